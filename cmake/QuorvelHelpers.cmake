@@ -52,3 +52,6 @@ if(NOT TARGET quorvel::civetweb)
     IMPORTED_LOCATION ${CIVETWEB_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${CIVETWEB_INCLUDE_DIR})
 endif()
+
+# gloox for the XMPP code and the tests that drive prosody directly.
+pkg_check_modules(GLOOX REQUIRED IMPORTED_TARGET GLOBAL gloox)

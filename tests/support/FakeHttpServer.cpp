@@ -1,0 +1,171 @@
+#include "FakeHttpServer.h"
+
+#include <QDeadlineTimer>
+#include <QUrl>
+
+#include <civetweb.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+const char* reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
+    }
+}
+
+} // namespace
+
+FakeHttpServer::FakeHttpServer()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mg_init_library(MG_FEATURES_TLS); });
+}
+
+FakeHttpServer::~FakeHttpServer()
+{
+    stop();
+}
+
+bool FakeHttpServer::start(const QString& pemFile)
+{
+    if (m_context)
+        return true;
+    {
+        QMutexLocker locker(&m_stopMutex);
+        m_stopping = false;
+    }
+    m_tls = !pemFile.isEmpty();
+    const QByteArray ports = m_tls ? "127.0.0.1:0s" : "127.0.0.1:0";
+    const QByteArray pem = pemFile.toLocal8Bit();
+    std::vector<const char*> options{"listening_ports", ports.constData(), "num_threads", "16",
+                               "enable_keep_alive", "no", "request_timeout_ms", "60000"};
+    if (m_tls) {
+        options.push_back("ssl_certificate");
+        options.push_back(pem.constData());
+    }
+    options.push_back(nullptr);
+
+    mg_callbacks callbacks{};
+    m_context = mg_start(&callbacks, this, options.data());
+    if (!m_context)
+        return false;
+    mg_set_request_handler(m_context, "**", &FakeHttpServer::onRequest, this);
+
+    mg_server_port serverPorts[4] = {};
+    const int count = mg_get_server_ports(m_context, 4, serverPorts);
+    if (count < 1) {
+        stop();
+        return false;
+    }
+    m_port = static_cast<quint16>(serverPorts[0].port);
+    return true;
+}
+
+void FakeHttpServer::stop()
+{
+    if (!m_context)
+        return;
+    {
+        QMutexLocker locker(&m_stopMutex);
+        m_stopping = true;
+        m_stopCondition.wakeAll();
+    }
+    mg_stop(m_context);
+    m_context = nullptr;
+    m_port = 0;
+}
+
+QString FakeHttpServer::baseUrl() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
+}
+
+bool FakeHttpServer::handleRaw(mg_connection*, const Request&)
+{
+    return false;
+}
+
+bool FakeHttpServer::sleepUnlessStopped(int ms)
+{
+    QMutexLocker locker(&m_stopMutex);
+    QDeadlineTimer deadline(ms);
+    while (!m_stopping) {
+        if (!m_stopCondition.wait(&m_stopMutex, deadline))
+            return true;
+    }
+    return false;
+}
+
+int FakeHttpServer::onRequest(mg_connection* connection, void* self)
+{
+    return static_cast<FakeHttpServer*>(self)->dispatch(connection);
+}
+
+int FakeHttpServer::dispatch(mg_connection* connection)
+{
+    const mg_request_info* info = mg_get_request_info(connection);
+    Request request;
+    request.method = info->request_method;
+    request.path = QString::fromUtf8(info->local_uri_raw ? info->local_uri_raw : info->local_uri);
+    request.query = QString::fromUtf8(info->query_string ? info->query_string : "");
+    for (int i = 0; i < info->num_headers; ++i)
+        request.headers.insert(QByteArray(info->http_headers[i].name).toLower(), info->http_headers[i].value);
+
+    char buffer[64 * 1024];
+    for (;;) {
+        const int n = mg_read(connection, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        request.body.append(buffer, n);
+    }
+
+    if (handleRaw(connection, request))
+        return 200;
+
+    const Response response = handle(request);
+    if (response.delayMs > 0 && !sleepUnlessStopped(response.delayMs))
+        return 1;
+    if (response.drop)
+        return 1; // nothing written: CivetWeb closes the connection
+    writeResponse(connection, response);
+    return response.status;
+}
+
+void FakeHttpServer::writeResponse(mg_connection* connection, const Response& response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    bool hasLength = false;
+    for (const auto& [name, value] : response.headers) {
+        head += name + ": " + value + "\r\n";
+        hasLength = hasLength || name.compare("Content-Length", Qt::CaseInsensitive) == 0;
+    }
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    if (!hasLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    mg_write(connection, head.constData(), static_cast<size_t>(head.size()));
+    if (!response.body.isEmpty())
+        mg_write(connection, response.body.constData(), static_cast<size_t>(response.body.size()));
+}

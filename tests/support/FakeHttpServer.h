@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QWaitCondition>
+
+struct mg_connection;
+struct mg_context;
+
+// Base of the fake HTTP peers: a CivetWeb server on 127.0.0.1 with a random
+// port and threads of its own. Subclasses answer requests in handle(); those
+// that stream (ranges, large bodies) may take the raw connection instead.
+class FakeHttpServer
+{
+public:
+    struct Request
+    {
+        QByteArray method;
+        QString path;  // decoded, without the query
+        QString query; // raw query text
+        QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+
+        QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    };
+
+    struct Response
+    {
+        int status = 200;
+        QByteArray contentType = "application/json; charset=utf-8";
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        int delayMs = 0;   // wait before answering (time-out tests); cut short by stop()
+        bool drop = false; // close the connection without any answer
+    };
+
+    FakeHttpServer();
+    virtual ~FakeHttpServer();
+    FakeHttpServer(const FakeHttpServer&) = delete;
+    FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+    // Starts listening on 127.0.0.1 with a free port. With a PEM file that
+    // holds certificate and key, speaks https.
+    bool start(const QString& pemFile = QString());
+    void stop();
+
+    bool isRunning() const { return m_context != nullptr; }
+    quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>" (https when started with a certificate).
+    QString baseUrl() const;
+
+protected:
+    virtual Response handle(const Request& request) = 0;
+    // Return true when the request was answered on the connection directly.
+    virtual bool handleRaw(mg_connection* connection, const Request& request);
+
+    // Writes a complete response; for subclasses that answer in handleRaw.
+    static void writeResponse(mg_connection* connection, const Response& response);
+    // Waits up to ms, returning early (false) when the server stops.
+    bool sleepUnlessStopped(int ms);
+    // Call first thing in a subclass destructor: no handler may run once the
+    // subclass part is gone.
+    void stopServer() { stop(); }
+
+private:
+    static int onRequest(mg_connection* connection, void* self);
+    int dispatch(mg_connection* connection);
+
+    mg_context* m_context = nullptr;
+    quint16 m_port = 0;
+    bool m_tls = false;
+    QMutex m_stopMutex;
+    QWaitCondition m_stopCondition;
+    bool m_stopping = false;
+};

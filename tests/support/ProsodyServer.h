@@ -1,0 +1,75 @@
+#pragma once
+
+#include "TestCertificates.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A real prosody for XMPP tests: its own config, data, certificates and log in
+// a temporary folder, c2s on 127.0.0.1 with a free port and TLS required,
+// "muc.<domain>" (with muc_unique) and "pubsub.<domain>" components. Several
+// test programs may each run their own.
+class ProsodyServer final
+{
+public:
+    struct Options
+    {
+        QString domain = QStringLiteral("quorvel.test");
+        // Folder with mod_NAME.lua fixture modules, and the NAMEs to enable
+        // on the host.
+        QString fixtureDir;
+        QStringList fixtureModules;
+        // Lua lines added to the global section / the VirtualHost section.
+        QString extraGlobal;
+        QString extraHost;
+        bool debugLog = false;
+    };
+
+    ProsodyServer();
+    explicit ProsodyServer(Options options);
+    ~ProsodyServer();
+    ProsodyServer(const ProsodyServer&) = delete;
+    ProsodyServer& operator=(const ProsodyServer&) = delete;
+
+    // Writes config and certificates on the first call, starts prosody and
+    // waits until the c2s port answers.
+    bool start(int timeoutMs = 20000);
+    // Stops it (SIGTERM, then SIGKILL) and waits for the exit.
+    void stop();
+    // Stop and start again on the same port, with the same data.
+    bool restart(int timeoutMs = 20000);
+    bool isRunning() const;
+
+    // Creates an account with prosodyctl (works while running or not).
+    bool registerUser(const QString& user, const QString& password);
+
+    QString domain() const { return m_options.domain; }
+    QString mucDomain() const { return QStringLiteral("muc.") + m_options.domain; }
+    QString pubsubDomain() const { return QStringLiteral("pubsub.") + m_options.domain; }
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const { return m_port; }
+    QString jid(const QString& user) const { return user + QLatin1Char('@') + m_options.domain; }
+    // The CA that signed the server certificate (valid for domain()).
+    QString caFile() const { return m_certs.caFile; }
+    QString folder() const { return m_dir.path(); }
+    QString configFile() const;
+    // prosody's own log so far, for failure messages.
+    QString logText() const;
+    QString lastError() const { return m_error; }
+
+private:
+    bool prepare();
+    bool waitForPort(int timeoutMs);
+
+    Options m_options;
+    QTemporaryDir m_dir;
+    TestCertificates m_certs;
+    std::unique_ptr<QProcess> m_process;
+    quint16 m_port = 0;
+    bool m_prepared = false;
+    QString m_error;
+};
