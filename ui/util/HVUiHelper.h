@@ -1,0 +1,33 @@
+#pragma once
+
+// Free helpers shared by the widgets of hv_ui and of the main program: file and
+// folder operations, label text shaping, image fitting and masking, and the
+// pinyin initials used by quick search.
+
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+// File operations; all return true on success.
+bool CopyToDir(const QString& srcPath, const QString& dstDir, bool overwrite);
+bool CutToDir(const QString& srcPath, const QString& dstDir, bool overwrite);
+bool DelFileOrDir(const QString& path);
+bool RenameFileOrDir(const QString& oldPath, const QString& newPath);
+bool CreateDir(const QString& path);
+
+// Text.
+QString GetBreakText(const QString& text, int lineLength);
+QString GetElidedText(const QString& text, QFont font, int width);
+void handleCurrencySymbol(QString& text);
+QString ToChineseSpell(QString text);
+
+// Images.
+QSize GetImageScaleSize(QSize& size);
+QSize GetImageScaleSize(QSize maxSize, QSize size);
+QImage GetRoundedRectImage(const QImage& image, int width, int height, double xRadius, double yRadius);
+void GetRundedRectImage(const QPixmap& source, QPixmap& output, const QPixmap& mask);
+QImage grayImage(QImage& image);
+QImage ReadImage(const QString& path);
+QImage ReadScaleImage(const QString& path);
