@@ -1,0 +1,33 @@
+#include "HVContextEvent.h"
+
+Q_LOGGING_CATEGORY(lcHvEvent, "hv event")
+
+HVContextEvent::HVContextEvent(QObject* parent)
+    : QObject(parent)
+{
+    // Events cross threads in queued connections.
+    qRegisterMetaType<HVEventMessage>("HVEventMessage");
+}
+
+HVContextEvent::~HVContextEvent() = default;
+
+void HVContextEvent::Regist(QObject* receiver, const char* slot)
+{
+    connect(this, SIGNAL(HVEvent(uint, HVEventMessage)), receiver, slot, Qt::AutoConnection);
+}
+
+void HVContextEvent::RegistPlatFormLog(QObject* receiver, const char* slot)
+{
+    connect(this, SIGNAL(HVPrintLog(QString)), receiver, slot, Qt::AutoConnection);
+}
+
+void HVContextEvent::Notify(uint type, const HVEventMessage& msg) const
+{
+    qCDebug(lcHvEvent).noquote() << "type:" << type << " id:" << msg.getID() << " info:" << msg.getInfoString();
+    emit HVEvent(type, HVEventMessage(msg));
+}
+
+void HVContextEvent::NotifyLog(const QString& text) const
+{
+    emit HVPrintLog(text);
+}

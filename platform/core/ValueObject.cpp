@@ -1,0 +1,229 @@
+#include "ValueObject.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QReadWriteLock>
+
+#include <array>
+#include <functional>
+
+namespace {
+
+constexpr auto kBusinessPrefix = "business_";
+constexpr auto kTempPrefix = "temp_";
+constexpr auto kExtendParamKey = "extendParam";
+
+// Tables are shared by pointer, also by records that adopt a table through
+// the protected constructor, so the lock is found through the table's
+// address. No code path holds two of these locks at once.
+constexpr std::size_t kLockStripes = 64;
+
+QReadWriteLock& lockFor(const ValueObject::ParamTable* table)
+{
+    static std::array<QReadWriteLock, kLockStripes> locks;
+    const auto slot = std::hash<const void*>()(table) / alignof(ValueObject::ParamTable);
+    return locks[slot % kLockStripes];
+}
+
+QString groupKey(const QString& key, const QString& group)
+{
+    return QStringLiteral("%1_%2").arg(group, key);
+}
+
+} // namespace
+
+ValueObject::ValueObject(unsigned int type)
+    : m_params(std::make_shared<ParamTable>())
+    , m_valueType(type)
+{
+}
+
+ValueObject::ValueObject(const ValueObject& other)
+    : IMapConvertible(other)
+    , m_params(other.m_params)
+    , m_id(other.m_id)
+    , m_valueType(other.m_valueType)
+{
+}
+
+ValueObject::ValueObject(std::shared_ptr<ParamTable> params, unsigned int type)
+    : m_params(params ? std::move(params) : std::make_shared<ParamTable>())
+    , m_valueType(type)
+{
+}
+
+ValueObject& ValueObject::operator=(const ValueObject& other)
+{
+    if (this != &other) {
+        assignFrom(other);
+        m_valueType = other.m_valueType;
+    }
+    return *this;
+}
+
+ValueObject::~ValueObject() = default;
+
+void ValueObject::copy(const ValueObject& other)
+{
+    if (this != &other)
+        assignFrom(other);
+}
+
+void ValueObject::assignFrom(const ValueObject& other)
+{
+    // Snapshot first: never hold the source's and our lock together.
+    const ParamTable source = other.snapshot();
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        setParam(it.key(), it.value());
+    m_id = other.m_id;
+}
+
+ValueObject::ParamTable ValueObject::snapshot() const
+{
+    QReadLocker locker(&lockFor(m_params.get()));
+    return *m_params;
+}
+
+void ValueObject::setID(QString id)
+{
+    if (id.isEmpty())
+        return;
+    m_id = id;
+    setParam(QStringLiteral("id"), id);
+}
+
+QString ValueObject::getID() const
+{
+    return m_id;
+}
+
+void ValueObject::setName(QString name)
+{
+    setParam(QStringLiteral("showname"), name);
+}
+
+QString ValueObject::getName() const
+{
+    return getParam(QStringLiteral("showname")).toString();
+}
+
+void ValueObject::setDataStatus(unsigned int status)
+{
+    setParam(QStringLiteral("data_status"), status);
+}
+
+unsigned int ValueObject::getDataStatus() const
+{
+    return getParam(QStringLiteral("data_status")).toUInt();
+}
+
+void ValueObject::setExtendParam(const QString& key, const QVariant& value, const QString& group)
+{
+    if (key.isEmpty())
+        return;
+    setParam(group.isEmpty() ? key : groupKey(key, group), value);
+}
+
+QVariant ValueObject::getExtendParam(const QString& key, const QString& group) const
+{
+    return getParam(group.isEmpty() ? key : groupKey(key, group));
+}
+
+QHash<QString, QVariant> ValueObject::getExtendParams(const QString& group) const
+{
+    const ParamTable all = snapshot();
+    if (group.isEmpty())
+        return all;
+    const QString prefix = group + QLatin1Char('_');
+    QHash<QString, QVariant> result;
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (it.key().startsWith(prefix))
+            result.insert(it.key().mid(prefix.size()), it.value());
+    }
+    return result;
+}
+
+bool ValueObject::containsExtendParam(const QString& key, const QString& group) const
+{
+    QReadLocker locker(&lockFor(m_params.get()));
+    return m_params->contains(groupKey(key, group));
+}
+
+void ValueObject::setTempParam(const QString& key, const QVariant& value)
+{
+    setParam(groupKey(key, QStringLiteral("temp")), value);
+}
+
+QVariant ValueObject::getTempParam(const QString& key) const
+{
+    return getParam(groupKey(key, QStringLiteral("temp")));
+}
+
+unsigned int ValueObject::getValueType() const
+{
+    return m_valueType;
+}
+
+void ValueObject::setParam(const QString& key, const QVariant& value)
+{
+    if (key.isEmpty())
+        return;
+    QWriteLocker locker(&lockFor(m_params.get()));
+    auto it = m_params->find(key);
+    if (it == m_params->end())
+        m_params->insert(key, QVariant(value));
+    else if (it.value() != value)
+        it.value() = QVariant(value);
+}
+
+QVariant ValueObject::getParam(const QString& key) const
+{
+    QReadLocker locker(&lockFor(m_params.get()));
+    return m_params->value(key);
+}
+
+QStringList ValueObject::getKeys() const
+{
+    QReadLocker locker(&lockFor(m_params.get()));
+    return m_params->keys();
+}
+
+QMap<QString, QVariant> ValueObject::toMap() const
+{
+    const ParamTable all = snapshot();
+    QMap<QString, QVariant> result;
+    QVariantMap extend;
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        const QString& key = it.key();
+        if (key.startsWith(QLatin1String(kBusinessPrefix)))
+            extend.insert(key, it.value());
+        else if (!key.startsWith(QLatin1String(kTempPrefix)))
+            result.insert(key, it.value());
+    }
+    const QJsonDocument doc(QJsonObject::fromVariantMap(extend));
+    result.insert(QLatin1String(kExtendParamKey), QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
+    return result;
+}
+
+void ValueObject::loadMap(const QMap<QString, QVariant>& map)
+{
+    QVariantMap extend;
+    const auto extendIt = map.constFind(QLatin1String(kExtendParamKey));
+    if (extendIt != map.cend()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(extendIt.value().toString().toUtf8());
+        if (!doc.isEmpty())
+            extend = doc.toVariant().toMap();
+    }
+    {
+        QWriteLocker locker(&lockFor(m_params.get()));
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it.key() != QLatin1String(kExtendParamKey))
+                m_params->insert(it.key(), it.value());
+        }
+        for (auto it = extend.cbegin(); it != extend.cend(); ++it)
+            m_params->insert(it.key(), it.value());
+    }
+    const auto idIt = map.constFind(QStringLiteral("id"));
+    if (idIt != map.cend())
+        m_id = idIt.value().toString();
+}

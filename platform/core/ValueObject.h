@@ -1,0 +1,71 @@
+#pragma once
+
+#include "IMapConvertible.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// A property bag shared between copies: copy construction shares the table
+// with the source, assignment copies its entries into this object's table.
+// The shared table is guarded by a lock, so a copy may be read on one thread
+// while another thread writes through the source.
+class ValueObject : public IMapConvertible
+{
+public:
+    using ParamTable = QHash<QString, QVariant>;
+
+    explicit ValueObject(unsigned int type = 5);
+    ValueObject(const ValueObject& other);
+    ValueObject& operator=(const ValueObject& other);
+    ~ValueObject() override;
+
+    // Like assignment, but keeps this object's value type.
+    void copy(const ValueObject& other);
+
+    virtual void setID(QString id);
+    QString getID() const;
+
+    void setName(QString name);
+    QString getName() const;
+
+    void setDataStatus(unsigned int status);
+    unsigned int getDataStatus() const;
+
+    void setExtendParam(const QString& key, const QVariant& value, const QString& group);
+    QVariant getExtendParam(const QString& key, const QString& group) const;
+    QHash<QString, QVariant> getExtendParams(const QString& group) const;
+    bool containsExtendParam(const QString& key, const QString& group) const;
+
+    void setTempParam(const QString& key, const QVariant& value);
+    QVariant getTempParam(const QString& key) const;
+
+    unsigned int getValueType() const;
+
+    QMap<QString, QVariant> toMap() const override;
+    void loadMap(const QMap<QString, QVariant>& map) override;
+
+protected:
+    // Adopts an existing table (sub-records that share their parent's entries).
+    ValueObject(std::shared_ptr<ParamTable> params, unsigned int type);
+
+    void setParam(const QString& key, const QVariant& value);
+    QVariant getParam(const QString& key) const;
+    QStringList getKeys() const;
+
+    // The table itself, for records that hand it to a sub-record.
+    std::shared_ptr<ParamTable> sharedParams() const { return m_params; }
+
+    // A consistent copy of every entry, taken under the table's lock.
+    ParamTable snapshot() const;
+
+private:
+    void assignFrom(const ValueObject& other);
+
+    std::shared_ptr<ParamTable> m_params;
+    QString m_id;
+    unsigned int m_valueType;
+};
