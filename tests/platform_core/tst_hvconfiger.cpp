@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -35,6 +36,7 @@ private slots:
     void businessBaseUrlIsCached();
     void settersWriteTheFile();
     void memoryOnlyValues();
+    void imValuesVisibleOnceReady();
     void instanceIsOne();
 };
 
@@ -229,6 +231,27 @@ void tst_HVConfiger::memoryOnlyValues()
     QVERIFY(cfg.debugMode());
     // Without a settings object there is nothing to read.
     QVERIFY(cfg.getValue(QStringLiteral("ApiUrl")).isEmpty());
+}
+
+void tst_HVConfiger::imValuesVisibleOnceReady()
+{
+    // The IM start-up polls the flag on a pool thread while the login thread
+    // sets the server: once ready, the values must be there.
+    Configer cfg;
+    QString seenHost;
+    unsigned seenPort = 0;
+    QThread* poller = QThread::create([&] {
+        while (!cfg.isImConfigReady())
+            QThread::yieldCurrentThread();
+        seenHost = cfg.getImHost();
+        seenPort = cfg.getImPort();
+    });
+    poller->start();
+    cfg.setImServer(QStringLiteral("im.example"), QStringLiteral("127.0.0.1"), 5222);
+    QVERIFY(poller->wait(10000));
+    delete poller;
+    QCOMPARE(seenHost, QStringLiteral("127.0.0.1"));
+    QCOMPARE(seenPort, 5222u);
 }
 
 void tst_HVConfiger::instanceIsOne()

@@ -129,7 +129,7 @@ void tst_HVContextEvent::notifyLogsTheEvent()
     msg.setInfoString(QStringLiteral("更新用户,ID:u9"));
     // The test environment switches debug output off; this line must show.
     const_cast<QLoggingCategory&>(lcHvEvent()).setEnabled(QtDebugMsg, true);
-    QTest::ignoreMessage(QtDebugMsg, "type: 14  id: u9  info: 更新用户,ID:u9");
+    QTest::ignoreMessage(QtDebugMsg, "type:14 id:u9 info:更新用户,ID:u9");
     hub.Notify(14, msg);
     QCOMPARE(QByteArray(lcHvEvent().categoryName()), QByteArray("hv event"));
 }
