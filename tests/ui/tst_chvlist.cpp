@@ -1,0 +1,298 @@
+#include "CHVContentWidget.h"
+#include "CHVList.h"
+#include "CHVListItem.h"
+#include "IListItemWidgetData.h"
+
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+class Row : public CHVContentWidget
+{
+public:
+    explicit Row(const QString& name)
+    {
+        setObjectName(name);
+    }
+    void setStick(bool stick) override
+    {
+        sticks.append(stick);
+    }
+    void updateContent() override
+    {
+        ++updates;
+    }
+    QList<bool> sticks;
+    int updates = 0;
+};
+
+class RowData : public IListItemWidgetData
+{
+public:
+    explicit RowData(bool* deleted)
+        : m_deleted(deleted)
+    {
+    }
+    ~RowData() override { *m_deleted = true; }
+    QString getAvatar(CHVListItem*) override { return {}; }
+    QString getTitle(CHVListItem* item) override { return item->getSessionID(); }
+    QString getExtraText(CHVListItem*) override { return {}; }
+    QString getLastMessage(CHVListItem*) override { return {}; }
+    QString getUnionName(CHVListItem*) override { return {}; }
+    QString getTimeText(CHVListItem*) override { return {}; }
+    int getUnreadCount(CHVListItem*) override { return 0; }
+
+private:
+    bool* m_deleted;
+};
+
+class KeyParent : public QWidget
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.append(event->key()); }
+};
+
+// The rows top-down as "name:stick:recency".
+QStringList order(const CHVList& list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i) {
+        auto* item = static_cast<CHVListItem*>(list.item(i));
+        out << QStringLiteral("%1:%2:%3")
+                   .arg(item->getSessionID())
+                   .arg(item->getStickRank())
+                   .arg(item->getRecencyRank());
+    }
+    return out;
+}
+
+int rowOf(const CHVList& list, const QString& id)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        if (static_cast<CHVListItem*>(list.item(i))->getSessionID() == id)
+            return i;
+    }
+    return -1;
+}
+
+CHVListItem* add(CHVList& list, const QString& id)
+{
+    CHVListItem* item = list.addListItem(new Row(id));
+    item->setSessionID(id);
+    return item;
+}
+
+} // namespace
+
+class TestCHVList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addedRowsKeepArrivalOrder();
+    void newMessageMovesRowToTop();
+    void stickingOrdersMostRecentFirst();
+    void fixedStickComesBeforeUserStick();
+    void newMessageOnStuckRowKeepsRanksDistinct();
+    void deletingRenumbersAndSignalsEmpty();
+    void contentWidgetKnowsItsRow();
+    void upAndDownGoToParent();
+    void themeDefaultsAreModifiable();
+    void ownsItemData();
+};
+
+void TestCHVList::addedRowsKeepArrivalOrder()
+{
+    CHVList list;
+    add(list, "A");
+    add(list, "B");
+    add(list, "C");
+    QCOMPARE(order(list), QStringList({"A:0:1", "B:0:2", "C:0:3"}));
+}
+
+void TestCHVList::newMessageMovesRowToTop()
+{
+    CHVList list;
+    add(list, "A");
+    add(list, "B");
+    add(list, "C");
+    list.setListItemMsgTop(rowOf(list, "C"));
+    QCOMPARE(order(list), QStringList({"C:0:1", "A:0:2", "B:0:3"}));
+    list.setListItemMsgTop(rowOf(list, "B"));
+    QCOMPARE(order(list), QStringList({"B:0:1", "C:0:2", "A:0:3"}));
+    // The row already on top stays there.
+    list.setListItemMsgTop(0);
+    QCOMPARE(order(list), QStringList({"B:0:1", "C:0:2", "A:0:3"}));
+}
+
+void TestCHVList::stickingOrdersMostRecentFirst()
+{
+    CHVList list;
+    add(list, "A");
+    add(list, "B");
+    add(list, "C");
+    list.setListItemStick(rowOf(list, "B"), true);
+    QCOMPARE(order(list), QStringList({"B:10:2", "A:0:1", "C:0:3"}));
+    list.setListItemStick(rowOf(list, "C"), true);
+    QCOMPARE(order(list), QStringList({"C:10:3", "B:11:2", "A:0:1"}));
+    // Sticking a stuck row again changes nothing.
+    list.setListItemStick(rowOf(list, "B"), true);
+    QCOMPARE(order(list), QStringList({"C:10:3", "B:11:2", "A:0:1"}));
+    list.setListItemStick(rowOf(list, "C"), false);
+    QCOMPARE(order(list), QStringList({"B:11:2", "A:0:1", "C:0:3"}));
+
+    auto* b = static_cast<Row*>(list.itemWidget(list.item(rowOf(list, "B"))));
+    auto* c = static_cast<Row*>(list.itemWidget(list.item(rowOf(list, "C"))));
+    QCOMPARE(b->sticks, QList<bool>({true, true}));
+    QCOMPARE(c->sticks, QList<bool>({true, false}));
+}
+
+void TestCHVList::fixedStickComesBeforeUserStick()
+{
+    CHVList list;
+    add(list, "A");
+    add(list, "B");
+    add(list, "C");
+    list.setListItemStick(rowOf(list, "B"), true);
+    list.setListItemFixedStick(rowOf(list, "C"), 12);
+    QCOMPARE(order(list), QStringList({"C:2:3", "B:10:2", "A:0:1"}));
+    list.setListItemFixedStick(list.item(rowOf(list, "A")), 1);
+    QCOMPARE(order(list), QStringList({"A:1:1", "C:2:3", "B:10:2"}));
+    // A plain row takes no part.
+    QListWidgetItem* plain = list.addListItem(new QWidget);
+    list.setListItemFixedStick(plain, 3);
+    list.setListItemStick(list.row(plain), true);
+    QCOMPARE(list.row(plain), 3);
+}
+
+void TestCHVList::newMessageOnStuckRowKeepsRanksDistinct()
+{
+    CHVList list;
+    add(list, "A");
+    add(list, "B");
+    add(list, "C");
+    list.setListItemStick(rowOf(list, "C"), true);
+    list.setListItemMsgTop(rowOf(list, "C"));
+    QCOMPARE(order(list), QStringList({"C:10:1", "A:0:2", "B:0:3"}));
+    // Unstuck again, the row with the newest message leads the others.
+    list.setListItemStick(rowOf(list, "C"), false);
+    QCOMPARE(order(list), QStringList({"C:0:1", "A:0:2", "B:0:3"}));
+}
+
+void TestCHVList::deletingRenumbersAndSignalsEmpty()
+{
+    CHVList list;
+    QList<int> countsAtSignal;
+    QList<int> signalled;
+    connect(&list, &CHVList::sg_countchange, &list, [&](int n) {
+        signalled << n;
+        countsAtSignal << list.count();
+    });
+    add(list, "A");
+    add(list, "B");
+    add(list, "C");
+    QCOMPARE(signalled, QList<int>({1}));
+    QCOMPARE(countsAtSignal, QList<int>({0}));
+
+    list.setListItemStick(rowOf(list, "A"), true);
+    list.delListItem(static_cast<CHVListItem*>(list.item(rowOf(list, "A"))));
+    QCOMPARE(order(list), QStringList({"B:0:1", "C:0:2"}));
+    list.delListRow(rowOf(list, "B"));
+    QCOMPARE(order(list), QStringList({"C:0:1"}));
+    QCOMPARE(signalled, QList<int>({1}));
+    list.delListRow(0);
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(signalled, QList<int>({1, 0}));
+    QCOMPARE(countsAtSignal, QList<int>({0, 0}));
+
+    // A stick after the deletions still renumbers from 10 cleanly.
+    add(list, "D");
+    list.setListItemStick(0, true);
+    QCOMPARE(order(list), QStringList({"D:10:1"}));
+    QCOMPARE(signalled, QList<int>({1, 0, 1}));
+}
+
+void TestCHVList::contentWidgetKnowsItsRow()
+{
+    CHVList list;
+    auto* row = new Row("A");
+    CHVListItem* item = list.addListItem(row);
+    QCOMPARE(row->getListItem(), item);
+    QCOMPARE(row->getList(), &list);
+    QCOMPARE(item->getWidget(), row);
+    QCOMPARE(list.getItemWidget(item), static_cast<QWidget*>(row));
+    item->update();
+    QCOMPARE(row->updates, 1);
+
+    item->setItemType(7);
+    QCOMPARE(item->getItemType(), 7);
+    QCOMPARE(item->data(Qt::UserRole + 1).toInt(), 7);
+
+    CHVListItem loose;
+    QVERIFY(loose.getWidget() == nullptr);
+    loose.update();
+}
+
+void TestCHVList::upAndDownGoToParent()
+{
+    KeyParent parent;
+    auto* layout = new QVBoxLayout(&parent);
+    auto* list = new CHVList(&parent);
+    layout->addWidget(list);
+    add(*list, "A");
+    add(*list, "B");
+    list->setCurrentRow(0);
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_A);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(parent.keys, QList<int>({Qt::Key_Down, Qt::Key_Up}));
+}
+
+void TestCHVList::themeDefaultsAreModifiable()
+{
+    CHVList list;
+    QCOMPARE(list.getMsgNumFont().pixelSize(), 12);
+    QCOMPARE(list.getNickFont().pixelSize(), 14);
+    QCOMPARE(list.getDealStatusFont().pixelSize(), 12);
+    QCOMPARE(list.getNickColor(), QColor("#222222"));
+    QCOMPARE(list.getDealStatusRequireBkColor(), QColor("#37ba56"));
+    QCOMPARE(list.getDealStatusTimeoutBkColor(), QColor("#e64048"));
+    QVERIFY(list.getGroupImage().isNull());
+    list.getNickColor() = QColor("#123456");
+    list.getNickFont().setPixelSize(20);
+    QCOMPARE(list.getNickColor(), QColor("#123456"));
+    QCOMPARE(list.getNickFont().pixelSize(), 20);
+    QVERIFY(!list.getDrawExtraMark());
+    list.setDrawExtraMark(true);
+    QVERIFY(list.getDrawExtraMark());
+}
+
+void TestCHVList::ownsItemData()
+{
+    bool firstDeleted = false;
+    bool secondDeleted = false;
+    {
+        CHVList list;
+        list.setItemData(new RowData(&firstDeleted));
+        CHVListItem* item = add(list, "S1");
+        QCOMPARE(list.getItemData()->getTitle(item), QStringLiteral("S1"));
+        list.setItemData(new RowData(&secondDeleted));
+        QVERIFY(firstDeleted);
+        QVERIFY(!secondDeleted);
+    }
+    QVERIFY(secondDeleted);
+}
+
+QTEST_MAIN(TestCHVList)
+#include "tst_chvlist.moc"

@@ -1,0 +1,151 @@
+#include "CHVList.h"
+
+#include "CHVContentWidget.h"
+#include "CHVListItem.h"
+#include "IListItemWidgetData.h"
+
+#include <QKeyEvent>
+
+CHVList::CHVList(QWidget* parent)
+    : QListWidget(parent)
+{
+    m_msgNumFont.setPixelSize(12);
+    m_nickFont.setPixelSize(14);
+    m_timeFont.setPixelSize(12);
+    m_carModelFont.setPixelSize(12);
+    m_orgnameDetailFont.setPixelSize(12);
+    m_dealStatusFont.setPixelSize(12);
+}
+
+CHVList::~CHVList()
+{
+    delete m_itemData;
+}
+
+void CHVList::setItemData(IListItemWidgetData* data)
+{
+    if (data == m_itemData)
+        return;
+    delete m_itemData;
+    m_itemData = data;
+}
+
+CHVListItem* CHVList::addListItem(CHVContentWidget* widget)
+{
+    if (count() == 0)
+        emit sg_countchange(1);
+    auto* item = new CHVListItem(this);
+    setItemWidget(item, widget);
+    if (widget)
+        widget->setListItem(item);
+    item->m_recency = count();
+    return item;
+}
+
+QListWidgetItem* CHVList::addListItem(QWidget* widget)
+{
+    auto* item = new QListWidgetItem(this);
+    setItemWidget(item, widget);
+    return item;
+}
+
+void CHVList::delListItem(CHVListItem* item)
+{
+    if (item && item->listWidget() == this)
+        delListRow(row(item));
+}
+
+void CHVList::delListRow(int row)
+{
+    QListWidgetItem* target = item(row);
+    if (!target)
+        return;
+    if (auto* deleted = dynamic_cast<CHVListItem*>(target)) {
+        for (int i = 0; i < count(); ++i) {
+            auto* other = dynamic_cast<CHVListItem*>(item(i));
+            if (other && other != deleted && other->m_recency > deleted->m_recency)
+                --other->m_recency;
+        }
+        m_stuckItems.removeAll(deleted);
+    }
+    // Removing the widget lets the view dispose of it.
+    setItemWidget(target, nullptr);
+    delete target;
+    resort();
+    if (count() == 0)
+        emit sg_countchange(0);
+}
+
+void CHVList::setListItemStick(int row, bool stick)
+{
+    auto* target = dynamic_cast<CHVListItem*>(item(row));
+    if (!target)
+        return;
+    if (CHVContentWidget* widget = target->getWidget())
+        widget->setStick(stick);
+    if (stick) {
+        if (!m_stuckItems.contains(target)) {
+            for (int i = 0; i < m_stuckItems.size(); ++i)
+                m_stuckItems.at(i)->m_stick = 11 + i;
+            target->m_stick = 10;
+            m_stuckItems.prepend(target);
+        }
+    } else if (m_stuckItems.removeAll(target) > 0) {
+        target->m_stick = 0;
+    }
+    resort();
+}
+
+void CHVList::setListItemFixedStick(QListWidgetItem* item, int n)
+{
+    auto* target = dynamic_cast<CHVListItem*>(item);
+    if (!target)
+        return;
+    target->m_stick = n % 10;
+    resort();
+}
+
+void CHVList::setListItemFixedStick(int row, int n)
+{
+    setListItemFixedStick(item(row), n);
+}
+
+void CHVList::setListItemMsgTop(int row)
+{
+    auto* target = dynamic_cast<CHVListItem*>(item(row));
+    if (!target)
+        return;
+    // Every newer row moves down by one, wherever it stands: a stuck row can
+    // sit above rows that are newer than itself, and the ranks must stay 1..n.
+    for (int i = 0; i < count(); ++i) {
+        auto* other = dynamic_cast<CHVListItem*>(item(i));
+        if (other && other != target && other->m_recency < target->m_recency)
+            ++other->m_recency;
+    }
+    target->m_recency = 1;
+    resort();
+}
+
+void CHVList::setListItem2Top(int)
+{
+    sortItems(Qt::DescendingOrder);
+}
+
+QWidget* CHVList::getItemWidget(QListWidgetItem* item) const
+{
+    return itemWidget(item);
+}
+
+void CHVList::keyPressEvent(QKeyEvent* event)
+{
+    // Up and Down belong to the parent (it moves between conversations).
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void CHVList::resort()
+{
+    sortItems(Qt::AscendingOrder);
+}

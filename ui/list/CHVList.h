@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QList>
+#include <QListWidget>
+
+class CHVContentWidget;
+class CHVListItem;
+class IListItemWidgetData;
+
+// The conversation list: rows stuck to the top first (fixed ranks, then rows
+// stuck by the user, the most recent first), then the others by recency.
+class CHVList : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CHVList(QWidget* parent = nullptr);
+    ~CHVList() override;
+
+    CHVListItem* addListItem(CHVContentWidget* widget);
+    QListWidgetItem* addListItem(QWidget* widget);
+    void delListItem(CHVListItem* item);
+    void delListRow(int row);
+
+    void setListItemStick(int row, bool stick);
+    void setListItemFixedStick(QListWidgetItem* item, int n);
+    void setListItemFixedStick(int row, int n);
+    void setListItemMsgTop(int row);
+    void setListItem2Top(int row);
+
+    QWidget* getItemWidget(QListWidgetItem* item) const;
+
+    void setDrawExtraMark(bool draw) { m_drawExtraMark = draw; }
+    bool getDrawExtraMark() const { return m_drawExtraMark; }
+    void setItemData(IListItemWidgetData* data);
+    IListItemWidgetData* getItemData() const { return m_itemData; }
+
+    QFont& getMsgNumFont() { return m_msgNumFont; }
+    QFont& getNickFont() { return m_nickFont; }
+    QFont& getTimeFont() { return m_timeFont; }
+    QFont& getCarModelFont() { return m_carModelFont; }
+    QFont& getOrgnameDetialFont() { return m_orgnameDetailFont; }
+    QFont& getDealStatusFont() { return m_dealStatusFont; }
+    QColor& getMsgNumTxtColor() { return m_msgNumTxtColor; }
+    QColor& getNickColor() { return m_nickColor; }
+    QColor& getTimeColor() { return m_timeColor; }
+    QColor& getCarModelColor() { return m_carModelColor; }
+    QColor& getOrgnameDetialColor() { return m_orgnameDetailColor; }
+    QColor& getDealStatusColor() { return m_dealStatusColor; }
+    QColor& getDealStatusRequireBkColor() { return m_dealStatusRequireBkColor; }
+    QColor& getDealStatusQuoteBkColor() { return m_dealStatusQuoteBkColor; }
+    QColor& getDealStatusConsultBkColor() { return m_dealStatusConsultBkColor; }
+    QColor& getDealStatusTimeoutBkColor() { return m_dealStatusTimeoutBkColor; }
+    QImage& getMsgNumBkImage() { return m_msgNumBkImage; }
+    QImage& getMotUserLevelImage() { return m_motUserLevelImage; }
+    QImage& getMotUserMarkImage() { return m_motUserMarkImage; }
+    QImage& getAllianceImage() { return m_allianceImage; }
+    QImage& getGroupImage() { return m_groupImage; }
+    QImage& getSynergyImage() { return m_synergyImage; }
+    QImage& getCarModelAvatarBk() { return m_carModelAvatarBk; }
+
+signals:
+    void sg_countchange(int nCount);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void resort();
+
+    bool m_drawExtraMark = false;
+    IListItemWidgetData* m_itemData = nullptr;
+    QList<CHVListItem*> m_stuckItems;
+
+    QFont m_msgNumFont;
+    QFont m_nickFont;
+    QFont m_timeFont;
+    QFont m_carModelFont;
+    QFont m_orgnameDetailFont;
+    QFont m_dealStatusFont;
+    QColor m_msgNumTxtColor{"#ffffff"};
+    QColor m_nickColor{"#222222"};
+    QColor m_timeColor{"#999999"};
+    QColor m_carModelColor{"#222222"};
+    QColor m_orgnameDetailColor{"#999999"};
+    QColor m_dealStatusColor{"#ffffff"};
+    QColor m_dealStatusRequireBkColor{"#37ba56"};
+    QColor m_dealStatusQuoteBkColor{"#f89d08"};
+    QColor m_dealStatusConsultBkColor{"#20a0ff"};
+    QColor m_dealStatusTimeoutBkColor{"#e64048"};
+    QImage m_msgNumBkImage;
+    QImage m_motUserLevelImage;
+    QImage m_motUserMarkImage;
+    QImage m_allianceImage;
+    QImage m_groupImage;
+    QImage m_synergyImage;
+    QImage m_carModelAvatarBk;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QListWidgetItem>
+#include <QString>
+
+class CHVContentWidget;
+class CHVList;
+class QWidget;
+
+// One row of a CHVList. The order of the rows lives in two ranks: the stick
+// rank (0 not stuck, 1..9 fixed, 10 and up stuck by the user, 10 the most
+// recent) and the recency rank (1 = newest message).
+class CHVListItem : public QListWidgetItem
+{
+public:
+    static constexpr int ItemTypeRole = Qt::UserRole + 1;
+
+    explicit CHVListItem(QListWidget* view = nullptr);
+    CHVListItem(const CHVListItem& other);
+    CHVListItem& operator=(const CHVListItem& other);
+    ~CHVListItem() override;
+
+    void setSessionID(const QString& id) { m_sessionId = id; }
+    QString getSessionID() const { return m_sessionId; }
+    void setItemType(int type);
+    int getItemType() const;
+    void setView(QWidget* view) { m_view = view; }
+    QWidget* getView() const { return m_view; }
+    void setUserData(void* data) { m_userData = data; }
+    void* getUserData() const { return m_userData; }
+
+    int getStickRank() const { return m_stick; }
+    int getRecencyRank() const { return m_recency; }
+
+    CHVContentWidget* getWidget() const;
+    void update();
+
+    bool operator<(const QListWidgetItem& other) const override;
+
+private:
+    friend class CHVList;
+
+    int m_stick = 0;
+    int m_recency = 1;
+    QWidget* m_view = nullptr;
+    QString m_sessionId;
+    void* m_userData = nullptr;
+};
