@@ -1,0 +1,117 @@
+#pragma once
+
+#include "IMapConvertible.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <type_traits>
+
+// Reads and writes a value object through its key table. A record lists its
+// members once, in declaration order, in a static template
+//
+//     template <class S, class V> static void fields(S& s, V& v)
+//     {
+//         v("id", s.id);
+//         v("userName", s.userName);
+//     }
+//
+// and derives from MapRecord<Self> (or calls MapFields itself where it has
+// special cases). Every listed key is read and written, whether present or
+// not: a missing key resets a scalar, text or map and loads a nested record
+// from an empty map; lists are appended to, never cleared.
+class MapFields final
+{
+public:
+    template <class R>
+    static QVariantMap toMap(const R& record)
+    {
+        Writer writer;
+        R::fields(record, writer);
+        return writer.map;
+    }
+
+    template <class R>
+    static void loadMap(R& record, const QVariantMap& map)
+    {
+        Reader reader{map};
+        R::fields(record, reader);
+    }
+
+    struct Reader
+    {
+        const QVariantMap& map;
+
+        QVariant value(const char* key) const { return map.value(QString::fromLatin1(key)); }
+
+        void operator()(const char* key, QString& member) const;
+        void operator()(const char* key, int& member) const;
+        void operator()(const char* key, qint64& member) const;
+        void operator()(const char* key, double& member) const;
+        void operator()(const char* key, bool& member) const;
+        void operator()(const char* key, uint& member) const;
+        void operator()(const char* key, QVariantMap& member) const;
+        void operator()(const char* key, QStringList& member) const;
+
+        template <class T, std::enable_if_t<std::is_base_of_v<IMapConvertible, T>, int> = 0>
+        void operator()(const char* key, T& member) const
+        {
+            member.loadMap(value(key).toMap());
+        }
+
+        template <class T, std::enable_if_t<std::is_base_of_v<IMapConvertible, T>, int> = 0>
+        void operator()(const char* key, QList<T>& member) const
+        {
+            const QVariantList list = value(key).toList();
+            for (const QVariant& element : list) {
+                T item;
+                item.loadMap(element.toMap());
+                member.append(item);
+            }
+        }
+    };
+
+    struct Writer
+    {
+        QVariantMap map;
+
+        void put(const char* key, const QVariant& value) { map.insert(QString::fromLatin1(key), value); }
+
+        void operator()(const char* key, const QString& member);
+        void operator()(const char* key, int member);
+        void operator()(const char* key, qint64 member);
+        void operator()(const char* key, double member);
+        void operator()(const char* key, bool member);
+        void operator()(const char* key, uint member);
+        void operator()(const char* key, const QVariantMap& member);
+        void operator()(const char* key, const QStringList& member);
+
+        template <class T, std::enable_if_t<std::is_base_of_v<IMapConvertible, T>, int> = 0>
+        void operator()(const char* key, const T& member)
+        {
+            put(key, member.toMap());
+        }
+
+        template <class T, std::enable_if_t<std::is_base_of_v<IMapConvertible, T>, int> = 0>
+        void operator()(const char* key, const QList<T>& member)
+        {
+            QVariantList list;
+            list.reserve(member.size());
+            for (const T& item : member)
+                list.append(item.toMap());
+            put(key, list);
+        }
+    };
+};
+
+// Base of the plain value objects: both operations through the key table.
+template <class R>
+struct MapRecord : public IMapConvertible
+{
+    QVariantMap toMap() const override { return MapFields::toMap(static_cast<const R&>(*this)); }
+    void loadMap(const QVariantMap& map) override { MapFields::loadMap(static_cast<R&>(*this), map); }
+};

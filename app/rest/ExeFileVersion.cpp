@@ -1,0 +1,6 @@
+#include "ExeFileVersion.h"
+
+QString getExeFileVersion()
+{
+    return QStringLiteral(QUORVEL_FILE_VERSION);
+}
