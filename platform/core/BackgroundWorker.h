@@ -8,8 +8,7 @@
 
 #include <functional>
 
-template <typename T>
-class HVSingletonHolder;
+template <typename T> class HVSingletonHolder;
 
 // Runs a function on the global thread pool and hands the pointer it returns
 // to a slot on the receiver's own thread. The slot owns the result.

@@ -48,9 +48,8 @@ void HVConfiger::init(const QString& path)
         folder.mkpath(QStringLiteral("."));
 
     if (info.exists()) {
-        const auto read = [this](const char* key) {
-            return m_settings->value(QLatin1String(key), QString()).toString();
-        };
+        const auto read
+            = [this](const char* key) { return m_settings->value(QLatin1String(key), QString()).toString(); };
         m_autoUpdateUrl = read(kAutoUpdateUrl);
         m_apiUrl = read(kApiUrl);
         m_toolsHost = read(kToolsHost);

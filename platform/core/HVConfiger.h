@@ -9,8 +9,7 @@
 #include <memory>
 
 class QSettings;
-template <typename T>
-class HVSingletonHolder;
+template <typename T> class HVSingletonHolder;
 
 // Process-wide configuration: INI settings, run-time values (IM server,
 // identity, single group) and the texts derived from them.

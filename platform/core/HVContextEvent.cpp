@@ -23,7 +23,8 @@ void HVContextEvent::RegistPlatFormLog(QObject* receiver, const char* slot)
 
 void HVContextEvent::Notify(uint type, const HVEventMessage& msg) const
 {
-    qCDebug(lcHvEvent).noquote() << QStringLiteral("type:%1 id:%2 info:%3").arg(type).arg(msg.getID(), msg.getInfoString());
+    qCDebug(lcHvEvent).noquote()
+        << QStringLiteral("type:%1 id:%2 info:%3").arg(type).arg(msg.getID(), msg.getInfoString());
     emit HVEvent(type, HVEventMessage(msg));
 }
 

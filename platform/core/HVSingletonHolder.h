@@ -7,8 +7,7 @@
 // Call-once creation of a process-wide object: the first instance() call
 // runs the creation function, concurrent first callers wait for it, and the
 // object is deleted at process exit.
-template <typename T>
-class HVSingletonHolder
+template <typename T> class HVSingletonHolder
 {
 public:
     using CreateFn = T* (*)();
@@ -31,7 +30,12 @@ public:
     }
 
 private:
-    enum { kRequested = 0, kInProgress = 1, kFinished = 2 };
+    enum
+    {
+        kRequested = 0,
+        kInProgress = 1,
+        kFinished = 2
+    };
 
     struct Guard
     {

@@ -15,8 +15,7 @@
 class QVariantHelper
 {
 public:
-    template <typename T>
-    static void convert(const QVariant& value, T* out)
+    template <typename T> static void convert(const QVariant& value, T* out)
     {
         const int type = value.userType();
         switch (type) {
@@ -53,8 +52,7 @@ private:
     static QString failureText();
 
     // The raw write above is only safe into an object of the variant's type.
-    template <typename T>
-    static void* checkedTarget(int type, T* out)
+    template <typename T> static void* checkedTarget(int type, T* out)
     {
         if constexpr (QMetaTypeId2<T>::Defined) {
             if (qMetaTypeId<T>() == type)

@@ -9,8 +9,7 @@
 namespace {
 
 // A throwing task must not take its pool thread (and the process) down.
-template <typename Fn>
-bool runGuarded(Fn&& fn)
+template <typename Fn> bool runGuarded(Fn&& fn)
 {
     try {
         fn();

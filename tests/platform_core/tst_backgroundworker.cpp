@@ -1,8 +1,8 @@
 #include "BackgroundWorker.h"
 #include "HVSignalInt.h"
-#include "HVSingletonHolder.h"
 #include "HVSignalNoParameters.h"
 #include "HVSignalString.h"
+#include "HVSingletonHolder.h"
 #include "HVSlotsPVOID.h"
 #include "StateNotifier.h"
 
@@ -51,8 +51,7 @@ Counted* createCounted()
 }
 
 // Starts kThreads threads that call fn at the same moment.
-template <typename Fn>
-bool runTogether(int count, Fn fn)
+template <typename Fn> bool runTogether(int count, Fn fn)
 {
     std::atomic<int> ready { 0 };
     std::atomic<bool> go { false };
@@ -114,7 +113,8 @@ void tst_BackgroundWorker::instanceCreatedOnceUnderConcurrentCalls()
     QCOMPARE(BackgroundWorker::instance(), seen.first());
 
     QVector<Counted*> counted(kThreads, nullptr);
-    QVERIFY(runTogether(kThreads, [&counted](int i) { counted[i] = HVSingletonHolder<Counted>::instance(&createCounted); }));
+    QVERIFY(runTogether(
+        kThreads, [&counted](int i) { counted[i] = HVSingletonHolder<Counted>::instance(&createCounted); }));
     QCOMPARE(g_created.load(), 1);
     for (Counted* c : counted)
         QCOMPARE(c, counted.first());
@@ -156,14 +156,14 @@ void tst_BackgroundWorker::throwingTaskDeliversNull()
 {
     Receiver receiver;
     QTest::ignoreMessage(QtWarningMsg, "background task failed: boom");
-    BackgroundWorker::instance()->start([]() -> void* { throw std::runtime_error("boom"); }, &receiver,
-        &Receiver::on_apiTest_finished);
+    BackgroundWorker::instance()->start(
+        []() -> void* { throw std::runtime_error("boom"); }, &receiver, &Receiver::on_apiTest_finished);
     QTRY_COMPARE(receiver.results.size(), 1);
     QVERIFY(receiver.results.first() == nullptr);
 
     QTest::ignoreMessage(QtWarningMsg, "background task failed: 转换失败");
-    BackgroundWorker::instance()->start([]() -> void* { throw QStringLiteral("转换失败"); }, &receiver,
-        &Receiver::on_apiTest_finished);
+    BackgroundWorker::instance()->start(
+        []() -> void* { throw QStringLiteral("转换失败"); }, &receiver, &Receiver::on_apiTest_finished);
     QTRY_COMPARE(receiver.results.size(), 2);
     QVERIFY(receiver.results.last() == nullptr);
 }

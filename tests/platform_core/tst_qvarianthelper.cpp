@@ -22,8 +22,7 @@ public:
 const QString kUnsupported = QStringLiteral("QVariantHelper不支持类型%1的转换");
 const QString kFailed = QStringLiteral("QVariantHelper::innerConvert(const QVariant & value, void * ptr) 转换失败！");
 
-template <typename T>
-QString thrownText(const QVariant& value, T* out)
+template <typename T> QString thrownText(const QVariant& value, T* out)
 {
     try {
         QVariantHelper::convert(value, out);

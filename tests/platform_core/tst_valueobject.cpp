@@ -130,8 +130,8 @@ void tst_ValueObject::mapRoundTrip()
     Record loaded;
     loaded.loadMap(map);
     QCOMPARE(loaded.getName(), QStringLiteral("名字"));
-    QCOMPARE(loaded.getExtendParam(QStringLiteral("imToken"), QStringLiteral("business")).toString(),
-        QStringLiteral("t"));
+    QCOMPARE(
+        loaded.getExtendParam(QStringLiteral("imToken"), QStringLiteral("business")).toString(), QStringLiteral("t"));
     QVERIFY(!loaded.getTempParam(QStringLiteral("scratch")).isValid());
     QVERIFY(!loaded.getKeys().contains(QStringLiteral("extendParam")));
 
