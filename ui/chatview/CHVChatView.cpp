@@ -1,0 +1,637 @@
+#include "CHVChatView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "CHVChatViewItem.h"
+#include "CHVChatViewScene.h"
+#include "IChatViewModelAccess.h"
+
+namespace {
+
+constexpr int kResizeSettleMs = 100;
+constexpr int kBottomMargin = 8;
+constexpr int kInitialSceneSide = 300;
+
+constexpr int kNotifyOpen = 7;
+constexpr int kNotifyPlay = 8;
+constexpr int kNotifyCollect = 12;
+constexpr int kNotifyTransmit = 13;
+constexpr int kNotifyContact = 14;
+constexpr int kNotifyView = 16;
+constexpr int kNotifySaveAs = 17;
+constexpr int kNotifyCollectLast = 20;
+
+constexpr auto kMenuStyle = "QMenu{background-color:white; border:1px solid #D3DCE6; padding:0px 0px;}"
+                            "QMenu::item{background-color:transparent; height:30px; padding:0px 30px;}"
+                            "QMenu::item:selected{background-color:#2dabf9;}";
+
+QFont makeFont(int pixelSize, bool underline, int weight)
+{
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setUnderline(underline);
+    if (weight >= 0)
+        font.setWeight(weight);
+    return font;
+}
+
+CHVChatViewItem* asMessageItem(QGraphicsItem* item)
+{
+    return dynamic_cast<CHVChatViewItem*>(item);
+}
+
+} // namespace
+
+bool CHVChatView::m_bTwoSide = true;
+
+CHVChatView::CHVChatView(QWidget* parent)
+    : QGraphicsView(parent)
+{
+    m_infoFont = makeFont(12, false, -1);
+    m_infoHoverFont = makeFont(12, true, -1);
+    m_titleFont = makeFont(12, false, -1);
+    m_textFont = makeFont(14, false, -1);
+    m_textHoverFont = makeFont(14, true, -1);
+    m_suppleFont = makeFont(14, false, -1);
+    m_quoteFont = makeFont(14, false, -1);
+    m_inquiryFont = makeFont(14, false, -1);
+    m_fileFont = makeFont(14, false, -1);
+    m_orderFont = makeFont(14, false, -1);
+    m_priceFont = makeFont(16, false, -1);
+    m_attributeFont = makeFont(14, false, -1);
+    m_attributeHoverFont = makeFont(14, true, -1);
+    m_detailFont = makeFont(14, false, -1);
+    m_detailHoverFont = makeFont(14, true, -1);
+    m_avatarBkColor = QColor(QStringLiteral("#3296FA"));
+    m_selectedImageColor = QColor(0, 0, 0, 156);
+    m_infoNormalBkColor = QColor(214, 214, 214);
+    m_infoNormalColor = QColor(255, 255, 255);
+    m_infoMoreColor = QColor(118, 181, 196);
+    m_selfTitleColor = QColor(33, 167, 212);
+    m_othersTitleColor = QColor(246, 128, 22);
+    m_titleHistorySelfColor = QColor(33, 167, 212);
+    m_titleHistoryOtherColor = QColor(246, 128, 22);
+    m_textSelfColor = QColor(35, 35, 35);
+    m_textOtherColor = QColor(35, 35, 35);
+    m_textHistorySelfColor = QColor(35, 35, 35);
+    m_textHistoryOtherColor = QColor(35, 35, 35);
+    m_bubbleSelfBorderColor = QColor(191, 191, 191);
+    m_bubbleOtherBorderColor = QColor(191, 191, 191);
+    m_bubbleSelfBkColor = QColor(210, 210, 210);
+    m_bubbleSelfHoverBkColor = QColor(210, 210, 210);
+    m_bubbleOtherBkColor = QColor(255, 255, 255);
+    m_bubbleOtherHoverBkColor = QColor(255, 255, 255);
+    m_selectedBkColor = QColor(51, 153, 255);
+    m_selectedTextColor = QColor(255, 255, 255);
+    m_bubbleObjectBkColor = QColor(255, 255, 255);
+    m_bubbleObjectBorderColor = QColor(255, 255, 255);
+    m_suppleBkColor = QColor(196, 226, 234);
+    m_suppleBorderColor = QColor(196, 226, 234);
+    m_suppleTextColor = QColor(35, 35, 35);
+    m_quoteBkColor = QColor(QStringLiteral("#ff9602"));
+    m_quoteBorderColor = QColor(QStringLiteral("#ff9602"));
+    m_quoteTextColor = QColor(255, 255, 255);
+    m_inquiryBkColor = QColor(QStringLiteral("#feda62"));
+    m_inquiryBorderColor = QColor(QStringLiteral("#feda62"));
+    m_inquiryTextColor = QColor(35, 35, 35);
+    m_fileBkColor = QColor(50, 180, 238);
+    m_fileBorderColor = QColor(50, 180, 238);
+    m_fileTextColor = QColor(255, 255, 255);
+    m_cardBkColor = QColor(QStringLiteral("#3496F8"));
+    m_cardBorderColor = QColor(QStringLiteral("#3496F8"));
+    m_cardTextColor = QColor(QStringLiteral("#ffffff"));
+    m_orderBkColor = QColor(QStringLiteral("#feda62"));
+    m_orderBkColor2 = QColor(QStringLiteral("#feda62"));
+    m_orderBorderColor = QColor(QStringLiteral("#feda62"));
+    m_orderTextColor = QColor(QStringLiteral("#ffffff"));
+    m_priceColor = QColor(247, 51, 51);
+    m_audioErrorColor = QColor(247, 51, 51);
+    m_suppleAttributeColor = QColor(126, 195, 211);
+    m_quoteAttributeColor = QColor(126, 195, 211);
+    m_inquiryAttributeColor = QColor(126, 195, 211);
+    m_fileAttributeColor = QColor(126, 195, 211);
+    m_orderAttributeColor = QColor(126, 195, 211);
+    m_detailColor = QColor(126, 195, 211);
+    m_motTitleFont = makeFont(12, false, 75);
+    m_motFont16 = makeFont(16, false, -1);
+    m_motFont14 = makeFont(14, false, -1);
+    m_motFont12 = makeFont(12, false, -1);
+    m_motFontHover12 = makeFont(12, true, -1);
+    m_motFont10 = makeFont(10, false, -1);
+    m_transferAgencyColor = QColor(QStringLiteral("#ffffff"));
+    m_agentOperateTextColor = QColor(QStringLiteral("#454545"));
+    m_agentOperateBkColor = QColor(QStringLiteral("#ffffff"));
+    m_agentOperateBorderColor = QColor(QStringLiteral("#e8e8e8"));
+    m_separateLineColor = QColor(QStringLiteral("#e8e8e8"));
+    m_motInquiryBorderColor = QColor(QStringLiteral("#feda62"));
+    m_motInquiryBkColor = QColor(QStringLiteral("#feda62"));
+    m_motInquiryTitleColor = QColor(QStringLiteral("#ffffff"));
+    m_motBubbleBorderColor = QColor(QStringLiteral("#20a0ff"));
+    m_motBubbleBkColor = QColor(QStringLiteral("#ffffff"));
+    m_motCarModelColor = QColor(QStringLiteral("#222222"));
+    m_motVINColor = QColor(QStringLiteral("#5f5f5f"));
+    m_motSuppleColor = QColor(QStringLiteral("#8f8e8e"));
+    m_motAttributeColor = QColor(QStringLiteral("#8f8e8e"));
+    m_motImportentTipColor = QColor(QStringLiteral("#5f5f5f"));
+    m_motPayrollBorderColor = QColor(QStringLiteral("#ffffff"));
+    m_motPayrollBkColor = QColor(QStringLiteral("#14B4FF"));
+
+    setViewportMargins(0, 0, 0, kBottomMargin);
+    m_pScene = new CHVChatViewScene(this);
+    setScene(m_pScene);
+    m_pScene->setSceneRect(0, 0, kInitialSceneSide, kInitialSceneSide);
+
+    connect(&m_notify, &CHVChatViewNotify::itemNotify, this, &CHVChatView::OnItemNotifyIn);
+    connect(&m_notify, &CHVChatViewNotify::linkNotify, this, &CHVChatView::OnLinkNotifyIn);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &CHVChatView::on_customContextMenuRequested);
+
+    verticalScrollBar()->installEventFilter(this);
+    installEventFilter(this);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CHVChatView::~CHVChatView()
+{
+    delete m_pConfiguration;
+}
+
+void CHVChatView::configure(CHVChatViewConfiguration* configuration)
+{
+    m_pConfiguration = configuration;
+}
+
+CHVChatViewMode CHVChatView::getViewMode() const
+{
+    return m_pConfiguration ? m_pConfiguration->getViewMode() : CHVChatViewMode_Normal;
+}
+
+int CHVChatView::getTwoSideWidth() const
+{
+    return m_pConfiguration ? m_pConfiguration->getTwoSideWidth() : 0;
+}
+
+int CHVChatView::getTitleMode() const
+{
+    return m_pConfiguration ? m_pConfiguration->getTitleMode() : 1;
+}
+
+IChatViewModelAccess* CHVChatView::getModelAccess() const
+{
+    return m_pConfiguration ? m_pConfiguration->getModelAccess() : nullptr;
+}
+
+bool CHVChatView::getTwoSide()
+{
+    return m_bTwoSide;
+}
+
+void CHVChatView::setTwoSide(bool twoSide)
+{
+    m_bTwoSide = twoSide;
+}
+
+void CHVChatView::addItem(CHVChatViewItem* item, bool atTop)
+{
+    if (!item)
+        return;
+    item->setChatView(this);
+
+    CHVChatViewItem* first = m_pScene->getCount() > 0 ? asMessageItem(m_pScene->getItem(0)) : nullptr;
+    const bool afterMore = atTop && first && first->isMore();
+    if (m_bLayoutDeferred) {
+        m_pScene->addItem(item, atTop, afterMore);
+        return;
+    }
+
+    const QSize size = item->calcSize(QSize(m_nViewWidth, m_nContentHeight));
+    if (!atTop) {
+        item->setPosition(0, m_nContentHeight, size.width(), size.height(), m_nViewWidth);
+    } else {
+        const int start = afterMore ? 1 : 0;
+        const int top = afterMore ? int(first->rect().bottom()) : 0;
+        item->setPosition(0, top, size.width(), size.height(), m_nViewWidth);
+        const QList<QGraphicsItem*> items = m_pScene->getItems();
+        for (int i = start; i < items.size(); ++i) {
+            CHVChatViewItem* moved = asMessageItem(items.at(i));
+            if (!moved)
+                continue;
+            const QRectF r = moved->rect();
+            moved->setPosition(0, int(r.top() + size.height()), int(r.width()), int(r.height()), m_nViewWidth);
+        }
+    }
+    m_pScene->addItem(item, atTop, afterMore);
+    m_nContentHeight += size.height();
+    updateSceneRect();
+    scrollToBottom();
+}
+
+void CHVChatView::removeItem(CHVChatViewItem* item)
+{
+    if (!item || !m_pScene->getItems().contains(item))
+        return;
+    if (m_pContextItem == item)
+        m_pContextItem = nullptr;
+    m_pScene->removeItem(item);
+    updateItems();
+}
+
+void CHVChatView::removeAllItems()
+{
+    m_pContextItem = nullptr;
+    m_pScene->removeAllItems();
+    m_nContentHeight = 0;
+    updateSceneRect();
+}
+
+void CHVChatView::updateItems()
+{
+    if (m_nViewWidth == 0)
+        return;
+    const QSize viewSize(m_nViewWidth, m_nContentHeight);
+    int y = 0;
+    const QList<QGraphicsItem*> items = m_pScene->getItems();
+    for (QGraphicsItem* graphicsItem : items) {
+        CHVChatViewItem* item = asMessageItem(graphicsItem);
+        if (!item || !item->isVisible())
+            continue;
+        const QSize size = item->calcSize(viewSize);
+        item->setPosition(0, y, size.width(), size.height(), m_nViewWidth);
+        y += size.height();
+    }
+    m_nContentHeight = y;
+    updateSceneRect();
+}
+
+void CHVChatView::updateItem(CHVChatViewItem* item)
+{
+    if (!item)
+        return;
+    item->calcSize(QSize(m_nViewWidth, m_nContentHeight));
+    item->update();
+}
+
+int CHVChatView::getCount() const
+{
+    return m_pScene->getCount();
+}
+
+CHVChatViewItem* CHVChatView::getItem(int index) const
+{
+    return asMessageItem(m_pScene->getItem(index));
+}
+
+bool CHVChatView::hasMore() const
+{
+    if (m_pScene->getCount() == 0)
+        return false;
+    CHVChatViewItem* first = asMessageItem(m_pScene->getItem(0));
+    return first && first->isMore();
+}
+
+void CHVChatView::scrollToBottom()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void CHVChatView::modifySelectItem(CHVChatViewItem* item, bool selected)
+{
+    auto& map = m_pScene->ItemSelectMap();
+    auto it = map.find(item);
+    if (it != map.end())
+        it.value() = selected;
+}
+
+void CHVChatView::updateSceneRect()
+{
+    const QMargins margins = viewportMargins();
+    const int minimum = height() - margins.top() - margins.bottom();
+    m_pScene->setSceneRect(0, 0, m_nViewWidth, qMax(m_nContentHeight, minimum));
+}
+
+QGraphicsItem* CHVChatView::sceneItemAt(const QPointF& scenePos) const
+{
+    return m_pScene->itemAt(scenePos, transform());
+}
+
+void CHVChatView::unselectAll()
+{
+    QGraphicsItem* atPress = sceneItemAt(m_pressPoint);
+    QGraphicsItem* atCurrent = sceneItemAt(m_currentPoint);
+    if (atPress && atPress == atCurrent) {
+        CHVChatViewItem* item = asMessageItem(atPress);
+        if (!item)
+            return;
+        item->unselect();
+    }
+    m_bDragging = false;
+    m_pScene->clearSelection();
+}
+
+void CHVChatView::doSelect()
+{
+    QGraphicsItem* atPress = sceneItemAt(m_pressPoint);
+    QGraphicsItem* atCurrent = sceneItemAt(m_currentPoint);
+    // Inside one bubble the item selects text itself.
+    if (atPress && atPress == atCurrent)
+        return;
+    QPainterPath area;
+    area.addRect(QRectF(m_pressPoint, m_currentPoint).normalized());
+    m_pScene->setSelectionArea(area, Qt::AddToSelection, Qt::IntersectsItemBoundingRect, viewportTransform());
+}
+
+void CHVChatView::doCopy()
+{
+    QList<CHVChatViewItem*> items;
+    const auto selected = m_pScene->selectedItems();
+    for (QGraphicsItem* graphicsItem : selected) {
+        if (CHVChatViewItem* item = asMessageItem(graphicsItem))
+            items.append(item);
+    }
+    if (selected.isEmpty()) {
+        QGraphicsItem* atPress = sceneItemAt(m_pressPoint);
+        if (!atPress || atPress != sceneItemAt(m_currentPoint))
+            return;
+        if (CHVChatViewItem* item = asMessageItem(atPress))
+            items.append(item);
+    }
+    std::stable_sort(items.begin(), items.end(),
+        [](CHVChatViewItem* a, CHVChatViewItem* b) { return a->rect().top() < b->rect().top(); });
+
+    QString plain;
+    QString html;
+    bool isPlain = true;
+    for (CHVChatViewItem* item : qAsConst(items)) {
+        const QString text = item->getSelectedText();
+        if (text.isEmpty())
+            continue;
+        if (item->getItemType() == ITEMTYPE_TEXT) {
+            if (!plain.isEmpty())
+                plain += QLatin1Char('\n');
+            plain += text;
+            // A peer's text must never turn into markup.
+            QString escaped = text.toHtmlEscaped();
+            escaped.replace(QLatin1String("\n"), QLatin1String("<br />"));
+            html += QStringLiteral("%1%2%3").arg(QStringLiteral("<div>"), escaped, QStringLiteral("</div>"));
+        } else if (item->getItemType() == ITEMTYPE_IMAGE) {
+            html += QStringLiteral("%1<img src=\"%2\" />%3")
+                        .arg(QStringLiteral("<div>"), text.toHtmlEscaped(), QStringLiteral("</div>"));
+            isPlain = false;
+        }
+    }
+
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    auto* mime = new QMimeData;
+    if (isPlain)
+        mime->setText(plain);
+    else
+        mime->setHtml(QStringLiteral("%1<html>%2<body>%3</body></html>").arg(QString(), QString(), html));
+    clipboard->setMimeData(mime);
+}
+
+void CHVChatView::doCollect()
+{
+    if (!m_bCanCollect || m_pScene->getCount() == 0)
+        return;
+    OnItemNotify(kNotifyCollectLast, asMessageItem(m_pScene->getLastItem()));
+}
+
+void CHVChatView::doItemNotify(int type, CHVChatViewItem* item)
+{
+    m_bDragging = false;
+    m_notify.notify(type, item);
+}
+
+void CHVChatView::doLinkNotify(const QString& url)
+{
+    m_bDragging = false;
+    m_notify.notify(url);
+}
+
+void CHVChatView::OnItemNotify(int /*type*/, CHVChatViewItem* /*pItem*/)
+{
+}
+
+void CHVChatView::OnLinkNotify(const QString& /*url*/)
+{
+}
+
+void CHVChatView::OnItemNotifyIn(int type, CHVChatViewItem* pItem)
+{
+    OnItemNotify(type, pItem);
+}
+
+void CHVChatView::OnLinkNotifyIn(QString url)
+{
+    OnLinkNotify(url);
+}
+
+bool CHVChatView::eventFilter(QObject* watched, QEvent* event)
+{
+    return QGraphicsView::eventFilter(watched, event);
+}
+
+void CHVChatView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        unselectAll();
+        m_pressPoint = mapToScene(event->pos());
+        m_bDragging = true;
+    } else if (event->button() == Qt::RightButton) {
+        CHVChatViewItem* item = asMessageItem(itemAt(event->pos()));
+        if (!item || !item->getContentRect().contains(mapToScene(event->pos()))) {
+            emit sgRightClick();
+            setAllCanSelected(true, false);
+        }
+    }
+    QGraphicsView::mousePressEvent(event);
+}
+
+void CHVChatView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_bDragging) {
+        m_currentPoint = mapToScene(event->pos());
+        doSelect();
+    }
+    QGraphicsView::mouseMoveEvent(event);
+}
+
+void CHVChatView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_bDragging = false;
+    QGraphicsView::mouseReleaseEvent(event);
+}
+
+void CHVChatView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)
+        return;
+    const int key = event->key();
+    QGraphicsView::keyPressEvent(event);
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) {
+        if (key == Qt::Key_C)
+            doCopy();
+        else if (key == Qt::Key_R)
+            doCollect();
+    }
+}
+
+void CHVChatView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != this)
+        unselectAll();
+    QGraphicsView::focusOutEvent(event);
+}
+
+void CHVChatView::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    m_nViewWidth = event->size().width();
+    updateItems();
+    QTimer::singleShot(kResizeSettleMs, this, &CHVChatView::on_timeout);
+}
+
+void CHVChatView::on_timeout()
+{
+    if (m_bLayoutDeferred) {
+        // Items that arrived between the first resize and now are still unplaced.
+        m_bLayoutDeferred = false;
+        updateItems();
+        scrollToBottom();
+    } else if (m_bScrollMaxAfterResize) {
+        scrollToBottom();
+    }
+}
+
+CHVChatViewItem* CHVChatView::contextItem() const
+{
+    return asMessageItem(m_pContextItem);
+}
+
+QMenu* CHVChatView::createContextMenu(CHVChatViewItem* item)
+{
+    struct Entry {
+        const char* text;
+        void (CHVChatView::*slot)();
+    };
+    QList<Entry> entries;
+    bool selectItem = false;
+    switch (item->getItemType()) {
+    case ITEMTYPE_TEXT:
+        entries = {{"复制", &CHVChatView::on_copy}, {"转发", &CHVChatView::on_transmit},
+            {"收藏", &CHVChatView::on_collect}};
+        selectItem = true;
+        break;
+    case ITEMTYPE_FILE:
+        entries = {{"查看", &CHVChatView::on_open}, {"转发", &CHVChatView::on_transmit},
+            {"收藏", &CHVChatView::on_collect}, {"另存为", &CHVChatView::on_saveAs}};
+        selectItem = true;
+        break;
+    case ITEMTYPE_IMAGE:
+        entries = {{"查看", &CHVChatView::on_open}, {"复制", &CHVChatView::on_copy},
+            {"转发", &CHVChatView::on_transmit}, {"收藏", &CHVChatView::on_collect},
+            {"另存为", &CHVChatView::on_saveAs}};
+        selectItem = true;
+        break;
+    case ITEMTYPE_VOICE:
+        entries = {{"播放", &CHVChatView::on_play}, {"转发", &CHVChatView::on_transmit},
+            {"收藏", &CHVChatView::on_collect}};
+        break;
+    case ITEMTYPE_QUOTE:
+    case ITEMTYPE_INQUIRY:
+    case ITEMTYPE_ORDER:
+        entries = {{"查看", &CHVChatView::on_view}};
+        break;
+    case ITEMTYPE_CARD:
+        entries = {{"联系", &CHVChatView::on_contact}};
+        break;
+    default:
+        return nullptr;
+    }
+
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QString::fromLatin1(kMenuStyle));
+    for (const Entry& entry : qAsConst(entries)) {
+        QAction* action = menu->addAction(QString::fromUtf8(entry.text));
+        connect(action, &QAction::triggered, this, entry.slot);
+    }
+    if (selectItem)
+        item->setSelected(true);
+    return menu;
+}
+
+void CHVChatView::on_customContextMenuRequested(QPoint pos)
+{
+    m_pContextItem = itemAt(pos);
+    CHVChatViewItem* item = contextItem();
+    if (!item || !item->getContentRect().contains(mapToScene(pos)))
+        return;
+    if (QMenu* menu = createContextMenu(item))
+        menu->exec(viewport()->mapToGlobal(pos));
+}
+
+void CHVChatView::notifyContextItem(int type)
+{
+    if (CHVChatViewItem* item = contextItem())
+        OnItemNotify(type, item);
+}
+
+void CHVChatView::on_copy()
+{
+    if (CHVChatViewItem* item = contextItem())
+        item->copyToClipboard();
+}
+
+void CHVChatView::on_open()
+{
+    CHVChatViewItem* item = contextItem();
+    if (item && item->getItemType() == ITEMTYPE_IMAGE)
+        doItemNotify(kNotifyOpen, item);
+}
+
+void CHVChatView::on_play()
+{
+    notifyContextItem(kNotifyPlay);
+}
+
+void CHVChatView::on_collect()
+{
+    notifyContextItem(kNotifyCollect);
+}
+
+void CHVChatView::on_transmit()
+{
+    notifyContextItem(kNotifyTransmit);
+}
+
+void CHVChatView::on_contact()
+{
+    notifyContextItem(kNotifyContact);
+}
+
+void CHVChatView::on_view()
+{
+    notifyContextItem(kNotifyView);
+}
+
+void CHVChatView::on_saveAs()
+{
+    notifyContextItem(kNotifySaveAs);
+}
