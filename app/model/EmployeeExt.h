@@ -22,8 +22,7 @@ struct EmployeeExt : public MapRecord<EmployeeExt>
     int isOnline = 0;
     int workStatus = 0;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("id", s.id);
         v("organId", s.organId);

@@ -10,9 +10,5 @@ struct HctRolesBody : public MapRecord<HctRolesBody>
 {
     QList<UserRole> userRoleList;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
-    {
-        v("userRoleList", s.userRoleList);
-    }
+    template <class S, class V> static void fields(S& s, V& v) { v("userRoleList", s.userRoleList); }
 };

@@ -11,8 +11,7 @@ struct InviteInfo : public MapRecord<InviteInfo>
     int inviteType = 0;
     int indId = 0;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("inviteCode", s.inviteCode);
         v("inviteType", s.inviteType);

@@ -27,18 +27,16 @@
 class MapFields final
 {
 public:
-    template <class R>
-    static QVariantMap toMap(const R& record)
+    template <class R> static QVariantMap toMap(const R& record)
     {
         Writer writer;
         R::fields(record, writer);
         return writer.map;
     }
 
-    template <class R>
-    static void loadMap(R& record, const QVariantMap& map)
+    template <class R> static void loadMap(R& record, const QVariantMap& map)
     {
-        Reader reader{map};
+        Reader reader { map };
         R::fields(record, reader);
     }
 
@@ -109,8 +107,7 @@ public:
 };
 
 // Base of the plain value objects: both operations through the key table.
-template <class R>
-struct MapRecord : public IMapConvertible
+template <class R> struct MapRecord : public IMapConvertible
 {
     QVariantMap toMap() const override { return MapFields::toMap(static_cast<const R&>(*this)); }
     void loadMap(const QVariantMap& map) override { MapFields::loadMap(static_cast<R&>(*this), map); }

@@ -17,8 +17,7 @@ struct SessionUserInfo : public MapRecord<SessionUserInfo>
     int isMain = 0;
     int mode = 0;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("userId", s.userId);
         v("buId", s.buId);

@@ -38,8 +38,7 @@ struct UserInfo : public MapRecord<UserInfo>
     int loginTime = 0;
     int pcOnline = 0;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("id", s.id);
         v("userName", s.userName);

@@ -12,8 +12,7 @@ struct UserRole : public MapRecord<UserRole>
     int organID = 0;
     QString roleName;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("userID", s.userID);
         v("roleCode", s.roleCode);

@@ -10,8 +10,7 @@ struct VerificationCodes : public MapRecord<VerificationCodes>
     QString vcode;
     QString verId;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("vcode", s.vcode);
         v("verId", s.verId);

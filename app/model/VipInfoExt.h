@@ -20,8 +20,7 @@ struct VipInfoExt : public MapRecord<VipInfoExt>
     QString delayTime;
     QString updateTime;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("organName", s.organName);
         v("status", s.status);

@@ -12,8 +12,7 @@ struct VipInfoExtBody : public MapRecord<VipInfoExtBody>
     int ascore = 0;
     QString desc;
 
-    template <class S, class V>
-    static void fields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("mbInfoExt", s.mbInfoExt);
         v("ascore", s.ascore);

@@ -9,10 +9,12 @@
 
 QVariantMap ClientInfo::toLogInfo() const
 {
-    return QVariantMap{
-        {QStringLiteral("appCode"), appCode},     {QStringLiteral("appVersion"), appVersion},
-        {QStringLiteral("oSType"), oSType},       {QStringLiteral("oSVersion"), oSVersion},
-        {QStringLiteral("ip"), ip},
+    return QVariantMap {
+        { QStringLiteral("appCode"), appCode },
+        { QStringLiteral("appVersion"), appVersion },
+        { QStringLiteral("oSType"), oSType },
+        { QStringLiteral("oSVersion"), oSVersion },
+        { QStringLiteral("ip"), ip },
     };
 }
 

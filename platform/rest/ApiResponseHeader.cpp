@@ -9,8 +9,8 @@ QString ApiResponseHeader::getReturnMsg() const
 {
     // Only the transport's own texts are reworded; a service message that
     // happens to mention a time-out is shown as the service sent it.
-    const bool transportFailure =
-        m_returnCode.isEmpty() || m_returnMsg.startsWith(QString::fromUtf8(kTransportErrorPrefix));
+    const bool transportFailure
+        = m_returnCode.isEmpty() || m_returnMsg.startsWith(QString::fromUtf8(kTransportErrorPrefix));
     if (!transportFailure)
         return m_returnMsg;
     if (m_returnMsg.contains(QStringLiteral("接口请求出错,连接服务器失败")))

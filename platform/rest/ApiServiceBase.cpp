@@ -59,8 +59,8 @@ void ApiServiceBase::waitBeforeRetry(int seconds)
         QThread::msleep(static_cast<unsigned long>(seconds) * 1000);
 }
 
-bool ApiServiceBase::post(const QString& path, QVariantMap& params, QVariantMap& result, QString& error,
-                          int attempts, int timeout)
+bool ApiServiceBase::post(
+    const QString& path, QVariantMap& params, QVariantMap& result, QString& error, int attempts, int timeout)
 {
     const QString url = buildUrl(path);
     wrapParamsFor(url, params);
@@ -68,8 +68,8 @@ bool ApiServiceBase::post(const QString& path, QVariantMap& params, QVariantMap&
     return post(url, body, result, error, attempts, timeout);
 }
 
-bool ApiServiceBase::post(const QString& url, QString& body, QVariantMap& result, QString& error, int attempts,
-                          int timeout)
+bool ApiServiceBase::post(
+    const QString& url, QString& body, QVariantMap& result, QString& error, int attempts, int timeout)
 {
     if (attempts < 1)
         attempts = DefaultAttempts;
@@ -140,11 +140,12 @@ bool ApiServiceBase::post(const QString& url, QString& body, QVariantMap& result
                                         .arg(url, safeBody, safeReply);
     } else {
         const QString errstr = code != 0 ? QString::fromStdString(CHttpClient::getErrorString(code)) : error;
-        qCCritical(lcApi).noquote()
-            << QStringLiteral("api request(%1s)    retcode-- %2    errstr--%3    errbuf--%4\n  URL--%5\n  POST--%6\nRESPONSE-%7")
-                   .arg(seconds)
-                   .arg(code)
-                   .arg(errstr, LogRedactor::redact(QString::fromStdString(errbuf)), url, safeBody, safeReply);
+        qCCritical(lcApi).noquote() << QStringLiteral(
+            "api request(%1s)    retcode-- %2    errstr--%3    errbuf--%4\n  URL--%5\n  POST--%6\nRESPONSE-%7")
+                                           .arg(seconds)
+                                           .arg(code)
+                                           .arg(errstr, LogRedactor::redact(QString::fromStdString(errbuf)), url,
+                                               safeBody, safeReply);
     }
 
     result.insert(QString::fromLatin1(kApiUrl), url);

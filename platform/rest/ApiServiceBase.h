@@ -17,9 +17,9 @@ public:
     ApiServiceBase(const ApiServiceBase&) = delete;
     ApiServiceBase& operator=(const ApiServiceBase&) = delete;
 
-    static int DefaultTimeout;  // seconds per attempt
+    static int DefaultTimeout; // seconds per attempt
     static int DefaultAttempts; // used when a caller passes fewer than 1
-    static int RetryInterval;   // seconds between retried attempts
+    static int RetryInterval; // seconds between retried attempts
 
     virtual void wrapParams(QVariantMap& params) = 0;
     // The envelope for a request that goes to url; subclasses that put
@@ -36,8 +36,7 @@ protected:
     virtual void initHttpHeaders(CHttpHeader& headers);
 
     // URL from buildUrl, envelope from wrapParams, then the exchange below.
-    bool post(const QString& path, QVariantMap& params, QVariantMap& result, QString& error, int attempts,
-              int timeout);
+    bool post(const QString& path, QVariantMap& params, QVariantMap& result, QString& error, int attempts, int timeout);
     // The exchange. Returns true exactly when error stays empty; result gets
     // the decoded reply (when there is one) plus API_URL/API_POST/API_RESP,
     // the last two with secrets masked.

@@ -30,10 +30,18 @@ void TestSessionData::groupSuffix_data()
     QTest::addColumn<QString>("received");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("no single group") << "" << "12" << "12";
-    QTest::newRow("single group") << "7" << "12" << "12a7";
-    QTest::newRow("already suffixed") << "7" << "12a7" << "12a7";
-    QTest::newRow("empty id in single group") << "7" << "" << "a7";
+    QTest::newRow("no single group") << ""
+                                     << "12"
+                                     << "12";
+    QTest::newRow("single group") << "7"
+                                  << "12"
+                                  << "12a7";
+    QTest::newRow("already suffixed") << "7"
+                                      << "12a7"
+                                      << "12a7";
+    QTest::newRow("empty id in single group") << "7"
+                                              << ""
+                                              << "a7";
 }
 
 void TestSessionData::groupSuffix()
@@ -59,8 +67,8 @@ void TestSessionData::readersSeeWholeValues()
 {
     // A writer replaces the user and token while a reader checks that every
     // copy it gets belongs to one write (id, organID and name match).
-    std::atomic<bool> stop{false};
-    std::atomic<int> torn{0};
+    std::atomic<bool> stop { false };
+    std::atomic<int> torn { 0 };
     QThread* reader = QThread::create([&] {
         while (!stop.load()) {
             const UserInfo user = SessionData::getUserInfo();

@@ -17,7 +17,7 @@ struct RecordType
 {
     QString name;
     QStringList keys;
-    std::function<QVariantMap()> defaultMap;                     // toMap of a default object
+    std::function<QVariantMap()> defaultMap; // toMap of a default object
     std::function<QVariantMap(const QVariantMap&)> loadAndWrite; // fresh object, loadMap, toMap
 };
 
@@ -30,8 +30,7 @@ public:
         return list;
     }
 
-    template <class T>
-    static bool add(const char* name, const char* keys)
+    template <class T> static bool add(const char* name, const char* keys)
     {
         RecordType type;
         type.name = QString::fromLatin1(name);
@@ -47,7 +46,7 @@ public:
     }
 };
 
-#define QUORVEL_RECORD(Type, keys)                                                                              \
-    namespace {                                                                                                 \
-    const bool registered##Type = RecordRegistry::add<Type>(#Type, keys);                                       \
+#define QUORVEL_RECORD(Type, keys)                                                                                     \
+    namespace {                                                                                                        \
+    const bool registered##Type = RecordRegistry::add<Type>(#Type, keys);                                              \
     }

@@ -52,7 +52,7 @@ void TestUserRecords::missingNestedRecordResets()
     body.mbInfoExt.status = 2;
     body.mbInfoExt.grade = QStringLiteral("gold");
     body.ascore = 5;
-    body.loadMap(QVariantMap{{"desc", "d"}});
+    body.loadMap(QVariantMap { { "desc", "d" } });
     QCOMPARE(body.mbInfoExt.status, 0);
     QVERIFY(body.mbInfoExt.grade.isEmpty());
     QCOMPARE(body.ascore, 0);
@@ -89,7 +89,7 @@ void TestUserRecords::listsAppendAndSkipWrongKinds()
     QCOMPARE(body.userRoleList.at(1).userID, 2);
     QCOMPARE(body.userRoleList.at(3).roleCode, QStringLiteral("B"));
 
-    body.loadMap(QVariantMap{{"userRoleList", "not a list"}});
+    body.loadMap(QVariantMap { { "userRoleList", "not a list" } });
     QCOMPARE(body.userRoleList.size(), 4);
 }
 

@@ -39,13 +39,13 @@ QVariant sampleValue(const QString& key, const QVariant& value, int round)
     case QMetaType::QVariantMap: {
         const QVariantMap nested = value.toMap();
         if (nested.isEmpty())
-            return QVariantMap{{QStringLiteral("free"), key}};
+            return QVariantMap { { QStringLiteral("free"), key } };
         return sampleMap(nested, round);
     }
     case QMetaType::QVariantList: {
         const QVariantList list = value.toList();
         if (list.isEmpty())
-            return QVariantList{QStringLiteral("%1-item").arg(key)};
+            return QVariantList { QStringLiteral("%1-item").arg(key) };
         QVariantList out;
         for (const QVariant& element : list)
             out << sampleValue(key, element, round);
@@ -88,8 +88,8 @@ QString difference(const QVariantMap& actual, const QVariantMap& expected, const
         }
         if (a.userType() != e.userType() || a != e) {
             return QStringLiteral("%1: %2 (%3), expected %4 (%5)")
-                .arg(where, json(QVariantList{a}), QString::fromLatin1(a.typeName()), json(QVariantList{e}),
-                     QString::fromLatin1(e.typeName()));
+                .arg(where, json(QVariantList { a }), QString::fromLatin1(a.typeName()), json(QVariantList { e }),
+                    QString::fromLatin1(e.typeName()));
         }
     }
     return QString();

@@ -119,8 +119,8 @@ void TestApiServiceBase::init()
 
 void TestApiServiceBase::sendsCompactJsonWithHeaders()
 {
-    m_server.setReply(QStringLiteral("tks2/x1"), FakeRestServer::json(QVariantMap{{"retCode", "200"}}));
-    QVariantMap params{{"b", 2}, {"a", QStringLiteral("文")}};
+    m_server.setReply(QStringLiteral("tks2/x1"), FakeRestServer::json(QVariantMap { { "retCode", "200" } }));
+    QVariantMap params { { "b", 2 }, { "a", QStringLiteral("文") } };
     QVariantMap result;
     QString error;
     QVERIFY(m_service.post(QStringLiteral("tks2/x1"), params, result, error, 1, 5));
@@ -180,8 +180,8 @@ void TestApiServiceBase::retries()
     else if (kind == QLatin1String("dropped"))
         m_server.setReply(path, FakeRestServer::dropped());
     else
-        m_server.setReplies(path, {FakeRestServer::delayed(5000),
-                                   FakeRestServer::json(QVariantMap{{"retCode", "200"}})});
+        m_server.setReplies(
+            path, { FakeRestServer::delayed(5000), FakeRestServer::json(QVariantMap { { "retCode", "200" } }) });
 
     QVariantMap params;
     QVariantMap result;
@@ -203,12 +203,12 @@ void TestApiServiceBase::parsesReplies_data()
     QTest::addColumn<QString>("error"); // expected prefix; empty for success
     QTest::addColumn<QVariantMap>("expected"); // entries besides API_*
 
-    const QVariantMap before{{"kept", 1}};
+    const QVariantMap before { { "kept", 1 } };
     QTest::newRow("object") << QByteArray(R"({"retCode":"200","n":5})") << QString()
-                            << QVariantMap{{"retCode", "200"}, {"n", 5}};
+                            << QVariantMap { { "retCode", "200" }, { "n", 5 } };
     QTest::newRow("quoted escaped object")
         << QByteArray(R"("{\"retCode\":\"200\",\"result\":{\"a\":\"x\\\\y\"}}")") << QString()
-        << QVariantMap{{"retCode", "200"}, {"result", QVariantMap{{"a", "x\\y"}}}};
+        << QVariantMap { { "retCode", "200" }, { "result", QVariantMap { { "a", "x\\y" } } } };
     QTest::newRow("empty body") << QByteArray() << QStringLiteral("接口未返回任何结果") << before;
     QTest::newRow("two quotes") << QByteArray("\"\"") << QStringLiteral("接口未返回任何结果") << before;
     QTest::newRow("four quotes") << QByteArray("\"\"\"\"") << QStringLiteral("接口未返回任何结果") << before;
@@ -227,15 +227,16 @@ void TestApiServiceBase::parsesReplies()
     const QString path = QStringLiteral("tks2/parse");
     m_server.setReply(path, FakeRestServer::raw(body, "application/json"));
     QVariantMap params;
-    QVariantMap result{{"kept", 1}};
+    QVariantMap result { { "kept", 1 } };
     QString actualError;
     const bool ok = m_service.post(path, params, result, actualError, 1, 5);
     QCOMPARE(ok, error.isEmpty());
     if (error.isEmpty())
         QVERIFY(actualError.isEmpty());
     else
-        QVERIFY2(actualError.startsWith(error) && (error.endsWith(',') ? actualError.size() > error.size() : actualError == error),
-                 qPrintable(actualError));
+        QVERIFY2(actualError.startsWith(error)
+                && (error.endsWith(',') ? actualError.size() > error.size() : actualError == error),
+            qPrintable(actualError));
 
     QCOMPARE(result.value("API_URL").toString(), m_server.baseUrl() + QLatin1Char('/') + path);
     QCOMPARE(result.value("API_POST").toString(), QStringLiteral("{\"wrapped\":true}"));
@@ -249,13 +250,13 @@ void TestApiServiceBase::parsesReplies()
 void TestApiServiceBase::keepsSecretsOutOfLogsAndTransportRecord()
 {
     const QString path = QStringLiteral("tks2/login");
-    const QVariantMap reply{{"retCode", "200"},
-                            {"result", QVariantMap{{"accessToken", "tok-SECRET-1"},
-                                                   {"oss", QVariantMap{{"accessKeySecret", "KEY-SECRET-2"}}}}}};
+    const QVariantMap reply { { "retCode", "200" },
+        { "result",
+            QVariantMap { { "accessToken", "tok-SECRET-1" },
+                { "oss", QVariantMap { { "accessKeySecret", "KEY-SECRET-2" } } } } } };
     m_server.setReply(path, FakeRestServer::json(reply));
-    QVariantMap params{{"userName", "u1"},
-                       {"passWord", "PW-SECRET-3"},
-                       {"nested", QVariantMap{{"vcode", "SMS-SECRET-4"}}}};
+    QVariantMap params { { "userName", "u1" }, { "passWord", "PW-SECRET-3" },
+        { "nested", QVariantMap { { "vcode", "SMS-SECRET-4" } } } };
     QVariantMap result;
     QString error;
     QVERIFY(m_service.post(path, params, result, error, 1, 5));
@@ -265,7 +266,7 @@ void TestApiServiceBase::keepsSecretsOutOfLogsAndTransportRecord()
     QVERIFY(m_server.lastRequest(path).request.body.contains("PW-SECRET-3"));
 
     // ...but no text kept for display or written to the log holds them.
-    QStringList texts{result.value("API_POST").toString(), result.value("API_RESP").toString()};
+    QStringList texts { result.value("API_POST").toString(), result.value("API_RESP").toString() };
     {
         QMutexLocker locker(&g_logMutex);
         QVERIFY(!g_log.isEmpty());
@@ -282,7 +283,7 @@ void TestApiServiceBase::keepsSecretsOutOfLogsAndTransportRecord()
         g_log.clear();
     }
     m_server.setReply(path, FakeRestServer::raw("not json \"accessToken\":\"tok-SECRET-5\""));
-    QVariantMap again{{"passWord", "PW-SECRET-6"}};
+    QVariantMap again { { "passWord", "PW-SECRET-6" } };
     QVERIFY(!m_service.post(path, again, result, error, 1, 5));
     QMutexLocker locker(&g_logMutex);
     QCOMPARE(g_log.size(), 1);
@@ -296,14 +297,27 @@ void TestApiServiceBase::returnMessageWording_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("connection failure") << "" << "接口请求出错,连接服务器失败" << "网络异常，请检查网络!";
-    QTest::newRow("time-out") << "" << "接口请求出错,连接服务器超时" << "连接服务器失败!";
-    QTest::newRow("other transport failure") << "" << "接口请求出错,与服务器的连接中断"
+    QTest::newRow("connection failure") << ""
+                                        << "接口请求出错,连接服务器失败"
+                                        << "网络异常，请检查网络!";
+    QTest::newRow("time-out") << ""
+                              << "接口请求出错,连接服务器超时"
+                              << "连接服务器失败!";
+    QTest::newRow("other transport failure") << ""
+                                             << "接口请求出错,与服务器的连接中断"
                                              << "接口请求出错,与服务器的连接中断";
-    QTest::newRow("empty reply") << "" << "接口未返回任何结果" << "接口未返回任何结果";
-    QTest::newRow("service message about a time-out") << "500" << "订单支付超时" << "订单支付超时";
-    QTest::newRow("service message") << "300" << "您的账号在别处登录" << "您的账号在别处登录";
-    QTest::newRow("transport text with a code") << "500" << "接口请求出错,连接服务器失败" << "网络异常，请检查网络!";
+    QTest::newRow("empty reply") << ""
+                                 << "接口未返回任何结果"
+                                 << "接口未返回任何结果";
+    QTest::newRow("service message about a time-out") << "500"
+                                                      << "订单支付超时"
+                                                      << "订单支付超时";
+    QTest::newRow("service message") << "300"
+                                     << "您的账号在别处登录"
+                                     << "您的账号在别处登录";
+    QTest::newRow("transport text with a code") << "500"
+                                                << "接口请求出错,连接服务器失败"
+                                                << "网络异常，请检查网络!";
 }
 
 void TestApiServiceBase::returnMessageWording()

@@ -21,7 +21,7 @@ private slots:
 void TestClientInfo::logInfoHoldsTheFiveFields()
 {
     const QVariantMap logInfo = collectLogInfo();
-    QCOMPARE(logInfo.keys(), (QStringList{"appCode", "appVersion", "ip", "oSType", "oSVersion"}));
+    QCOMPARE(logInfo.keys(), (QStringList { "appCode", "appVersion", "ip", "oSType", "oSVersion" }));
     for (const QVariant& value : logInfo)
         QCOMPARE(value.userType(), int(QMetaType::QString));
     QCOMPARE(logInfo.value("appCode").toString(), QStringLiteral("PC"));
@@ -57,8 +57,7 @@ void TestClientInfo::windowsNames()
     QFETCH(QString, name);
     QCOMPARE(getWindowsVersionName(QOperatingSystemVersion(QOperatingSystemVersion::Windows, major, minor)), name);
     // Any other system has no Windows release name.
-    QCOMPARE(getWindowsVersionName(QOperatingSystemVersion(QOperatingSystemVersion::MacOS, major, minor)),
-             QString());
+    QCOMPARE(getWindowsVersionName(QOperatingSystemVersion(QOperatingSystemVersion::MacOS, major, minor)), QString());
 }
 
 void TestClientInfo::localAddress_data()
@@ -67,10 +66,10 @@ void TestClientInfo::localAddress_data()
     QTest::addColumn<QString>("chosen");
 
     QTest::newRow("none") << QStringList() << "127.0.0.1";
-    QTest::newRow("only IPv6 and loopback") << QStringList{"::1", "127.0.0.1", "fe80::1", "2001:db8::5"}
-                                            << "127.0.0.1";
-    QTest::newRow("first adapter wins") << QStringList{"127.0.0.1", "10.0.0.5", "192.168.1.9"} << "10.0.0.5";
-    QTest::newRow("unspecified skipped") << QStringList{"0.0.0.0", "fe80::1", "172.16.0.2"} << "172.16.0.2";
+    QTest::newRow("only IPv6 and loopback")
+        << QStringList { "::1", "127.0.0.1", "fe80::1", "2001:db8::5" } << "127.0.0.1";
+    QTest::newRow("first adapter wins") << QStringList { "127.0.0.1", "10.0.0.5", "192.168.1.9" } << "10.0.0.5";
+    QTest::newRow("unspecified skipped") << QStringList { "0.0.0.0", "fe80::1", "172.16.0.2" } << "172.16.0.2";
 }
 
 void TestClientInfo::localAddress()
