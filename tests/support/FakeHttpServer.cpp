@@ -6,7 +6,6 @@
 #include <civetweb.h>
 
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -39,7 +38,7 @@ const char* reasonPhrase(int status)
 FakeHttpServer::FakeHttpServer()
 {
     static std::once_flag once;
-    std::call_once(once, [] { mg_init_library(MG_FEATURES_TLS); });
+    std::call_once(once, [] { mg_init_library(MG_FEATURES_DEFAULT); });
 }
 
 FakeHttpServer::~FakeHttpServer()
@@ -47,7 +46,7 @@ FakeHttpServer::~FakeHttpServer()
     stop();
 }
 
-bool FakeHttpServer::start(const QString& pemFile)
+bool FakeHttpServer::start()
 {
     if (m_context)
         return true;
@@ -55,19 +54,12 @@ bool FakeHttpServer::start(const QString& pemFile)
         QMutexLocker locker(&m_stopMutex);
         m_stopping = false;
     }
-    m_tls = !pemFile.isEmpty();
-    const QByteArray ports = m_tls ? "127.0.0.1:0s" : "127.0.0.1:0";
-    const QByteArray pem = pemFile.toLocal8Bit();
-    std::vector<const char*> options{"listening_ports", ports.constData(), "num_threads", "16",
-                               "enable_keep_alive", "no", "request_timeout_ms", "60000"};
-    if (m_tls) {
-        options.push_back("ssl_certificate");
-        options.push_back(pem.constData());
-    }
-    options.push_back(nullptr);
+    // Debian's CivetWeb crashes in its TLS code; TLS tests use QSslSocket peers.
+    const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", "16", "enable_keep_alive", "no",
+                             "request_timeout_ms", "60000", nullptr};
 
     mg_callbacks callbacks{};
-    m_context = mg_start(&callbacks, this, options.data());
+    m_context = mg_start(&callbacks, this, options);
     if (!m_context)
         return false;
     mg_set_request_handler(m_context, "**", &FakeHttpServer::onRequest, this);
@@ -98,7 +90,7 @@ void FakeHttpServer::stop()
 
 QString FakeHttpServer::baseUrl() const
 {
-    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(m_port);
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
 bool FakeHttpServer::handleRaw(mg_connection*, const Request&)

@@ -43,14 +43,13 @@ public:
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
-    // Starts listening on 127.0.0.1 with a free port. With a PEM file that
-    // holds certificate and key, speaks https.
-    bool start(const QString& pemFile = QString());
+    // Starts listening on 127.0.0.1 with a free port (plain http).
+    bool start();
     void stop();
 
     bool isRunning() const { return m_context != nullptr; }
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:<port>" (https when started with a certificate).
+    // "http://127.0.0.1:<port>".
     QString baseUrl() const;
 
 protected:
@@ -72,7 +71,6 @@ private:
 
     mg_context* m_context = nullptr;
     quint16 m_port = 0;
-    bool m_tls = false;
     QMutex m_stopMutex;
     QWaitCondition m_stopCondition;
     bool m_stopping = false;

@@ -1,0 +1,141 @@
+#include "LogManager.h"
+#include "LoggerHelper.h"
+#include "TestHome.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QtTest>
+
+Q_LOGGING_CATEGORY(lcApi, "api")
+Q_LOGGING_CATEGORY(lcQuiet, "quiet")
+
+namespace {
+
+QString readAll(const QString& path)
+{
+    LoggerHelper::flush();
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class TestLoggerHelper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void writesLinesWithLevelCategoryAndThread();
+    void honoursCategoryLevels();
+    void dropsIgnoredTexts();
+    void masksSecrets();
+    void suffixRenamesTheFile();
+    void missingConfigGivesDefaults();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+    void initWithConfig();
+};
+
+void TestLoggerHelper::init()
+{
+    m_home = std::make_unique<TestHome>();
+}
+
+void TestLoggerHelper::cleanup()
+{
+    LoggerHelper::shutdown();
+    m_home.reset();
+}
+
+void TestLoggerHelper::initWithConfig()
+{
+    QVERIFY(m_home->writeFile("config/hv4_logs.conf", "# test logging\n"
+                                                       "[log]\n"
+                                                       "file = logs/client.log\n"
+                                                       "level = debug ; everything\n"
+                                                       "[categories]\n"
+                                                       "quiet = warning\n"));
+    QVERIFY(LoggerHelper::initialize(m_home->filePath("config/hv4_logs.conf")));
+    QCOMPARE(LoggerHelper::logFilePath(), m_home->filePath("logs/client.log"));
+}
+
+void TestLoggerHelper::writesLinesWithLevelCategoryAndThread()
+{
+    initWithConfig();
+    qCDebug(lcApi) << "api request(0.1s)";
+    const QString text = readAll(LoggerHelper::logFilePath());
+    QVERIFY2(text.contains(QRegularExpression(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \[DEBUG\] \[api\] \[[0-9a-f]+\] api request\(0\.1s\)$)",
+                                              QRegularExpression::MultilineOption)),
+             qPrintable(text));
+}
+
+void TestLoggerHelper::honoursCategoryLevels()
+{
+    initWithConfig();
+    qCDebug(lcQuiet) << "quiet-debug";
+    qCWarning(lcQuiet) << "quiet-warning";
+    qCDebug(lcApi) << "api-debug";
+    const QString text = readAll(LoggerHelper::logFilePath());
+    QVERIFY(!text.contains("quiet-debug"));
+    QVERIFY(text.contains("quiet-warning"));
+    QVERIFY(text.contains("api-debug"));
+}
+
+void TestLoggerHelper::dropsIgnoredTexts()
+{
+    initWithConfig();
+    LogManager::addIgnoreLogText("libpng warning: iCCP: known incorrect sRGB profile");
+    qWarning() << "libpng warning: iCCP: known incorrect sRGB profile";
+    qWarning() << "kept line";
+    const QString text = readAll(LoggerHelper::logFilePath());
+    QVERIFY(!text.contains("iCCP"));
+    QVERIFY(text.contains("kept line"));
+}
+
+void TestLoggerHelper::masksSecrets()
+{
+    initWithConfig();
+    qCDebug(lcApi).noquote() << R"(PARAMETS-{"param":{"account":"lee","passWord":"hunter2"},"accessToken":"tok-9"})";
+    const QString text = readAll(LoggerHelper::logFilePath());
+    QVERIFY(text.contains(R"("account":"lee")"));
+    QVERIFY(!text.contains("hunter2"));
+    QVERIFY(!text.contains("tok-9"));
+}
+
+void TestLoggerHelper::suffixRenamesTheFile()
+{
+    initWithConfig();
+    qInfo() << "before login";
+    LoggerHelper::setLogFileSuffix(QStringLiteral("李雷"));
+    qInfo() << "after login";
+    const QString renamed = m_home->filePath(QStringLiteral("logs/client_李雷.log"));
+    QCOMPARE(LoggerHelper::logFilePath(), renamed);
+    QVERIFY(!QFile::exists(m_home->filePath("logs/client.log")));
+    const QString text = readAll(renamed);
+    QVERIFY(text.contains("before login"));
+    QVERIFY(text.contains("after login"));
+
+    // A second login replaces the suffix; path characters never leave the folder.
+    LoggerHelper::setLogFileSuffix(QStringLiteral("../../evil"));
+    QCOMPARE(QFileInfo(LoggerHelper::logFilePath()).absolutePath(), m_home->filePath("logs"));
+    QVERIFY(QFileInfo(LoggerHelper::logFilePath()).fileName().startsWith("client_"));
+}
+
+void TestLoggerHelper::missingConfigGivesDefaults()
+{
+    QVERIFY(LoggerHelper::initialize(m_home->filePath("config/hv4_logs.conf")));
+    QVERIFY(!QFile::exists(m_home->filePath("config/hv4_logs.conf")));
+    QCOMPARE(LoggerHelper::logFilePath(), m_home->filePath("logs/quorvel.log"));
+    qCDebug(lcApi) << "debug is below the default level";
+    qInfo() << "info line";
+    const QString text = readAll(LoggerHelper::logFilePath());
+    QVERIFY(!text.contains("debug is below"));
+    QVERIFY(text.contains("info line"));
+}
+
+QTEST_GUILESS_MAIN(TestLoggerHelper)
+#include "tst_loggerhelper.moc"
