@@ -1,0 +1,6 @@
+#include "CComboBoxPopFrame.h"
+
+CComboBoxPopFrame::CComboBoxPopFrame(QWidget* parent)
+    : CPopUpFrame(parent)
+{
+}

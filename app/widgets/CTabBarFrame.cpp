@@ -1,0 +1,6 @@
+#include "CTabBarFrame.h"
+
+CTabBarFrame::CTabBarFrame(QWidget* parent)
+    : QFrame(parent)
+{
+}

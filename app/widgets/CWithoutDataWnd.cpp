@@ -1,0 +1,8 @@
+#include "CWithoutDataWnd.h"
+
+CWithoutDataWnd::CWithoutDataWnd(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+CWithoutDataWnd::~CWithoutDataWnd() = default;
