@@ -38,22 +38,22 @@ inline constexpr char kList[]
 
 // A selection box built from a read-only field and a drop-down button, whose
 // pop-up holds a search field above the list of rows.
-template <int width, int height>
+template <int Width, int Height>
 class CComboBoxSearch : public QFrame
 {
 public:
     explicit CComboBoxSearch(QWidget* parent = nullptr)
         : QFrame(parent)
     {
-        setFixedSize(width, height);
+        setFixedSize(Width, Height);
 
         m_display = new CLineEdit(this);
-        m_display->setFixedSize(width, height);
+        m_display->setFixedSize(Width, Height);
         m_display->setReadOnly(true);
         m_display->setStyleSheet(QString::fromLatin1(ComboBoxSearchStyles::kDisplayField));
 
         m_dropDown = new QPushButton(m_display);
-        m_dropDown->setGeometry(width - 24, 0, 24, height);
+        m_dropDown->setGeometry(Width - 24, 0, 24, Height);
         m_dropDown->setStyleSheet(QString::fromLatin1(ComboBoxSearchStyles::kDropDown));
 
         m_popUp = new CComboBoxPopFrame;

@@ -10,7 +10,7 @@
 
 // A field, a button (such as the one that requests a verification code) and an
 // orange message label in one row. The flag argument changes nothing.
-template <int fieldWidth, int buttonWidth, int height, int flag, const char* buttonStyle>
+template <int FieldWidth, int ButtonWidth, int Height, int Flag, const char* ButtonStyle>
 class CLineEditButtonVerifyInput : public QFrame
 {
 public:
@@ -32,21 +32,21 @@ public:
         grid->addWidget(m_label, 0, 2, Qt::AlignLeft | Qt::AlignVCenter);
 
         setStyleSheet(QString::fromLatin1(qss_verify_frame));
-        setFixedHeight(height);
+        setFixedHeight(Height);
         setFocusProxy(m_field);
 
-        m_field->setFixedSize(fieldWidth, height);
+        m_field->setFixedSize(FieldWidth, Height);
         m_field->setStyleSheet(QString::fromLatin1(qss_verify_field));
 
         m_label->setText(QString());
         m_label->setFocusProxy(m_field);
         m_label->setBuddy(m_field);
-        m_label->setFixedHeight(height);
+        m_label->setFixedHeight(Height);
         m_label->setStyleSheet(QString::fromLatin1(qss_verify_message));
 
         m_button->setCursor(Qt::PointingHandCursor);
-        m_button->setFixedSize(buttonWidth, height);
-        m_button->setStyleSheet(QString::fromLatin1(buttonStyle));
+        m_button->setFixedSize(ButtonWidth, Height);
+        m_button->setStyleSheet(QString::fromLatin1(ButtonStyle));
     }
 
     CLineEdit* field() const { return m_field; }

@@ -12,8 +12,8 @@
 // inside the right edge (the show-password toggle, or the button that requests
 // the SMS code). Without paste allowed, neither Ctrl+V nor a context menu pastes.
 // The flag argument changes nothing.
-template <int width, int height, int buttonWidth, int checkable, const char* buttonStyle, int flag, int rightMargin,
-    int pasteAllowed>
+template <int Width, int Height, int ButtonWidth, int Checkable, const char* ButtonStyle, int Flag, int RightMargin,
+    int PasteAllowed>
 class CLineEditVerify : public CLineEdit
 {
 public:
@@ -26,14 +26,14 @@ public:
         m_icon->installEventFilter(this);
 
         m_button = new QPushButton(this);
-        m_button->setStyleSheet(QString::fromLatin1(buttonStyle));
-        m_button->setGeometry(width - buttonWidth - rightMargin, 0, buttonWidth, height);
-        m_button->setCheckable(checkable != 0);
+        m_button->setStyleSheet(QString::fromLatin1(ButtonStyle));
+        m_button->setGeometry(Width - ButtonWidth - RightMargin, 0, ButtonWidth, Height);
+        m_button->setCheckable(Checkable != 0);
         m_button->installEventFilter(this);
         m_button->setFocusProxy(this);
 
         installEventFilter(this);
-        if (!pasteAllowed)
+        if (!PasteAllowed)
             setContextMenuPolicy(Qt::NoContextMenu);
     }
 
@@ -43,7 +43,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!pasteAllowed && event->type() == QEvent::KeyPress) {
+        if (!PasteAllowed && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_V) {
                 event->ignore();

@@ -9,7 +9,7 @@
 
 // A field beside an orange message label, for forms that validate as the user
 // types; the owner turns the field red and writes the message.
-template <int width, int height, int password>
+template <int Width, int Height, int Password>
 class CLineEditVerifyInput : public QFrame
 {
 public:
@@ -28,12 +28,12 @@ public:
         grid->addWidget(m_label, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
 
         setStyleSheet(QString::fromLatin1(qss_verify_frame));
-        setFixedHeight(height);
+        setFixedHeight(Height);
         setFocusProxy(m_field);
 
-        m_field->setFixedSize(width, height);
+        m_field->setFixedSize(Width, Height);
         m_field->setStyleSheet(QString::fromLatin1(qss_verify_field));
-        if (password) {
+        if (Password) {
             m_field->setEchoMode(QLineEdit::Password);
             m_field->setAttribute(Qt::WA_InputMethodEnabled, false);
         }
@@ -41,7 +41,7 @@ public:
         m_label->setText(QString());
         m_label->setFocusProxy(m_field);
         m_label->setBuddy(m_field);
-        m_label->setFixedHeight(height);
+        m_label->setFixedHeight(Height);
         m_label->setStyleSheet(QString::fromLatin1(qss_verify_message));
     }
 
