@@ -80,6 +80,7 @@ bool ApiServiceBase::post(
     int code = 0;
     double seconds = 0;
     const std::string url8 = url.toStdString();
+    const QString safeUrl = LogRedactor::redact(url); // a query string may carry a token
     const std::string body8 = body.toStdString();
 
     for (int attempt = 1; attempt <= attempts; ++attempt) {
@@ -98,7 +99,7 @@ bool ApiServiceBase::post(
         qCDebug(lcApi).noquote() << QStringLiteral("api request(%1s)  err:%2-%3)   retry URL - %4")
                                         .arg(seconds)
                                         .arg(code)
-                                        .arg(QString::fromStdString(CHttpClient::getErrorString(code)), url);
+                                        .arg(QString::fromStdString(CHttpClient::getErrorString(code)), safeUrl);
         waitBeforeRetry(RetryInterval);
         if (isClosingDown())
             break;
@@ -137,14 +138,14 @@ bool ApiServiceBase::post(
     if (error.isEmpty()) {
         qCDebug(lcApi).noquote() << QStringLiteral("api request(%1s)  URL-%2\nPARAMETS-%3\nRESPONSE-%4")
                                         .arg(seconds)
-                                        .arg(url, safeBody, safeReply);
+                                        .arg(safeUrl, safeBody, safeReply);
     } else {
         const QString errstr = code != 0 ? QString::fromStdString(CHttpClient::getErrorString(code)) : error;
         qCCritical(lcApi).noquote() << QStringLiteral(
             "api request(%1s)    retcode-- %2    errstr--%3    errbuf--%4\n  URL--%5\n  POST--%6\nRESPONSE-%7")
                                            .arg(seconds)
                                            .arg(code)
-                                           .arg(errstr, LogRedactor::redact(QString::fromStdString(errbuf)), url,
+                                           .arg(errstr, LogRedactor::redact(QString::fromStdString(errbuf)), safeUrl,
                                                safeBody, safeReply);
     }
 

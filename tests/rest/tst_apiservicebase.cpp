@@ -259,7 +259,7 @@ void TestApiServiceBase::keepsSecretsOutOfLogsAndTransportRecord()
         { "nested", QVariantMap { { "vcode", "SMS-SECRET-4" } } } };
     QVariantMap result;
     QString error;
-    QVERIFY(m_service.post(path, params, result, error, 1, 5));
+    QVERIFY(m_service.post(path + QStringLiteral("?accessToken=URL-SECRET-7"), params, result, error, 1, 5));
 
     // The caller still gets the real values...
     QCOMPARE(result.value("result").toMap().value("accessToken").toString(), QStringLiteral("tok-SECRET-1"));
