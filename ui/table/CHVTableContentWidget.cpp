@@ -1,0 +1,6 @@
+#include "CHVTableContentWidget.h"
+
+CHVTableContentWidget::CHVTableContentWidget(QWidget* parent)
+    : QWidget(parent)
+{
+}
