@@ -188,6 +188,12 @@ QStringList ValueObject::getKeys() const
     return m_params->keys();
 }
 
+void ValueObject::clearParams()
+{
+    QWriteLocker locker(&lockFor(m_params.get()));
+    m_params->clear();
+}
+
 QMap<QString, QVariant> ValueObject::toMap() const
 {
     const ParamTable all = snapshot();

@@ -55,6 +55,10 @@ protected:
     void setParam(const QString& key, const QVariant& value);
     QVariant getParam(const QString& key) const;
     QStringList getKeys() const;
+    // Sets only the id member; the "id" entry stays as it is.
+    void setOwnId(const QString& id) { m_id = id; }
+    // Empties the table (also for every object that shares it).
+    void clearParams();
 
     // The table itself, for records that hand it to a sub-record.
     std::shared_ptr<ParamTable> sharedParams() const { return m_params; }

@@ -1,0 +1,151 @@
+#include "HVMessage.h"
+
+#include "HVUtils.h"
+
+namespace {
+
+QString business()
+{
+    return QStringLiteral("business");
+}
+
+} // namespace
+
+HVMessage::HVMessage()
+    : ValueObject(3)
+{
+    setIsShow(true);
+    setTime(HVUtils::getCurrentTimestamp());
+}
+
+void HVMessage::setType(unsigned int type)
+{
+    setParam(QStringLiteral("msg_type"), type);
+}
+
+unsigned int HVMessage::getType() const
+{
+    return getParam(QStringLiteral("msg_type")).toUInt();
+}
+
+void HVMessage::setSubtype(unsigned int subtype)
+{
+    setTempParam(QStringLiteral("subtype"), subtype);
+}
+
+unsigned int HVMessage::getSubType() const
+{
+    return getTempParam(QStringLiteral("subtype")).toUInt();
+}
+
+void HVMessage::setSessionId(const QString& id)
+{
+    setParam(QStringLiteral("session_id"), id);
+}
+
+QString HVMessage::getSessionId() const
+{
+    return getParam(QStringLiteral("session_id")).toString();
+}
+
+void HVMessage::setSenderId(const QString& id)
+{
+    setParam(QStringLiteral("sender_id"), id);
+}
+
+QString HVMessage::getSenderId() const
+{
+    return getParam(QStringLiteral("sender_id")).toString();
+}
+
+void HVMessage::setTime(unsigned long long msecs)
+{
+    setParam(QStringLiteral("msg_time"), static_cast<qulonglong>(msecs));
+}
+
+unsigned long long HVMessage::getTime() const
+{
+    return getParam(QStringLiteral("msg_time")).toULongLong();
+}
+
+void HVMessage::setBody(const QString& body)
+{
+    setParam(QStringLiteral("msg_body"), body);
+}
+
+QString HVMessage::getBody() const
+{
+    return getParam(QStringLiteral("msg_body")).toString();
+}
+
+void HVMessage::setSendStatus(SendStatus status)
+{
+    setParam(QStringLiteral("msg_send_status"), static_cast<int>(status));
+}
+
+unsigned int HVMessage::getSendStatus() const
+{
+    return getParam(QStringLiteral("msg_send_status")).toUInt();
+}
+
+void HVMessage::setIsShow(bool show)
+{
+    setParam(QStringLiteral("isShow"), show);
+}
+
+bool HVMessage::getIsShow() const
+{
+    return getParam(QStringLiteral("isShow")).toBool();
+}
+
+void HVMessage::setDelay(bool delayed)
+{
+    setExtendParam(QStringLiteral("isDelay"), delayed, business());
+}
+
+bool HVMessage::isDelay() const
+{
+    return getExtendParam(QStringLiteral("isDelay"), business()).toBool();
+}
+
+void HVMessage::setRoommates(const QString& ids)
+{
+    setExtendParam(QStringLiteral("roommates"), ids, business());
+}
+
+QString HVMessage::roommates() const
+{
+    return getExtendParam(QStringLiteral("roommates"), business()).toString();
+}
+
+void HVMessage::setReadmates(const QString& ids)
+{
+    setExtendParam(QStringLiteral("readmates"), ids, business());
+}
+
+QString HVMessage::readmates() const
+{
+    return getExtendParam(QStringLiteral("readmates"), business()).toString();
+}
+
+QMap<QString, QVariant> HVMessage::toMap() const
+{
+    QMap<QString, QVariant> map = ValueObject::toMap();
+    map.insert(QStringLiteral("id"), getID());
+    map.insert(QStringLiteral("msg_type"), getType());
+    map.insert(QStringLiteral("data_status"), getDataStatus());
+    map.insert(QStringLiteral("session_id"), getSessionId());
+    map.insert(QStringLiteral("sender_id"), getSenderId());
+    map.insert(QStringLiteral("msg_time"), static_cast<qulonglong>(getTime()));
+    map.insert(QStringLiteral("msg_body"), getBody());
+    map.insert(QStringLiteral("msg_send_status"), static_cast<int>(getSendStatus()));
+    return map;
+}
+
+void HVMessage::loadMap(const QMap<QString, QVariant>& map)
+{
+    // The main program keeps its file description there and reads it itself.
+    QMap<QString, QVariant> rest = map;
+    rest.remove(QStringLiteral("msg_file_info"));
+    ValueObject::loadMap(rest);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ValueObject.h"
+
+#include <QString>
+
+// One chat message or system notice. "msg_time" is in milliseconds since the
+// epoch (UTC); "subtype" is temporary and never stored.
+class HVMessage : public ValueObject
+{
+public:
+    enum SendStatus
+    {
+        Sending = 0,
+        SendFailed = 1,
+        Sent = 2,
+    };
+
+    HVMessage();
+
+    void setType(unsigned int type);
+    unsigned int getType() const;
+    void setSubtype(unsigned int subtype);
+    unsigned int getSubType() const;
+    void setSessionId(const QString& id);
+    QString getSessionId() const;
+    void setSenderId(const QString& id);
+    QString getSenderId() const;
+    void setTime(unsigned long long msecs);
+    unsigned long long getTime() const;
+    void setBody(const QString& body);
+    QString getBody() const;
+    void setSendStatus(SendStatus status);
+    unsigned int getSendStatus() const;
+    void setIsShow(bool show);
+    bool getIsShow() const;
+    void setDelay(bool delayed);
+    bool isDelay() const;
+    void setRoommates(const QString& ids);
+    QString roommates() const;
+    void setReadmates(const QString& ids);
+    QString readmates() const;
+
+    QMap<QString, QVariant> toMap() const override;
+    void loadMap(const QMap<QString, QVariant>& map) override;
+};

@@ -1,0 +1,312 @@
+#include "HVSession.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+#include <limits>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "hv_platform")
+
+constexpr auto kCreateTimeFormat = "yyyy-MM-dd hh:mm:ss";
+
+QString business()
+{
+    return QStringLiteral("business");
+}
+
+// Creation time of a message in seconds; unreadable times sort last of all.
+quint32 creationTime(const HVMessage& message)
+{
+    const QVariantMap msgMap = message.getExtendParam(QStringLiteral("msg_map"), business()).toMap();
+    const QString text = msgMap.value(QStringLiteral("createTime")).toString();
+    const QDateTime time = QDateTime::fromString(text, QLatin1String(kCreateTimeFormat));
+    if (!time.isValid())
+        return std::numeric_limits<quint32>::max();
+    const qint64 secs = time.toSecsSinceEpoch();
+    if (secs < 0 || secs > std::numeric_limits<quint32>::max())
+        return std::numeric_limits<quint32>::max();
+    return static_cast<quint32>(secs);
+}
+
+bool isLater(const HVMessage& a, const HVMessage& b)
+{
+    const auto timeA = a.getTime();
+    const auto timeB = b.getTime();
+    if (timeA != timeB)
+        return timeA > timeB;
+    return creationTime(a) > creationTime(b);
+}
+
+} // namespace
+
+HVSession::HVSession()
+    : ValueObject(2)
+{
+    setState(HV_SESSION_READY);
+}
+
+HVSession::HVSession(const HVSession& other) = default;
+
+HVSession& HVSession::operator=(const HVSession& other)
+{
+    copy(other);
+    return *this;
+}
+
+HVSession::~HVSession() = default;
+
+void HVSession::copy(const HVSession& other)
+{
+    if (this == &other)
+        return;
+    // Sessions that share a table already hold the same entries: clearing it
+    // first would wipe the source as well.
+    if (sharedParams() != other.sharedParams())
+        clearParams();
+    m_messages.clear();
+    ValueObject::copy(other);
+    m_members = other.m_members;
+    for (auto it = other.m_messages.cbegin(); it != other.m_messages.cend(); ++it)
+        m_messages.insert(it.key(), std::make_shared<HVMessage>(*it.value()));
+    m_lastMessage = nullptr;
+    m_lastHeld.reset();
+}
+
+void HVSession::setType(HVSessionType)
+{
+    // Every session is a room.
+}
+
+HVSessionType HVSession::getType() const
+{
+    return HV_SESSION_ROOM;
+}
+
+void HVSession::setInc(unsigned int unread)
+{
+    setParam(QStringLiteral("msg_unread"), unread);
+}
+
+unsigned int HVSession::getInc() const
+{
+    return getParam(QStringLiteral("msg_unread")).toUInt();
+}
+
+void HVSession::setState(HVSessionState state)
+{
+    setTempParam(QStringLiteral("session_state"), static_cast<int>(state));
+}
+
+unsigned int HVSession::getState() const
+{
+    return getTempParam(QStringLiteral("session_state")).toUInt();
+}
+
+void HVSession::setOwner(const QString& owner)
+{
+    setExtendParam(QStringLiteral("owner"), owner, business());
+}
+
+QString HVSession::getOwner() const
+{
+    return getExtendParam(QStringLiteral("owner"), business()).toString();
+}
+
+void HVSession::setLastTime(unsigned long long msecs)
+{
+    setParam(QStringLiteral("last_time"), static_cast<qulonglong>(msecs));
+}
+
+unsigned long long HVSession::getLastTime() const
+{
+    return getParam(QStringLiteral("last_time")).toULongLong();
+}
+
+void HVSession::addUser(QString id)
+{
+    if (id.isEmpty() || id == QLatin1String("tks") || id == QLatin1String("tks@tks"))
+        return;
+    if (!m_members.contains(id))
+        m_members.append(id);
+    qCDebug(lcSession).noquote() << getID() << " add user " << id;
+}
+
+void HVSession::addAdmin(QString id)
+{
+    addUser(id);
+    if (!m_admins.contains(id))
+        m_admins.append(id);
+}
+
+void HVSession::removeUser(QString id)
+{
+    m_members.removeOne(id);
+    m_admins.removeOne(id);
+}
+
+bool HVSession::hasUser(QString id) const
+{
+    return m_admins.contains(id) || m_members.contains(id);
+}
+
+void HVSession::clearUsers()
+{
+    m_members.clear();
+    m_admins.clear();
+}
+
+const QList<QString>& HVSession::members() const
+{
+    return m_members;
+}
+
+const QList<QString>& HVSession::admins() const
+{
+    return m_admins;
+}
+
+const QVariantMap& HVSession::dutyMap() const
+{
+    return m_dutyMap;
+}
+
+void HVSession::setDutyMap(QVariantMap map)
+{
+    m_dutyMap = std::move(map);
+}
+
+int HVSession::self() const
+{
+    return m_self;
+}
+
+void HVSession::setSelf(int self)
+{
+    m_self = self;
+}
+
+QPixmap HVSession::getPic() const
+{
+    return m_pic ? *m_pic : QPixmap();
+}
+
+void HVSession::setPic(const QPixmap& pic)
+{
+    m_pic = pic;
+}
+
+void HVSession::putMessage(const HVMessage& message)
+{
+    // The held copy shares the given message's entries, so later changes
+    // through the caller's object (status, time, read state) show here too.
+    auto held = std::make_shared<HVMessage>(message);
+    m_messages.insert(held->getID(), held);
+    if (!held->getIsShow())
+        return;
+    if (m_lastMessage && m_lastMessage->getTime() >= held->getTime())
+        return;
+    m_lastMessage = held.get();
+    m_lastHeld = held;
+    setLastTime(held->getTime());
+}
+
+void HVSession::addMessage(const HVMessage& message)
+{
+    qCDebug(lcSession).noquote() << "in HVSession::addMessage " << message.getID();
+    putMessage(message);
+    qCDebug(lcSession).noquote() << "out HVSession::addMessage " << message.getID();
+}
+
+void HVSession::batchMessage(QMap<QString, HVMessage> messages)
+{
+    qCDebug(lcSession).noquote() << "in HVSession::batchMessage " << messages.size();
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it)
+        putMessage(it.value());
+    qCDebug(lcSession).noquote() << "out HVSession::batchMessage " << messages.size();
+}
+
+HVMessage* HVSession::getMessage(const QString& id) const
+{
+    const auto it = m_messages.constFind(id);
+    return it == m_messages.cend() ? nullptr : it.value().get();
+}
+
+QList<HVMessage*> HVSession::getMsgList() const
+{
+    qCDebug(lcSession) << "in HVSession::getMsgList ";
+    QList<HVMessage*> list;
+    list.reserve(m_messages.size());
+    for (const auto& message : m_messages)
+        list.append(message.get());
+    qCDebug(lcSession) << "out HVSession::getMsgList ";
+    return list;
+}
+
+void HVSession::setLastMessage(HVMessage* message)
+{
+    if (!message) {
+        // Nothing to take a time from: only forget the old one.
+        m_lastMessage = nullptr;
+        m_lastHeld.reset();
+        return;
+    }
+    m_lastMessage = message;
+    m_lastHeld.reset();
+    const auto it = m_messages.constFind(message->getID());
+    if (it != m_messages.cend() && it.value().get() == message)
+        m_lastHeld = it.value();
+    setLastTime(message->getTime());
+}
+
+HVMessage* HVSession::getLastMessage() const
+{
+    return m_lastMessage;
+}
+
+HVMessage* HVSession::getLatestMessage() const
+{
+    HVMessage* latest = nullptr;
+    for (const auto& message : m_messages) {
+        if (!latest || isLater(*message, *latest))
+            latest = message.get();
+    }
+    return latest;
+}
+
+void HVSession::clearMessages()
+{
+    m_messages.clear();
+    m_lastMessage = nullptr;
+    m_lastHeld.reset();
+}
+
+QMap<QString, QVariant> HVSession::toMap() const
+{
+    // The lists travel inside "extendParam" and stay in the table afterwards.
+    auto* self = const_cast<HVSession*>(this);
+    self->setExtendParam(QStringLiteral("m_members"), QStringList(m_members), business());
+    self->setExtendParam(QStringLiteral("m_admins"), QStringList(m_admins), business());
+
+    QMap<QString, QVariant> map = ValueObject::toMap();
+    map.insert(QStringLiteral("id"), getID());
+    map.insert(QStringLiteral("showname"), getName());
+    map.insert(QStringLiteral("msg_unread"), getInc());
+    map.insert(QStringLiteral("session_type"), static_cast<int>(getType()));
+    map.insert(QStringLiteral("data_status"), getDataStatus());
+    map.insert(QStringLiteral("last_time"), static_cast<qulonglong>(getLastTime()));
+    map.insert(QStringLiteral("owner"), getOwner());
+    return map;
+}
+
+void HVSession::loadMap(const QMap<QString, QVariant>& map)
+{
+    ValueObject::loadMap(map);
+    const QVariantList members = getExtendParam(QStringLiteral("m_members"), business()).toList();
+    for (const QVariant& id : members)
+        m_members.append(id.toString());
+    const QVariantList admins = getExtendParam(QStringLiteral("m_admins"), business()).toList();
+    for (const QVariant& id : admins)
+        m_admins.append(id.toString());
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "HVMessage.h"
+#include "ValueObject.h"
+
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+enum HVSessionType
+{
+    HV_SESSION_SINGLE = 0,
+    HV_SESSION_ROOM = 1,
+};
+
+enum HVSessionState
+{
+    HV_SESSION_READY = 0,
+    // A change of the room's members is under way.
+    HV_SESSION_CHANGING = 1,
+};
+
+// A conversation: members, admins and the messages held in memory. Every
+// session is a room, whatever type it is given.
+class HVSession : public ValueObject
+{
+public:
+    HVSession();
+    HVSession(const HVSession& other);
+    HVSession& operator=(const HVSession& other);
+    ~HVSession() override;
+
+    void copy(const HVSession& other);
+
+    void setType(HVSessionType type);
+    HVSessionType getType() const;
+
+    void setInc(unsigned int unread);
+    unsigned int getInc() const;
+    void setState(HVSessionState state);
+    unsigned int getState() const;
+    void setOwner(const QString& owner);
+    QString getOwner() const;
+    void setLastTime(unsigned long long msecs);
+    unsigned long long getLastTime() const;
+
+    void addUser(QString id);
+    void addAdmin(QString id);
+    void removeUser(QString id);
+    bool hasUser(QString id) const;
+    void clearUsers();
+    const QList<QString>& members() const;
+    const QList<QString>& admins() const;
+
+    const QVariantMap& dutyMap() const;
+    void setDutyMap(QVariantMap map);
+    int self() const;
+    void setSelf(int self);
+    QPixmap getPic() const;
+    void setPic(const QPixmap& pic);
+
+    void addMessage(const HVMessage& message);
+    void batchMessage(QMap<QString, HVMessage> messages);
+    HVMessage* getMessage(const QString& id) const;
+    QList<HVMessage*> getMsgList() const;
+    void setLastMessage(HVMessage* message);
+    HVMessage* getLastMessage() const;
+    HVMessage* getLatestMessage() const;
+    void clearMessages();
+
+    QMap<QString, QVariant> toMap() const override;
+    void loadMap(const QMap<QString, QVariant>& map) override;
+
+private:
+    using MessagePtr = std::shared_ptr<HVMessage>;
+
+    void putMessage(const HVMessage& message);
+
+    QList<QString> m_members;
+    QList<QString> m_admins;
+    QVariantMap m_dutyMap;
+    // The last message may live elsewhere (a notice); when it is one of ours,
+    // m_lastHeld keeps it alive after it leaves the table.
+    HVMessage* m_lastMessage = nullptr;
+    MessagePtr m_lastHeld;
+    // Copies of a session hold the same message objects; the last holder frees them.
+    QHash<QString, MessagePtr> m_messages;
+    // Built on first use: a pixmap needs the GUI application.
+    std::optional<QPixmap> m_pic;
+    int m_self = 0;
+};

@@ -1,0 +1,6 @@
+#include "HVUnion.h"
+
+HVUnion::HVUnion()
+    : ValueObject(4)
+{
+}

@@ -1,0 +1,394 @@
+#include "HVMessage.h"
+#include "HVSession.h"
+#include "HVUtils.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+HVMessage message(const QString& id, unsigned long long time, bool show = true, const QString& createTime = {})
+{
+    HVMessage m;
+    m.setID(id);
+    m.setTime(time);
+    m.setIsShow(show);
+    if (!createTime.isEmpty())
+        m.setExtendParam(QStringLiteral("msg_map"), QVariantMap { { QStringLiteral("createTime"), createTime } },
+            QStringLiteral("business"));
+    return m;
+}
+
+struct Step
+{
+    QString id;
+    unsigned long long time;
+    bool show;
+    QString createTime;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+// Sessions and messages.
+class tst_HVSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typeIsAlwaysRoom();
+    void membersAndAdmins_data();
+    void membersAndAdmins();
+    void lastAndLatestMessage_data();
+    void lastAndLatestMessage();
+    void heldMessageSharesEntries();
+    void setLastMessage();
+    void clearMessagesKeepsCopiesValid();
+    void replacedLastMessageStaysValid();
+    void mapRoundTrip();
+    void copyReplacesParametersAndMessages();
+    void copyOfRelatedSessionKeepsEntries();
+    void messageDefaults();
+    void messageMapForm();
+    void messageLoadDropsFileInfo();
+};
+
+void tst_HVSession::typeIsAlwaysRoom()
+{
+    HVSession session;
+    QCOMPARE(session.getValueType(), 2u);
+    QCOMPARE(session.getState(), 0u);
+    session.setType(HV_SESSION_SINGLE);
+    QCOMPARE(session.getType(), HV_SESSION_ROOM);
+    QCOMPARE(session.toMap().value(QStringLiteral("session_type")).toInt(), 1);
+    session.setState(HV_SESSION_CHANGING);
+    QCOMPARE(session.getState(), 1u);
+    // The state is temporary.
+    QVERIFY(!session.toMap().contains(QStringLiteral("temp_session_state")));
+}
+
+void tst_HVSession::membersAndAdmins_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QStringList>("admins");
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<QStringList>("adminList");
+
+    QTest::newRow("pseudo ids are not members")
+        << QStringList { "tks", "tks@tks", "" } << QStringList {} << QStringList {} << QStringList {};
+    QTest::newRow("pseudo id in other case is")
+        << QStringList { "TKS", "Tks@tks" } << QStringList {} << QStringList { "TKS", "Tks@tks" } << QStringList {};
+    QTest::newRow("duplicates kept once")
+        << QStringList { "a", "b", "a" } << QStringList { "b", "b" } << QStringList { "a", "b" } << QStringList { "b" };
+    QTest::newRow("admin tks is not a member")
+        << QStringList {} << QStringList { "tks", "c" } << QStringList { "c" } << QStringList { "tks", "c" };
+}
+
+void tst_HVSession::membersAndAdmins()
+{
+    QFETCH(QStringList, users);
+    QFETCH(QStringList, admins);
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, adminList);
+
+    HVSession session;
+    for (const QString& id : users)
+        session.addUser(id);
+    for (const QString& id : admins)
+        session.addAdmin(id);
+    QCOMPARE(QStringList(session.members()), members);
+    QCOMPARE(QStringList(session.admins()), adminList);
+    for (const QString& id : adminList)
+        QVERIFY(session.hasUser(id));
+
+    session.removeUser(adminList.value(0));
+    QVERIFY(adminList.isEmpty() || !session.hasUser(adminList.value(0)));
+    session.clearUsers();
+    QVERIFY(session.members().isEmpty());
+    QVERIFY(session.admins().isEmpty());
+}
+
+void tst_HVSession::lastAndLatestMessage_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("latest");
+
+    QTest::newRow("equal time keeps the first")
+        << QList<Step> { { "m1", 1000, true, {} }, { "m2", 1000, true, {} } } << "m1"
+        << "";
+    QTest::newRow("earlier time keeps the first")
+        << QList<Step> { { "m1", 1000, true, {} }, { "m2", 999, true, {} } } << "m1"
+        << "m1";
+    QTest::newRow("later time takes over") << QList<Step> { { "m1", 1000, true, {} }, { "m2", 1001, true, {} } } << "m2"
+                                           << "m2";
+    QTest::newRow("hidden never last, still latest")
+        << QList<Step> { { "m1", 1000, true, {} }, { "m2", 2000, false, {} } } << "m1"
+        << "m2";
+    QTest::newRow("only hidden: no last") << QList<Step> { { "m1", 1000, false, {} } } << ""
+                                          << "m1";
+    QTest::newRow("tie broken by later createTime")
+        << QList<Step> { { "m1", 1000, true, "2024-01-02 10:00:00" }, { "m2", 1000, true, "2024-01-02 10:00:01" } }
+        << "m1"
+        << "m2";
+    QTest::newRow("tie, later createTime first")
+        << QList<Step> { { "m1", 1000, true, "2024-01-02 10:00:05" }, { "m2", 1000, true, "2024-01-02 10:00:01" } }
+        << "m1"
+        << "m1";
+    QTest::newRow("tie, missing createTime is latest")
+        << QList<Step> { { "m1", 1000, true, {} }, { "m2", 1000, true, "2099-12-31 23:59:59" } } << "m1"
+        << "m1";
+    QTest::newRow("tie, unreadable createTime is latest")
+        << QList<Step> { { "m1", 1000, true, "2024-01-02 10:00:00" }, { "m2", 1000, true, "yesterday" } } << "m1"
+        << "m2";
+    QTest::newRow("time beats createTime")
+        << QList<Step> { { "m1", 1001, true, "2000-01-01 00:00:00" }, { "m2", 1000, true, "2030-01-01 00:00:00" } }
+        << "m1"
+        << "m1";
+}
+
+void tst_HVSession::lastAndLatestMessage()
+{
+    QFETCH(QList<Step>, steps);
+    QFETCH(QString, last);
+    QFETCH(QString, latest);
+
+    HVSession session;
+    QCOMPARE(session.getLatestMessage(), nullptr);
+    for (const Step& step : steps)
+        session.addMessage(message(step.id, step.time, step.show, step.createTime));
+
+    if (last.isEmpty()) {
+        QCOMPARE(session.getLastMessage(), nullptr);
+        QCOMPARE(session.getLastTime(), 0ull);
+    } else {
+        QVERIFY(session.getLastMessage());
+        QCOMPARE(session.getLastMessage()->getID(), last);
+        QCOMPARE(session.getLastTime(), session.getLastMessage()->getTime());
+    }
+    // Two messages equal in both orders: either may be the latest.
+    if (!latest.isEmpty()) {
+        QVERIFY(session.getLatestMessage());
+        QCOMPARE(session.getLatestMessage()->getID(), latest);
+    }
+    QCOMPARE(session.getMsgList().size(), steps.size());
+}
+
+void tst_HVSession::heldMessageSharesEntries()
+{
+    HVSession session;
+    HVMessage sent = message(QStringLiteral("m1"), 1000);
+    sent.setSendStatus(HVMessage::Sending);
+    session.batchMessage({ { QStringLiteral("m1"), sent } });
+    HVMessage* held = session.getMessage(QStringLiteral("m1"));
+    QVERIFY(held);
+    QVERIFY(held != &sent);
+    sent.setSendStatus(HVMessage::Sent);
+    QCOMPARE(held->getSendStatus(), 2u);
+    QCOMPARE(session.getMessage(QStringLiteral("nope")), nullptr);
+
+    // A second message under the same id replaces the first in the table.
+    session.addMessage(message(QStringLiteral("m1"), 500));
+    QCOMPARE(session.getMsgList().size(), 1);
+    QCOMPARE(session.getMessage(QStringLiteral("m1"))->getTime(), 500ull);
+}
+
+void tst_HVSession::setLastMessage()
+{
+    HVSession session;
+    session.addMessage(message(QStringLiteral("m1"), 5000));
+    // A notice that lives elsewhere can be the last message; no checks are made.
+    HVMessage notice = message(QStringLiteral("n1"), 10, false);
+    session.setLastMessage(&notice);
+    QCOMPARE(session.getLastMessage(), &notice);
+    QCOMPARE(session.getLastTime(), 10ull);
+    session.setLastMessage(nullptr);
+    QCOMPARE(session.getLastMessage(), nullptr);
+    QCOMPARE(session.getLastTime(), 10ull);
+}
+
+void tst_HVSession::clearMessagesKeepsCopiesValid()
+{
+    HVSession local;
+    local.setID(QStringLiteral("s1"));
+    local.addMessage(message(QStringLiteral("m1"), 1000));
+    HVSession stored(local);
+    QCOMPARE(stored.getMessage(QStringLiteral("m1")), local.getMessage(QStringLiteral("m1")));
+    QCOMPARE(stored.getLastMessage(), local.getLastMessage());
+
+    stored.clearMessages();
+    QVERIFY(stored.getMsgList().isEmpty());
+    QCOMPARE(stored.getLastMessage(), nullptr);
+    // The other copy still lists the message and can read it.
+    QCOMPARE(local.getMessage(QStringLiteral("m1"))->getTime(), 1000ull);
+    QCOMPARE(local.getLastMessage()->getID(), QStringLiteral("m1"));
+}
+
+void tst_HVSession::replacedLastMessageStaysValid()
+{
+    HVSession session;
+    session.addMessage(message(QStringLiteral("m1"), 1000));
+    HVMessage* last = session.getLastMessage();
+    // Replaced by a hidden message of the same id: the old one stays the last message.
+    session.addMessage(message(QStringLiteral("m1"), 2000, false));
+    QCOMPARE(session.getLastMessage(), last);
+    QCOMPARE(last->getTime(), 1000ull);
+}
+
+void tst_HVSession::mapRoundTrip()
+{
+    HVSession session;
+    session.setID(QStringLiteral("room1"));
+    session.setName(QStringLiteral("采购群"));
+    session.addUser(QStringLiteral("u1"));
+    session.addUser(QStringLiteral("u2"));
+    session.addAdmin(QStringLiteral("u3"));
+    session.setInc(4);
+    session.setOwner(QStringLiteral("u3"));
+    session.setLastTime(1700000000123ull);
+    session.setDataStatus(2);
+
+    const QVariantMap map = session.toMap();
+    QCOMPARE(map.value(QStringLiteral("id")).toString(), QStringLiteral("room1"));
+    QCOMPARE(map.value(QStringLiteral("showname")).toString(), QStringLiteral("采购群"));
+    QCOMPARE(map.value(QStringLiteral("msg_unread")).type(), QVariant::UInt);
+    QCOMPARE(map.value(QStringLiteral("session_type")).type(), QVariant::Int);
+    QCOMPARE(map.value(QStringLiteral("last_time")).type(), QVariant::ULongLong);
+    QCOMPARE(map.value(QStringLiteral("last_time")).toULongLong(), 1700000000123ull);
+    QCOMPARE(map.value(QStringLiteral("owner")).toString(), QStringLiteral("u3"));
+    QCOMPARE(map.value(QStringLiteral("data_status")).toUInt(), 2u);
+    const QJsonObject extend
+        = QJsonDocument::fromJson(map.value(QStringLiteral("extendParam")).toString().toUtf8()).object();
+    QCOMPARE(extend.value(QStringLiteral("business_m_members")).toVariant().toStringList(),
+        (QStringList { "u1", "u2", "u3" }));
+    QCOMPARE(extend.value(QStringLiteral("business_m_admins")).toVariant().toStringList(), QStringList { "u3" });
+    // The lists stay in the table after toMap.
+    QVERIFY(session.containsExtendParam(QStringLiteral("m_members"), QStringLiteral("business")));
+
+    HVSession loaded;
+    loaded.loadMap(map);
+    QCOMPARE(loaded.getID(), QStringLiteral("room1"));
+    QCOMPARE(QStringList(loaded.members()), (QStringList { "u1", "u2", "u3" }));
+    QCOMPARE(QStringList(loaded.admins()), QStringList { "u3" });
+    QCOMPARE(loaded.getInc(), 4u);
+    QCOMPARE(loaded.getLastTime(), 1700000000123ull);
+    QCOMPARE(loaded.getOwner(), QStringLiteral("u3"));
+    QCOMPARE(loaded.getType(), HV_SESSION_ROOM);
+}
+
+void tst_HVSession::copyReplacesParametersAndMessages()
+{
+    HVSession source;
+    source.setID(QStringLiteral("s2"));
+    source.setName(QStringLiteral("new"));
+    source.addAdmin(QStringLiteral("a"));
+    source.addMessage(message(QStringLiteral("m1"), 1000));
+
+    HVSession target;
+    target.setID(QStringLiteral("old"));
+    target.setOwner(QStringLiteral("gone"));
+    target.addAdmin(QStringLiteral("keep"));
+    target.setSelf(7);
+    target.addMessage(message(QStringLiteral("m0"), 10));
+    target = source;
+
+    QCOMPARE(target.getID(), QStringLiteral("s2"));
+    QCOMPARE(target.getName(), QStringLiteral("new"));
+    QCOMPARE(target.getOwner(), QString());
+    QCOMPARE(QStringList(target.members()), QStringList { "a" });
+    // Admins and self stay as they were.
+    QCOMPARE(QStringList(target.admins()), QStringList { "keep" });
+    QCOMPARE(target.self(), 7);
+    QCOMPARE(target.getMessage(QStringLiteral("m0")), nullptr);
+    HVMessage* copied = target.getMessage(QStringLiteral("m1"));
+    QVERIFY(copied);
+    QVERIFY(copied != source.getMessage(QStringLiteral("m1")));
+    QCOMPARE(target.getLastMessage(), nullptr);
+    // Not a shared table afterwards.
+    source.setName(QStringLiteral("changed"));
+    QCOMPARE(target.getName(), QStringLiteral("new"));
+}
+
+void tst_HVSession::copyOfRelatedSessionKeepsEntries()
+{
+    HVSession source;
+    source.setID(QStringLiteral("s3"));
+    source.setName(QStringLiteral("name"));
+    HVSession related(source);
+    related = source;
+    QCOMPARE(source.getName(), QStringLiteral("name"));
+    QCOMPARE(related.getID(), QStringLiteral("s3"));
+}
+
+void tst_HVSession::messageDefaults()
+{
+    const quint64 before = HVUtils::getCurrentTimestamp();
+    const HVMessage m;
+    const quint64 after = HVUtils::getCurrentTimestamp();
+    QCOMPARE(m.getValueType(), 3u);
+    QVERIFY(m.getIsShow());
+    QVERIFY(m.getTime() >= before && m.getTime() <= after);
+    QCOMPARE(m.getSendStatus(), 0u);
+    QVERIFY(!m.isDelay());
+}
+
+void tst_HVSession::messageMapForm()
+{
+    HVMessage m;
+    m.setID(QStringLiteral("m9"));
+    m.setType(7);
+    m.setSubtype(4);
+    m.setSessionId(QStringLiteral("s9"));
+    m.setSenderId(QStringLiteral("u9"));
+    m.setTime(1700000000999ull);
+    m.setBody(QStringLiteral("{\"text\":\"你好\"}"));
+    m.setSendStatus(HVMessage::SendFailed);
+    m.setDelay(true);
+    m.setRoommates(QStringLiteral("a,b"));
+    m.setReadmates(QStringLiteral("a"));
+
+    const QVariantMap map = m.toMap();
+    QStringList keys = map.keys();
+    keys.sort();
+    QStringList expected { "id", "msg_type", "data_status", "session_id", "sender_id", "msg_time", "msg_body",
+        "msg_send_status", "isShow", "extendParam" };
+    expected.sort();
+    QCOMPARE(keys, expected);
+    QCOMPARE(map.value(QStringLiteral("msg_type")).type(), QVariant::UInt);
+    QCOMPARE(map.value(QStringLiteral("msg_time")).type(), QVariant::ULongLong);
+    QCOMPARE(map.value(QStringLiteral("msg_send_status")).type(), QVariant::Int);
+    QCOMPARE(map.value(QStringLiteral("isShow")).type(), QVariant::Bool);
+
+    HVMessage loaded;
+    loaded.loadMap(map);
+    QCOMPARE(loaded.getID(), QStringLiteral("m9"));
+    QCOMPARE(loaded.getType(), 7u);
+    QCOMPARE(loaded.getSubType(), 0u);
+    QCOMPARE(loaded.getSessionId(), QStringLiteral("s9"));
+    QCOMPARE(loaded.getSenderId(), QStringLiteral("u9"));
+    QCOMPARE(loaded.getTime(), 1700000000999ull);
+    QCOMPARE(loaded.getBody(), m.getBody());
+    QCOMPARE(loaded.getSendStatus(), 1u);
+    QVERIFY(loaded.isDelay());
+    QCOMPARE(loaded.roommates(), QStringLiteral("a,b"));
+    QCOMPARE(loaded.readmates(), QStringLiteral("a"));
+}
+
+void tst_HVSession::messageLoadDropsFileInfo()
+{
+    const QVariantMap map { { QStringLiteral("id"), QStringLiteral("f1") },
+        { QStringLiteral("msg_file_info"), QStringLiteral("{\"name\":\"a.pdf\"}") },
+        { QStringLiteral("msg_body"), QStringLiteral("b") } };
+    HVMessage m;
+    m.loadMap(map);
+    QCOMPARE(m.getID(), QStringLiteral("f1"));
+    QCOMPARE(m.getBody(), QStringLiteral("b"));
+    QVERIFY(!m.toMap().contains(QStringLiteral("msg_file_info")));
+    QVERIFY(!m.getExtendParams(QString()).contains(QStringLiteral("msg_file_info")));
+}
+
+QTEST_GUILESS_MAIN(tst_HVSession)
+#include "tst_hvsession.moc"
