@@ -23,7 +23,7 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name, bool onlyIfExists)
 {
     const auto cookie = xcb_intern_atom(c, onlyIfExists, static_cast<uint16_t>(std::strlen(name)), name);
     Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // Windows from bottom to top: the window manager's stacking list, or, where

@@ -240,6 +240,7 @@ bool HvMp3Player::loadMediaFile(const std::string& path, quint64 generation)
         const long* rates = nullptr;
         size_t rateCount = 0;
         mpg123_rates(&rates, &rateCount);
+        mpg123_param(playback.decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
         mpg123_format_none(playback.decoder);
         for (size_t i = 0; i < rateCount; ++i)
             mpg123_format(playback.decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);

@@ -1,0 +1,126 @@
+// A second copy of the program for the desktop tests: holds an account key,
+// crashes on request, loads a font before the application exists, or shows
+// a window. Prints one line when it is ready.
+#include "AppHelper.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QTextStream>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+// Blocks until the test closes our standard input.
+void waitForStdinEof()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+}
+
+char g_actionMarker[4096];
+
+void crashAction()
+{
+    const int fd = ::open(g_actionMarker, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        ::write(fd, "ran\n", 4);
+        ::close(fd);
+    }
+}
+
+void segfault()
+{
+    volatile int* p = nullptr;
+    *p = 1;
+}
+
+QStringList applicationFamilies()
+{
+    QStringList families;
+    for (int id = 0; id < 16; ++id)
+        families += QFontDatabase::applicationFontFamilies(id);
+    return families;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+
+    if (mode == QLatin1String("hold") && argc > 3) {
+        // hold KEY TEXT
+        QCoreApplication app(argc, argv);
+        const bool ok = AppHelper::registerKeyInSharedMemory(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+        say(QStringLiteral("registered %1").arg(ok ? 1 : 0));
+        waitForStdinEof();
+        AppHelper::unregisterKeyInSharedMemory();
+        return 0;
+    }
+
+    if (mode == QLatin1String("crash") && argc > 3) {
+        // crash main|thread|abort KEY
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        QCoreApplication app(argc, argv);
+        const QByteArray marker = qgetenv("QUORVEL_HOME") + "/action-ran";
+        qstrncpy(g_actionMarker, marker.constData(), sizeof g_actionMarker);
+        AppHelper::registerKeyInSharedMemory(QString::fromUtf8(argv[3]), QString());
+        AppHelper::setUnhandledExceptionFilter(&crashAction);
+        const QByteArray how = argv[2];
+        if (how == "thread") {
+            std::thread worker(&segfault);
+            worker.join();
+        } else if (how == "abort") {
+            std::abort();
+        } else {
+            segfault();
+        }
+        return 0;
+    }
+
+    if (mode == QLatin1String("font") && argc > 2) {
+        // font FILE: added before the application exists.
+        const QString file = QString::fromLocal8Bit(argv[2]);
+        AppHelper::addFont(QString(), file);
+        QGuiApplication app(argc, argv);
+        say(QStringLiteral("loaded: ") + applicationFamilies().join(QLatin1Char('|')));
+        AppHelper::removeFont(QString(), file);
+        say(QStringLiteral("removed: ") + applicationFamilies().join(QLatin1Char('|')));
+        return 0;
+    }
+
+    if (mode == QLatin1String("window")) {
+        QGuiApplication app(argc, argv);
+        QWindow window;
+        window.resize(120, 80);
+        window.show();
+        app.processEvents();
+        say(QStringLiteral("window %1").arg(window.winId()));
+        std::thread([&app] {
+            waitForStdinEof();
+            QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
+        }).detach();
+        return app.exec();
+    }
+
+    std::fprintf(stderr, "usage: desktop_helper hold|crash|font|window ...\n");
+    return 2;
+}
