@@ -31,6 +31,8 @@ FileOpener::FileOpener(bool deleteAfterOpen, bool mediaEnabled)
     : m_deleteAfterOpen(deleteAfterOpen)
     , m_mediaEnabled(mediaEnabled)
 {
+    // The status signal crosses threads before any player exists.
+    qRegisterMetaType<HvMp3Player::MediaStatus>("HvMp3Player::MediaStatus");
     static bool constructedBefore = false;
     if (!constructedBefore) {
         constructedBefore = true;
