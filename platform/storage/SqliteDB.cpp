@@ -1,0 +1,431 @@
+#include "SqliteDB.h"
+
+#include "HvPaths.h"
+
+#include <QAtomicInteger>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QThread>
+#include <QThreadStorage>
+#include <QVector>
+
+Q_LOGGING_CATEGORY(lcSqlite, "sqlite")
+
+namespace {
+
+QAtomicInteger<quint64> g_nextSerial(1);
+
+// One open connection per store object and thread, with its prepared
+// statements. Qt connections must stay on the thread that made them; they are
+// closed when the thread ends or the store goes away.
+struct ThreadConnection
+{
+    QString name;
+    QHash<QString, QSqlQuery> statements;
+};
+
+struct ThreadConnections
+{
+    QHash<quint64, ThreadConnection> bySerial;
+
+    static void close(ThreadConnection& c)
+    {
+        c.statements.clear();
+        {
+            QSqlDatabase db = QSqlDatabase::database(c.name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(c.name);
+    }
+
+    ~ThreadConnections()
+    {
+        for (auto it = bySerial.begin(); it != bySerial.end(); ++it)
+            close(it.value());
+    }
+};
+
+QThreadStorage<ThreadConnections*> g_connections;
+
+ThreadConnections& threadConnections()
+{
+    if (!g_connections.hasLocalData())
+        g_connections.setLocalData(new ThreadConnections);
+    return *g_connections.localData();
+}
+
+QString bindText(int count)
+{
+    return QStringLiteral("%1 bound").arg(count);
+}
+
+} // namespace
+
+SqliteDB::SqliteDB(const QString& dbName, bool recreate)
+    : m_dbName(dbName)
+    , m_recreate(recreate)
+    , m_serial(g_nextSerial.fetchAndAddRelaxed(1))
+{
+    initFile();
+}
+
+SqliteDB::~SqliteDB()
+{
+    if (!g_connections.hasLocalData())
+        return;
+    ThreadConnections& connections = threadConnections();
+    auto it = connections.bySerial.find(m_serial);
+    if (it != connections.bySerial.end()) {
+        ThreadConnections::close(it.value());
+        connections.bySerial.erase(it);
+    }
+}
+
+bool SqliteDB::isValidIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+bool SqliteDB::isValidDatabaseName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return re.match(name).hasMatch();
+}
+
+bool SqliteDB::checkedTable(const QString& table) const
+{
+    if (isValidIdentifier(table))
+        return true;
+    qCWarning(lcSqlite) << "SqliteDB refuses table name" << table;
+    return false;
+}
+
+void SqliteDB::initFile()
+{
+    if (m_dbName.isEmpty())
+        return;
+    if (!isValidDatabaseName(m_dbName)) {
+        // The name becomes part of a path: no separators, no "..".
+        qCWarning(lcSqlite) << "SqliteDB refuses database name" << m_dbName;
+        return;
+    }
+    m_filePath = HvPaths::path(QStringLiteral("localdb/%1.db").arg(m_dbName));
+    const QFileInfo info(m_filePath);
+    if (!info.dir().exists()) {
+        QDir().mkpath(info.absolutePath());
+    } else if (m_recreate && info.exists()) {
+        QFile::remove(m_filePath);
+        QFile::remove(m_filePath + QStringLiteral("-wal"));
+        QFile::remove(m_filePath + QStringLiteral("-shm"));
+    }
+    m_newFile = !QFile::exists(m_filePath);
+}
+
+QSqlDatabase SqliteDB::getDB()
+{
+    ThreadConnections& connections = threadConnections();
+    auto it = connections.bySerial.find(m_serial);
+    if (it == connections.bySerial.end()) {
+        ThreadConnection c;
+        c.name = QStringLiteral("%1#%2#%3")
+                     .arg(m_dbName)
+                     .arg(m_serial)
+                     .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c.name);
+        db.setDatabaseName(m_filePath);
+        // Other threads hold their own connections to the same file.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        it = connections.bySerial.insert(m_serial, c);
+    }
+    QSqlDatabase db = QSqlDatabase::database(it->name, false);
+    if (!db.isOpen() && db.open()) {
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    return db;
+}
+
+QString SqliteDB::getFiledType(QVariant::Type type)
+{
+    switch (type) {
+    case QVariant::Bool:
+    case QVariant::Int:
+        return QStringLiteral("integer");
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+        return QStringLiteral("bigint");
+    case QVariant::Double:
+        return QStringLiteral("float");
+    case QVariant::Char:
+    case QVariant::Map:
+    case QVariant::List:
+    case QVariant::String:
+        return QStringLiteral("text");
+    case QVariant::ByteArray:
+    case QVariant::BitArray:
+        return QStringLiteral("blob");
+    default:
+        return QString();
+    }
+}
+
+void SqliteDB::checkInit()
+{
+    if (!m_initialised) {
+        initTables();
+        m_initialised = true;
+    }
+}
+
+void SqliteDB::registeTable(const QString& table, const QString& primaryKey, const HvProperties& sample)
+{
+    if (!checkedTable(table))
+        return;
+    QStringList keyColumns;
+    for (const QString& part : primaryKey.split(QLatin1Char(','))) {
+        if (!isValidIdentifier(part.trimmed())) {
+            qCWarning(lcSqlite) << "SqliteDB refuses primary key" << primaryKey << "of" << table;
+            return;
+        }
+        keyColumns << part.trimmed();
+    }
+    for (const HvProperty& p : sample) {
+        if (!isValidIdentifier(p.key())) {
+            qCWarning(lcSqlite) << "SqliteDB refuses column name" << p.key() << "of" << table;
+            return;
+        }
+    }
+
+    QList<QVariantMap> columns;
+    innerQuery(QStringLiteral("PRAGMA table_info('%1')").arg(table), {}, columns);
+    if (!columns.isEmpty()) {
+        QStringList existing;
+        for (const QVariantMap& c : qAsConst(columns))
+            existing << c.value(QStringLiteral("name")).toString();
+        for (const HvProperty& p : sample) {
+            if (!existing.contains(p.key()))
+                innerExecuteNonQuery(QStringLiteral("ALTER TABLE '%1' ADD COLUMN '%2' %3")
+                                         .arg(table, p.key(), getFiledType(p.value().type())),
+                                     {});
+        }
+    }
+
+    QString create = QStringLiteral("create table if not exists %1 (").arg(table);
+    QString replace = QStringLiteral("replace into %1 (").arg(table);
+    QString placeholders = QStringLiteral("(");
+    QString keySet = QLatin1Char(',') + primaryKey + QLatin1Char(',');
+    keySet.remove(QLatin1Char(' '));
+    bool first = true;
+    for (const HvProperty& p : sample) {
+        if (!first) {
+            create += QLatin1Char(',');
+            replace += QLatin1Char(',');
+            placeholders += QLatin1Char(',');
+        }
+        first = false;
+        create += p.key() + QLatin1Char(' ') + getFiledType(p.value().type());
+        if (keySet.contains(QLatin1Char(',') + p.key() + QLatin1Char(',')))
+            create += QStringLiteral(" not null");
+        replace += p.key();
+        placeholders += QLatin1Char('?');
+    }
+    create += QStringLiteral(",PRIMARY KEY(") + primaryKey + QStringLiteral("));");
+    replace += QStringLiteral(") values ") + placeholders + QLatin1Char(')');
+
+    m_tables.insert(table + QStringLiteral("_PRIMARY_KEY"), primaryKey);
+    m_tables.insert(table + QStringLiteral("_REPLACE_SQL"), replace);
+    m_columns.insert(table, sample.keys());
+
+    if (columns.isEmpty())
+        innerExecuteNonQuery(create, {});
+}
+
+const QString SqliteDB::getPrimaryKey(const QString& table)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        checkInit();
+    }
+    return m_tables.value(table + QStringLiteral("_PRIMARY_KEY"));
+}
+
+const QString SqliteDB::getReplaceSql(const QString& table)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        checkInit();
+    }
+    return m_tables.value(table + QStringLiteral("_REPLACE_SQL"));
+}
+
+bool SqliteDB::executeNonQuery(const QString& sql)
+{
+    return executeNonQuery(sql, QList<QVariant>());
+}
+
+bool SqliteDB::executeNonQuery(const QString& sql, const QVariant& value)
+{
+    return executeNonQuery(sql, QList<QVariant>{value});
+}
+
+bool SqliteDB::executeNonQuery(const QString& sql, const QList<QVariant>& values)
+{
+    QWriteLocker locker(&m_lock);
+    checkInit();
+    return innerExecuteNonQuery(sql, values);
+}
+
+bool SqliteDB::innerExecuteNonQuery(const QString& sql, const QList<QVariant>& values)
+{
+    return run(sql, values, RowReader());
+}
+
+bool SqliteDB::run(const QString& sql, const QList<QVariant>& values, const RowReader& reader)
+{
+    if (m_filePath.isEmpty())
+        return false;
+    QSqlDatabase db = getDB();
+    if (!db.isOpen())
+        return false;
+    ThreadConnection& connection = threadConnections().bySerial[m_serial];
+    auto it = connection.statements.find(sql);
+    if (it == connection.statements.end()) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            qCCritical(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL--(%1) PARAMS--(%2) ERROR--(%3)")
+                                                  .arg(sql, bindText(values.size()), query.lastError().text());
+            return false;
+        }
+        it = connection.statements.insert(sql, query);
+    }
+    QSqlQuery& query = it.value();
+    const bool ok = execute(sql, values, query);
+    if (ok && reader) {
+        // One map whose values are overwritten in place per row: no node is
+        // allocated unless a reader kept the previous row.
+        const QSqlRecord fields = query.record();
+        QStringList names;
+        QVariantMap row;
+        for (int i = 0; i < fields.count(); ++i) {
+            names << fields.fieldName(i);
+            row.insert(names.last(), QVariant());
+        }
+        QVector<int> columnAt;
+        columnAt.reserve(row.size());
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            columnAt << names.lastIndexOf(it.key());
+        while (query.next()) {
+            int k = 0;
+            for (auto it = row.begin(); it != row.end(); ++it, ++k)
+                it.value() = query.value(columnAt.at(k));
+            reader(row);
+        }
+    }
+    query.finish();
+    return ok;
+}
+
+bool SqliteDB::execute(const QString& sql, const QList<QVariant>& values, QSqlQuery& query)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    const bool ok = query.exec();
+    // Values stay out of the log: they hold passwords and message bodies.
+    if (ok)
+        qCDebug(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL(%1) PARAMS(%2) success")
+                                           .arg(sql, bindText(values.size()));
+    else
+        qCCritical(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL--(%1) PARAMS--(%2) ERROR--(%3)")
+                                              .arg(sql, bindText(values.size()), query.lastError().text());
+    return ok;
+}
+
+bool SqliteDB::save(const QString& table, const IMapConvertible& record)
+{
+    return save(table, QVariant(record.toMap()));
+}
+
+bool SqliteDB::save(const QString& table, const QVariant& record)
+{
+    if (!checkedTable(table))
+        return false;
+    const QString sql = getReplaceSql(table);
+    const QVariantMap map = record.toMap();
+    QList<QVariant> values;
+    for (const QString& column : m_columns.value(table))
+        values << map.value(column);
+    return executeNonQuery(sql, values);
+}
+
+bool SqliteDB::remove(const QString& table, const QVariant& key)
+{
+    if (!checkedTable(table))
+        return false;
+    return executeNonQuery(QStringLiteral("delete from %1 where %2=?").arg(table, getPrimaryKey(table)), key);
+}
+
+bool SqliteDB::remove(const QString& table, const QList<QVariant>& keys)
+{
+    if (keys.isEmpty())
+        return true;
+    if (keys.size() == 1)
+        return remove(table, keys.first());
+    if (!checkedTable(table))
+        return false;
+    QString sql = QStringLiteral("delete from %1 where %2 in (").arg(table, getPrimaryKey(table));
+    for (const QVariant& key : keys)
+        sql += QString::number(key.toInt()) + QLatin1Char(',');
+    sql.chop(1);
+    sql += QLatin1Char(')');
+    return executeNonQuery(sql);
+}
+
+bool SqliteDB::remove(const QString& table, const QString& column, const QVariant& value)
+{
+    if (!checkedTable(table))
+        return false;
+    if (!isValidIdentifier(column)) {
+        qCWarning(lcSqlite) << "SqliteDB.remove refuses column name" << column;
+        return false;
+    }
+    return executeNonQuery(QStringLiteral("delete from %1 where %2=?").arg(table, column), value);
+}
+
+bool SqliteDB::clear(const QString& table)
+{
+    if (!checkedTable(table))
+        return false;
+    return executeNonQuery(QStringLiteral("delete from %1").arg(table));
+}
+
+QString SqliteDB::escape(const QString& text)
+{
+    static const QString special = QStringLiteral("%_/[]&()");
+    QString out;
+    out.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (special.contains(c)) {
+            out += QLatin1Char('/');
+            out += c;
+        } else if (c == QLatin1Char('\'')) {
+            out += QStringLiteral("''");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void SqliteDB::appendEscape(QString& sql)
+{
+    sql += QStringLiteral(" escape '/'");
+}

@@ -1,0 +1,441 @@
+#include "SqliteDB.h"
+#include "TestHome.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtConcurrent>
+#include <QtTest>
+
+namespace {
+
+// A store whose tables the test chooses; protected operations made reachable.
+class TestStore : public SqliteDB
+{
+public:
+    struct Table
+    {
+        QString name;
+        QString key;
+        HvProperties sample;
+    };
+
+    TestStore(const QString& name, QList<Table> tables, bool recreate = false)
+        : SqliteDB(name, recreate), m_tables(std::move(tables))
+    {
+    }
+
+    using SqliteDB::clear;
+    using SqliteDB::executeNonQuery;
+    using SqliteDB::getPrimaryKey;
+    using SqliteDB::getReplaceSql;
+    using SqliteDB::remove;
+
+    int initCount = 0;
+
+protected:
+    void initTables() override
+    {
+        ++initCount;
+        for (const Table& t : qAsConst(m_tables))
+            registeTable(t.name, t.key, t.sample);
+    }
+
+private:
+    QList<Table> m_tables;
+};
+
+struct Message : public IMapConvertible
+{
+    QString id;
+    QString body;
+    qint64 time = 0;
+
+    QVariantMap toMap() const override { return {{"id", id}, {"body", body}, {"time", time}}; }
+    void loadMap(const QVariantMap& map) override
+    {
+        id = map.value("id").toString();
+        body = map.value("body").toString();
+        time = map.value("time").toLongLong();
+    }
+};
+
+HvProperties messageSample()
+{
+    return HvProperties(QVariantMap{{"id", QString()}, {"body", QString()}, {"time", qint64(0)}});
+}
+
+// Column name -> declared type, read straight from the file.
+QMap<QString, QString> columnTypes(const QString& file, const QString& table)
+{
+    QMap<QString, QString> out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspect");
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA table_info('%1')").arg(table));
+            while (q.next())
+                out.insert(q.value("name").toString(), q.value("type").toString().toLower());
+        }
+    }
+    QSqlDatabase::removeDatabase("inspect");
+    return out;
+}
+
+QStringList g_sqliteLines;
+QtMessageHandler g_previous = nullptr;
+void captureSqlite(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
+{
+    if (ctx.category && QByteArray(ctx.category) == "sqlite")
+        g_sqliteLines << msg;
+    else if (g_previous)
+        g_previous(type, ctx, msg);
+}
+
+} // namespace
+
+class TestSqliteDB : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_home = std::make_unique<TestHome>(); }
+    void cleanup() { m_home.reset(); }
+
+    void createsFileAndTablesOnce();
+    void columnTypesFollowTheSample();
+    void addsMissingColumnsToAnOlderFile();
+    void replaceSelectAndRemove();
+    void bindsByColumnName();
+    void selectWhereMatchesEveryCondition();
+    void removeByKeyList();
+    void compositeKeyAllowsOnlyColumnDeletes();
+    void escapesLikePatterns_data();
+    void escapesLikePatterns();
+    void refusesBadNames_data();
+    void refusesBadNames();
+    void logsNoValues();
+    void concurrentWritersLoseNothing();
+    void propertiesKeepFirstPosition();
+
+private:
+    std::unique_ptr<TestHome> m_home;
+};
+
+void TestSqliteDB::createsFileAndTablesOnce()
+{
+    const QString file = m_home->filePath("localdb/msgs.db");
+    {
+        TestStore store("msgs", {{"message", "id", messageSample()}});
+        QVERIFY(store.isNewFileCreated());
+        QCOMPARE(store.filePath(), file);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(store.getReplaceSql("message"), QStringLiteral("replace into message (body,id,time) values (?,?,?)"));
+        QVERIFY(QFile::exists(file));
+        Message m;
+        m.id = "m1";
+        QVERIFY(store.save("message", m));
+        QCOMPARE(store.initCount, 1);
+        QCOMPARE(store.getPrimaryKey("message"), QStringLiteral("id"));
+        QCOMPARE(store.getPrimaryKey("nosuchtable"), QString());
+    }
+    TestStore again("msgs", {{"message", "id", messageSample()}});
+    QVERIFY(!again.isNewFileCreated());
+    Message read;
+    QVERIFY(again.select("message", "m1", &read));
+    QCOMPARE(read.id, QStringLiteral("m1"));
+
+    TestStore recreated("msgs", {{"message", "id", messageSample()}}, true);
+    QVERIFY(recreated.isNewFileCreated());
+}
+
+void TestSqliteDB::columnTypesFollowTheSample()
+{
+    HvProperties sample;
+    sample.insert("b", true);
+    sample.insert("i", 1);
+    sample.insert("u", 1u);
+    sample.insert("ll", qint64(1));
+    sample.insert("ull", quint64(1));
+    sample.insert("d", 1.5);
+    sample.insert("s", QString());
+    sample.insert("m", QVariantMap());
+    sample.insert("l", QVariantList());
+    sample.insert("ba", QByteArray());
+    sample.insert("sl", QStringList());
+    sample.insert("dt", QDateTime());
+    sample.insert("k", QString());
+    {
+        TestStore store("types", {{"t", "k", sample}});
+        QVERIFY(store.executeNonQuery("select 1"));
+    }
+    const auto types = columnTypes(m_home->filePath("localdb/types.db"), "t");
+    const QMap<QString, QString> expected{{"b", "integer"}, {"i", "integer"}, {"u", "bigint"}, {"ll", "bigint"},
+                                          {"ull", "bigint"}, {"d", "float"},    {"s", "text"},   {"m", "text"},
+                                          {"l", "text"},     {"ba", "blob"},    {"sl", ""},      {"dt", ""},
+                                          {"k", "text"}};
+    QCOMPARE(types, expected);
+}
+
+void TestSqliteDB::addsMissingColumnsToAnOlderFile()
+{
+    const HvProperties v1(QVariantMap{{"id", QString()}, {"body", QString()}});
+    {
+        TestStore store("upgrade", {{"message", "id", v1}});
+        QVERIFY(store.save("message", QVariant(QVariantMap{{"id", "old"}, {"body", "kept"}})));
+    }
+    TestStore store("upgrade", {{"message", "id", messageSample()}});
+    Message m;
+    m.id = "new";
+    m.body = "b";
+    m.time = 1700000000123;
+    QVERIFY(store.save("message", m));
+
+    const auto types = columnTypes(m_home->filePath("localdb/upgrade.db"), "message");
+    QCOMPARE(types.value("time"), QStringLiteral("bigint"));
+    QVariantMap old;
+    QVERIFY(store.select("message", "old", &old));
+    QCOMPARE(old.value("body").toString(), QStringLiteral("kept"));
+    QVERIFY(old.contains("time"));
+    QVERIFY(old.value("time").isNull());
+    Message back;
+    QVERIFY(store.select("message", "new", &back));
+    QCOMPARE(back.time, Q_INT64_C(1700000000123));
+}
+
+void TestSqliteDB::replaceSelectAndRemove()
+{
+    TestStore store("crud", {{"message", "id", messageSample()}});
+    Message m;
+    m.id = "a";
+    m.body = "first";
+    QVERIFY(store.save("message", m));
+    m.body = "second";
+    QVERIFY(store.save("message", m));
+    QList<Message> all;
+    QVERIFY(store.selectWhere("message", {}, all));
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().body, QStringLiteral("second"));
+
+    Message untouched;
+    untouched.body = "unchanged";
+    QVERIFY(store.select("message", "absent", &untouched));
+    QCOMPARE(untouched.body, QStringLiteral("unchanged"));
+
+    QVERIFY(store.remove("message", QVariant("a")));
+    all.clear();
+    QVERIFY(store.selectWhere("message", {}, all));
+    QVERIFY(all.isEmpty());
+
+    for (const char* id : {"x", "y"}) {
+        m.id = id;
+        QVERIFY(store.save("message", m));
+    }
+    QVERIFY(store.remove("message", QString("body"), QVariant("second")));
+    all.clear();
+    QVERIFY(store.selectWhere("message", {}, all));
+    QVERIFY(all.isEmpty());
+
+    QVERIFY(store.save("message", m));
+    QVERIFY(store.clear("message"));
+    all.clear();
+    QVERIFY(store.selectWhere("message", {}, all));
+    QVERIFY(all.isEmpty());
+}
+
+void TestSqliteDB::bindsByColumnName()
+{
+    TestStore store("binding", {{"message", "id", messageSample()}});
+    // "body" is missing; "aaa" and "zzz" are extra keys that would shift values
+    // if they were bound in map order.
+    QVERIFY(store.save("message", QVariant(QVariantMap{{"aaa", "x"}, {"id", "m"}, {"time", 42}, {"zzz", "y"}})));
+    QVariantMap row;
+    QVERIFY(store.select("message", "m", &row));
+    QCOMPARE(row.value("id").toString(), QStringLiteral("m"));
+    QCOMPARE(row.value("time").toLongLong(), 42);
+    QVERIFY(row.value("body").isNull());
+    QVERIFY(!row.contains("aaa"));
+}
+
+void TestSqliteDB::selectWhereMatchesEveryCondition()
+{
+    TestStore store("where", {{"message", "id", messageSample()}});
+    const QList<QVariantMap> rows{{{"id", "1"}, {"body", "hi"}, {"time", 1}},
+                                  {{"id", "2"}, {"body", "hi"}, {"time", 2}},
+                                  {{"id", "3"}, {"body", "yo"}, {"time", 2}}};
+    for (const QVariantMap& r : rows)
+        QVERIFY(store.save("message", QVariant(r)));
+    QList<QVariantMap> found;
+    QVERIFY(store.selectWhere("message", {{"body", "hi"}, {"time", 2}}, found));
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().value("id").toString(), QStringLiteral("2"));
+    found.clear();
+    QVERIFY(store.selectWhere("message", {{"body", "hi"}}, found));
+    QCOMPARE(found.size(), 2);
+}
+
+void TestSqliteDB::removeByKeyList()
+{
+    const HvProperties sample(QVariantMap{{"id", 0}, {"name", QString()}});
+    TestStore store("keys", {{"t", "id", sample}});
+    for (int id : {3, 7, 12})
+        QVERIFY(store.save("t", QVariant(QVariantMap{{"id", id}, {"name", "n"}})));
+    QVERIFY(store.remove("t", QList<QVariant>()));
+    QVERIFY(store.remove("t", QList<QVariant>{7, 12}));
+    QList<QVariantMap> left;
+    QVERIFY(store.selectWhere("t", {}, left));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().value("id").toInt(), 3);
+    QVERIFY(store.remove("t", QList<QVariant>{3}));
+    left.clear();
+    QVERIFY(store.selectWhere("t", {}, left));
+    QVERIFY(left.isEmpty());
+}
+
+void TestSqliteDB::compositeKeyAllowsOnlyColumnDeletes()
+{
+    const HvProperties sample(QVariantMap{{"a", QString()}, {"b", QString()}, {"v", QString()}});
+    TestStore store("composite", {{"t", "a, b", sample}});
+    QVERIFY(store.save("t", QVariant(QVariantMap{{"a", "1"}, {"b", "2"}, {"v", "x"}})));
+    QVERIFY(store.save("t", QVariant(QVariantMap{{"a", "1"}, {"b", "3"}, {"v", "y"}})));
+    QCOMPARE(store.getPrimaryKey("t"), QStringLiteral("a, b"));
+    QVariantMap row;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("SqliteDB.execute SQL--"));
+    QVERIFY(!store.select("t", "1", &row));
+    QVERIFY(store.remove("t", QString("b"), QVariant("2")));
+    QList<QVariantMap> rows;
+    QVERIFY(store.selectWhere("t", {}, rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value("v").toString(), QStringLiteral("y"));
+}
+
+void TestSqliteDB::escapesLikePatterns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("escaped");
+    QTest::newRow("percent") << "50%" << "50/%";
+    QTest::newRow("slash") << "a/b" << "a//b";
+    QTest::newRow("all") << "%_/[]&()" << "/%/_///[/]/&/(/)";
+    QTest::newRow("quote") << "it's" << "it''s";
+    QTest::newRow("plain") << "询价单" << "询价单";
+}
+
+void TestSqliteDB::escapesLikePatterns()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, escaped);
+    QCOMPARE(SqliteDB::escape(text), escaped);
+    QString sql = "select * from t where name like '%x%'";
+    SqliteDB::appendEscape(sql);
+    QCOMPARE(sql, QStringLiteral("select * from t where name like '%x%' escape '/'"));
+}
+
+void TestSqliteDB::refusesBadNames_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("database with path") << "../escape" << "t" << "name";
+    QTest::newRow("table with SQL") << "ok" << "t; drop table t" << "name";
+    QTest::newRow("column with space") << "ok2" << "t" << "na me";
+}
+
+void TestSqliteDB::refusesBadNames()
+{
+    QFETCH(QString, database);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("SqliteDB.*refuses"));
+    TestStore store(database, {{table, "id", HvProperties(QVariantMap{{"id", QString()}, {column, QString()}})}});
+    QVERIFY(!store.save(table, QVariant(QVariantMap{{"id", "1"}})));
+    QVERIFY(!QFile::exists(m_home->filePath("escape.db")));
+    QVERIFY(!QDir(m_home->path()).entryList(QDir::Files).contains("escape.db"));
+
+    if (database == "ok") {
+        TestStore good("good", {{"t", "id", HvProperties(QVariantMap{{"id", QString()}, {"name", QString()}})}});
+        QList<QVariantMap> rows;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refuses column name"));
+        QVERIFY(!good.selectWhere("t", {{"name = name or 1", 1}}, rows));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refuses column name"));
+        QVERIFY(!good.remove("t", QString("id or 1=1 --"), QVariant(1)));
+    }
+}
+
+void TestSqliteDB::logsNoValues()
+{
+    QLoggingCategory::setFilterRules("sqlite.debug=true");
+    g_sqliteLines.clear();
+    g_previous = qInstallMessageHandler(captureSqlite);
+    {
+        TestStore store("logs", {{"message", "id", messageSample()}});
+        Message m;
+        m.id = "secret-id";
+        m.body = "my password is hunter2";
+        store.save("message", m);
+        store.executeNonQuery("insert into nosuch values (?)", QVariant("hunter2"));
+    }
+    qInstallMessageHandler(g_previous);
+    const QString all = g_sqliteLines.join('\n');
+    QVERIFY(all.contains("replace into message (body,id,time) values (?,?,?)) PARAMS(3 bound) success"));
+    QVERIFY(all.contains("ERROR--"));
+    QVERIFY(!all.contains("hunter2"));
+    QVERIFY(!all.contains("secret-id"));
+}
+
+void TestSqliteDB::concurrentWritersLoseNothing()
+{
+    TestStore store("concurrent", {{"message", "id", messageSample()}});
+    constexpr int kThreads = 8;
+    constexpr int kEach = 150;
+    QThreadPool pool;
+    pool.setMaxThreadCount(kThreads);
+    QList<QFuture<int>> futures;
+    for (int t = 0; t < kThreads; ++t) {
+        futures << QtConcurrent::run(&pool, [&store, t] {
+            int ok = 0;
+            for (int i = 0; i < kEach; ++i) {
+                Message m;
+                m.id = QStringLiteral("%1-%2").arg(t).arg(i);
+                m.body = "x";
+                ok += store.save("message", m) ? 1 : 0;
+                QVariantMap back;
+                store.select("message", m.id, &back);
+            }
+            return ok;
+        });
+    }
+    int saved = 0;
+    for (auto& f : futures)
+        saved += f.result();
+    QCOMPARE(saved, kThreads * kEach);
+    QList<QVariantMap> rows;
+    QVERIFY(store.selectWhere("message", {}, rows));
+    QCOMPARE(rows.size(), kThreads * kEach);
+}
+
+void TestSqliteDB::propertiesKeepFirstPosition()
+{
+    HvProperties p;
+    p.insert("b", 1);
+    p.insert("a", 2);
+    p.insert("b", 3);
+    QCOMPARE(p.keys(), (QStringList{"b", "a"}));
+    QCOMPARE(p.get("b").toInt(), 3);
+    QVERIFY(!p.get("c").isValid());
+    QCOMPARE(p.count(), 2);
+    const HvProperties& cp = p;
+    QVERIFY(!cp["c"].isValid());
+    QCOMPARE(p.count(), 2);
+    p["c"] = 4;
+    QCOMPARE(p.keys(), (QStringList{"b", "a", "c"}));
+    p.remove("a");
+    p.remove("absent");
+    QCOMPARE(p.keys(), (QStringList{"b", "c"}));
+    QCOMPARE(p.findIndex("c"), 1);
+    QCOMPARE(p.toJson(), QStringLiteral(R"({"b":3,"c":4})"));
+    const HvProperties fromMap(QVariantMap{{"z", 1}, {"y", 2}});
+    QCOMPARE(fromMap.keys(), (QStringList{"y", "z"}));
+}
+
+QTEST_GUILESS_MAIN(TestSqliteDB)
+#include "tst_sqlitedb.moc"
