@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QByteArray;
+class QZipReader;
+
+// The cells of one .xlsx worksheet. Rows and columns count from 1.
+struct XlsxSheet
+{
+    QString name;
+    QHash<QPair<int, int>, QVariant> cells; // a blank cell holds an invalid value
+    int firstRow = 0;
+    int lastRow = 0;
+    int firstColumn = 0;
+    int lastColumn = 0;
+
+    // The used range is the smallest one that holds every cell of the sheet.
+    bool isEmpty() const { return cells.isEmpty(); }
+    bool hasCell(int row, int column) const { return cells.contains(qMakePair(row, column)); }
+    QVariant value(int row, int column) const { return cells.value(qMakePair(row, column)); }
+};
+
+// Reads .xlsx workbooks with QZipReader and QXmlStreamReader: shared and
+// inline strings become texts, numbers stay numbers, booleans stay booleans.
+class XlsxReader final
+{
+public:
+    explicit XlsxReader(const QString& path);
+    ~XlsxReader();
+    XlsxReader(const XlsxReader&) = delete;
+    XlsxReader& operator=(const XlsxReader&) = delete;
+
+    // False when the file is no readable .xlsx workbook.
+    bool isOpen() const { return m_open; }
+    QStringList sheetNames() const { return m_names; }
+
+    // Reads one worksheet; false when its part cannot be parsed.
+    bool readSheet(int index, XlsxSheet& sheet) const;
+
+private:
+    bool load();
+    QByteArray part(const QString& name) const;
+
+    std::unique_ptr<QZipReader> m_zip;
+    bool m_open = false;
+    QStringList m_names;
+    QStringList m_sheetParts; // empty when a sheet has no part
+    QStringList m_sharedStrings;
+};
