@@ -16,6 +16,7 @@ CComboBoxSearchObject_200_30::CComboBoxSearchObject_200_30(QWidget* parent)
     : CComboBoxSearch<200, 30>(parent)
 {
     m_dropDown->setFocusProxy(this);
+    m_popUp->setReturnFocusWidget(m_display);
     installEventFilter(this);
     m_dropDown->installEventFilter(this);
     m_display->installEventFilter(this);

@@ -25,6 +25,7 @@ CLineEditPopUpSearch::CLineEditPopUpSearch(QWidget* parent)
 {
     m_popUp = new CPopUpFrame;
     m_popUp->hide();
+    m_popUp->setReturnFocusWidget(this);
     m_popUp->installEventFilter(this);
     installEventFilter(this);
     connect(button(), &QPushButton::clicked, this, &CLineEditPopUpSearch::on_doClosePopup);

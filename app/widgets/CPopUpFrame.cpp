@@ -35,3 +35,12 @@ void CPopUpFrame::changeEvent(QEvent* event)
     }
     QFrame::changeEvent(event);
 }
+
+void CPopUpFrame::setVisible(bool visible)
+{
+    // Hand the focus over while still mapped: once unmapped, X11 drops the focus
+    // and a later request carries an older time stamp than that change.
+    if (!visible && isVisible() && isActiveWindow() && m_returnFocus && m_returnFocus->isVisible())
+        handFocusTo(m_returnFocus);
+    QFrame::setVisible(visible);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 
 class QVBoxLayout;
 
@@ -20,10 +21,17 @@ public:
     // open: the focus leaves on purpose, not because the user went elsewhere.
     void handFocusTo(QWidget* widget);
 
+    // Where the keyboard focus goes when the owner hides the pop-up while it has
+    // the focus (a row was chosen); X11 would otherwise leave no window focused.
+    void setReturnFocusWidget(QWidget* widget) { m_returnFocus = widget; }
+
+    void setVisible(bool visible) override;
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     QVBoxLayout* m_layout = nullptr;
     bool m_handingOver = false;
+    QPointer<QWidget> m_returnFocus;
 };

@@ -22,6 +22,7 @@ private slots:
     void keyboardReachesActivePopUp();
     void inactivePopUpStaysOpen();
     void searchComboSecondClickCloses();
+    void searchComboChoiceReturnsFocus();
     void suggestionListKeysMoveFocus();
 
 private:
@@ -147,6 +148,29 @@ void TestPopUpFocus::searchComboSecondClickCloses()
     QTRY_VERIFY(!box->popUp()->isVisible());
 }
 
+void TestPopUpFocus::searchComboChoiceReturnsFocus()
+{
+    QWidget window;
+    window.setGeometry(100, 100, 400, 400);
+    auto* box = new CComboBoxSearchObject_200_30(&window);
+    box->move(20, 20);
+    for (int i = 0; i < 5; ++i)
+        box->addItem(QStringLiteral("item %1").arg(i));
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QVERIFY(click(box->displayField(), QPoint(50, 15)));
+    QTRY_VERIFY(box->popUp()->isActiveWindow());
+    CPopUpListWidget* list = box->popUpList();
+    QVERIFY(click(list->viewport(), list->visualItemRect(list->item(3)).center()));
+    QTRY_COMPARE(box->currentIndex(), 3);
+    QVERIFY(!box->popUp()->isVisible());
+    QCOMPARE(box->displayField()->text(), QStringLiteral("item 3"));
+    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY(box->displayField()->hasFocus());
+}
+
 void TestPopUpFocus::suggestionListKeysMoveFocus()
 {
     QWidget window;
@@ -190,6 +214,9 @@ void TestPopUpFocus::suggestionListKeysMoveFocus()
     QVERIFY(press("Return"));
     QTRY_COMPARE(field->text(), QStringLiteral("Org 1"));
     QVERIFY(!popUp->isVisible());
+    // The window gets the keyboard back.
+    QTRY_VERIFY(window.isActiveWindow());
+    QTRY_VERIFY(field->hasFocus());
 }
 
 QTEST_MAIN(TestPopUpFocus)
