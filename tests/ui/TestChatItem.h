@@ -47,10 +47,10 @@ class RecordingChatView : public CHVChatView
 public:
     using CHVChatView::CHVChatView;
     using CHVChatView::createContextMenu;
-    using CHVChatView::m_nContentHeight;
-    using CHVChatView::m_pressPoint;
     using CHVChatView::m_currentPoint;
+    using CHVChatView::m_nContentHeight;
     using CHVChatView::m_pContextItem;
+    using CHVChatView::m_pressPoint;
     int viewWidth() const { return m_nViewWidth; }
     bool layoutDeferred() const { return m_bLayoutDeferred; }
 

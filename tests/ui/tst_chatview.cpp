@@ -68,6 +68,7 @@ private slots:
 
     void configuration();
     void layoutDeferredUntilFirstResize();
+    void itemsAddedBeforeTheLayoutSettles();
     void shortConversationFillsView();
     void addAtBottomScrollsToEnd();
     void insertAtTop_data();
@@ -170,7 +171,7 @@ void TestChatView::layoutDeferredUntilFirstResize()
 
     showView();
     const int width = m_view->viewport()->width();
-    QCOMPARE(tops(*m_view), (QList<qreal>{0, 200, 350}));
+    QCOMPARE(tops(*m_view), (QList<qreal> { 0, 200, 350 }));
     QCOMPARE(b->rect(), QRectF(0, 200, width, 150));
     QCOMPARE(m_view->m_nContentHeight, 450);
     QCOMPARE(m_view->sceneRect(), QRectF(0, 0, width, 450));
@@ -183,6 +184,22 @@ void TestChatView::layoutDeferredUntilFirstResize()
     // From now on additions are placed at once.
     TestChatItem* d = add("d", 40);
     QCOMPARE(d->rect(), QRectF(0, 450, width, 40));
+}
+
+void TestChatView::itemsAddedBeforeTheLayoutSettles()
+{
+    add("a", 100);
+    m_view->show(); // the first resize happens here; the layout settles 100 ms later
+    QVERIFY(m_view->viewWidth() > 0);
+    QVERIFY(m_view->layoutDeferred());
+    TestChatItem* late = add("late", 400);
+    QCOMPARE(late->rect(), QRectF());
+
+    QTRY_VERIFY(!m_view->layoutDeferred());
+    QCOMPARE(late->rect(), QRectF(0, 100, m_view->viewWidth(), 400));
+    QScrollBar* bar = m_view->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_COMPARE(bar->value(), bar->maximum());
 }
 
 void TestChatView::shortConversationFillsView()
@@ -215,9 +232,9 @@ void TestChatView::insertAtTop_data()
     QTest::addColumn<bool>("withMore");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<QList<qreal>>("tops");
-    QTest::newRow("under the more item") << true << QStringList{"more", "new", "a", "b"}
-                                         << QList<qreal>{0, 30, 50, 100};
-    QTest::newRow("without a more item") << false << QStringList{"new", "a", "b"} << QList<qreal>{0, 20, 70};
+    QTest::newRow("under the more item") << true << QStringList { "more", "new", "a", "b" }
+                                         << QList<qreal> { 0, 30, 50, 100 };
+    QTest::newRow("without a more item") << false << QStringList { "new", "a", "b" } << QList<qreal> { 0, 20, 70 };
 }
 
 void TestChatView::insertAtTop()
@@ -242,6 +259,12 @@ void TestChatView::insertAtTop()
     QCOMPARE(m_view->m_nContentHeight, (withMore ? 30 : 0) + 370);
     // Older messages also leave the view on the newest one.
     QCOMPARE(bar->value(), bar->maximum());
+
+    // Hit tests find the moved items at their new places.
+    for (int i = 0; i < m_view->getCount(); ++i) {
+        CHVChatViewItem* item = m_view->getItem(i);
+        QCOMPARE(m_view->scene()->itemAt(item->rect().center(), QTransform()), item);
+    }
 }
 
 void TestChatView::insertAtTopWhileDeferred()
@@ -250,9 +273,9 @@ void TestChatView::insertAtTopWhileDeferred()
     add("a", 50);
     add("old", 20, ITEMTYPE_TEXT, QString(), true);
     add("older", 20, ITEMTYPE_TEXT, QString(), true);
-    QCOMPARE(ids(*m_view), (QStringList{"more", "older", "old", "a"}));
+    QCOMPARE(ids(*m_view), (QStringList { "more", "older", "old", "a" }));
     showView();
-    QCOMPARE(::tops(*m_view), (QList<qreal>{0, 30, 50, 70}));
+    QCOMPARE(::tops(*m_view), (QList<qreal> { 0, 30, 50, 70 }));
 }
 
 void TestChatView::removeAndRelayout()
@@ -262,7 +285,7 @@ void TestChatView::removeAndRelayout()
     TestChatItem* b = add("b", 60);
     TestChatItem* c = add("c", 80);
     m_view->removeItem(b);
-    QCOMPARE(ids(*m_view), (QStringList{"a", "c"}));
+    QCOMPARE(ids(*m_view), (QStringList { "a", "c" }));
     QCOMPARE(c->rect().top(), 40.0);
     QCOMPARE(m_view->m_nContentHeight, 120);
 
@@ -299,24 +322,24 @@ void TestChatView::dragSelection()
         items << add(QString::number(i), 50);
     QWidget* vp = m_view->viewport();
 
-    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({20, 10}));
-    moveMouse(vp, viewPos({30, 120}));
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 20, 10 }));
+    moveMouse(vp, viewPos({ 30, 120 }));
     QVERIFY(items[0]->isSelected() && items[1]->isSelected() && items[2]->isSelected());
     QVERIFY(!items[3]->isSelected());
 
     // Shrinking the rectangle keeps what it touched.
-    moveMouse(vp, viewPos({30, 60}));
+    moveMouse(vp, viewPos({ 30, 60 }));
     QVERIFY(items[2]->isSelected());
-    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({30, 60}));
-    moveMouse(vp, viewPos({30, 190}), Qt::NoButton); // not dragging any more
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 30, 60 }));
+    moveMouse(vp, viewPos({ 30, 190 }), Qt::NoButton); // not dragging any more
     QVERIFY(!items[3]->isSelected());
 
     // A new press starts afresh; a drag inside one bubble selects no items.
-    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({20, 160}));
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 20, 160 }));
     QCOMPARE(m_view->scene()->selectedItems().size(), 0);
-    moveMouse(vp, viewPos({150, 170}));
+    moveMouse(vp, viewPos({ 150, 170 }));
     QCOMPARE(m_view->scene()->selectedItems().size(), 0);
-    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({150, 170}));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 150, 170 }));
 }
 
 void TestChatView::pressAndFocusOutUnselect()
@@ -335,15 +358,15 @@ void TestChatView::pressAndFocusOutUnselect()
     QWidget* vp = m_view->viewport();
 
     // Press and release on one item: the next press lets that item drop its text selection.
-    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({20, 10}));
-    moveMouse(vp, viewPos({40, 20}));
-    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({40, 20}));
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 20, 10 }));
+    moveMouse(vp, viewPos({ 40, 20 }));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 40, 20 }));
     a->selectedItem(true);
-    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({20, 70}));
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 20, 70 }));
     QVERIFY(!a->isTextSelected());
-    moveMouse(vp, viewPos({20, 20}));
+    moveMouse(vp, viewPos({ 20, 20 }));
     QVERIFY(a->isSelected() && b->isSelected());
-    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({20, 20}));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 20, 20 }));
     QVERIFY(m_view->hasFocus());
 
     // Focus moving to another widget drops the selection.
@@ -360,16 +383,19 @@ void TestChatView::copy_data()
     QTest::addColumn<QString>("plain"); // empty: HTML expected
     QTest::addColumn<QString>("html");
 
-    QTest::newRow("text items") << QList<int>{1, 1, 1} << QStringList{"第一", "two\nlines", "100%1"}
-                                << "第一\ntwo\nlines\n100%1" << "";
-    QTest::newRow("other types skipped") << QList<int>{1, 3, 5, 1} << QStringList{"a", "f.pdf", "v.amr", "b"}
-                                         << "a\nb" << "";
-    QTest::newRow("empty texts skipped") << QList<int>{1, 1} << QStringList{"", "b"} << "b" << "";
+    QTest::newRow("text items") << QList<int> { 1, 1, 1 } << QStringList { "第一", "two\nlines", "100%1" }
+                                << "第一\ntwo\nlines\n100%1"
+                                << "";
+    QTest::newRow("other types skipped") << QList<int> { 1, 3, 5, 1 } << QStringList { "a", "f.pdf", "v.amr", "b" }
+                                         << "a\nb"
+                                         << "";
+    QTest::newRow("empty texts skipped") << QList<int> { 1, 1 } << QStringList { "", "b" } << "b"
+                                         << "";
     QTest::newRow("image switches to html")
-        << QList<int>{1, 4, 1} << QStringList{"<b>x</b> & %2", "/tmp/p.png", "line\nnext"} << ""
+        << QList<int> { 1, 4, 1 } << QStringList { "<b>x</b> & %2", "/tmp/p.png", "line\nnext" } << ""
         << "<html><body><div>&lt;b&gt;x&lt;/b&gt; &amp; %2</div><div><img src=\"/tmp/p.png\" /></div>"
            "<div>line<br />next</div></body></html>";
-    QTest::newRow("image path escaped") << QList<int>{4} << QStringList{"/tmp/a\"><script>.png"} << ""
+    QTest::newRow("image path escaped") << QList<int> { 4 } << QStringList { "/tmp/a\"><script>.png" } << ""
                                         << "<html><body><div><img src=\"/tmp/a&quot;&gt;&lt;script&gt;.png\" />"
                                            "</div></body></html>";
 }
@@ -433,7 +459,7 @@ void TestChatView::keys()
     QTest::keyClick(m_view.get(), Qt::Key_Left);
     QTest::keyClick(m_view.get(), Qt::Key_Right);
     QTest::keyClick(m_view.get(), Qt::Key_A);
-    QCOMPARE(a->m_keys, QList<int>{Qt::Key_A});
+    QCOMPARE(a->m_keys, QList<int> { Qt::Key_A });
 
     a->setSelected(true);
     b->setSelected(true);
@@ -489,18 +515,18 @@ void TestChatView::contextMenuEntries_data()
     QTest::addColumn<QList<int>>("codes"); // notification of each entry, 0: none, -1: copies
     QTest::addColumn<bool>("selects");
 
-    QTest::newRow("text") << 1 << QStringList{"复制", "转发", "收藏"} << QList<int>{-1, 13, 12} << true;
-    QTest::newRow("file") << 3 << QStringList{"查看", "转发", "收藏", "另存为"} << QList<int>{0, 13, 12, 17}
+    QTest::newRow("text") << 1 << QStringList { "复制", "转发", "收藏" } << QList<int> { -1, 13, 12 } << true;
+    QTest::newRow("file") << 3 << QStringList { "查看", "转发", "收藏", "另存为" } << QList<int> { 0, 13, 12, 17 }
                           << true;
-    QTest::newRow("image") << 4 << QStringList{"查看", "复制", "转发", "收藏", "另存为"}
-                           << QList<int>{7, -1, 13, 12, 17} << true;
-    QTest::newRow("voice") << 5 << QStringList{"播放", "转发", "收藏"} << QList<int>{8, 13, 12} << false;
-    QTest::newRow("quote") << 8 << QStringList{"查看"} << QList<int>{16} << false;
-    QTest::newRow("inquiry") << 10 << QStringList{"查看"} << QList<int>{16} << false;
-    QTest::newRow("order") << 11 << QStringList{"查看"} << QList<int>{16} << false;
-    QTest::newRow("card") << 12 << QStringList{"联系"} << QList<int>{14} << false;
-    QTest::newRow("expression") << 2 << QStringList{} << QList<int>{} << false;
-    QTest::newRow("notice") << 7 << QStringList{} << QList<int>{} << false;
+    QTest::newRow("image") << 4 << QStringList { "查看", "复制", "转发", "收藏", "另存为" }
+                           << QList<int> { 7, -1, 13, 12, 17 } << true;
+    QTest::newRow("voice") << 5 << QStringList { "播放", "转发", "收藏" } << QList<int> { 8, 13, 12 } << false;
+    QTest::newRow("quote") << 8 << QStringList { "查看" } << QList<int> { 16 } << false;
+    QTest::newRow("inquiry") << 10 << QStringList { "查看" } << QList<int> { 16 } << false;
+    QTest::newRow("order") << 11 << QStringList { "查看" } << QList<int> { 16 } << false;
+    QTest::newRow("card") << 12 << QStringList { "联系" } << QList<int> { 14 } << false;
+    QTest::newRow("expression") << 2 << QStringList {} << QList<int> {} << false;
+    QTest::newRow("notice") << 7 << QStringList {} << QList<int> {} << false;
 }
 
 void TestChatView::contextMenuEntries()
@@ -531,7 +557,7 @@ void TestChatView::contextMenuEntries()
         m_view->m_notifications.clear();
         actions[i]->trigger();
         if (codes.value(i) > 0)
-            QCOMPARE(m_view->m_notifications, (QList<QPair<int, CHVChatViewItem*>>{{codes[i], item}}));
+            QCOMPARE(m_view->m_notifications, (QList<QPair<int, CHVChatViewItem*>> { { codes[i], item } }));
         else
             QVERIFY(m_view->m_notifications.isEmpty());
         // Copy replaces the clipboard (a text item with its text, an image item with its image).
@@ -565,17 +591,17 @@ void TestChatView::contextMenuRequest()
         return shown;
     };
 
-    QCOMPARE(pick({20, 20}, "播放"), (QStringList{"播放", "转发", "收藏"}));
+    QCOMPARE(pick({ 20, 20 }, "播放"), (QStringList { "播放", "转发", "收藏" }));
     QCOMPARE(m_view->m_notifications.last(), qMakePair(8, static_cast<CHVChatViewItem*>(voice)));
-    QCOMPARE(pick({20, 70}, "收藏").size(), 5);
+    QCOMPARE(pick({ 20, 70 }, "收藏").size(), 5);
     QCOMPARE(m_view->m_notifications.last(), qMakePair(12, static_cast<CHVChatViewItem*>(image)));
-    QCOMPARE(pick({20, 70}, "查看").size(), 5);
+    QCOMPARE(pick({ 20, 70 }, "查看").size(), 5);
     QCOMPARE(m_view->m_notifications.last(), qMakePair(7, static_cast<CHVChatViewItem*>(image)));
 
     const int count = m_view->m_notifications.size();
-    QCOMPARE(pick({300, 20}, "收藏"), QStringList()); // beside the bubble: no menu
-    QCOMPARE(pick({20, 120}, "收藏"), QStringList()); // notice line: no menu
-    QCOMPARE(pick({20, 250}, "收藏"), QStringList()); // empty area: no menu
+    QCOMPARE(pick({ 300, 20 }, "收藏"), QStringList()); // beside the bubble: no menu
+    QCOMPARE(pick({ 20, 120 }, "收藏"), QStringList()); // notice line: no menu
+    QCOMPARE(pick({ 20, 250 }, "收藏"), QStringList()); // empty area: no menu
     QCOMPARE(m_view->m_notifications.size(), count);
     QApplication::processEvents(); // let the single shots that found no menu run out
 }
@@ -585,8 +611,8 @@ void TestChatView::notifications()
     TestChatItem* a = add("a", 50);
     m_view->doItemNotify(31, a);
     m_view->doLinkNotify("http://example.com/x");
-    QCOMPARE(m_view->m_notifications, (QList<QPair<int, CHVChatViewItem*>>{{31, a}}));
-    QCOMPARE(m_view->m_links, QStringList{"http://example.com/x"});
+    QCOMPARE(m_view->m_notifications, (QList<QPair<int, CHVChatViewItem*>> { { 31, a } }));
+    QCOMPARE(m_view->m_links, QStringList { "http://example.com/x" });
     emit m_view->getNotify()->itemNotify(5, a);
     QCOMPARE(m_view->m_notifications.size(), 2);
 }

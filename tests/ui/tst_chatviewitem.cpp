@@ -22,7 +22,7 @@ class CountedData : public IChatViewItemData
 {
 public:
     explicit CountedData(int* deleted)
-        : IChatViewItemData({"a", "b"})
+        : IChatViewItemData({ "a", "b" })
         , m_deleted(deleted)
     {
     }
@@ -84,15 +84,16 @@ void TestChatViewItem::pressRaisesRegion_data()
 
     const QRectF a(10, 10, 40, 20);
     const QRectF overlap(30, 10, 40, 20);
-    QTest::newRow("single") << QList<Region>{{3, a, true}} << QPointF(20, 20) << 3;
-    QTest::newRow("lower code wins") << QList<Region>{{15, a, true}, {5, overlap, true}} << QPointF(40, 20) << 5;
-    QTest::newRow("outside") << QList<Region>{{3, a, true}} << QPointF(100, 20) << 0;
-    QTest::newRow("code 7 never on press") << QList<Region>{{7, a, true}} << QPointF(20, 20) << 0;
-    QTest::newRow("code 7 passes to the next") << QList<Region>{{7, a, true}, {11, a, true}} << QPointF(20, 20)
-                                               << 11;
-    QTest::newRow("tool-tip region raises 9") << QList<Region>{{9, a, true}, {12, a, true}} << QPointF(20, 20) << 9;
-    QTest::newRow("disabled ignored") << QList<Region>{{2, a, false}, {4, a, true}} << QPointF(20, 20) << 4;
-    QTest::newRow("empty rectangle") << QList<Region>{{2, QRectF(10, 10, 0, 20), true}} << QPointF(10, 20) << 0;
+    QTest::newRow("single") << QList<Region> { { 3, a, true } } << QPointF(20, 20) << 3;
+    QTest::newRow("lower code wins") << QList<Region> { { 15, a, true }, { 5, overlap, true } } << QPointF(40, 20) << 5;
+    QTest::newRow("outside") << QList<Region> { { 3, a, true } } << QPointF(100, 20) << 0;
+    QTest::newRow("code 7 never on press") << QList<Region> { { 7, a, true } } << QPointF(20, 20) << 0;
+    QTest::newRow("code 7 passes to the next")
+        << QList<Region> { { 7, a, true }, { 11, a, true } } << QPointF(20, 20) << 11;
+    QTest::newRow("tool-tip region raises 9")
+        << QList<Region> { { 9, a, true }, { 12, a, true } } << QPointF(20, 20) << 9;
+    QTest::newRow("disabled ignored") << QList<Region> { { 2, a, false }, { 4, a, true } } << QPointF(20, 20) << 4;
+    QTest::newRow("empty rectangle") << QList<Region> { { 2, QRectF(10, 10, 0, 20), true } } << QPointF(10, 20) << 0;
 }
 
 void TestChatViewItem::pressRaisesRegion()
@@ -127,7 +128,7 @@ void TestChatViewItem::pressWithoutView()
     QGraphicsScene scene;
     auto* item = new TestChatItem("m1", 60);
     item->setRect(0, 0, 100, 60);
-    registerRegions(item, {{3, QRectF(0, 0, 50, 50), true}});
+    registerRegions(item, { { 3, QRectF(0, 0, 50, 50), true } });
     scene.addItem(item);
     QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
     press.setPos(QPointF(10, 10));
@@ -142,8 +143,9 @@ void TestChatViewItem::hoverRegions()
     auto* item = new TestChatItem("m1", 100);
     item->setRect(0, 0, 300, 100);
     scene.addItem(item);
-    registerRegions(item, {{5, QRectF(0, 0, 50, 50), true}, {3, QRectF(40, 0, 50, 50), true},
-                              {8, QRectF(200, 0, 50, 50), true}, {6, QRectF(0, 60, 50, 30), false}});
+    registerRegions(item,
+        { { 5, QRectF(0, 0, 50, 50), true }, { 3, QRectF(40, 0, 50, 50), true }, { 8, QRectF(200, 0, 50, 50), true },
+            { 6, QRectF(0, 60, 50, 30), false } });
 
     sendHover(&scene, item, QEvent::GraphicsSceneHoverEnter, QPointF(45, 10));
     QCOMPARE(item->getHoverCode(), 3);
@@ -174,7 +176,7 @@ void TestChatViewItem::toolTipRegion()
     item->setRect(0, 0, 300, 100);
     scene.addItem(item);
     item->setToolTipText("发送失败");
-    registerRegions(item, {{9, QRectF(0, 0, 100, 100), true}, {12, QRectF(50, 0, 50, 50), true}});
+    registerRegions(item, { { 9, QRectF(0, 0, 100, 100), true }, { 12, QRectF(50, 0, 50, 50), true } });
 
     sendHover(&scene, item, QEvent::GraphicsSceneHoverEnter, QPointF(10, 80));
     QCOMPARE(item->toolTip(), QStringLiteral("发送失败"));
@@ -198,9 +200,9 @@ void TestChatViewItem::registerAndCancel()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    registerRegions(item, {{4, QRectF(0, 0, 10, 10), true}});
+    registerRegions(item, { { 4, QRectF(0, 0, 10, 10), true } });
     // The same code again replaces the region.
-    registerRegions(item, {{4, QRectF(100, 0, 50, 50), true}});
+    registerRegions(item, { { 4, QRectF(100, 0, 50, 50), true } });
     const auto press = [&](const QPointF& p) {
         QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.mapFromScene(p));
     };
@@ -307,10 +309,14 @@ void TestChatViewItem::copyToClipboard_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("clipText");
     QTest::addColumn<QSize>("clipImage");
-    QTest::newRow("text") << int(ITEMTYPE_TEXT) << "你好 %1" << "你好 %1" << QSize();
-    QTest::newRow("image") << int(ITEMTYPE_IMAGE) << "IMAGE" << "before" << QSize(7, 5);
-    QTest::newRow("empty text") << int(ITEMTYPE_TEXT) << "" << "before" << QSize();
-    QTest::newRow("file copies nothing") << int(ITEMTYPE_FILE) << "a.pdf" << "before" << QSize();
+    QTest::newRow("text") << int(ITEMTYPE_TEXT) << "你好 %1"
+                          << "你好 %1" << QSize();
+    QTest::newRow("image") << int(ITEMTYPE_IMAGE) << "IMAGE"
+                           << "before" << QSize(7, 5);
+    QTest::newRow("empty text") << int(ITEMTYPE_TEXT) << ""
+                                << "before" << QSize();
+    QTest::newRow("file copies nothing") << int(ITEMTYPE_FILE) << "a.pdf"
+                                         << "before" << QSize();
 }
 
 void TestChatViewItem::copyToClipboard()
@@ -344,7 +350,7 @@ void TestChatViewItem::flagsAndData()
         QCOMPARE(item.getMsgID(), QStringLiteral("msg-1"));
         QCOMPARE(item.getItemType(), ITEMTYPE_VOICE);
         QCOMPARE(item.getData()->getType(), 3);
-        QCOMPARE(item.getData()->getContent(), (QStringList{"a", "b"}));
+        QCOMPARE(item.getData()->getContent(), (QStringList { "a", "b" }));
         QVERIFY(!item.getChatView());
         QCOMPARE(item.getTime(), QString());
         QVERIFY(!item.getCanSelected());

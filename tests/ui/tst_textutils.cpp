@@ -22,11 +22,11 @@ void TestTextUtils::tokens_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("tokens");
-    QTest::newRow("latin chinese latin") << "abc中国xyz" << QStringList{"abc", "中", "国", "xyz"};
-    QTest::newRow("digits and spaces") << "ab12 3" << QStringList{"ab12", " ", "3"};
-    QTest::newRow("line break") << "a\r\nb" << QStringList{"a", "\r", "\n", "b"};
-    QTest::newRow("latin-1 letters") << QString::fromUtf8("café!") << QStringList{QString::fromUtf8("café"), "!"};
-    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("latin chinese latin") << "abc中国xyz" << QStringList { "abc", "中", "国", "xyz" };
+    QTest::newRow("digits and spaces") << "ab12 3" << QStringList { "ab12", " ", "3" };
+    QTest::newRow("line break") << "a\r\nb" << QStringList { "a", "\r", "\n", "b" };
+    QTest::newRow("latin-1 letters") << QString::fromUtf8("café!") << QStringList { QString::fromUtf8("café"), "!" };
+    QTest::newRow("empty") << "" << QStringList {};
 }
 
 void TestTextUtils::tokens()
@@ -47,12 +47,12 @@ void TestTextUtils::links_data()
     QTest::addColumn<bool>("search");
     QTest::addColumn<QList<int>>("positions");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("www") << "看看这个www.example.com/a?b=1 好" << true << QList<int>{4}
-                         << QStringList{"www.example.com/a?b=1"};
+    QTest::newRow("www") << "看看这个www.example.com/a?b=1 好" << true << QList<int> { 4 }
+                         << QStringList { "www.example.com/a?b=1" };
     QTest::newRow("two far apart") << "HTTP://a.cn/x 中间文字很多很多 ftp://files.b.org end" << true
-                                   << QList<int>{0, 23} << QStringList{"HTTP://a.cn/x", "ftp://files.b.org"};
-    QTest::newRow("not requested") << "www.example.com" << false << QList<int>{} << QStringList{};
-    QTest::newRow("no link") << "example.com" << true << QList<int>{} << QStringList{};
+                                   << QList<int> { 0, 23 } << QStringList { "HTTP://a.cn/x", "ftp://files.b.org" };
+    QTest::newRow("not requested") << "www.example.com" << false << QList<int> {} << QStringList {};
+    QTest::newRow("no link") << "example.com" << true << QList<int> {} << QStringList {};
 }
 
 void TestTextUtils::links()
@@ -86,8 +86,8 @@ void TestTextUtils::tokenInLink()
         if (link)
             QCOMPARE(link, &utils.getLinks().first());
     }
-    QCOMPARE(inLink, (QStringList{"www", ".", "example", ".", "com"}));
-    QCOMPARE(outside, (QStringList{"看", "看", "这", "个", " ", "好"}));
+    QCOMPARE(inLink, (QStringList { "www", ".", "example", ".", "com" }));
+    QCOMPARE(outside, (QStringList { "看", "看", "这", "个", " ", "好" }));
 }
 
 void TestTextUtils::keywordPositions_data()
@@ -95,11 +95,16 @@ void TestTextUtils::keywordPositions_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QStringList>("marked");
-    QTest::newRow("non-overlapping") << "aaaa" << "aa" << QStringList{"aaaa"};
-    QTest::newRow("chinese") << "买配件，卖配件" << "配件" << QStringList{"配", "件", "配", "件"};
-    QTest::newRow("case-sensitive") << "Abs abs" << "abs" << QStringList{"abs"};
-    QTest::newRow("token starts inside") << "xxabc" << "xab" << QStringList{};
-    QTest::newRow("empty keyword") << "abc" << "" << QStringList{};
+    QTest::newRow("non-overlapping") << "aaaa"
+                                     << "aa" << QStringList { "aaaa" };
+    QTest::newRow("chinese") << "买配件，卖配件"
+                             << "配件" << QStringList { "配", "件", "配", "件" };
+    QTest::newRow("case-sensitive") << "Abs abs"
+                                    << "abs" << QStringList { "abs" };
+    QTest::newRow("token starts inside") << "xxabc"
+                                         << "xab" << QStringList {};
+    QTest::newRow("empty keyword") << "abc"
+                                   << "" << QStringList {};
 }
 
 void TestTextUtils::keywordPositions()

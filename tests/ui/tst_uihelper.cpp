@@ -79,14 +79,14 @@ void TestUiHelper::breakText_data()
 
     const QString a30(30, QLatin1Char('a'));
     const QString b30(30, QLatin1Char('b'));
-    QTest::newRow("65 by 30") << a30 + b30 + "ccccc" << 30 << QStringList{a30, b30, "ccccc"};
-    QTest::newRow("60 by 30") << a30 + b30 << 30 << QStringList{a30, b30};
-    QTest::newRow("exactly n") << a30 << 30 << QStringList{a30};
-    QTest::newRow("shorter") << "abc" << 30 << QStringList{"abc"};
-    QTest::newRow("chinese by 2") << "汽车配件" << 2 << QStringList{"汽车", "配件"};
-    QTest::newRow("n of 1") << "abc" << 1 << QStringList{"a", "b", "c"};
-    QTest::newRow("n below 1 keeps text") << "abc" << 0 << QStringList{"abc"};
-    QTest::newRow("empty") << "" << 5 << QStringList{""};
+    QTest::newRow("65 by 30") << a30 + b30 + "ccccc" << 30 << QStringList { a30, b30, "ccccc" };
+    QTest::newRow("60 by 30") << a30 + b30 << 30 << QStringList { a30, b30 };
+    QTest::newRow("exactly n") << a30 << 30 << QStringList { a30 };
+    QTest::newRow("shorter") << "abc" << 30 << QStringList { "abc" };
+    QTest::newRow("chinese by 2") << "汽车配件" << 2 << QStringList { "汽车", "配件" };
+    QTest::newRow("n of 1") << "abc" << 1 << QStringList { "a", "b", "c" };
+    QTest::newRow("n below 1 keeps text") << "abc" << 0 << QStringList { "abc" };
+    QTest::newRow("empty") << "" << 5 << QStringList { "" };
 }
 
 void TestUiHelper::breakText()
@@ -120,7 +120,8 @@ void TestUiHelper::currencySymbol_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("number") << "12.50" << QString(QChar(0x00A5)) + "12.50";
     QTest::newRow("already") << QString(QChar(0x00A5)) + "3" << QString(QChar(0x00A5)) + "3";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestUiHelper::currencySymbol()
@@ -135,12 +136,17 @@ void TestUiHelper::chineseSpell_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("mixed") << "ab 12 中国汽配" << "AB12ZGQP";
-    QTest::newRow("upper kept") << "BMW x5" << "BMWX5";
+    QTest::newRow("mixed") << "ab 12 中国汽配"
+                           << "AB12ZGQP";
+    QTest::newRow("upper kept") << "BMW x5"
+                                << "BMWX5";
     QTest::newRow("first and last table entries") << QString(QChar(0x4E00)) + QChar(0x4E01) + QChar(0x9FA5) << "YDY";
-    QTest::newRow("punctuation and full-width dropped") << "配件，Ａ!?" << "PJ";
-    QTest::newRow("outside the table dropped") << QString(QChar(0x3400)) + QChar(0x9FA6) + "k" << "K";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("punctuation and full-width dropped") << "配件，Ａ!?"
+                                                        << "PJ";
+    QTest::newRow("outside the table dropped") << QString(QChar(0x3400)) + QChar(0x9FA6) + "k"
+                                               << "K";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestUiHelper::chineseSpell()
@@ -375,10 +381,14 @@ void TestUiHelper::renameFile_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("existing");
     QTest::addColumn<bool>("result");
-    QTest::newRow("to a free name") << "g.txt" << "" << true;
-    QTest::newRow("replaces a file") << "g.txt" << "file" << true;
-    QTest::newRow("into another folder") << "sub/g.txt" << "" << true;
-    QTest::newRow("never replaces a folder") << "g.txt" << "folder" << false;
+    QTest::newRow("to a free name") << "g.txt"
+                                    << "" << true;
+    QTest::newRow("replaces a file") << "g.txt"
+                                     << "file" << true;
+    QTest::newRow("into another folder") << "sub/g.txt"
+                                         << "" << true;
+    QTest::newRow("never replaces a folder") << "g.txt"
+                                             << "folder" << false;
 }
 
 void TestUiHelper::renameFile()

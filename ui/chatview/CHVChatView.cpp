@@ -52,6 +52,45 @@ CHVChatViewItem* asMessageItem(QGraphicsItem* item)
     return dynamic_cast<CHVChatViewItem*>(item);
 }
 
+// Rows span the whole width, so every split of Qt's BSP tree across x files
+// each row in more leaves; the automatic depth grows with the item count and
+// makes building the index superlinear. A fixed shallow tree stays linear.
+constexpr int kIndexDepth = 8;
+
+// A fresh BSP index learns the scene rectangle only from a change of it.
+void useTreeIndex(QGraphicsScene* scene)
+{
+    const QRectF rect = scene->sceneRect();
+    scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    scene->setBspTreeDepth(kIndexDepth);
+    scene->setSceneRect(rect.adjusted(0, 0, 0, 1));
+    scene->setSceneRect(rect);
+}
+
+// Moving every item inside the BSP index costs far more than rebuilding it.
+class IndexPause
+{
+public:
+    explicit IndexPause(QGraphicsScene* scene)
+        : m_scene(scene)
+        , m_active(scene->itemIndexMethod() == QGraphicsScene::BspTreeIndex)
+    {
+        if (m_active)
+            m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    }
+    ~IndexPause()
+    {
+        if (m_active)
+            useTreeIndex(m_scene);
+    }
+    IndexPause(const IndexPause&) = delete;
+    IndexPause& operator=(const IndexPause&) = delete;
+
+private:
+    QGraphicsScene* m_scene;
+    bool m_active;
+};
+
 } // namespace
 
 bool CHVChatView::m_bTwoSide = true;
@@ -150,6 +189,8 @@ CHVChatView::CHVChatView(QWidget* parent)
 
     setViewportMargins(0, 0, 0, kBottomMargin);
     m_pScene = new CHVChatViewScene(this);
+    // No index until the first layout has settled (see on_timeout).
+    m_pScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_pScene);
     m_pScene->setSceneRect(0, 0, kInitialSceneSide, kInitialSceneSide);
 
@@ -224,6 +265,7 @@ void CHVChatView::addItem(CHVChatViewItem* item, bool atTop)
         const int start = afterMore ? 1 : 0;
         const int top = afterMore ? int(first->rect().bottom()) : 0;
         item->setPosition(0, top, size.width(), size.height(), m_nViewWidth);
+        const IndexPause pause(m_pScene);
         const QList<QGraphicsItem*> items = m_pScene->getItems();
         for (int i = start; i < items.size(); ++i) {
             CHVChatViewItem* moved = asMessageItem(items.at(i));
@@ -264,6 +306,7 @@ void CHVChatView::updateItems()
     const QSize viewSize(m_nViewWidth, m_nContentHeight);
     int y = 0;
     const QList<QGraphicsItem*> items = m_pScene->getItems();
+    const IndexPause pause(m_pScene);
     for (QGraphicsItem* graphicsItem : items) {
         CHVChatViewItem* item = asMessageItem(graphicsItem);
         if (!item || !item->isVisible())
@@ -513,6 +556,7 @@ void CHVChatView::on_timeout()
         // Items that arrived between the first resize and now are still unplaced.
         m_bLayoutDeferred = false;
         updateItems();
+        useTreeIndex(m_pScene);
         scrollToBottom();
     } else if (m_bScrollMaxAfterResize) {
         scrollToBottom();
@@ -526,7 +570,8 @@ CHVChatViewItem* CHVChatView::contextItem() const
 
 QMenu* CHVChatView::createContextMenu(CHVChatViewItem* item)
 {
-    struct Entry {
+    struct Entry
+    {
         const char* text;
         void (CHVChatView::*slot)();
     };
@@ -534,32 +579,32 @@ QMenu* CHVChatView::createContextMenu(CHVChatViewItem* item)
     bool selectItem = false;
     switch (item->getItemType()) {
     case ITEMTYPE_TEXT:
-        entries = {{"复制", &CHVChatView::on_copy}, {"转发", &CHVChatView::on_transmit},
-            {"收藏", &CHVChatView::on_collect}};
+        entries = { { "复制", &CHVChatView::on_copy }, { "转发", &CHVChatView::on_transmit },
+            { "收藏", &CHVChatView::on_collect } };
         selectItem = true;
         break;
     case ITEMTYPE_FILE:
-        entries = {{"查看", &CHVChatView::on_open}, {"转发", &CHVChatView::on_transmit},
-            {"收藏", &CHVChatView::on_collect}, {"另存为", &CHVChatView::on_saveAs}};
+        entries = { { "查看", &CHVChatView::on_open }, { "转发", &CHVChatView::on_transmit },
+            { "收藏", &CHVChatView::on_collect }, { "另存为", &CHVChatView::on_saveAs } };
         selectItem = true;
         break;
     case ITEMTYPE_IMAGE:
-        entries = {{"查看", &CHVChatView::on_open}, {"复制", &CHVChatView::on_copy},
-            {"转发", &CHVChatView::on_transmit}, {"收藏", &CHVChatView::on_collect},
-            {"另存为", &CHVChatView::on_saveAs}};
+        entries = { { "查看", &CHVChatView::on_open }, { "复制", &CHVChatView::on_copy },
+            { "转发", &CHVChatView::on_transmit }, { "收藏", &CHVChatView::on_collect },
+            { "另存为", &CHVChatView::on_saveAs } };
         selectItem = true;
         break;
     case ITEMTYPE_VOICE:
-        entries = {{"播放", &CHVChatView::on_play}, {"转发", &CHVChatView::on_transmit},
-            {"收藏", &CHVChatView::on_collect}};
+        entries = { { "播放", &CHVChatView::on_play }, { "转发", &CHVChatView::on_transmit },
+            { "收藏", &CHVChatView::on_collect } };
         break;
     case ITEMTYPE_QUOTE:
     case ITEMTYPE_INQUIRY:
     case ITEMTYPE_ORDER:
-        entries = {{"查看", &CHVChatView::on_view}};
+        entries = { { "查看", &CHVChatView::on_view } };
         break;
     case ITEMTYPE_CARD:
-        entries = {{"联系", &CHVChatView::on_contact}};
+        entries = { { "联系", &CHVChatView::on_contact } };
         break;
     default:
         return nullptr;

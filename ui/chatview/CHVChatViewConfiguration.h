@@ -4,7 +4,8 @@
 
 class IChatViewModelAccess;
 
-enum CHVChatViewMode {
+enum CHVChatViewMode
+{
     CHVChatViewMode_Normal = 0,
     CHVChatViewMode_History = 1,
 };

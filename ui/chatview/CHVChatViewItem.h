@@ -13,7 +13,8 @@ class CHVChatView;
 class IChatViewItemData;
 
 // Kinds of chat-view items (not message type numbers).
-enum ITEMTYPE {
+enum ITEMTYPE
+{
     ITEMTYPE_NONE = 0,
     ITEMTYPE_TEXT = 1,
     ITEMTYPE_EXPRESSION = 2,

@@ -191,8 +191,7 @@ QImage GetRoundedRectImage(const QImage& image, int width, int height, double xR
         painter.setBrush(Qt::black);
         painter.drawRoundedRect(0, 0, width, height, xRadius, yRadius, Qt::AbsoluteSize);
     }
-    QPixmap pixmap
-        = QPixmap::fromImage(image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     pixmap.setMask(mask);
     return pixmap.toImage();
 }

@@ -1,0 +1,207 @@
+// Opening and scrolling a chat view against a QListView over the same rows.
+// Run: build/bin/bench_chatview (offscreen unless QT_QPA_PLATFORM is set).
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <memory>
+
+#include "CHVChatView.h"
+#include "CHVChatViewItem.h"
+
+namespace {
+
+constexpr int kViewWidth = 600;
+constexpr int kViewHeight = 800;
+
+// Mixed heights, as text lines, cards and images give.
+int rowHeight(int row)
+{
+    return 36 + (row * 37) % 180;
+}
+
+QString rowText(int row)
+{
+    return QStringLiteral("消息 %1: 这是一条测试消息 message text").arg(row);
+}
+
+class BenchItem final : public CHVChatViewItem
+{
+public:
+    explicit BenchItem(int row)
+        : CHVChatViewItem(QString::number(row), nullptr)
+        , m_height(rowHeight(row))
+        , m_text(rowText(row))
+    {
+        setItemType(ITEMTYPE_TEXT);
+        setFlags(ItemIsSelectable);
+    }
+
+    QSize calcSize(QSize viewSize) override { return QSize(viewSize.width(), m_height); }
+    QRectF getContentRect() override { return rect().adjusted(10, 4, -10, -4); }
+    QString getSelectedText() override { return m_text; }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const QRectF bubble = rect().adjusted(10, 4, -10, -4);
+        painter->setPen(QColor(191, 191, 191));
+        painter->setBrush(Qt::white);
+        painter->drawRect(bubble);
+        painter->setPen(Qt::black);
+        painter->drawText(bubble.adjusted(8, 4, -8, -4), Qt::AlignLeft | Qt::AlignTop, m_text);
+    }
+
+private:
+    int m_height;
+    QString m_text;
+};
+
+class BenchView final : public CHVChatView
+{
+public:
+    using CHVChatView::CHVChatView;
+    using CHVChatView::on_timeout;
+    void setAllCanSelected(bool, bool) override { }
+};
+
+class RowModel final : public QAbstractListModel
+{
+public:
+    explicit RowModel(int rows)
+        : m_rows(rows)
+    {
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_rows; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return rowText(index.row());
+        if (role == Qt::SizeHintRole)
+            return QSize(kViewWidth, rowHeight(index.row()));
+        return QVariant();
+    }
+
+private:
+    int m_rows;
+};
+
+// Both views are opened the same way: filled, shown, laid out, scrolled to
+// the newest row and painted. The chat view settles its layout on a timer
+// 100 ms after the first resize; that wait is left out, its work is counted.
+std::unique_ptr<BenchView> openChatView(int rows)
+{
+    auto view = std::make_unique<BenchView>();
+    view->resize(kViewWidth, kViewHeight);
+    for (int i = 0; i < rows; ++i)
+        view->addItem(new BenchItem(i));
+    view->show();
+    QApplication::processEvents();
+    view->on_timeout();
+    QApplication::processEvents();
+    view->viewport()->repaint();
+    return view;
+}
+
+struct OpenList
+{
+    std::unique_ptr<RowModel> model;
+    std::unique_ptr<QListView> view;
+};
+
+OpenList openListView(int rows)
+{
+    OpenList open;
+    open.model = std::make_unique<RowModel>(rows);
+    open.view = std::make_unique<QListView>();
+    open.view->resize(kViewWidth, kViewHeight);
+    open.view->setModel(open.model.get());
+    open.view->show();
+    QApplication::processEvents();
+    open.view->doItemsLayout();
+    open.view->scrollToBottom();
+    QApplication::processEvents();
+    open.view->viewport()->repaint();
+    return open;
+}
+
+// Page by page from the top to the bottom, each page painted as the event
+// loop would paint it.
+void scrollThrough(QAbstractScrollArea* area)
+{
+    QScrollBar* bar = area->verticalScrollBar();
+    const int step = qMax(1, bar->pageStep());
+    for (int value = 0; value <= bar->maximum(); value += step) {
+        bar->setValue(value);
+        QApplication::processEvents();
+    }
+}
+
+void BM_ChatViewOpen(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto view = openChatView(rows);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        benchmark::DoNotOptimize(view->getCount());
+    }
+    state.SetComplexityN(rows);
+}
+
+void BM_ListViewOpen(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto open = openListView(rows);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        benchmark::DoNotOptimize(open.view->verticalScrollBar()->maximum());
+    }
+    state.SetComplexityN(rows);
+}
+
+void BM_ChatViewScroll(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    auto view = openChatView(rows);
+    for (auto _ : state)
+        scrollThrough(view.get());
+    state.SetComplexityN(rows);
+}
+
+void BM_ListViewScroll(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    auto open = openListView(rows);
+    for (auto _ : state)
+        scrollThrough(open.view.get());
+    state.SetComplexityN(rows);
+}
+
+} // namespace
+
+BENCHMARK(BM_ChatViewOpen)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListViewOpen)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatViewScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListViewScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
