@@ -40,7 +40,7 @@ struct KeyLock
 
 KeyLock* g_keyLock = nullptr;
 // The descriptor again, for the crash hook, which must not touch g_keyLock.
-std::atomic<int> g_lockFd{-1};
+std::atomic<int> g_lockFd { -1 };
 
 // A registration that races with a reader's short shared lock tries again
 // for this long before it gives up.
@@ -62,7 +62,9 @@ QString lockFolder(QString* error)
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return {};
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(native.constData(), &st) != 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return {};
@@ -119,7 +121,7 @@ bool lockExclusive(int fd)
             return true;
         if (errno != EWOULDBLOCK && errno != EINTR)
             return false;
-        const timespec pause{0, kLockRetryNanoseconds};
+        const timespec pause { 0, kLockRetryNanoseconds };
         ::nanosleep(&pause, nullptr);
     }
     errno = EWOULDBLOCK;
@@ -146,7 +148,7 @@ bool writeAll(int fd, const char* data, size_t size)
 // the handler itself uses async-signal-safe calls only.
 // ---------------------------------------------------------------------------
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS};
+constexpr int kFatalSignals[] = { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS };
 // A shutdown action that deadlocks (a lock held by the crashed code) must not
 // keep the dead process alive.
 constexpr unsigned kActionSeconds = 5;
@@ -154,10 +156,10 @@ constexpr size_t kAltStackSize = 256 * 1024;
 
 char g_dumpDir[4096];
 char g_version[64];
-std::atomic<void (*)()> g_action{nullptr};
-std::atomic<pid_t> g_actionThread{0};
-std::atomic<long> g_utcOffset{0};
-std::atomic<bool> g_handling{false};
+std::atomic<void (*)()> g_action { nullptr };
+std::atomic<pid_t> g_actionThread { 0 };
+std::atomic<long> g_utcOffset { 0 };
+std::atomic<bool> g_handling { false };
 alignas(16) char g_altStack[kAltStackSize];
 
 // Small fixed-buffer text builder; no allocation.
@@ -191,13 +193,20 @@ struct Text
 const char* signalName(int sig)
 {
     switch (sig) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    case SIGSYS: return "SIGSYS";
-    default: return "?";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGSYS:
+        return "SIGSYS";
+    default:
+        return "?";
     }
 }
 
@@ -223,7 +232,7 @@ CivilTime civilTime(long long seconds)
     const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
     const unsigned mp = (5 * doy + 2) / 153;
-    CivilTime t{};
+    CivilTime t {};
     t.day = doy - (153 * mp + 2) / 5 + 1;
     t.month = mp < 10 ? mp + 3 : mp - 9;
     t.year = static_cast<long long>(yoe) + era * 400 + (t.month <= 2 ? 1 : 0);
@@ -311,7 +320,9 @@ void writeDump(int sig, const siginfo_t* info)
 void restoreDefaults()
 {
     for (int sig : kFatalSignals) {
-        struct sigaction sa {};
+        struct sigaction sa
+        {
+        };
         sa.sa_handler = SIG_DFL;
         ::sigemptyset(&sa.sa_mask);
         ::sigaction(sig, &sa, nullptr);
@@ -376,7 +387,7 @@ bool AppHelper::registerKeyInSharedMemory(const QString& key, const QString& tex
         return false;
     }
 
-    g_keyLock = new KeyLock{key, -1};
+    g_keyLock = new KeyLock { key, -1 };
 
     QString error;
     const QString path = lockFilePath(key, &error);
@@ -386,12 +397,14 @@ bool AppHelper::registerKeyInSharedMemory(const QString& key, const QString& tex
         if (fd < 0) {
             error = QString::fromLocal8Bit(std::strerror(errno));
         } else if (!lockExclusive(fd)) {
-            error = errno == EWOULDBLOCK ? QStringLiteral("already exists") : QString::fromLocal8Bit(std::strerror(errno));
+            error = errno == EWOULDBLOCK ? QStringLiteral("already exists")
+                                         : QString::fromLocal8Bit(std::strerror(errno));
             ::close(fd);
             fd = -1;
         } else if (::ftruncate(fd, 0) != 0 || !writeAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()))) {
             // Held but unreadable: keep holding, since the account is logged in here.
-            qCWarning(lcRegistry).noquote() << key << "shared memory write error: " + QString::fromLocal8Bit(std::strerror(errno));
+            qCWarning(lcRegistry).noquote()
+                << key << "shared memory write error: " + QString::fromLocal8Bit(std::strerror(errno));
         }
     }
     if (fd < 0) {
@@ -462,7 +475,9 @@ void AppHelper::setUnhandledExceptionFilter(void (*action)())
     qstrncpy(g_version, HV_BUILD_VERSION, sizeof g_version);
 
     const time_t now = ::time(nullptr);
-    struct tm local {};
+    struct tm local
+    {
+    };
     ::localtime_r(&now, &local);
     g_utcOffset.store(local.tm_gmtoff);
 
@@ -475,14 +490,16 @@ void AppHelper::setUnhandledExceptionFilter(void (*action)())
     ::backtrace(frames, 2);
 
     // Room to run on when the crash is a stack overflow of this thread.
-    stack_t stack{};
+    stack_t stack {};
     stack.ss_sp = g_altStack;
     stack.ss_size = sizeof g_altStack;
     if (::sigaltstack(&stack, nullptr) != 0)
         qCWarning(lcRegistry) << "sigaltstack failed:" << std::strerror(errno);
 
     for (int sig : kFatalSignals) {
-        struct sigaction sa {};
+        struct sigaction sa
+        {
+        };
         sa.sa_sigaction = &onFatalSignal;
         sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
         ::sigemptyset(&sa.sa_mask);

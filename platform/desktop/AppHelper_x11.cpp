@@ -16,8 +16,7 @@ struct FreeDeleter
 {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_atom_t atom(xcb_connection_t* c, const char* name, bool onlyIfExists)
 {
@@ -53,7 +52,8 @@ std::vector<xcb_window_t> stackedWindows(xcb_connection_t* c, xcb_window_t root)
     for (int i = 0; i < count; ++i)
         cookies.push_back(xcb_get_window_attributes(c, children[i]));
     for (int i = 0; i < count; ++i) {
-        Reply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(c, cookies[static_cast<size_t>(i)], nullptr));
+        Reply<xcb_get_window_attributes_reply_t> attrs(
+            xcb_get_window_attributes_reply(c, cookies[static_cast<size_t>(i)], nullptr));
         if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE && !attrs->override_redirect)
             windows.push_back(children[i]);
     }

@@ -15,13 +15,31 @@ struct KeyCode
 };
 
 constexpr KeyCode kKeyCodes[] = {
-    {Qt::Key_Space, 32},     {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107},   {Qt::Key_Comma, 108},
-    {Qt::Key_Minus, 109},    {Qt::Key_Slash, 111},    {Qt::Key_Escape, 27},  {Qt::Key_Tab, 9},
-    {Qt::Key_Backtab, 9},    {Qt::Key_Backspace, 8},  {Qt::Key_Return, 13},  {Qt::Key_Enter, 13},
-    {Qt::Key_Insert, 45},    {Qt::Key_Delete, 46},    {Qt::Key_Pause, 19},   {Qt::Key_Print, 42},
-    {Qt::Key_Clear, 12},     {Qt::Key_Home, 36},      {Qt::Key_End, 35},     {Qt::Key_Left, 37},
-    {Qt::Key_Up, 38},        {Qt::Key_Right, 39},     {Qt::Key_Down, 40},    {Qt::Key_PageUp, 33},
-    {Qt::Key_PageDown, 34},
+    { Qt::Key_Space, 32 },
+    { Qt::Key_Asterisk, 106 },
+    { Qt::Key_Plus, 107 },
+    { Qt::Key_Comma, 108 },
+    { Qt::Key_Minus, 109 },
+    { Qt::Key_Slash, 111 },
+    { Qt::Key_Escape, 27 },
+    { Qt::Key_Tab, 9 },
+    { Qt::Key_Backtab, 9 },
+    { Qt::Key_Backspace, 8 },
+    { Qt::Key_Return, 13 },
+    { Qt::Key_Enter, 13 },
+    { Qt::Key_Insert, 45 },
+    { Qt::Key_Delete, 46 },
+    { Qt::Key_Pause, 19 },
+    { Qt::Key_Print, 42 },
+    { Qt::Key_Clear, 12 },
+    { Qt::Key_Home, 36 },
+    { Qt::Key_End, 35 },
+    { Qt::Key_Left, 37 },
+    { Qt::Key_Up, 38 },
+    { Qt::Key_Right, 39 },
+    { Qt::Key_Down, 40 },
+    { Qt::Key_PageUp, 33 },
+    { Qt::Key_PageDown, 34 },
 };
 
 int hotKeyId(unsigned modifiers, unsigned vk)
@@ -83,8 +101,8 @@ bool GlobalShortcut::registerHotKey(const QKeySequence& sequence)
     const unsigned vk = nativeKeycode(key);
     const unsigned bits = nativeModifiers(modifiers);
 
-    auto event = std::make_unique<QKeyEvent>(static_cast<QEvent::Type>(kHotKeyEventType), key, modifiers, vk, vk,
-                                             bits, QString(), false, 1);
+    auto event = std::make_unique<QKeyEvent>(
+        static_cast<QEvent::Type>(kHotKeyEventType), key, modifiers, vk, vk, bits, QString(), false, 1);
     const int id = hotKeyId(bits, vk);
     if (!grabKey(id, vk, bits))
         return false;

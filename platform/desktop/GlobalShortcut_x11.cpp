@@ -34,30 +34,54 @@ xcb_keysym_t keysymOf(unsigned vk)
     if (vk >= 112 && vk <= 135)
         return XK_F1 + (vk - 112);
     switch (vk) {
-    case 8: return XK_BackSpace;
-    case 9: return XK_Tab;
-    case 12: return XK_Clear;
-    case 13: return XK_Return;
-    case 19: return XK_Pause;
-    case 27: return XK_Escape;
-    case 32: return XK_space;
-    case 33: return XK_Prior;
-    case 34: return XK_Next;
-    case 35: return XK_End;
-    case 36: return XK_Home;
-    case 37: return XK_Left;
-    case 38: return XK_Up;
-    case 39: return XK_Right;
-    case 40: return XK_Down;
-    case 42: return XK_Print;
-    case 45: return XK_Insert;
-    case 46: return XK_Delete;
-    case 106: return XK_KP_Multiply;
-    case 107: return XK_KP_Add;
-    case 108: return XK_KP_Separator;
-    case 109: return XK_KP_Subtract;
-    case 111: return XK_KP_Divide;
-    default: return XCB_NO_SYMBOL;
+    case 8:
+        return XK_BackSpace;
+    case 9:
+        return XK_Tab;
+    case 12:
+        return XK_Clear;
+    case 13:
+        return XK_Return;
+    case 19:
+        return XK_Pause;
+    case 27:
+        return XK_Escape;
+    case 32:
+        return XK_space;
+    case 33:
+        return XK_Prior;
+    case 34:
+        return XK_Next;
+    case 35:
+        return XK_End;
+    case 36:
+        return XK_Home;
+    case 37:
+        return XK_Left;
+    case 38:
+        return XK_Up;
+    case 39:
+        return XK_Right;
+    case 40:
+        return XK_Down;
+    case 42:
+        return XK_Print;
+    case 45:
+        return XK_Insert;
+    case 46:
+        return XK_Delete;
+    case 106:
+        return XK_KP_Multiply;
+    case 107:
+        return XK_KP_Add;
+    case 108:
+        return XK_KP_Separator;
+    case 109:
+        return XK_KP_Subtract;
+    case 111:
+        return XK_KP_Divide;
+    default:
+        return XCB_NO_SYMBOL;
     }
 }
 
@@ -120,7 +144,7 @@ public:
         // Events go to the root even when a window of this program has the
         // focus. A grab matches the exact modifier state, so Caps Lock and Num Lock
         // variants are grabbed too.
-        std::vector<uint16_t> variants{base, uint16_t(base | XCB_MOD_MASK_LOCK)};
+        std::vector<uint16_t> variants { base, uint16_t(base | XCB_MOD_MASK_LOCK) };
         if (numLock != 0 && (base & numLock) == 0) {
             variants.push_back(uint16_t(base | numLock));
             variants.push_back(uint16_t(base | XCB_MOD_MASK_LOCK | numLock));
@@ -129,14 +153,14 @@ public:
         bool ok = true;
         for (xcb_keycode_t* kc = keycodes; ok && *kc != XCB_NO_SYMBOL; ++kc) {
             for (uint16_t mask : variants) {
-                const auto cookie = xcb_grab_key_checked(m_connection, 0, m_root, mask, *kc, XCB_GRAB_MODE_ASYNC,
-                                                         XCB_GRAB_MODE_ASYNC);
+                const auto cookie = xcb_grab_key_checked(
+                    m_connection, 0, m_root, mask, *kc, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
                 if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
                     std::free(error);
                     ok = false;
                     break;
                 }
-                done.push_back({*kc, mask});
+                done.push_back({ *kc, mask });
             }
         }
         std::free(keycodes);

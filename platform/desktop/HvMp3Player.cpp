@@ -116,7 +116,7 @@ void HvMp3Player::play(const QString& file)
 {
     const quint64 generation = ++m_generation;
     m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const QFuture<void>& f) { return f.isFinished(); }),
-                  m_tasks.end());
+        m_tasks.end());
     m_tasks.append(QtConcurrent::run([this, file, generation] { innerPlay(file, generation); }));
 }
 
@@ -156,12 +156,12 @@ void HvMp3Player::stopPlayback()
     }
 
     if (m_state == PlayingState) {
-        const bool onGuiThread = QCoreApplication::instance()
-            && QThread::currentThread() == QCoreApplication::instance()->thread();
+        const bool onGuiThread
+            = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
         QElapsedTimer waited;
         waited.start();
         while (m_state == PlayingState && waited.elapsed() < kStopTimeoutMilliseconds
-               && !QCoreApplication::closingDown()) {
+            && !QCoreApplication::closingDown()) {
             if (onGuiThread)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, kStopStepMilliseconds);
             QMutexLocker lock(&m_waitMutex);
@@ -208,7 +208,7 @@ bool HvMp3Player::loadMediaFile(const std::string& path, quint64 generation)
     {
         std::atomic<int>& control;
         ~ControlReset() { control = AL_STOPPED; }
-    } controlReset{m_playControl};
+    } controlReset { m_playControl };
 
     alGetError();
     alGenBuffers(kBufferCount, playback.buffers);
@@ -256,8 +256,8 @@ bool HvMp3Player::loadMediaFile(const std::string& path, quint64 generation)
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_getformat(playback.decoder, &rate, &channels, &encoding) != MPG123_OK
-        || encoding != MPG123_ENC_SIGNED_16 || mpg123_format_support(playback.decoder, rate, encoding) == 0) {
+    if (mpg123_getformat(playback.decoder, &rate, &channels, &encoding) != MPG123_OK || encoding != MPG123_ENC_SIGNED_16
+        || mpg123_format_support(playback.decoder, rate, encoding) == 0) {
         changeMediaStatus(InvalidMedia);
         m_source = 0;
         return false;

@@ -67,18 +67,18 @@ private:
     void stopPlayback();
     bool keepPlaying(quint64 generation) const;
 
-    std::atomic<unsigned> m_source{0};
+    std::atomic<unsigned> m_source { 0 };
     QString m_mediaFile;
     mutable QMutex m_mediaFileMutex;
-    std::atomic<int> m_state{StoppedState};
-    std::atomic<int> m_mediaStatus{UnknownMediaStatus};
-    std::atomic<int> m_volume{100};
+    std::atomic<int> m_state { StoppedState };
+    std::atomic<int> m_mediaStatus { UnknownMediaStatus };
+    std::atomic<int> m_volume { 100 };
     // An OpenAL source state: AL_INITIAL, AL_PLAYING while a playback loop may
     // run, AL_STOPPED to make it end.
     std::atomic<int> m_playControl;
     // Raised by every play and stop; a playback of an older generation ends,
     // and one that has not started yet never starts.
-    std::atomic<quint64> m_generation{0};
+    std::atomic<quint64> m_generation { 0 };
 
     QMutex m_playMutex; // one playback loop at a time
     QMutex m_waitMutex;

@@ -42,12 +42,12 @@ public:
             ::close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+                static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(fds[1]);
         std::string display;
-        pollfd pfd{fds[0], POLLIN, 0};
+        pollfd pfd { fds[0], POLLIN, 0 };
         while (display.find('\n') == std::string::npos) {
             if (::poll(&pfd, 1, 20000) <= 0)
                 break;
@@ -80,7 +80,7 @@ private:
     {                                                                                                                  \
         PrivateXServer server;                                                                                         \
         if (!server.start()) {                                                                                         \
-            std::fprintf(stderr, "cannot start Xvfb\n");                                                             \
+            std::fprintf(stderr, "cannot start Xvfb\n");                                                               \
             return 1;                                                                                                  \
         }                                                                                                              \
         QGuiApplication app(argc, argv);                                                                               \

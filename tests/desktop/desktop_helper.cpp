@@ -15,7 +15,9 @@
 #include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,8 +32,7 @@ void say(const QString& line)
 void waitForStdinEof()
 {
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) { }
 }
 
 char g_actionMarker[4096];
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
 
     if (mode == QLatin1String("crash") && argc > 3) {
         // crash main|thread|abort KEY
-        const rlimit noCore{0, 0};
+        const rlimit noCore { 0, 0 };
         ::setrlimit(RLIMIT_CORE, &noCore);
         QCoreApplication app(argc, argv);
         const QByteArray marker = qgetenv("QUORVEL_HOME") + "/action-ran";
@@ -94,6 +95,36 @@ int main(int argc, char** argv)
             segfault();
         }
         return 0;
+    }
+
+    if (mode == QLatin1String("crash-traced") && argc > 2) {
+        // crash-traced KEY: a copy that crashes while this process traces it,
+        // as a debugger would. Prints how the copy ended.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+            ::raise(SIGSTOP);
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            QCoreApplication app(argc, argv);
+            const QByteArray marker = qgetenv("QUORVEL_HOME") + "/action-ran";
+            qstrncpy(g_actionMarker, marker.constData(), sizeof g_actionMarker);
+            AppHelper::registerKeyInSharedMemory(QString::fromUtf8(argv[2]), QString());
+            AppHelper::setUnhandledExceptionFilter(&crashAction);
+            segfault();
+            ::_exit(0);
+        }
+        int status = 0;
+        while (::waitpid(child, &status, 0) == child) {
+            if (WIFSTOPPED(status)) {
+                const int sig = WSTOPSIG(status);
+                ::ptrace(PTRACE_CONT, child, nullptr, sig == SIGSTOP ? 0 : sig);
+                continue;
+            }
+            say(WIFSIGNALED(status) ? QStringLiteral("signal %1").arg(WTERMSIG(status)) : QStringLiteral("exit"));
+            return 0;
+        }
+        return 1;
     }
 
     if (mode == QLatin1String("font") && argc > 2) {

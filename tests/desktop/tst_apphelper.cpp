@@ -28,7 +28,7 @@ struct Holder
 
     bool start(const QString& key, const QString& text)
     {
-        process.start(QStringLiteral(DESKTOP_HELPER), {QStringLiteral("hold"), key, text});
+        process.start(QStringLiteral(DESKTOP_HELPER), { QStringLiteral("hold"), key, text });
         if (!process.waitForStarted())
             return false;
         while (!process.canReadLine()) {
@@ -76,6 +76,8 @@ private slots:
 
     void crashWritesDump_data();
     void crashWritesDump();
+
+    void crashUnderDebuggerIsLeftToIt();
 
     void fontLoadsAndUnloads();
     void fontAddedBeforeApplication();
@@ -182,10 +184,13 @@ void TstAppHelper::crashWritesDump_data()
     QTest::addColumn<QString>("signalLine");
     QTest::addColumn<bool>("actionRuns");
 
-    QTest::newRow("segfault on the main thread") << "main" << "signal: 11 (SIGSEGV)" << true;
-    QTest::newRow("abort") << "abort" << "signal: 6 (SIGABRT)" << true;
+    QTest::newRow("segfault on the main thread") << "main"
+                                                 << "signal: 11 (SIGSEGV)" << true;
+    QTest::newRow("abort") << "abort"
+                           << "signal: 6 (SIGABRT)" << true;
     // The shutdown action belongs to the thread that installed it.
-    QTest::newRow("segfault on another thread") << "thread" << "signal: 11 (SIGSEGV)" << false;
+    QTest::newRow("segfault on another thread") << "thread"
+                                                << "signal: 11 (SIGSEGV)" << false;
 }
 
 void TstAppHelper::crashWritesDump()
@@ -199,7 +204,7 @@ void TstAppHelper::crashWritesDump()
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
 
     QProcess child;
-    child.start(QStringLiteral(DESKTOP_HELPER), {QStringLiteral("crash"), how, key});
+    child.start(QStringLiteral(DESKTOP_HELPER), { QStringLiteral("crash"), how, key });
     QVERIFY(child.waitForFinished(30000));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
@@ -222,6 +227,20 @@ void TstAppHelper::crashWritesDump()
     QVERIFY2(report.count(QLatin1Char('\n')) > 8, qPrintable(report)); // frames follow
 
     QCOMPARE(QFile::exists(home.filePath(QStringLiteral("action-ran"))), actionRuns);
+    QVERIFY(!AppHelper::isKeyRegisterInSharedMemory(key));
+}
+
+void TstAppHelper::crashUnderDebuggerIsLeftToIt()
+{
+    TestHome home;
+    const QString key = uniqueKey();
+    QProcess tracer;
+    tracer.start(QStringLiteral(DESKTOP_HELPER), {QStringLiteral("crash-traced"), key});
+    QVERIFY(tracer.waitForFinished(30000));
+    QCOMPARE(tracer.readAllStandardOutput().trimmed(), QByteArray("signal 11"));
+
+    QVERIFY(QDir(home.filePath(QStringLiteral("dmp"))).entryList(QDir::Files).isEmpty());
+    QVERIFY(!QFile::exists(home.filePath(QStringLiteral("action-ran"))));
     QVERIFY(!AppHelper::isKeyRegisterInSharedMemory(key));
 }
 
@@ -248,7 +267,7 @@ void TstAppHelper::fontAddedBeforeApplication()
     if (!QFile::exists(QLatin1String(kFontFile)))
         QSKIP("fonts-wqy-microhei is not installed");
     QProcess child;
-    child.start(QStringLiteral(DESKTOP_HELPER), {QStringLiteral("font"), QLatin1String(kFontFile)});
+    child.start(QStringLiteral(DESKTOP_HELPER), { QStringLiteral("font"), QLatin1String(kFontFile) });
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -268,8 +287,8 @@ void TstAppHelper::missingFontIsIgnored()
 
 void TstAppHelper::noWindowOffX11()
 {
-    QCOMPARE(AppHelper::getHwndByProcessId(static_cast<unsigned long>(QCoreApplication::applicationPid())),
-             quintptr(0));
+    QCOMPARE(
+        AppHelper::getHwndByProcessId(static_cast<unsigned long>(QCoreApplication::applicationPid())), quintptr(0));
 }
 
 QTEST_MAIN(TstAppHelper)

@@ -111,8 +111,7 @@ void TstFileOpener::routesByType()
     if (desktopPath.isEmpty()) {
         QVERIFY(m_desktopOpened.isEmpty());
     } else {
-        QCOMPARE(m_desktopOpened,
-                 QList<QUrl>{QUrl::fromLocalFile(m_home->path() + QLatin1Char('/') + desktopPath)});
+        QCOMPARE(m_desktopOpened, QList<QUrl> { QUrl::fromLocalFile(m_home->path() + QLatin1Char('/') + desktopPath) });
     }
     QCOMPARE(media.count(), 0);
 }
@@ -135,9 +134,9 @@ void TstFileOpener::openFileInfo()
     info->local_path = m_home->filePath(QStringLiteral("docs/report.txt"));
     QMetaObject::invokeMethod(&opener, "on_open_file", Q_ARG(void*, info));
 
-    QCOMPARE(opening, QList<HVFileInfo*>{info});
-    QCOMPARE(opened, QList<HVFileInfo*>{info});
-    QCOMPARE(m_desktopOpened, QList<QUrl>{QUrl::fromLocalFile(info->local_path)});
+    QCOMPARE(opening, QList<HVFileInfo*> { info });
+    QCOMPARE(opened, QList<HVFileInfo*> { info });
+    QCOMPARE(m_desktopOpened, QList<QUrl> { QUrl::fromLocalFile(info->local_path) });
     QVERIFY(deleted);
     // Not a one-shot opener: it stays.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

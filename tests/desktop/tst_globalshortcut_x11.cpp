@@ -34,7 +34,7 @@ bool xdotool(const QStringList& args)
 
 bool pressKeys(const QString& keys)
 {
-    return xdotool({QStringLiteral("key"), keys});
+    return xdotool({ QStringLiteral("key"), keys });
 }
 
 } // namespace
@@ -73,8 +73,8 @@ void TstGlobalShortcutX11::initTestCase()
 {
     QVERIFY(QX11Info::isPlatformX11());
     connect(GlobalShortcut::instance(), &GlobalShortcut::keyPress, this, [this](QKeyEvent event) {
-        m_presses << Press{int(event.type()), event.key(), int(event.modifiers()), event.nativeVirtualKey(),
-                           event.nativeModifiers()};
+        m_presses << Press { int(event.type()), event.key(), int(event.modifiers()), event.nativeVirtualKey(),
+            event.nativeModifiers() };
     });
 }
 
@@ -157,9 +157,9 @@ void TstGlobalShortcutX11::combinationHeldElsewhereIsRefused()
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
     xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, XK_b);
     QVERIFY(codes);
-    xcb_generic_error_t* error = xcb_request_check(
-        other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, codes[0],
-                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t* error = xcb_request_check(other,
+        xcb_grab_key_checked(
+            other, 0, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     QVERIFY(!error);
     std::free(codes);
     xcb_key_symbols_free(symbols);

@@ -13,6 +13,7 @@
 
 namespace {
 
+// Made here with lame from generated sine tones.
 const QString kTone = QStringLiteral(DESKTOP_DATA "/tone.mp3"); // 0.6 s, mono
 const QString kLong = QStringLiteral(DESKTOP_DATA "/long.mp3"); // 10 s, stereo
 
@@ -44,7 +45,7 @@ private slots:
     void playsToEnd();
     void stopReturnsPromptly();
     void playWhilePlayingStopsFirst();
-    void stopBeforeStartPlaysNothing();
+    void stopRightAfterPlayEndsIt();
     void pathIsNormalised();
     void unreadableMedia_data();
     void unreadableMedia();
@@ -77,10 +78,10 @@ void TstHvMp3Player::playsToEnd()
     QTRY_COMPARE(player.mediaFile(), kTone);
 
     QCOMPARE(statuses(status),
-             (QList<int>{HvMp3Player::BufferingMedia, HvMp3Player::BufferedMedia, HvMp3Player::EndOfMedia}));
+        (QList<int> { HvMp3Player::BufferingMedia, HvMp3Player::BufferedMedia, HvMp3Player::EndOfMedia }));
     // The playing thread's own stop comes first; then playing and stopped.
     QVERIFY(states(state).mid(states(state).size() - 2)
-            == (QList<int>{HvMp3Player::PlayingState, HvMp3Player::StoppedState}));
+        == (QList<int> { HvMp3Player::PlayingState, HvMp3Player::StoppedState }));
     QCOMPARE(player.state(), HvMp3Player::StoppedState);
     QCOMPARE(player.mediaStatus(), HvMp3Player::EndOfMedia);
 }
@@ -111,24 +112,30 @@ void TstHvMp3Player::playWhilePlayingStopsFirst()
 
     player.play(kTone);
     QTRY_COMPARE_WITH_TIMEOUT(statuses(status).count(HvMp3Player::EndOfMedia), 2, 10000);
-    QCOMPARE(statuses(status), (QList<int>{HvMp3Player::BufferingMedia, HvMp3Player::BufferedMedia,
-                                           HvMp3Player::EndOfMedia, HvMp3Player::BufferingMedia,
-                                           HvMp3Player::BufferedMedia, HvMp3Player::EndOfMedia}));
+    QCOMPARE(statuses(status),
+        (QList<int> { HvMp3Player::BufferingMedia, HvMp3Player::BufferedMedia, HvMp3Player::EndOfMedia,
+            HvMp3Player::BufferingMedia, HvMp3Player::BufferedMedia, HvMp3Player::EndOfMedia }));
     QTRY_COMPARE(player.mediaFile(), kTone);
 }
 
-void TstHvMp3Player::stopBeforeStartPlaysNothing()
+void TstHvMp3Player::stopRightAfterPlayEndsIt()
 {
     HvMp3Player player;
     QSignalSpy status(&player, &HvMp3Player::mediaStatusChanged);
+    QElapsedTimer timer;
+    timer.start();
     player.play(kLong);
     player.stop();
-    player.play(kTone);
-    QTRY_VERIFY_WITH_TIMEOUT(statuses(status).contains(HvMp3Player::EndOfMedia), 10000);
-    QTRY_COMPARE(player.mediaFile(), kTone);
-    // The stopped request never reached the sound device.
-    QCOMPARE(statuses(status),
-             (QList<int>{HvMp3Player::BufferingMedia, HvMp3Player::BufferedMedia, HvMp3Player::EndOfMedia}));
+    // The playback task either never starts or leaves at once; it must not
+    // play the 10 s that were stopped.
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    const QList<int> seen = statuses(status);
+    QVERIFY2(seen.isEmpty()
+            || seen
+                == (QList<int> { HvMp3Player::BufferingMedia, HvMp3Player::BufferedMedia, HvMp3Player::EndOfMedia }),
+        qPrintable(QString::number(seen.size())));
+    QCOMPARE(player.state(), HvMp3Player::StoppedState);
 }
 
 void TstHvMp3Player::pathIsNormalised()

@@ -37,7 +37,7 @@ void setStackingList(const std::vector<xcb_window_t>& windows)
         xcb_delete_property(c, root, atom);
     else
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_WINDOW, 32,
-                            static_cast<uint32_t>(windows.size()), windows.data());
+            static_cast<uint32_t>(windows.size()), windows.data());
     // A round trip, so that the next look-up sees the change.
     std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
@@ -96,7 +96,7 @@ void TstWindowLookupX11::windowOfAnotherProcess()
 {
     auto own = showWindow();
     QProcess helper;
-    helper.start(QStringLiteral(DESKTOP_HELPER), {QStringLiteral("window")});
+    helper.start(QStringLiteral(DESKTOP_HELPER), { QStringLiteral("window") });
     QVERIFY(helper.waitForStarted());
     while (!helper.canReadLine())
         QVERIFY(helper.waitForReadyRead(10000));
@@ -131,10 +131,10 @@ void TstWindowLookupX11::windowManagerStackingListIsUsed()
     QTRY_COMPARE(AppHelper::getHwndByProcessId(ownPid()), quintptr(second->winId()));
 
     // The window manager's order wins over the root's child order.
-    setStackingList({xcb_window_t(second->winId()), xcb_window_t(first->winId())});
+    setStackingList({ xcb_window_t(second->winId()), xcb_window_t(first->winId()) });
     QCOMPARE(AppHelper::getHwndByProcessId(ownPid()), quintptr(first->winId()));
     // Windows it does not list are not considered.
-    setStackingList({xcb_window_t(second->winId())});
+    setStackingList({ xcb_window_t(second->winId()) });
     QCOMPARE(AppHelper::getHwndByProcessId(ownPid()), quintptr(second->winId()));
 }
 
