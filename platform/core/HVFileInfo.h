@@ -3,6 +3,7 @@
 #include "IMapConvertible.h"
 
 #include <QFileInfo>
+#include <QMetaType>
 #include <QString>
 
 // One file moved as a chat attachment; callers use the fields directly.
@@ -34,3 +35,5 @@ public:
     int busiType = 0;
     bool override = false;
 };
+
+Q_DECLARE_METATYPE(HVFileInfo)

@@ -1,0 +1,6 @@
+#include "HVOssEvent.h"
+
+HVOssEvent::HVOssEvent(QObject* parent)
+    : QObject(parent)
+{
+}
