@@ -86,3 +86,13 @@ void MapFields::Writer::operator()(const char* key, const QStringList& member)
         list.append(text);
     put(key, list);
 }
+
+void MapFields::Reader::operator()(const char* key, IntText<QString> member) const
+{
+    member.text = QString::number(value(key).toInt());
+}
+
+void MapFields::Writer::operator()(const char* key, IntText<const QString> member)
+{
+    put(key, member.text);
+}

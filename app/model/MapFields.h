@@ -12,7 +12,7 @@
 #include <type_traits>
 
 // Reads and writes a value object through its key table. A record lists its
-// members once, in declaration order, in a static template
+// Members once, in declaration order, in a static template
 //
 //     template <class S, class V> static void fields(S& s, V& v)
 //     {
@@ -20,13 +20,22 @@
 //         v("userName", s.userName);
 //     }
 //
-// and derives from MapRecord<Self> (or calls MapFields itself where it has
-// special cases). Every listed key is read and written, whether present or
-// not: a missing key resets a scalar, text or map and loads a nested record
-// from an empty map; lists are appended to, never cleared.
+// And derives from MapRecord<Self> (or calls MapFields itself where it has
+// Special cases). Every listed key is read and written, whether present or
+// Not: a missing key resets a scalar, text or map and loads a nested record
+// From an empty map; lists are appended to, never cleared.
 class MapFields final
 {
 public:
+    // An identifier the server sends as a number and the record holds as its
+    // decimal text: read as an integer ("0" when missing), written as text.
+    template <class Text> struct IntText
+    {
+        Text& text;
+    };
+    static IntText<QString> intText(QString& text) { return { text }; }
+    static IntText<const QString> intText(const QString& text) { return { text }; }
+
     template <class R> static QVariantMap toMap(const R& record)
     {
         Writer writer;
@@ -54,6 +63,7 @@ public:
         void operator()(const char* key, uint& member) const;
         void operator()(const char* key, QVariantMap& member) const;
         void operator()(const char* key, QStringList& member) const;
+        void operator()(const char* key, IntText<QString> member) const;
 
         template <class T, std::enable_if_t<std::is_base_of_v<IMapConvertible, T>, int> = 0>
         void operator()(const char* key, T& member) const
@@ -87,6 +97,7 @@ public:
         void operator()(const char* key, uint member);
         void operator()(const char* key, const QVariantMap& member);
         void operator()(const char* key, const QStringList& member);
+        void operator()(const char* key, IntText<const QString> member);
 
         template <class T, std::enable_if_t<std::is_base_of_v<IMapConvertible, T>, int> = 0>
         void operator()(const char* key, const T& member)

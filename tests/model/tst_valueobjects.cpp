@@ -24,8 +24,14 @@ QVariant sampleValue(const QString& key, const QVariant& value, int round)
 {
     const int distinct = int(qHash(key) % 100000) + round + 1;
     switch (value.userType()) {
-    case QMetaType::QString:
+    case QMetaType::QString: {
+        // Identifiers held as decimal text only take numbers.
+        bool numeric = false;
+        value.toString().toLongLong(&numeric);
+        if (numeric)
+            return QString::number(distinct);
         return QStringLiteral("%1-%2").arg(key).arg(round);
+    }
     case QMetaType::Int:
         return distinct;
     case QMetaType::UInt:
@@ -148,15 +154,19 @@ void TestValueObjects::roundTrip()
     QFETCH(int, index);
     const RecordType& type = RecordRegistry::types().at(index);
 
-    // Defaults reproduce themselves.
-    const QVariantMap defaults = type.defaultMap();
+    // Defaults reproduce themselves once read (identifiers held as decimal
+    // text read back as "0").
+    const QVariantMap defaults = type.loadAndWrite(type.defaultMap());
     QString diff = difference(type.loadAndWrite(defaults), defaults);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
-    // Non-default values come back under their keys, in their types; two
-    // rounds so that lists of records hold a filled element.
-    const QVariantMap first = type.loadAndWrite(sampleMap(defaults, 1));
-    const QVariantMap sample = sampleMap(first, 2);
+    // Non-default values come back under their keys, in their types; a few
+    // rounds so that lists of records, nested lists included, hold filled
+    // elements.
+    QVariantMap current = defaults;
+    for (int round = 1; round <= 4; ++round)
+        current = type.loadAndWrite(sampleMap(current, round));
+    const QVariantMap sample = sampleMap(current, 5);
     const QVariantMap written = type.loadAndWrite(sample);
     diff = difference(written, sample);
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
