@@ -24,12 +24,11 @@ public:
 void send(QWidget* target, QEvent::Type type, const QPoint& global, Qt::MouseButton button = Qt::LeftButton)
 {
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
-                                         ? Qt::MouseButtons()
-                                         : Qt::MouseButtons(button);
+        ? Qt::MouseButtons()
+        : Qt::MouseButtons(button);
     const QPointF local = target->mapFromGlobal(global);
     QMouseEvent event(type, local, local, global, type == QEvent::MouseMove ? Qt::NoButton : button,
-                      type == QEvent::MouseMove && button != Qt::NoButton ? Qt::MouseButtons(button) : buttons,
-                      Qt::NoModifier);
+        type == QEvent::MouseMove && button != Qt::NoButton ? Qt::MouseButtons(button) : buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
@@ -68,7 +67,7 @@ void TestCHVDialogBase::buildsItsFrame()
 {
     CHVDialogBase dialog;
     QCOMPARE(dialog.windowFlags() & (Qt::Dialog | Qt::FramelessWindowHint),
-             Qt::WindowFlags(Qt::Dialog | Qt::FramelessWindowHint));
+        Qt::WindowFlags(Qt::Dialog | Qt::FramelessWindowHint));
     QVERIFY(qAbs(dialog.windowOpacity() - 0.99) < 0.01);
     QVERIFY(dialog.testAttribute(Qt::WA_AlwaysShowToolTips));
 
@@ -166,8 +165,8 @@ void TestCHVDialogBase::regionUnderPointer()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    const QPoint origin = fromBottomRight ? dialog.mapToGlobal(dialog.rect().bottomRight())
-                                          : dialog.mapToGlobal(QPoint(0, 0));
+    const QPoint origin
+        = fromBottomRight ? dialog.mapToGlobal(dialog.rect().bottomRight()) : dialog.mapToGlobal(QPoint(0, 0));
     send(&dialog, QEvent::MouseMove, origin + offset, Qt::NoButton);
     QCOMPARE(dialog.region(), region);
     QCOMPARE(int(dialog.cursor().shape()), cursor);
@@ -239,10 +238,10 @@ void TestCHVDialogBase::edgeResizeKeepsMinimumSize_data()
     // Dialog 300 x 200 at (200, 200), minimum 200 x 150.
     QTest::newRow("left edge") << QPoint(0, 100) << QPoint(50, 0) << QRect(50, 0, 250, 200) << QPoint(120, 0)
                                << QRect(50, 0, 250, 200);
-    QTest::newRow("left edge outwards") << QPoint(0, 100) << QPoint(-40, 0) << QRect(-40, 0, 340, 200)
-                                        << QPoint(98, 0) << QRect(98, 0, 202, 200);
-    QTest::newRow("left edge at minimum") << QPoint(0, 100) << QPoint(99, 0) << QRect(0, 0, 300, 200)
-                                          << QPoint(98, 0) << QRect(98, 0, 202, 200);
+    QTest::newRow("left edge outwards") << QPoint(0, 100) << QPoint(-40, 0) << QRect(-40, 0, 340, 200) << QPoint(98, 0)
+                                        << QRect(98, 0, 202, 200);
+    QTest::newRow("left edge at minimum")
+        << QPoint(0, 100) << QPoint(99, 0) << QRect(0, 0, 300, 200) << QPoint(98, 0) << QRect(98, 0, 202, 200);
     QTest::newRow("top edge") << QPoint(150, 0) << QPoint(0, 30) << QRect(0, 30, 300, 170) << QPoint(0, 60)
                               << QRect(0, 30, 300, 170);
     QTest::newRow("top-left") << QPoint(0, 0) << QPoint(20, 20) << QRect(20, 20, 280, 180) << QPoint(150, 150)
@@ -252,8 +251,8 @@ void TestCHVDialogBase::edgeResizeKeepsMinimumSize_data()
                                  << QRect(10, 0, 290, 239);
     QTest::newRow("top-right") << QPoint(299, 0) << QPoint(40, 100) << QRect(0, 0, 339, 200) << QPoint(40, 20)
                                << QRect(0, 20, 339, 180);
-    QTest::newRow("bottom-right") << QPoint(299, 199) << QPoint(30, 40) << QRect(0, 0, 329, 239)
-                                  << QPoint(-10, -10) << QRect(0, 0, 289, 189);
+    QTest::newRow("bottom-right") << QPoint(299, 199) << QPoint(30, 40) << QRect(0, 0, 329, 239) << QPoint(-10, -10)
+                                  << QRect(0, 0, 289, 189);
     QTest::newRow("right edge") << QPoint(298, 100) << QPoint(20, 50) << QRect(0, 0, 318, 200) << QPoint(-5, 0)
                                 << QRect(0, 0, 293, 200);
 }
@@ -353,8 +352,7 @@ void TestCHVDialogBase::triggerFrameReportsClicks()
     QCOMPARE(spy.count(), 1);
 
     QMouseEvent frameClick(QEvent::NonClientAreaMouseButtonPress, QPointF(-2, -2), QPointF(-2, -2),
-                           QPointF(frame.mapToGlobal(QPoint(-2, -2))), Qt::LeftButton, Qt::LeftButton,
-                           Qt::NoModifier);
+        QPointF(frame.mapToGlobal(QPoint(-2, -2))), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&frame, &frameClick);
     QCOMPARE(spy.count(), 2);
 

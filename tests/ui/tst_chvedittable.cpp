@@ -32,12 +32,12 @@ public:
     CHVCellEditor* newEditor(int column) override
     {
         if (column == 0 && withList) {
-            CHVCellEditor* editor = newPopListEditor({"apple", "apricot", "banana"}, 1);
+            CHVCellEditor* editor = newPopListEditor({ "apple", "apricot", "banana" }, 1);
             editor->setPopHeight(80);
             return editor;
         }
         if (column == 0 && withTable)
-            return newPopTableEditor({"name", "price"}, nullptr, 0);
+            return newPopTableEditor({ "name", "price" }, nullptr, 0);
         return CHVEditTable::newEditor(column);
     }
 
@@ -283,7 +283,7 @@ void TestCHVEditTable::popupListChoosesAnItem()
     CHVCellEditorFrame* frame = editor->popFrame();
     QVERIFY(frame);
     QVERIFY(frame->isVisible());
-    QCOMPARE(table->filterCalls, QStringList({"0:a", "0:ap"}));
+    QCOMPARE(table->filterCalls, QStringList({ "0:a", "0:ap" }));
     // Below the editor, at least as wide as it.
     QCOMPARE(frame->geometry().topLeft(), editor->mapToGlobal(QPoint(0, editor->height())));
     QVERIFY(frame->width() >= editor->width());
@@ -373,7 +373,7 @@ void TestCHVEditTable::modelRowsAndFlags()
         explicit Model(const QFont& font)
             : CHVAbstractTableModel(font)
         {
-            m_headers = QStringList({"a", "b"});
+            m_headers = QStringList({ "a", "b" });
         }
     };
     QFont font;
@@ -384,8 +384,8 @@ void TestCHVEditTable::modelRowsAndFlags()
     QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
-    model.InsertItem({"1", "x"});
-    model.InsertItemfront({"0", "y"});
+    model.InsertItem({ "1", "x" });
+    model.InsertItemfront({ "0", "y" });
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.columnCount(), 2);
     QCOMPARE(inserted.count(), 2);
@@ -411,7 +411,7 @@ void TestCHVEditTable::modelRowsAndFlags()
     // The flag went with its row.
     QCOMPARE(model.data(model.index(0, 0), CHVAbstractTableModel::FlagRole).toBool(), true);
 
-    model.InsertItems({{"a", "b"}, {"c", "d"}, {"e", "f"}});
+    model.InsertItems({ { "a", "b" }, { "c", "d" }, { "e", "f" } });
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.data(model.index(0, 0), CHVAbstractTableModel::FlagRole).toBool(), false);
     changed.clear();

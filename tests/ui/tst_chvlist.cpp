@@ -13,18 +13,9 @@ namespace {
 class Row : public CHVContentWidget
 {
 public:
-    explicit Row(const QString& name)
-    {
-        setObjectName(name);
-    }
-    void setStick(bool stick) override
-    {
-        sticks.append(stick);
-    }
-    void updateContent() override
-    {
-        ++updates;
-    }
+    explicit Row(const QString& name) { setObjectName(name); }
+    void setStick(bool stick) override { sticks.append(stick); }
+    void updateContent() override { ++updates; }
     QList<bool> sticks;
     int updates = 0;
 };
@@ -113,7 +104,7 @@ void TestCHVList::addedRowsKeepArrivalOrder()
     add(list, "A");
     add(list, "B");
     add(list, "C");
-    QCOMPARE(order(list), QStringList({"A:0:1", "B:0:2", "C:0:3"}));
+    QCOMPARE(order(list), QStringList({ "A:0:1", "B:0:2", "C:0:3" }));
 }
 
 void TestCHVList::newMessageMovesRowToTop()
@@ -123,12 +114,12 @@ void TestCHVList::newMessageMovesRowToTop()
     add(list, "B");
     add(list, "C");
     list.setListItemMsgTop(rowOf(list, "C"));
-    QCOMPARE(order(list), QStringList({"C:0:1", "A:0:2", "B:0:3"}));
+    QCOMPARE(order(list), QStringList({ "C:0:1", "A:0:2", "B:0:3" }));
     list.setListItemMsgTop(rowOf(list, "B"));
-    QCOMPARE(order(list), QStringList({"B:0:1", "C:0:2", "A:0:3"}));
+    QCOMPARE(order(list), QStringList({ "B:0:1", "C:0:2", "A:0:3" }));
     // The row already on top stays there.
     list.setListItemMsgTop(0);
-    QCOMPARE(order(list), QStringList({"B:0:1", "C:0:2", "A:0:3"}));
+    QCOMPARE(order(list), QStringList({ "B:0:1", "C:0:2", "A:0:3" }));
 }
 
 void TestCHVList::stickingOrdersMostRecentFirst()
@@ -138,19 +129,19 @@ void TestCHVList::stickingOrdersMostRecentFirst()
     add(list, "B");
     add(list, "C");
     list.setListItemStick(rowOf(list, "B"), true);
-    QCOMPARE(order(list), QStringList({"B:10:2", "A:0:1", "C:0:3"}));
+    QCOMPARE(order(list), QStringList({ "B:10:2", "A:0:1", "C:0:3" }));
     list.setListItemStick(rowOf(list, "C"), true);
-    QCOMPARE(order(list), QStringList({"C:10:3", "B:11:2", "A:0:1"}));
+    QCOMPARE(order(list), QStringList({ "C:10:3", "B:11:2", "A:0:1" }));
     // Sticking a stuck row again changes nothing.
     list.setListItemStick(rowOf(list, "B"), true);
-    QCOMPARE(order(list), QStringList({"C:10:3", "B:11:2", "A:0:1"}));
+    QCOMPARE(order(list), QStringList({ "C:10:3", "B:11:2", "A:0:1" }));
     list.setListItemStick(rowOf(list, "C"), false);
-    QCOMPARE(order(list), QStringList({"B:11:2", "A:0:1", "C:0:3"}));
+    QCOMPARE(order(list), QStringList({ "B:11:2", "A:0:1", "C:0:3" }));
 
     auto* b = static_cast<Row*>(list.itemWidget(list.item(rowOf(list, "B"))));
     auto* c = static_cast<Row*>(list.itemWidget(list.item(rowOf(list, "C"))));
-    QCOMPARE(b->sticks, QList<bool>({true, true}));
-    QCOMPARE(c->sticks, QList<bool>({true, false}));
+    QCOMPARE(b->sticks, QList<bool>({ true, true }));
+    QCOMPARE(c->sticks, QList<bool>({ true, false }));
 }
 
 void TestCHVList::fixedStickComesBeforeUserStick()
@@ -161,9 +152,9 @@ void TestCHVList::fixedStickComesBeforeUserStick()
     add(list, "C");
     list.setListItemStick(rowOf(list, "B"), true);
     list.setListItemFixedStick(rowOf(list, "C"), 12);
-    QCOMPARE(order(list), QStringList({"C:2:3", "B:10:2", "A:0:1"}));
+    QCOMPARE(order(list), QStringList({ "C:2:3", "B:10:2", "A:0:1" }));
     list.setListItemFixedStick(list.item(rowOf(list, "A")), 1);
-    QCOMPARE(order(list), QStringList({"A:1:1", "C:2:3", "B:10:2"}));
+    QCOMPARE(order(list), QStringList({ "A:1:1", "C:2:3", "B:10:2" }));
     // A plain row takes no part.
     QListWidgetItem* plain = list.addListItem(new QWidget);
     list.setListItemFixedStick(plain, 3);
@@ -179,10 +170,10 @@ void TestCHVList::newMessageOnStuckRowKeepsRanksDistinct()
     add(list, "C");
     list.setListItemStick(rowOf(list, "C"), true);
     list.setListItemMsgTop(rowOf(list, "C"));
-    QCOMPARE(order(list), QStringList({"C:10:1", "A:0:2", "B:0:3"}));
+    QCOMPARE(order(list), QStringList({ "C:10:1", "A:0:2", "B:0:3" }));
     // Unstuck again, the row with the newest message leads the others.
     list.setListItemStick(rowOf(list, "C"), false);
-    QCOMPARE(order(list), QStringList({"C:0:1", "A:0:2", "B:0:3"}));
+    QCOMPARE(order(list), QStringList({ "C:0:1", "A:0:2", "B:0:3" }));
 }
 
 void TestCHVList::deletingRenumbersAndSignalsEmpty()
@@ -197,25 +188,25 @@ void TestCHVList::deletingRenumbersAndSignalsEmpty()
     add(list, "A");
     add(list, "B");
     add(list, "C");
-    QCOMPARE(signalled, QList<int>({1}));
-    QCOMPARE(countsAtSignal, QList<int>({0}));
+    QCOMPARE(signalled, QList<int>({ 1 }));
+    QCOMPARE(countsAtSignal, QList<int>({ 0 }));
 
     list.setListItemStick(rowOf(list, "A"), true);
     list.delListItem(static_cast<CHVListItem*>(list.item(rowOf(list, "A"))));
-    QCOMPARE(order(list), QStringList({"B:0:1", "C:0:2"}));
+    QCOMPARE(order(list), QStringList({ "B:0:1", "C:0:2" }));
     list.delListRow(rowOf(list, "B"));
-    QCOMPARE(order(list), QStringList({"C:0:1"}));
-    QCOMPARE(signalled, QList<int>({1}));
+    QCOMPARE(order(list), QStringList({ "C:0:1" }));
+    QCOMPARE(signalled, QList<int>({ 1 }));
     list.delListRow(0);
     QCOMPARE(list.count(), 0);
-    QCOMPARE(signalled, QList<int>({1, 0}));
-    QCOMPARE(countsAtSignal, QList<int>({0, 0}));
+    QCOMPARE(signalled, QList<int>({ 1, 0 }));
+    QCOMPARE(countsAtSignal, QList<int>({ 0, 0 }));
 
     // A stick after the deletions still renumbers from 10 cleanly.
     add(list, "D");
     list.setListItemStick(0, true);
-    QCOMPARE(order(list), QStringList({"D:10:1"}));
-    QCOMPARE(signalled, QList<int>({1, 0, 1}));
+    QCOMPARE(order(list), QStringList({ "D:10:1" }));
+    QCOMPARE(signalled, QList<int>({ 1, 0, 1 }));
 }
 
 void TestCHVList::contentWidgetKnowsItsRow()
@@ -256,7 +247,7 @@ void TestCHVList::upAndDownGoToParent()
     QTest::keyClick(list, Qt::Key_End);
     QTest::keyClick(list, Qt::Key_A);
     QCOMPARE(list->currentRow(), 0);
-    QCOMPARE(parent.keys, QList<int>({Qt::Key_Down, Qt::Key_Up}));
+    QCOMPARE(parent.keys, QList<int>({ Qt::Key_Down, Qt::Key_Up }));
 }
 
 void TestCHVList::themeDefaultsAreModifiable()

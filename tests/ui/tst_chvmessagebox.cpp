@@ -175,7 +175,7 @@ void TestCHVMessageBox::usesTheSharedSizeAndStyle()
     QCOMPARE(title, QStringLiteral("提问"));
     QCOMPARE(text, QStringLiteral("继续吗？"));
     // Cancel before Yes, as the buttons are added.
-    QCOMPARE(row, QStringList({"取消", "确定"}));
+    QCOMPARE(row, QStringList({ "取消", "确定" }));
 }
 
 void TestCHVMessageBox::iconFollowsTheType_data()
@@ -183,11 +183,16 @@ void TestCHVMessageBox::iconFollowsTheType_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("type"); // empty: the icon is hidden
 
-    QTest::newRow("information") << "information" << "Information";
-    QTest::newRow("warning") << "warning" << "Warning";
-    QTest::newRow("question") << "question" << "Question";
-    QTest::newRow("error") << "error" << "Error";
-    QTest::newRow("success") << "success" << "Success";
+    QTest::newRow("information") << "information"
+                                 << "Information";
+    QTest::newRow("warning") << "warning"
+                             << "Warning";
+    QTest::newRow("question") << "question"
+                              << "Question";
+    QTest::newRow("error") << "error"
+                           << "Error";
+    QTest::newRow("success") << "success"
+                             << "Success";
     QTest::newRow("common") << "common" << QString();
 }
 
@@ -237,10 +242,10 @@ void TestCHVMessageBox::buttonsCarryTheirStyleNames()
     whenShown([&](CHVMessageBoxPri* box) {
         const QList<QPushButton*> buttons = box->getParent()->findChildren<QPushButton*>();
         for (QPushButton* button : buttons) {
-            QString property = button->property("msgBox_btnFun").toString() == "function"        ? "msgBox_btnFun"
-                               : button->property("msgBox_btnPositive").toString() == "function" ? "msgBox_btnPositive"
-                                                                                                 : QString();
-            seen.insert(button->text(), {button->objectName(), property});
+            QString property = button->property("msgBox_btnFun").toString() == "function" ? "msgBox_btnFun"
+                : button->property("msgBox_btnPositive").toString() == "function"         ? "msgBox_btnPositive"
+                                                                                          : QString();
+            seen.insert(button->text(), { button->objectName(), property });
             QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
         }
         box->close();

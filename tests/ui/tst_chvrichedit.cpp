@@ -146,17 +146,17 @@ void TestCHVRichEdit::lineBreaks()
     QTest::keyClicks(&edit, "b");
     QTest::keyClick(&edit, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClicks(&edit, "c");
-    QCOMPARE(describe(edit.getRichTextParts()), describe(parts({{0, "a\n\nb\nc"}})));
+    QCOMPARE(describe(edit.getRichTextParts()), describe(parts({ { 0, "a\n\nb\nc" } })));
 
     // Leading empty lines are kept as line feeds too.
     CHVRichEdit leading;
     QTest::keyClick(&leading, Qt::Key_Return);
     QTest::keyClicks(&leading, "x");
-    QCOMPARE(describe(leading.getRichTextParts()), describe(parts({{0, "\nx"}})));
+    QCOMPARE(describe(leading.getRichTextParts()), describe(parts({ { 0, "\nx" } })));
 
     // An empty box is one empty line; the sender trims it away.
     CHVRichEdit empty;
-    QCOMPARE(describe(empty.getRichTextParts()), describe(parts({{0, "\n"}})));
+    QCOMPARE(describe(empty.getRichTextParts()), describe(parts({ { 0, "\n" } })));
 }
 
 void TestCHVRichEdit::imagesOnly()
@@ -167,7 +167,7 @@ void TestCHVRichEdit::imagesOnly()
     QTest::keyClick(&edit, Qt::Key_Return);
     edit.insertImage(m_png);
     // The same picture twice in a row is still two images.
-    QCOMPARE(describe(edit.getRichTextParts()), describe(parts({{1, m_png}, {1, m_png}, {1, m_png}})));
+    QCOMPARE(describe(edit.getRichTextParts()), describe(parts({ { 1, m_png }, { 1, m_png }, { 1, m_png } })));
 }
 
 void TestCHVRichEdit::formatsWithinALineStayOnIt()
@@ -180,7 +180,7 @@ void TestCHVRichEdit::formatsWithinALineStayOnIt()
     edit.textCursor().insertText(" tail", QTextCharFormat());
     QTest::keyClick(&edit, Qt::Key_Return);
     QTest::keyClicks(&edit, "next");
-    QCOMPARE(describe(edit.getRichTextParts()), describe(parts({{0, "plain bold tail\nnext"}})));
+    QCOMPARE(describe(edit.getRichTextParts()), describe(parts({ { 0, "plain bold tail\nnext" } })));
 }
 
 void TestCHVRichEdit::plainForm()
@@ -215,9 +215,10 @@ void TestCHVRichEdit::pastedImageIsAPrivateJpeg()
     QCOMPARE(file.absolutePath(), CHVRichEdit::pasteFolder());
     const QFileInfo folder(CHVRichEdit::pasteFolder());
     QVERIFY(folder.isDir());
-    QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-                                     | QFile::WriteOther | QFile::ExeOther),
-             QFile::Permissions());
+    QCOMPARE(folder.permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                | QFile::ExeOther),
+        QFile::Permissions());
     QVERIFY(CHVRichEdit::pasteFolder() != QDir::tempPath());
 
     // Shown fitted into 120 x 120.
@@ -239,9 +240,12 @@ void TestCHVRichEdit::pasteText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("whitespace") << "   " << "   ";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("markup stays text") << "<b>x</b>" << "<b>x</b>";
+    QTest::newRow("whitespace") << "   "
+                                << "   ";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("markup stays text") << "<b>x</b>"
+                                       << "<b>x</b>";
 }
 
 void TestCHVRichEdit::pasteText()
@@ -259,11 +263,11 @@ void TestCHVRichEdit::pasteHtmlKeepsOnlyLocalImages()
 {
     CHVRichEdit edit;
     QTest::keyClicks(&edit, ">");
-    const QString html =
-        QStringLiteral("<p><b>Bold</b> <a href=\"http://example.com/\">link</a> "
-                       "<img src=\"%1\"> <img src=\"http://127.0.0.1:9/remote.png\"> "
-                       "<img src=\"%2\"> <img src=\"%3\"></p><table><tr><td>cell</td></tr></table>")
-            .arg(QUrl::fromLocalFile(m_png).toString(), m_files.filePath("missing.png"), m_files.path());
+    const QString html
+        = QStringLiteral("<p><b>Bold</b> <a href=\"http://example.com/\">link</a> "
+                         "<img src=\"%1\"> <img src=\"http://127.0.0.1:9/remote.png\"> "
+                         "<img src=\"%2\"> <img src=\"%3\"></p><table><tr><td>cell</td></tr></table>")
+              .arg(QUrl::fromLocalFile(m_png).toString(), m_files.filePath("missing.png"), m_files.path());
     setClipboardHtml(html, "Bold link");
     edit.doPaste();
 
@@ -290,7 +294,7 @@ void TestCHVRichEdit::otherPastePathsFollowTheSameRules()
     CHVRichEdit edit;
     setClipboardHtml(QStringLiteral("<img src=\"http://127.0.0.1:9/x.png\"><i>it</i>"), "it");
     edit.paste(); // the path of Shift+Insert and the X11 selection
-    QCOMPARE(describe(edit.getRichTextParts()), describe(parts({{0, "it"}})));
+    QCOMPARE(describe(edit.getRichTextParts()), describe(parts({ { 0, "it" } })));
 
     setClipboardImage(solidImage(10, 10));
     edit.paste();
@@ -312,16 +316,14 @@ void TestCHVRichEdit::insertImageFromFileAndValue()
     QVERIFY(edit.document()->isEmpty());
 
     edit.insertImage(m_png);
-    const QTextImageFormat fromFile =
-        edit.document()->begin().begin().fragment().charFormat().toImageFormat();
+    const QTextImageFormat fromFile = edit.document()->begin().begin().fragment().charFormat().toImageFormat();
     QCOMPARE(fromFile.name(), m_png);
-    QCOMPARE(edit.document()->resource(QTextDocument::ImageResource, QUrl(m_png)).value<QImage>().size(),
-             QSize(120, 60));
+    QCOMPARE(
+        edit.document()->resource(QTextDocument::ImageResource, QUrl(m_png)).value<QImage>().size(), QSize(120, 60));
 
     CHVRichEdit second;
     second.insertImage(solidImage(60, 240));
-    const QTextImageFormat fromValue =
-        second.document()->begin().begin().fragment().charFormat().toImageFormat();
+    const QTextImageFormat fromValue = second.document()->begin().begin().fragment().charFormat().toImageFormat();
     QVERIFY(!fromValue.name().isEmpty());
     QCOMPARE(QSizeF(fromValue.width(), fromValue.height()), QSizeF(30, 120));
     QCOMPARE(second.getRichTextParts().size(), 1);
@@ -360,8 +362,8 @@ void TestCHVRichEdit::dropReportsPaths()
     QSignalSpy spy(&edit, QOverload<const QStringList&>::of(&CHVRichEdit::dropEvent));
 
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b c.pdf"),
-                   QUrl("http://127.0.0.1/x")});
+    files.setUrls(
+        { QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b c.pdf"), QUrl("http://127.0.0.1/x") });
     const QPoint at(20, 20);
     QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit.viewport(), &enter);
@@ -372,7 +374,7 @@ void TestCHVRichEdit::dropReportsPaths()
     QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit.viewport(), &drop);
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toStringList(), QStringList({"/tmp/a.txt", "/tmp/b c.pdf", ""}));
+    QCOMPARE(spy.at(0).at(0).toStringList(), QStringList({ "/tmp/a.txt", "/tmp/b c.pdf", "" }));
     QCOMPARE(edit.toPlainText(), QStringLiteral("keep"));
 
     // Dragged text is refused and never inserted.
@@ -399,9 +401,9 @@ void TestCHVRichEdit::contextMenu()
     setClipboardImage(solidImage(5, 5));
     QMenu* menu = edit.createContextMenu();
     QCOMPARE(actionTexts(menu),
-             QStringList({"撤消(&U)", "恢复(&R)", "-", "剪切(&T)", "复制(&C)", "粘贴(&P)", "删除", "-", "选择全部"}));
+        QStringList({ "撤消(&U)", "恢复(&R)", "-", "剪切(&T)", "复制(&C)", "粘贴(&P)", "删除", "-", "选择全部" }));
     QCOMPARE(menu->actions().at(0)->text(),
-             QStringLiteral("撤消(&U)\t") + QKeySequence(QKeySequence::Undo).toString(QKeySequence::PortableText));
+        QStringLiteral("撤消(&U)\t") + QKeySequence(QKeySequence::Undo).toString(QKeySequence::PortableText));
     QCOMPARE(actionNamed(menu, "删除")->text(), QStringLiteral("删除"));
     QVERIFY(menu->testAttribute(Qt::WA_DeleteOnClose));
     QVERIFY(!menu->parent());
@@ -438,7 +440,7 @@ void TestCHVRichEdit::readOnlyContextMenu()
     edit.setPlainText("text");
     edit.setReadOnly(true);
     QMenu* menu = edit.createContextMenu();
-    QCOMPARE(actionTexts(menu), QStringList({"复制(&C)", "-", "选择全部"}));
+    QCOMPARE(actionTexts(menu), QStringList({ "复制(&C)", "-", "选择全部" }));
     delete menu;
 
     edit.setTextInteractionFlags(Qt::NoTextInteraction);

@@ -82,16 +82,16 @@ void TestCHVTree::ordersByGroupThenInitials_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("one group by initials")
-        << QList<int>({1, 3, 0, 2}) << QStringList({"张三", "李四", "王五", "Anna"})
-        << QStringList({"Anna", "李四", "王五", "张三"});
+        << QList<int>({ 1, 3, 0, 2 }) << QStringList({ "张三", "李四", "王五", "Anna" })
+        << QStringList({ "Anna", "李四", "王五", "张三" });
     QTest::newRow("4 between 0..3 and 5+")
-        << QList<int>({5, 4, 3, 7, 0}) << QStringList({"艾", "中", "王", "白", "李"})
-        << QStringList({"李", "王", "中", "艾", "白"});
+        << QList<int>({ 5, 4, 3, 7, 0 }) << QStringList({ "艾", "中", "王", "白", "李" })
+        << QStringList({ "李", "王", "中", "艾", "白" });
     QTest::newRow("negative kinds first")
-        << QList<int>({0, -1, -3, -3, -2}) << QStringList({"a", "b", "z", "y", "c"})
-        << QStringList({"y", "z", "c", "b", "a"});
-    QTest::newRow("digits and letters") << QList<int>({6, 6, 6}) << QStringList({"b2", "B1", "9号"})
-                                        << QStringList({"9号", "B1", "b2"});
+        << QList<int>({ 0, -1, -3, -3, -2 }) << QStringList({ "a", "b", "z", "y", "c" })
+        << QStringList({ "y", "z", "c", "b", "a" });
+    QTest::newRow("digits and letters") << QList<int>({ 6, 6, 6 }) << QStringList({ "b2", "B1", "9号" })
+                                        << QStringList({ "9号", "B1", "b2" });
 }
 
 void TestCHVTree::ordersByGroupThenInitials()

@@ -99,7 +99,7 @@ void TestHVShadow::dialogShadowPicture()
         }
     }
 
-    const QList<int> side{2, 4, 7, 9, 11, 14, 16, 19, 21, 23, 26};
+    const QList<int> side { 2, 4, 7, 9, 11, 14, 16, 19, 21, 23, 26 };
     const int middleRow = windowTop + 150;
     QCOMPARE(alphasOfRow(image, middleRow, 0, 11), side);
     QList<int> rightSide = alphasOfRow(image, middleRow, 411, 422);
@@ -107,9 +107,9 @@ void TestHVShadow::dialogShadowPicture()
     QCOMPARE(rightSide, side);
 
     const int middleColumn = 211;
-    QCOMPARE(alphasOfColumn(image, middleColumn, 0, 9), QList<int>({2, 4, 7, 9, 11, 14, 16, 19, 21}));
-    QCOMPARE(alphasOfColumn(image, middleColumn, 309, 322),
-             QList<int>({30, 28, 26, 23, 21, 19, 16, 14, 11, 9, 7, 4, 2}));
+    QCOMPARE(alphasOfColumn(image, middleColumn, 0, 9), QList<int>({ 2, 4, 7, 9, 11, 14, 16, 19, 21 }));
+    QCOMPARE(
+        alphasOfColumn(image, middleColumn, 309, 322), QList<int>({ 30, 28, 26, 23, 21, 19, 16, 14, 11, 9, 7, 4, 2 }));
 
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(image.pixel(421, 0)), 0);
@@ -137,8 +137,8 @@ void TestHVShadow::sharpShadowWithoutSolidCore()
     QVERIFY(shadow.SetColor(QColor(255, 0, 0)));
     const QImage image = shadow.MakeShadow(QSize(100, 100));
     QCOMPARE(image.size(), QSize(100, 100));
-    QCOMPARE(alphasOfRow(image, 50, 95, 100), QList<int>({125, 100, 75, 50, 24}));
-    QCOMPARE(alphasOfColumn(image, 50, 95, 100), QList<int>({125, 100, 75, 50, 24}));
+    QCOMPARE(alphasOfRow(image, 50, 95, 100), QList<int>({ 125, 100, 75, 50, 24 }));
+    QCOMPARE(alphasOfColumn(image, 50, 95, 100), QList<int>({ 125, 100, 75, 50, 24 }));
     QCOMPARE(image.pixel(50, 50), 0u);
     QCOMPARE(image.pixel(94, 94), 0u);
     // (1 - 5/6) * 150 truncates to 24 in double precision.

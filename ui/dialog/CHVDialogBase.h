@@ -22,7 +22,18 @@ class CHVDialogBase : public QDialog
 
 public:
     // Resize regions under the pointer.
-    enum Region { Top = 0, Bottom, Left, Right, TopLeft, BottomLeft, BottomRight, TopRight, None };
+    enum Region
+    {
+        Top = 0,
+        Bottom,
+        Left,
+        Right,
+        TopLeft,
+        BottomLeft,
+        BottomRight,
+        TopRight,
+        None
+    };
 
     explicit CHVDialogBase(QWidget* parent = nullptr);
     ~CHVDialogBase() override;

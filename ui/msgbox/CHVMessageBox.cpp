@@ -9,9 +9,7 @@ int CHVMessageBox::m_gHeight = 0;
 QString CHVMessageBox::g_strMsgBoxStyleSheet;
 
 CHVMessageBox::StandardButton CHVMessageBox::showMsgBox(QWidget* parent, MessageType type, const QString& title,
-                                                        const QString& text, int buttons,
-                                                        StandardButton defaultButton, bool showClose, bool showCheck,
-                                                        bool* remindAgain)
+    const QString& text, int buttons, StandardButton defaultButton, bool showClose, bool showCheck, bool* remindAgain)
 {
     CHVMessageBoxPri box(parent, type, title, text, buttons, defaultButton, showClose, showCheck);
     box.setFixedSize(m_gWidth, m_gHeight);
@@ -23,27 +21,25 @@ CHVMessageBox::StandardButton CHVMessageBox::showMsgBox(QWidget* parent, Message
 }
 
 CHVMessageBox::StandardButton CHVMessageBox::information(QWidget* parent, const QString& title, const QString& text,
-                                                         int buttons, StandardButton defaultButton, bool showClose)
+    int buttons, StandardButton defaultButton, bool showClose)
 {
     return showMsgBox(parent, Information, title, text, buttons, defaultButton, showClose, false, nullptr);
 }
 
 CHVMessageBox::StandardButton CHVMessageBox::warning(QWidget* parent, const QString& title, const QString& text,
-                                                     int buttons, StandardButton defaultButton, bool showClose)
+    int buttons, StandardButton defaultButton, bool showClose)
 {
     return showMsgBox(parent, Warning, title, text, buttons, defaultButton, showClose, false, nullptr);
 }
 
 CHVMessageBox::StandardButton CHVMessageBox::question(QWidget* parent, const QString& title, const QString& text,
-                                                      int buttons, StandardButton defaultButton, bool showClose,
-                                                      bool showCheck, bool* remindAgain)
+    int buttons, StandardButton defaultButton, bool showClose, bool showCheck, bool* remindAgain)
 {
     return showMsgBox(parent, Question, title, text, buttons, defaultButton, showClose, showCheck, remindAgain);
 }
 
 CHVMessageBox::StandardButton CHVMessageBox::common(QWidget* parent, const QString& title, const QString& text,
-                                                    int buttons, StandardButton defaultButton, bool showClose,
-                                                    bool showCheck, bool* remindAgain)
+    int buttons, StandardButton defaultButton, bool showClose, bool showCheck, bool* remindAgain)
 {
     return showMsgBox(parent, NoIcon, title, text, buttons, defaultButton, showClose, showCheck, remindAgain);
 }

@@ -12,10 +12,19 @@ class CHVMessageBox : public QObject
     Q_OBJECT
 
 public:
-    enum MessageType { NoIcon = 0, Information = 1, Question = 2, Warning = 3, Error = 4, Success = 5 };
+    enum MessageType
+    {
+        NoIcon = 0,
+        Information = 1,
+        Question = 2,
+        Warning = 3,
+        Error = 4,
+        Success = 5
+    };
     Q_ENUM(MessageType)
 
-    enum StandardButton {
+    enum StandardButton
+    {
         NoButton = 0x00,
         Ok = 0x01,
         Yes = 0x02,
@@ -33,15 +42,15 @@ public:
     static QString g_strMsgBoxStyleSheet;
 
     static StandardButton information(QWidget* parent, const QString& title, const QString& text, int buttons = Ok,
-                                      StandardButton defaultButton = NoButton, bool showClose = true);
+        StandardButton defaultButton = NoButton, bool showClose = true);
     static StandardButton warning(QWidget* parent, const QString& title, const QString& text, int buttons = Ok,
-                                  StandardButton defaultButton = NoButton, bool showClose = true);
+        StandardButton defaultButton = NoButton, bool showClose = true);
     static StandardButton question(QWidget* parent, const QString& title, const QString& text,
-                                   int buttons = Yes | Cancel, StandardButton defaultButton = NoButton,
-                                   bool showClose = true, bool showCheck = false, bool* remindAgain = nullptr);
-    static StandardButton common(QWidget* parent, const QString& title, const QString& text,
-                                 int buttons = Yes | Cancel, StandardButton defaultButton = NoButton,
-                                 bool showClose = true, bool showCheck = false, bool* remindAgain = nullptr);
+        int buttons = Yes | Cancel, StandardButton defaultButton = NoButton, bool showClose = true,
+        bool showCheck = false, bool* remindAgain = nullptr);
+    static StandardButton common(QWidget* parent, const QString& title, const QString& text, int buttons = Yes | Cancel,
+        StandardButton defaultButton = NoButton, bool showClose = true, bool showCheck = false,
+        bool* remindAgain = nullptr);
     static StandardButton error(QWidget* parent, const QString& title, const QString& text);
     static StandardButton success(QWidget* parent, const QString& title, const QString& text);
 
@@ -50,6 +59,5 @@ protected:
 
 private:
     static StandardButton showMsgBox(QWidget* parent, MessageType type, const QString& title, const QString& text,
-                                     int buttons, StandardButton defaultButton, bool showClose, bool showCheck,
-                                     bool* remindAgain);
+        int buttons, StandardButton defaultButton, bool showClose, bool showCheck, bool* remindAgain);
 };

@@ -46,8 +46,7 @@ const char* typeName(CHVMessageBox::MessageType type)
 } // namespace
 
 CHVMessageBoxPri::CHVMessageBoxPri(QWidget* parent, CHVMessageBox::MessageType type, const QString& title,
-                                   const QString& text, int buttons, CHVMessageBox::StandardButton defaultButton,
-                                   bool showClose, bool showCheck)
+    const QString& text, int buttons, CHVMessageBox::StandardButton defaultButton, bool showClose, bool showCheck)
     : CHVDialogBase(parent)
     , m_body(std::make_unique<Body>())
 {
@@ -111,7 +110,7 @@ void CHVMessageBoxPri::buildBody(CHVMessageBox::MessageType type, const QString&
     b.layout->addLayout(b.textRow, 1);
     b.layout->addLayout(b.buttonRow);
 
-    struct Spec
+    struct ButtonInfo
     {
         int bit;
         const char* text;
@@ -121,33 +120,33 @@ void CHVMessageBoxPri::buildBody(CHVMessageBox::MessageType type, const QString&
         void (CHVMessageBoxPri::*handler)();
     };
     // In the order the buttons appear, left to right.
-    static const Spec specs[] = {
-        {CHVMessageBox::HangupQuit, "挂起后退出", "msgBox_btnHangupQuit", "msgBox_btnFun", &Body::btnHangupQuit,
-         &CHVMessageBoxPri::on_msgBox_btnHangupQuit_clicked},
-        {CHVMessageBox::OfflineQuit, "离线后退出", "msgBox_btnOfflineQuit", "msgBox_btnFun", &Body::btnOfflineQuit,
-         &CHVMessageBoxPri::on_msgBox_btnOfflineQuit_clicked},
-        {CHVMessageBox::No, "否", "msgBox_btnNo", "msgBox_btnFun", &Body::btnNo,
-         &CHVMessageBoxPri::on_msgBox_btnNo_clicked},
-        {CHVMessageBox::Cancel, "取消", "msgBox_btnCancel", "msgBox_btnFun", &Body::btnCancel,
-         &CHVMessageBoxPri::on_msgBox_btnCancel_clicked},
-        {CHVMessageBox::Yes, "确定", "msgBox_btnYes", "msgBox_btnPositive", &Body::btnYes,
-         &CHVMessageBoxPri::on_msgBox_btnYes_clicked},
+    static const ButtonInfo buttonInfos[] = {
+        { CHVMessageBox::HangupQuit, "挂起后退出", "msgBox_btnHangupQuit", "msgBox_btnFun", &Body::btnHangupQuit,
+            &CHVMessageBoxPri::on_msgBox_btnHangupQuit_clicked },
+        { CHVMessageBox::OfflineQuit, "离线后退出", "msgBox_btnOfflineQuit", "msgBox_btnFun", &Body::btnOfflineQuit,
+            &CHVMessageBoxPri::on_msgBox_btnOfflineQuit_clicked },
+        { CHVMessageBox::No, "否", "msgBox_btnNo", "msgBox_btnFun", &Body::btnNo,
+            &CHVMessageBoxPri::on_msgBox_btnNo_clicked },
+        { CHVMessageBox::Cancel, "取消", "msgBox_btnCancel", "msgBox_btnFun", &Body::btnCancel,
+            &CHVMessageBoxPri::on_msgBox_btnCancel_clicked },
+        { CHVMessageBox::Yes, "确定", "msgBox_btnYes", "msgBox_btnPositive", &Body::btnYes,
+            &CHVMessageBoxPri::on_msgBox_btnYes_clicked },
         // The close button shares the cancel button's name and result.
-        {CHVMessageBox::Close, "关闭", "msgBox_btnCancel", "msgBox_btnFun", &Body::btnCancel,
-         &CHVMessageBoxPri::on_msgBox_btnCancel_clicked},
-        {CHVMessageBox::Ok, "是", "msgBox_btnOk", "msgBox_btnPositive", &Body::btnOk,
-         &CHVMessageBoxPri::on_msgBox_btnOk_clicked},
+        { CHVMessageBox::Close, "关闭", "msgBox_btnCancel", "msgBox_btnFun", &Body::btnCancel,
+            &CHVMessageBoxPri::on_msgBox_btnCancel_clicked },
+        { CHVMessageBox::Ok, "是", "msgBox_btnOk", "msgBox_btnPositive", &Body::btnOk,
+            &CHVMessageBoxPri::on_msgBox_btnOk_clicked },
     };
-    for (const Spec& spec : specs) {
-        if (!(buttons & spec.bit))
+    for (const ButtonInfo& info : buttonInfos) {
+        if (!(buttons & info.bit))
             continue;
-        auto* button = new QPushButton(QString::fromUtf8(spec.text), content);
-        button->setObjectName(QString::fromLatin1(spec.name));
+        auto* button = new QPushButton(QString::fromUtf8(info.text), content);
+        button->setObjectName(QString::fromLatin1(info.name));
         button->setCursor(Qt::PointingHandCursor);
-        button->setProperty(spec.property, QStringLiteral("function"));
+        button->setProperty(info.property, QStringLiteral("function"));
         b.buttonRow->addWidget(button);
-        b.*(spec.slot) = button;
-        connect(button, &QPushButton::clicked, this, spec.handler);
+        b.*(info.slot) = button;
+        connect(button, &QPushButton::clicked, this, info.handler);
     }
 }
 

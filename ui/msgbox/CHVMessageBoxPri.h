@@ -15,7 +15,7 @@ class CHVMessageBoxPri : public CHVDialogBase
 
 public:
     CHVMessageBoxPri(QWidget* parent, CHVMessageBox::MessageType type, const QString& title, const QString& text,
-                     int buttons, CHVMessageBox::StandardButton defaultButton, bool showClose, bool showCheck);
+        int buttons, CHVMessageBox::StandardButton defaultButton, bool showClose, bool showCheck);
     ~CHVMessageBoxPri() override;
 
     int buttonResult() const { return m_result; }

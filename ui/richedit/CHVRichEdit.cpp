@@ -220,8 +220,8 @@ void CHVRichEdit::pasteMimeData(const QMimeData* source)
         const QString folder = pasteFolder();
         if (image.isNull() || folder.isEmpty())
             return;
-        const QString target =
-            folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithBraces) + QStringLiteral(".jpg");
+        const QString target
+            = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithBraces) + QStringLiteral(".jpg");
         if (image.save(target))
             insertImage(target);
         return;
@@ -283,8 +283,7 @@ QMenu* CHVRichEdit::createContextMenu()
     const bool hasSelection = textCursor().hasSelection();
 
     auto label = [](const char* text, QKeySequence::StandardKey key) {
-        return QString::fromUtf8(text) + QLatin1Char('\t')
-               + QKeySequence(key).toString(QKeySequence::PortableText);
+        return QString::fromUtf8(text) + QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::PortableText);
     };
 
     if (editable) {
@@ -308,10 +307,9 @@ QMenu* CHVRichEdit::createContextMenu()
     }
     if (selectable) {
         menu->addSeparator();
-        QAction* selectAllAction =
-            menu->addAction(QStringLiteral("选择全部") + QLatin1Char('\t')
-                                + QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::PortableText),
-                            this, &QTextEdit::selectAll);
+        QAction* selectAllAction = menu->addAction(QStringLiteral("选择全部") + QLatin1Char('\t')
+                + QKeySequence(QKeySequence::SelectAll).toString(QKeySequence::PortableText),
+            this, &QTextEdit::selectAll);
         selectAllAction->setEnabled(!document()->isEmpty());
     }
     return menu;

@@ -8,7 +8,11 @@
 class HVTextPart
 {
 public:
-    enum Type { Text = 0, Image = 1 };
+    enum Type
+    {
+        Text = 0,
+        Image = 1
+    };
 
     HVTextPart();
     HVTextPart(int type, const QString& text);

@@ -26,8 +26,9 @@ class ShadowWindow final : public QWidget
 {
 public:
     explicit ShadowWindow(QWidget* owner)
-        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
-                             | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+        : QWidget(owner,
+            Qt::Tool | Qt::FramelessWindowHint | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
+                | Qt::NoDropShadowWindowHint)
     {
         setObjectName(QStringLiteral("HVShadowWnd"));
         setAttribute(Qt::WA_TranslucentBackground);
@@ -75,8 +76,8 @@ public:
         parent->installEventFilter(this);
         connect(parent, &QObject::destroyed, this, [parent] {
             s_shadowArray.erase(std::remove_if(s_shadowArray.begin(), s_shadowArray.end(),
-                                               [parent](const auto& entry) { return entry.first == parent; }),
-                                s_shadowArray.end());
+                                    [parent](const auto& entry) { return entry.first == parent; }),
+                s_shadowArray.end());
         });
     }
 
@@ -94,8 +95,8 @@ HVShadow::HVShadow() = default;
 HVShadow::~HVShadow()
 {
     s_shadowArray.erase(std::remove_if(s_shadowArray.begin(), s_shadowArray.end(),
-                                       [this](const auto& entry) { return entry.second == this; }),
-                        s_shadowArray.end());
+                            [this](const auto& entry) { return entry.second == this; }),
+        s_shadowArray.end());
     if (m_window)
         m_window->deleteLater();
 }
@@ -116,7 +117,7 @@ void HVShadow::Create(QWidget* parent)
 
     const int index = GetShadowWindowIndex(parent);
     if (index < 0) {
-        s_shadowArray.append({parent, this});
+        s_shadowArray.append({ parent, this });
         HVShadowParentFilter::instance()->watch(parent);
     } else {
         s_shadowArray[index].second = this;
@@ -206,7 +207,7 @@ void HVShadow::Update(QWidget* parent)
     const QRect frame = parent->frameGeometry();
     const QImage picture = MakeShadow(frame.size(), parent->mask());
     window->setGeometry(frame.left() + m_xOffset - m_size, frame.top() + m_yOffset - m_size,
-                        std::max(picture.width(), 0), std::max(picture.height(), 0));
+        std::max(picture.width(), 0), std::max(picture.height(), 0));
     window->setPicture(picture);
 }
 
@@ -222,7 +223,7 @@ QRgb HVShadow::PreMultiply(const QColor& color, unsigned char alpha)
 {
     const unsigned a = alpha;
     return (a << 24) | ((unsigned(color.red()) * a / 255) << 16) | ((unsigned(color.green()) * a / 255) << 8)
-           | (unsigned(color.blue()) * a / 255);
+        | (unsigned(color.blue()) * a / 255);
 }
 
 HVShadow* HVShadow::FindShadowWindow(QWidget* parent)
@@ -373,8 +374,8 @@ QImage HVShadow::MakeShadow(const QSize& windowSize, const QRegion& shape) const
         std::vector<int> newRight(right);
         for (int pass = 0; pass < p - s; ++pass) {
             for (int i = 1; i <= SH; ++i) {
-                newLeft[i] = 1 + std::max({left[i - 1], left[i], left[i + 1]});
-                newRight[i] = std::min({right[i - 1], right[i], right[i + 1]}) - 1;
+                newLeft[i] = 1 + std::max({ left[i - 1], left[i], left[i + 1] });
+                newRight[i] = std::min({ right[i - 1], right[i], right[i + 1] }) - 1;
             }
             left.swap(newLeft);
             right.swap(newRight);

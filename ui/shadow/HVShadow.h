@@ -54,7 +54,12 @@ public:
     QColor color() const { return m_color; }
 
 protected:
-    enum StatusFlag : unsigned char { Enabled = 1, Visible = 2, ParentVisible = 4 };
+    enum StatusFlag : unsigned char
+    {
+        Enabled = 1,
+        Visible = 2,
+        ParentVisible = 4
+    };
 
     void Update(QWidget* parent);
     // The shadow picture for a window of windowSize with the given shape

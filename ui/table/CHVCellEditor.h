@@ -1,10 +1,11 @@
 #pragma once
 
+#include "CHVCellEditorFrame.h"
+
 #include <QLineEdit>
 #include <QPointer>
 #include <QSize>
 
-class CHVCellEditorFrame;
 class CHVEditTable;
 class QListWidgetItem;
 
@@ -63,9 +64,9 @@ private:
     int m_column = -1;
     int m_popRow = -1;
     int m_triggerLength = 0;
-    QWidget* m_pop = nullptr;
+    QPointer<QWidget> m_pop;
     QPointer<CHVEditTable> m_table;
-    CHVCellEditorFrame* m_frame = nullptr;
+    QPointer<CHVCellEditorFrame> m_frame;
     QSize m_popSize;
     QMetaObject::Connection m_closePopupConnection;
 };

@@ -25,8 +25,8 @@ void CHVTree::endUpdateTree()
 {
 }
 
-CHVTreeItem* CHVTree::addTreeItem(FriendItemType type, const QString& identity, CHVTreeContentWidget* widget,
-                                  int height)
+CHVTreeItem* CHVTree::addTreeItem(
+    FriendItemType type, const QString& identity, CHVTreeContentWidget* widget, int height)
 {
     auto* item = new CHVTreeItem(this);
     setItemWidget(item, 0, widget);

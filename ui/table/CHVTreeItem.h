@@ -5,13 +5,16 @@
 
 // The kind of a contact row; the numbers form the tree's groups: negative
 // kinds, 0 to 3, 4, and 5 and above. The program defines the named kinds.
-enum FriendItemType : int {};
+enum FriendItemType : int
+{
+};
 
 // A row of a CHVTree; its values live in the data of column 0.
 class CHVTreeItem : public QTreeWidgetItem
 {
 public:
-    enum Role {
+    enum Role
+    {
         TypeRole = 257,
         IdentifyRole = 258,
         AbbreviationRole = 259,
