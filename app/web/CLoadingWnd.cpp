@@ -177,8 +177,7 @@ void CLoadingWnd::buildForm()
     auto* title = new QLabel(QStringLiteral("好尴尬！"), textFrame);
     title->setObjectName(QStringLiteral("label_3"));
     title->setMaximumHeight(55);
-    title->setStyleSheet(
-        QStringLiteral(".QLabel{border:0px;background:transparent;font:bold 24px;color:#a3c9f6;}"));
+    title->setStyleSheet(QStringLiteral(".QLabel{border:0px;background:transparent;font:bold 24px;color:#a3c9f6;}"));
     textColumn->addWidget(title);
     auto* reloadFrame = new QFrame(textFrame);
     reloadFrame->setObjectName(QStringLiteral("frame"));

@@ -15,7 +15,13 @@ class CLoadingWnd : public QFrame
     Q_OBJECT
 
 public:
-    enum State { Initial = 0, Loading = 1, Loaded = 2, Failed = 3 };
+    enum State
+    {
+        Initial = 0,
+        Loading = 1,
+        Loaded = 2,
+        Failed = 3
+    };
 
     CLoadingWnd(int mode, QWidget* parent = nullptr);
     ~CLoadingWnd() override;

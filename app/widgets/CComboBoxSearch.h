@@ -38,8 +38,7 @@ inline constexpr char kList[]
 
 // A selection box built from a read-only field and a drop-down button, whose
 // pop-up holds a search field above the list of rows.
-template <int Width, int Height>
-class CComboBoxSearch : public QFrame
+template <int Width, int Height> class CComboBoxSearch : public QFrame
 {
 public:
     explicit CComboBoxSearch(QWidget* parent = nullptr)

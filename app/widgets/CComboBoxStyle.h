@@ -5,8 +5,7 @@
 #include <QListWidget>
 
 // A combo box whose drop-down list takes the given style sheet.
-template <const char* qss>
-class CComboBoxStyle : public CComboBoxCommon
+template <const char* qss> class CComboBoxStyle : public CComboBoxCommon
 {
 public:
     explicit CComboBoxStyle(QWidget* parent = nullptr)

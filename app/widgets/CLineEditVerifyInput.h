@@ -9,8 +9,7 @@
 
 // A field beside an orange message label, for forms that validate as the user
 // types; the owner turns the field red and writes the message.
-template <int Width, int Height, int Password>
-class CLineEditVerifyInput : public QFrame
+template <int Width, int Height, int Password> class CLineEditVerifyInput : public QFrame
 {
 public:
     explicit CLineEditVerifyInput(QWidget* parent = nullptr)

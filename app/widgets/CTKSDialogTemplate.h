@@ -8,8 +8,7 @@
 // The base of every dialog of the program: the frameless dialog with the style
 // sheet of its family (title bar, borders, button images) applied at once. The
 // two integer arguments are reserved and change nothing.
-template <const char* qss, int = 0, int = 0>
-class CTKSDialogTemplate : public CHVDialogBase
+template <const char* qss, int = 0, int = 0> class CTKSDialogTemplate : public CHVDialogBase
 {
 public:
     explicit CTKSDialogTemplate(QWidget* parent = nullptr)

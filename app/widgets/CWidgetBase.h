@@ -12,7 +12,8 @@ class CWidgetBase : public QWidget
 
 public:
     // Placeholders a page can show while it has nothing to list.
-    enum NoDataType {
+    enum NoDataType
+    {
         NoDataNone = 0,
         NoDataTagManager = 1,
         NoDataTagMember = 2,

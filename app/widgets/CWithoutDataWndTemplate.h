@@ -57,36 +57,35 @@ private:
 
 // Tag manager without tags.
 inline constexpr char qss_widget_tagmanager_tag[] = ".QWidget{border:0px;background:transparent;}";
-inline constexpr char qss_icon_tagmanager_tag[] =
-    ".QLabel{" QUORVEL_FIXED_SIZE(80, 80) "border-image:url(:/Resources/friendpage/tag_empty.png);}";
-inline constexpr char qss_textstyle_tagmanager_tag[] =
-    ".QLabel{border:0px;background:transparent;font-size:14px;color:#666666;}";
+inline constexpr char qss_icon_tagmanager_tag[]
+    = ".QLabel{" QUORVEL_FIXED_SIZE(80, 80) "border-image:url(:/Resources/friendpage/tag_empty.png);}";
+inline constexpr char qss_textstyle_tagmanager_tag[]
+    = ".QLabel{border:0px;background:transparent;font-size:14px;color:#666666;}";
 inline constexpr char qss_text_tagmanager_tag[] = "您还没有任何分组";
 
 // A tag without members: the picture only.
 inline constexpr char qss_widget_tagmember_tag[] = ".QWidget{border:0px;background:transparent;}";
-inline constexpr char qss_icon_tagmember_tag[] =
-    ".QLabel{" QUORVEL_FIXED_SIZE(80, 80) "border-image:url(:/Resources/friendpage/tagmember_empty.png);}";
-inline constexpr char qss_textstyle_tagmember_tag[] =
-    ".QLabel{border:0px;background:transparent;font-size:14px;color:#666666;}";
+inline constexpr char qss_icon_tagmember_tag[]
+    = ".QLabel{" QUORVEL_FIXED_SIZE(80, 80) "border-image:url(:/Resources/friendpage/tagmember_empty.png);}";
+inline constexpr char qss_textstyle_tagmember_tag[]
+    = ".QLabel{border:0px;background:transparent;font-size:14px;color:#666666;}";
 inline constexpr char qss_text_tagmember_tag[] = "";
 
 // The conversation list without conversations.
 inline constexpr char qss_widget_msgchatlist[] = ".QWidget{border:0px;background:transparent;}";
-inline constexpr char qss_icon_msgchatlist[] =
-    ".QLabel{" QUORVEL_FIXED_SIZE(80, 80) "border-image:url(:/Resources/msgpage/listnoitem.png);}";
-inline constexpr char qss_textstyle_msgchatlist[] =
-    ".QLabel{border:0px;background:transparent;font-size:14px;color:#c6c6c6;}";
+inline constexpr char qss_icon_msgchatlist[]
+    = ".QLabel{" QUORVEL_FIXED_SIZE(80, 80) "border-image:url(:/Resources/msgpage/listnoitem.png);}";
+inline constexpr char qss_textstyle_msgchatlist[]
+    = ".QLabel{border:0px;background:transparent;font-size:14px;color:#c6c6c6;}";
 inline constexpr char qss_text_msgchatlist[] = "暂时没有新消息";
 
 // An organisation without tags.
 inline constexpr char qss_widget_orgsettag[] = ".QWidget{border:0px;background:#ffffff;}";
-inline constexpr char qss_icon_orgsettag[] =
-    ".QLabel{" QUORVEL_FIXED_SIZE(70, 70) "border-image:url(:/Resources/friendpage/org_tag_empth.png);}";
+inline constexpr char qss_icon_orgsettag[]
+    = ".QLabel{" QUORVEL_FIXED_SIZE(70, 70) "border-image:url(:/Resources/friendpage/org_tag_empth.png);}";
 inline constexpr char qss_textstyle_orgsettag[] = ".QLabel{background:transparent;}";
-inline constexpr char qss_text_orgsettag[] =
-    "<p style=\"font-size:16px;color:#454545;\">您还没有设置任何标签</p>"
-    "<p style=\"font-size:14px;color:#454545;\">马上在下方新增标签吧！</p>";
+inline constexpr char qss_text_orgsettag[] = "<p style=\"font-size:16px;color:#454545;\">您还没有设置任何标签</p>"
+                                             "<p style=\"font-size:14px;color:#454545;\">马上在下方新增标签吧！</p>";
 
 #undef QUORVEL_FIXED_SIZE
 

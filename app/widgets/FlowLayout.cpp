@@ -117,13 +117,13 @@ int FlowLayout::placeItems(const QRect& rect, bool measureOnly) const
         // without a widget (a spacer) gets no gap.
         QWidget* widget = item->widget();
         if (gapX == -1)
-            gapX = widget ? widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                Qt::Horizontal)
-                          : 0;
+            gapX = widget
+                ? widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal)
+                : 0;
         if (gapY == -1)
-            gapY = widget ? widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
-                                Qt::Vertical)
-                          : 0;
+            gapY = widget
+                ? widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical)
+                : 0;
 
         const QSize hint = item->sizeHint();
         int next = x + hint.width() + gapX;

@@ -53,8 +53,7 @@ void TestFlowLayout::placesItemsInRows_data()
         << 180 << 40 << Rects { QRect(5, 5, 40, 20), QRect(55, 5, 60, 30), QRect(125, 5, 50, 20) };
     QTest::newRow("last item wraps") << 179 << 64
                                      << Rects { QRect(5, 5, 40, 20), QRect(55, 5, 60, 30), QRect(5, 39, 50, 20) };
-    QTest::newRow("two rows") << 120 << 64
-                              << Rects { QRect(5, 5, 40, 20), QRect(55, 5, 60, 30), QRect(5, 39, 50, 20) };
+    QTest::newRow("two rows") << 120 << 64 << Rects { QRect(5, 5, 40, 20), QRect(55, 5, 60, 30), QRect(5, 39, 50, 20) };
     QTest::newRow("each item its own row")
         << 30 << 88 << Rects { QRect(5, 5, 40, 20), QRect(5, 29, 60, 30), QRect(5, 63, 50, 20) };
 }

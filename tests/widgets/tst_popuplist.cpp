@@ -54,8 +54,7 @@ void TestPopUpList::keys_data()
 
     QTest::newRow("down moves") << 1 << int(Qt::Key_Down) << 2 << true << 0 << QList<int>();
     QTest::newRow("down on last stays") << 4 << int(Qt::Key_Down) << 4 << true << 0 << QList<int>();
-    QTest::newRow("down without current selects first")
-        << -1 << int(Qt::Key_Down) << 0 << true << 0 << QList<int>();
+    QTest::newRow("down without current selects first") << -1 << int(Qt::Key_Down) << 0 << true << 0 << QList<int>();
     QTest::newRow("up moves") << 3 << int(Qt::Key_Up) << 2 << true << 0 << QList<int>();
     QTest::newRow("up on first hands back") << 0 << int(Qt::Key_Up) << 0 << false << 1 << QList<int>();
     QTest::newRow("return reports current") << 2 << int(Qt::Key_Return) << 2 << true << 0 << QList<int> { 2 };
