@@ -1,0 +1,429 @@
+#include "HVImAccount.h"
+
+#include "HVAmpReport.h"
+#include "HVClient.h"
+#include "HVConfiger.h"
+#include "HVContextEvent.h"
+#include "HVEventMessage.h"
+#include "HVRoommates.h"
+#include "HVStamp.h"
+#include "LogRedactor.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent>
+
+#include <gloox/carbons.h>
+#include <gloox/disco.h>
+#include <gloox/event.h>
+#include <gloox/forward.h>
+#include <gloox/iq.h>
+#include <gloox/jid.h>
+#include <gloox/tlsdefault.h>
+
+Q_LOGGING_CATEGORY(lcGloox, "gloox")
+Q_LOGGING_CATEGORY(lcXmpp, "xmpp")
+Q_LOGGING_CATEGORY(lcImHeartbeat, "im心跳超时")
+Q_LOGGING_CATEGORY(lcImDisconnect, "im连接断开")
+
+namespace {
+
+// The receive loop returns this often to serve the requests of other threads.
+constexpr int kRecvSliceUs = 100 * 1000;
+constexpr int kReleasePollMs = 100;
+
+QString now()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QString threadId()
+{
+    return QStringLiteral("[thread %1]").arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+}
+
+} // namespace
+
+HVImAccount::HVImAccount(const QString& userId, const QString& password, HVContextEvent* events, QObject* parent)
+    : QObject(parent)
+    , m_userId(userId)
+    , m_events(events)
+{
+    const QString configured = HVConfiger::instance()->getValue(QStringLiteral("ImCaFile")).trimmed();
+    m_caFiles = QStringList{configured.isEmpty() ? QString::fromLatin1(kSystemCaBundle) : configured};
+
+    createClient(userId, password);
+    registClient();
+    registManager();
+}
+
+HVImAccount::~HVImAccount()
+{
+    qDebug() << "HVImAccount::~HVImAccount";
+    m_connectedOnce = false;
+    m_quitting = true;
+    m_connected = false;
+    wakeWaiters();
+    while (!waitUntil(kReleasePollMs, [this] { return m_heartbeats.load() == 0; })) {
+    }
+    releaseClient();
+
+    QList<QFuture<void>> tasks;
+    {
+        QMutexLocker lock(&m_tasksMutex);
+        tasks.swap(m_tasks);
+    }
+    for (QFuture<void>& task : tasks)
+        task.waitForFinished();
+}
+
+void HVImAccount::createClient(const QString& user, const QString& password)
+{
+    HVConfiger* config = HVConfiger::instance();
+    const QString domain = config->getBaseDomain();
+    gloox::JID jid;
+    jid.setUsername(user.toStdString());
+    jid.setServer(domain.toStdString());
+    m_client = std::make_unique<HVClient>(jid, password.toStdString(), -1);
+    m_client->setServer(config->getImHost().toStdString());
+    m_client->setPort(static_cast<int>(config->getImPort()));
+    m_client->setResource(kResource);
+    // The password itself never goes into a log.
+    platformLog(QStringLiteral("username=%1,pwd=%2,domain=%3,server=%4,port=%5")
+                    .arg(user, QLatin1String(LogRedactor::kMask), domain, config->getImHost())
+                    .arg(config->getImPort()));
+}
+
+void HVImAccount::registClient()
+{
+    if (!m_client)
+        return;
+    qDebug() << "in HVImAccount::registClient";
+    m_client->registerConnectionListener(this);
+    m_client->disco()->setVersion("hv_im_account", "1.0.14", "Windows");
+    m_client->disco()->setIdentity("client", "bot");
+    // The CA list goes onto a fresh TLS object before every attempt.
+    m_client->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaAll, this);
+    m_client->disableRoster();
+    m_client->registerStanzaExtension(new HVStamp());
+    m_client->registerStanzaExtension(new HVRoommates());
+    m_client->setStreamManagement(true, true);
+    qDebug() << "out HVImAccount::registClient";
+}
+
+void HVImAccount::registManager()
+{
+}
+
+void HVImAccount::releaseClient()
+{
+    qDebug() << "in HVImAccount::releaseClient";
+    m_connectedOnce = false;
+    if (m_client) {
+        if (!m_connThreadStopped) {
+            // The connection thread owns the stream: it detaches us and closes it.
+            m_releaseRequested = true;
+            wakeWaiters();
+            while (!waitUntil(kReleasePollMs, [this] { return m_connThreadStopped.load(); }))
+                platformLog(QStringLiteral("STILE HOLD IM CLIENT"));
+        } else {
+            m_client->removeConnectionListener(this);
+            m_client->logInstance().removeLogHandler(this);
+            m_client->disconnect();
+        }
+        // Let the task that set the stopped flag return before the client goes.
+        QList<QFuture<void>> tasks;
+        {
+            QMutexLocker lock(&m_tasksMutex);
+            tasks = m_tasks;
+        }
+        for (QFuture<void>& task : tasks)
+            task.waitForFinished();
+        m_client.reset();
+        platformLog(QStringLiteral("CLIENT RELEASED"));
+    }
+    qDebug() << "out HVImAccount::releaseClient";
+}
+
+HVClient* HVImAccount::getClient() const
+{
+    return m_client.get();
+}
+
+void HVImAccount::connect()
+{
+    QMutexLocker lock(&m_connectMutex);
+    if (m_active || !m_client || m_quitting)
+        return;
+    m_active = true;
+    m_conflict = false;
+    qDebug().noquote() << QStringLiteral("%1启动连接线程").arg(now()) << threadId();
+    startTask([this] { connectThread(); });
+}
+
+void HVImAccount::reconnect()
+{
+    qDebug() << "HVImAccount::reconnect";
+    connect();
+}
+
+void HVImAccount::disconnect()
+{
+    m_connectedOnce = false;
+}
+
+bool HVImAccount::isConnected() const
+{
+    return m_connected;
+}
+
+bool HVImAccount::isActive() const
+{
+    return m_active;
+}
+
+void HVImAccount::setHeartbeatInterval(int ms)
+{
+    m_heartbeatMs = qMax(1, ms);
+}
+
+void HVImAccount::setMaxMissedPings(int count)
+{
+    m_maxMissedPings = qMax(0, count);
+}
+
+void HVImAccount::setReconnectDelay(int ms)
+{
+    m_reconnectDelayMs = qMax(0, ms);
+}
+
+void HVImAccount::setCaFiles(const QStringList& files)
+{
+    m_caFiles = files;
+}
+
+void HVImAccount::connectThread()
+{
+    m_connThreadStopped = false;
+    qDebug().noquote() << QStringLiteral("%1进入连接线程！").arg(now()) << threadId();
+    while (!m_connected && !m_quitting && !m_releaseRequested) {
+        const int attempt = ++m_attempts;
+        qDebug().noquote() << QStringLiteral("%1第%2次尝试连接...").arg(now()).arg(attempt) << threadId();
+        runStream();
+        if (m_quitting || m_releaseRequested || m_conflict)
+            break;
+        waitUntil(m_reconnectDelayMs, [this] { return m_quitting || m_releaseRequested || m_connected; });
+    }
+    m_active = false;
+    qDebug().noquote() << QStringLiteral("%1退出连接线程！").arg(now()) << threadId();
+    m_connThreadStopped = true;
+    wakeWaiters();
+}
+
+void HVImAccount::runStream()
+{
+    m_pingRequested = false;
+    m_disconnectRequested = false;
+    prepareTls();
+    if (!m_client->connect(false))
+        return;
+    gloox::ConnectionError error = gloox::ConnNoError;
+    while (error == gloox::ConnNoError) {
+        if (m_releaseRequested) {
+            // Closed without onDisconnect: the listener goes first.
+            m_client->removeConnectionListener(this);
+            m_client->logInstance().removeLogHandler(this);
+            m_client->disconnect();
+            m_connected = false;
+            return;
+        }
+        if (m_disconnectRequested.exchange(false)) {
+            m_client->disconnect();
+            return;
+        }
+        if (m_pingRequested.exchange(false))
+            m_client->xmppPing(gloox::JID(m_client->jid().bare()), this);
+        error = m_client->recv(kRecvSliceUs);
+    }
+}
+
+void HVImAccount::prepareTls()
+{
+    // gloox drops the CA list of its own TLS object; this one carries it, and
+    // the name it checks is the XMPP domain, not the socket's address.
+    auto* tls = new gloox::TLSDefault(m_client.get(), HVConfiger::instance()->getBaseDomain().toStdString(),
+                                      gloox::TLSDefault::VerifyingClient);
+    tls->init();
+    gloox::StringList cas;
+    for (const QString& file : qAsConst(m_caFiles)) {
+        if (QFile::exists(file))
+            cas.push_back(file.toStdString());
+        else
+            qCWarning(lcXmpp).noquote() << "CA file not found:" << file;
+    }
+    tls->setCACerts(cas);
+    m_client->setEncryptionImpl(tls);
+}
+
+void HVImAccount::onConnect()
+{
+    m_attempts = 0;
+    m_missedPings = 0;
+    platformLog(QStringLiteral("IM连接成功。(%1,%2)").arg(QStringLiteral("HVImAccount::onConnect")).arg(398));
+    qDebug().noquote() << QStringLiteral("%1IM连接成功！").arg(now());
+    m_connected = true;
+    wakeWaiters();
+    enableCarbons();
+    if (m_connectedOnce) {
+        finishedLogin(8);
+        m_client->sendStreamManagement();
+    } else {
+        m_connectedOnce = true;
+        finishedLogin(7);
+    }
+    ++m_connectionSerial;
+    startTask([this] { checkHeartThread(); });
+}
+
+void HVImAccount::enableCarbons()
+{
+    if (!m_client)
+        return;
+    m_client->registerStanzaExtension(new gloox::Forward());
+    m_client->registerStanzaExtension(new gloox::Carbons());
+    // To our own server (empty recipient); nothing depends on the answer.
+    gloox::IQ iq(gloox::IQ::Set, gloox::JID());
+    iq.addExtension(new gloox::Carbons(gloox::Carbons::Enable));
+    m_client->send(iq);
+}
+
+void HVImAccount::checkHeartThread()
+{
+    const int serial = m_connectionSerial;
+    ++m_heartbeats;
+    qDebug().noquote() << QStringLiteral("%1启动心跳检测！").arg(now());
+    const auto ended = [this, serial] { return m_quitting || !m_connected || serial != m_connectionSerial; };
+    while (!ended()) {
+        if (waitUntil(m_heartbeatMs, ended))
+            break;
+        m_pingRequested = true;
+        if (++m_missedPings > m_maxMissedPings) {
+            qCWarning(lcImHeartbeat) << "心跳超时，将断开连接进行重连";
+            m_disconnectRequested = true;
+            m_missedPings = 0;
+            break;
+        }
+    }
+    qDebug().noquote() << QStringLiteral("%1结束心跳检测！").arg(now());
+    --m_heartbeats;
+    wakeWaiters();
+}
+
+void HVImAccount::handleEvent(const gloox::Event& event)
+{
+    if (event.eventType() == gloox::Event::PingPong)
+        m_missedPings = 0;
+}
+
+void HVImAccount::onDisconnect(gloox::ConnectionError e)
+{
+    qCInfo(lcImDisconnect).nospace() << "连接已经断开, error code " << int(e);
+    const bool wasConnected = m_connected.exchange(false);
+    wakeWaiters();
+    if (wasConnected)
+        finishedLogin(9);
+    if (e == gloox::ConnStreamError && m_client && m_client->streamError() == gloox::StreamErrorConflict) {
+        // Signed in elsewhere: retrying would knock the other client off in turn.
+        m_conflict = true;
+        finishedLogin(10);
+        return;
+    }
+    if (m_connectedOnce)
+        reconnect();
+}
+
+void HVImAccount::onResourceBind(const std::string& resource)
+{
+    qCDebug(lcXmpp).noquote() << " resource bind :" << QString::fromStdString(resource);
+}
+
+bool HVImAccount::onTLSConnect(const gloox::CertInfo& info)
+{
+    if (info.status == gloox::CertOk)
+        return true;
+    qCWarning(lcXmpp).noquote() << QStringLiteral("server certificate refused (status %1, issuer %2)")
+                                       .arg(info.status)
+                                       .arg(QString::fromStdString(info.issuer));
+    return false;
+}
+
+void HVImAccount::handleLog(gloox::LogLevel level, gloox::LogArea /*area*/, const std::string& message)
+{
+    QString text = QString::fromStdString(message);
+    if (text.startsWith(QLatin1String("<message"))) {
+        text.replace(QLatin1String("&amp;"), QLatin1String("&"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""));
+    }
+    // SASL payloads and secrets in message bodies stay out of the log.
+    text = LogRedactor::redact(text);
+    switch (level) {
+    case gloox::LogLevelDebug:
+        qCDebug(lcGloox).noquote() << text;
+        break;
+    case gloox::LogLevelWarning:
+        qCWarning(lcGloox).noquote() << text;
+        break;
+    case gloox::LogLevelError:
+        qCCritical(lcGloox).noquote() << text;
+        break;
+    }
+}
+
+void HVImAccount::finishedLogin(unsigned type)
+{
+    if (!m_events)
+        return;
+    HVEventMessage msg;
+    msg.setInfoString(QStringLiteral("未知错误"));
+    m_events->Notify(type, msg);
+}
+
+void HVImAccount::platformLog(const QString& text) const
+{
+    if (m_events)
+        m_events->NotifyLog(text);
+}
+
+void HVImAccount::startTask(std::function<void()> task)
+{
+    QMutexLocker lock(&m_tasksMutex);
+    // Finished tasks need no waiting any more.
+    for (auto it = m_tasks.begin(); it != m_tasks.end();)
+        it = it->isFinished() ? m_tasks.erase(it) : it + 1;
+    m_tasks.append(QtConcurrent::run(QThreadPool::globalInstance(), std::move(task)));
+}
+
+bool HVImAccount::waitUntil(int ms, const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&m_waitMutex);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        m_stateChanged.wait(&m_waitMutex, deadline);
+    }
+    return true;
+}
+
+void HVImAccount::wakeWaiters()
+{
+    QMutexLocker lock(&m_waitMutex);
+    m_stateChanged.wakeAll();
+}

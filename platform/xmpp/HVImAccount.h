@@ -1,0 +1,123 @@
+#pragma once
+
+#include <gloox/connectionlistener.h>
+#include <gloox/eventhandler.h>
+#include <gloox/loghandler.h>
+
+#include <QFuture>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class HVClient;
+class HVContextEvent;
+
+// The one XMPP client of the logged-in user. The connection thread (a task of
+// the global thread pool) runs the stream and every library callback; a
+// heartbeat task pings the server and closes a dead stream; after a lost
+// stream the connection thread tries again after the reconnect delay. The
+// connection state leaves as platform events 7 (first connection), 8
+// (connected again), 9 (lost) and 10 (signed in elsewhere).
+class HVImAccount : public QObject,
+                    public gloox::ConnectionListener,
+                    public gloox::EventHandler,
+                    public gloox::LogHandler
+{
+    Q_OBJECT
+public:
+    static constexpr auto kResource = "tkpc";
+    static constexpr int kDefaultHeartbeatMs = 20000;
+    static constexpr int kDefaultMaxMissedPings = 3;
+    static constexpr int kDefaultReconnectDelayMs = 10000;
+    // Used when no CA file is configured (setting "ImCaFile").
+    static constexpr auto kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+    // events: where the connection events and platform log lines go; it must
+    // outlive the account.
+    HVImAccount(const QString& userId, const QString& password, HVContextEvent* events, QObject* parent = nullptr);
+    ~HVImAccount() override;
+
+    void connect();
+    void reconnect();
+    // Stops the reconnect requests of later stream ends; the stream stays.
+    void disconnect();
+    void connectThread();
+    void checkHeartThread();
+    bool isConnected() const;
+    bool isActive() const;
+
+    // Timing and trust; set before connect.
+    void setHeartbeatInterval(int ms);
+    void setMaxMissedPings(int count);
+    void setReconnectDelay(int ms);
+    void setCaFiles(const QStringList& files);
+
+    // gloox::ConnectionListener
+    void onConnect() override;
+    void onDisconnect(gloox::ConnectionError e) override;
+    void onResourceBind(const std::string& resource) override;
+    bool onTLSConnect(const gloox::CertInfo& info) override;
+    // gloox::EventHandler
+    void handleEvent(const gloox::Event& event) override;
+    // gloox::LogHandler
+    void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override;
+
+protected:
+    HVClient* getClient() const;
+    void enableCarbons();
+
+private:
+    void createClient(const QString& user, const QString& password);
+    void registClient();
+    void registManager();
+    void releaseClient();
+
+    void runStream();
+    void prepareTls();
+    void finishedLogin(unsigned type);
+    void platformLog(const QString& text) const;
+    void startTask(std::function<void()> task);
+    bool waitUntil(int ms, const std::function<bool()>& done);
+    void wakeWaiters();
+
+    QString m_userId;
+    HVContextEvent* m_events = nullptr;
+
+    std::atomic_bool m_connectedOnce{false};
+    std::atomic_bool m_active{false};
+    std::atomic_bool m_connected{false};
+    std::atomic_int m_missedPings{0};
+    std::atomic_int m_heartbeats{0};
+    std::atomic_bool m_connThreadStopped{true};
+    std::atomic_int m_attempts{0};
+    std::unique_ptr<HVClient> m_client;
+    std::atomic_bool m_quitting{false};
+
+    // Requests to the connection thread, which alone drives the stream.
+    std::atomic_bool m_pingRequested{false};
+    std::atomic_bool m_disconnectRequested{false};
+    std::atomic_bool m_releaseRequested{false};
+    // Signed in elsewhere: no new attempt until connect is called again.
+    std::atomic_bool m_conflict{false};
+    std::atomic_int m_connectionSerial{0};
+
+    std::atomic_int m_heartbeatMs{kDefaultHeartbeatMs};
+    std::atomic_int m_maxMissedPings{kDefaultMaxMissedPings};
+    std::atomic_int m_reconnectDelayMs{kDefaultReconnectDelayMs};
+    QStringList m_caFiles;
+
+    QMutex m_vcardMutex;
+    QMutex m_connectMutex;
+
+    QMutex m_waitMutex;
+    QWaitCondition m_stateChanged;
+    QMutex m_tasksMutex;
+    QList<QFuture<void>> m_tasks;
+};

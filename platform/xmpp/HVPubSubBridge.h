@@ -1,0 +1,20 @@
+#pragma once
+
+namespace gloox {
+class ClientBase;
+class Message;
+}
+class HVMessageHandler;
+
+// Hands the items of a publish-subscribe event message to a message handler.
+class HVPubSubBridge final
+{
+public:
+    // Lets the client parse pubsub event elements and delay stamps of incoming
+    // messages.
+    static void registerWith(gloox::ClientBase* client);
+
+    // Calls handler->handleEvent once per published <item>;
+    // retractions are skipped. Returns the number of items handed over.
+    static int deliver(const gloox::Message& msg, HVMessageHandler* handler);
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+// A plain XMPP client for the tests: the receive loop on a thread of its own,
+// TLS verified against the given CA, and a record of the messages it got.
+#include "HVClient.h"
+#include "HVRoommates.h"
+#include "HVStamp.h"
+#include "ProsodyServer.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+#include <QVector>
+
+#include <gloox/carbons.h>
+#include <gloox/connectionlistener.h>
+#include <gloox/forward.h>
+#include <gloox/message.h>
+#include <gloox/messagehandler.h>
+#include <gloox/tlsdefault.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+struct ProbeMessage
+{
+    QString body;
+    QString stamp;
+    QString roommates;
+    QString xml;
+    bool hasStamp = false;
+    bool hasRoommates = false;
+};
+
+class XmppProbe final : public gloox::ConnectionListener, public gloox::MessageHandler
+{
+public:
+    XmppProbe(const ProsodyServer& server, const QString& user, const QString& password,
+              const QString& resource = QStringLiteral("probe"))
+        : m_client(gloox::JID((server.jid(user) + QLatin1Char('/') + resource).toStdString()), password.toStdString())
+    {
+        m_client.setServer(server.host().toStdString());
+        m_client.setPort(server.port());
+        m_client.registerConnectionListener(this);
+        m_client.registerMessageHandler(this);
+        m_client.registerStanzaExtension(new HVStamp());
+        m_client.registerStanzaExtension(new HVRoommates());
+        m_client.disableRoster();
+        auto* tls = new gloox::TLSDefault(&m_client, server.domain().toStdString(), gloox::TLSDefault::VerifyingClient);
+        tls->init();
+        tls->setCACerts({server.caFile().toStdString()});
+        m_client.setEncryptionImpl(tls);
+    }
+
+    ~XmppProbe() override
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        m_client.removeConnectionListener(this);
+        m_client.disconnect();
+    }
+
+    void start()
+    {
+        m_thread = std::thread([this] {
+            if (!m_client.connect(false)) {
+                m_ended = true;
+                return;
+            }
+            while (!m_stop) {
+                if (m_client.recv(50000) != gloox::ConnNoError)
+                    break;
+            }
+            m_ended = true;
+        });
+    }
+
+    // Only while the receive loop runs; gloox serialises sends.
+    void send(const gloox::Message& message) { m_client.send(message); }
+    void sendChat(const QString& to, const QString& body)
+    {
+        send(gloox::Message(gloox::Message::Chat, gloox::JID(to.toStdString()), body.toStdString()));
+    }
+
+    QVector<ProbeMessage> messages() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_messages;
+    }
+
+    void onConnect() override { m_connected = true; }
+    void onDisconnect(gloox::ConnectionError) override
+    {
+        m_connected = false;
+        m_ended = true;
+    }
+    bool onTLSConnect(const gloox::CertInfo& info) override { return info.status == gloox::CertOk; }
+
+    void handleMessage(const gloox::Message& message, gloox::MessageSession*) override
+    {
+        if (onMessage)
+            onMessage(message);
+        ProbeMessage m;
+        m.body = QString::fromStdString(message.body());
+        if (const auto* s = message.findExtension<HVStamp>(HVStamp::kType)) {
+            m.hasStamp = true;
+            m.stamp = QString::fromStdString(s->text());
+        }
+        if (const auto* r = message.findExtension<HVRoommates>(HVRoommates::kType)) {
+            m.hasRoommates = true;
+            m.roommates = QString::fromStdString(r->text());
+        }
+        if (gloox::Tag* t = message.tag()) {
+            m.xml = QString::fromStdString(t->xml());
+            delete t;
+        }
+        QMutexLocker lock(&m_mutex);
+        m_messages.append(m);
+    }
+
+    // Runs on the receive thread for every message; set before start().
+    std::function<void(const gloox::Message&)> onMessage;
+    std::atomic_bool m_connected{false};
+    std::atomic_bool m_ended{false};
+
+private:
+    HVClient m_client;
+    std::thread m_thread;
+    std::atomic_bool m_stop{false};
+    mutable QMutex m_mutex;
+    QVector<ProbeMessage> m_messages;
+};

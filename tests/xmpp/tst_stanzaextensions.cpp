@@ -1,0 +1,278 @@
+// The server's own message elements and the extended client operations that
+// parse them, alone and on messages routed by prosody.
+#include "HVAmpReport.h"
+#include "HVMessageHandler.h"
+#include "HVPubSubBridge.h"
+#include "HVRoommates.h"
+#include "HVStamp.h"
+#include "ProsodyServer.h"
+#include "XmppProbe.h"
+
+#include <QMutex>
+#include <QtTest>
+
+#include <gloox/delayeddelivery.h>
+#include <gloox/pubsubevent.h>
+#include <gloox/tag.h>
+
+#include <memory>
+
+namespace {
+
+// Parses one element the way gloox hands it to an extension.
+std::unique_ptr<gloox::StanzaExtension> parse(const gloox::StanzaExtension& prototype, const QString& name,
+                                              const QString& text)
+{
+    gloox::Tag element(name.toStdString(), text.toStdString());
+    return std::unique_ptr<gloox::StanzaExtension>(prototype.newInstance(&element));
+}
+
+class PushRecorder final : public HVMessageHandler
+{
+public:
+    void handleMessage(const gloox::Message&, gloox::MessageSession*) override {}
+    void handleEvent(const gloox::Tag* item, const char* delay) override
+    {
+        QMutexLocker lock(&mutex);
+        items << QString::fromStdString(item->xml());
+        delays << QString::fromLatin1(delay);
+    }
+    QMutex mutex;
+    QStringList items;
+    QStringList delays;
+};
+
+} // namespace
+
+class TestStanzaExtensions : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void textElements_data();
+    void textElements();
+    void filtersAndTypes();
+    void copiesKeepTheText();
+    void ampReportElement();
+    void serverStampsRoutedMessages();
+    void ampReportOnReceivedMessage();
+    void pubSubItemsReachTheHandler();
+
+private:
+    ProsodyServer m_prosody{[] {
+        ProsodyServer::Options o;
+        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
+        o.fixtureModules = QStringList{QStringLiteral("hvstamp")};
+        return o;
+    }()};
+    bool m_ready = false;
+};
+
+void TestStanzaExtensions::initTestCase()
+{
+    m_ready = m_prosody.registerUser("alice", "pw|a#1") && m_prosody.registerUser("bob", "pw|b#2")
+              && m_prosody.start();
+    if (!m_ready)
+        qWarning().noquote() << m_prosody.lastError();
+}
+
+void TestStanzaExtensions::textElements_data()
+{
+    QTest::addColumn<bool>("stamp");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("hvstamp") << true << QStringLiteral("2024-05-01T08:00:00.123Z");
+    QTest::newRow("hvstamp empty") << true << QString();
+    QTest::newRow("roommates") << false << QStringLiteral("u1,u2,张三");
+    QTest::newRow("roommates empty") << false << QString();
+    QTest::newRow("roommates markup") << false << QStringLiteral("a<b>&\"c\"");
+}
+
+void TestStanzaExtensions::textElements()
+{
+    QFETCH(bool, stamp);
+    QFETCH(QString, text);
+    const QString name = stamp ? QStringLiteral("hvstamp") : QStringLiteral("roommates");
+    const HVStamp stampPrototype;
+    const HVRoommates roommatesPrototype;
+    const gloox::StanzaExtension& prototype = stamp ? static_cast<const gloox::StanzaExtension&>(stampPrototype)
+                                                    : roommatesPrototype;
+
+    auto parsed = parse(prototype, name, text);
+    QVERIFY(parsed);
+    QCOMPARE(parsed->extensionType(), stamp ? 100 : 101);
+    const std::string& got = stamp ? static_cast<HVStamp*>(parsed.get())->text()
+                                   : static_cast<HVRoommates*>(parsed.get())->text();
+    QCOMPARE(QString::fromStdString(got), text);
+
+    std::unique_ptr<gloox::Tag> out(parsed->tag());
+    if (text.isEmpty()) {
+        QVERIFY(!out);
+        return;
+    }
+    QVERIFY(out);
+    QCOMPARE(QString::fromStdString(out->name()), name);
+    QVERIFY(out->attributes().empty());
+    QCOMPARE(QString::fromStdString(out->cdata()), text);
+    // Round trip through the wire form.
+    auto again = parse(prototype, name, QString::fromStdString(out->cdata()));
+    std::unique_ptr<gloox::Tag> outAgain(again->tag());
+    QCOMPARE(QString::fromStdString(outAgain->xml()), QString::fromStdString(out->xml()));
+}
+
+void TestStanzaExtensions::filtersAndTypes()
+{
+    QCOMPARE(QString::fromStdString(HVStamp().filterString()), QStringLiteral("/message/hvstamp"));
+    QCOMPARE(QString::fromStdString(HVRoommates().filterString()), QStringLiteral("/message/roommates"));
+    QCOMPARE(HVStamp().extensionType(), 100);
+    QCOMPARE(HVRoommates().extensionType(), 101);
+    QVERIFY(HVStamp().text().empty());
+    QVERIFY(!std::unique_ptr<gloox::Tag>(HVRoommates().tag()));
+    // Built once for the process.
+    QCOMPARE(&HVStamp().filterString(), &HVStamp().filterString());
+}
+
+void TestStanzaExtensions::copiesKeepTheText()
+{
+    gloox::Tag element("hvstamp", "2023-01-02T03:04:05Z");
+    const HVStamp original(&element);
+    const HVStamp copy(original);
+    std::unique_ptr<gloox::StanzaExtension> cloned(original.clone());
+    QCOMPARE(copy.text(), original.text());
+    QCOMPARE(static_cast<HVStamp*>(cloned.get())->text(), original.text());
+    QCOMPARE(cloned->extensionType(), 100);
+
+    gloox::Tag members("roommates", "a,b");
+    std::unique_ptr<gloox::StanzaExtension> room(HVRoommates(&members).clone());
+    QCOMPARE(static_cast<HVRoommates*>(room.get())->text(), std::string("a,b"));
+}
+
+void TestStanzaExtensions::ampReportElement()
+{
+    gloox::Tag amp("amp");
+    amp.setXmlns(HVAmpReport::kXmlns);
+    amp.addAttribute("status", "notify");
+    amp.addAttribute("to", "room1@quorvel.test");
+    amp.addAttribute("from", "u7@quorvel.test/tkpc");
+    std::unique_ptr<gloox::StanzaExtension> parsed(HVAmpReport().newInstance(&amp));
+    const auto* report = static_cast<HVAmpReport*>(parsed.get());
+    QCOMPARE(report->to(), std::string("room1@quorvel.test"));
+    QCOMPARE(report->from(), std::string("u7@quorvel.test/tkpc"));
+    QCOMPARE(report->status(), std::string("notify"));
+    std::unique_ptr<gloox::Tag> out(report->tag());
+    QCOMPARE(out->findAttribute("to"), std::string("room1@quorvel.test"));
+    QCOMPARE(out->xmlns(), std::string(HVAmpReport::kXmlns));
+}
+
+void TestStanzaExtensions::serverStampsRoutedMessages()
+{
+    QVERIFY(m_ready);
+    XmppProbe alice(m_prosody, "alice", "pw|a#1");
+    XmppProbe bob(m_prosody, "bob", "pw|b#2");
+    alice.start();
+    bob.start();
+    QTRY_VERIFY_WITH_TIMEOUT(alice.m_connected && bob.m_connected, 15000);
+
+    alice.sendChat(m_prosody.jid("bob") + "/probe", QStringLiteral("询价"));
+    alice.sendChat(m_prosody.jid("bob") + "/probe", QStringLiteral("room:u1,u2,u3"));
+    QTRY_COMPARE_WITH_TIMEOUT(bob.messages().size(), 2, 10000);
+
+    const ProbeMessage plain = bob.messages().at(0);
+    QCOMPARE(plain.body, QStringLiteral("询价"));
+    QVERIFY(plain.hasStamp);
+    QVERIFY(!plain.hasRoommates);
+    QVERIFY2(plain.stamp.left(4).toInt() > 2000, qPrintable(plain.stamp));
+    const QDateTime when = QDateTime::fromString(plain.stamp, Qt::ISODate);
+    QVERIFY(when.isValid());
+    QCOMPARE(when.timeSpec(), Qt::UTC);
+
+    const ProbeMessage room = bob.messages().at(1);
+    QVERIFY(room.hasRoommates);
+    QCOMPARE(room.roommates, QStringLiteral("u1,u2,u3"));
+    // Serialised back in the same form the server sent.
+    QVERIFY2(room.xml.contains(QStringLiteral("<roommates>u1,u2,u3</roommates>")), qPrintable(room.xml));
+}
+
+void TestStanzaExtensions::ampReportOnReceivedMessage()
+{
+    QVERIFY(m_ready);
+    XmppProbe alice(m_prosody, "alice", "pw|a#1");
+    XmppProbe bob(m_prosody, "bob", "pw|b#2");
+    QMutex mutex;
+    QStringList seen;
+    bob.onMessage = [&](const gloox::Message& msg) {
+        QMutexLocker lock(&mutex);
+        seen << QStringLiteral("%1|%2|%3")
+                    .arg(HVAmpReport::hasAmp(msg))
+                    .arg(HVAmpReport::ampTo(msg), HVAmpReport::ampFrom(msg));
+    };
+    alice.start();
+    bob.start();
+    QTRY_VERIFY_WITH_TIMEOUT(alice.m_connected && bob.m_connected, 15000);
+
+    gloox::Message report(gloox::Message::Normal, gloox::JID((m_prosody.jid("bob") + "/probe").toStdString()));
+    report.setID("u7_abc");
+    gloox::Tag amp("amp");
+    amp.setXmlns(HVAmpReport::kXmlns);
+    amp.addAttribute("status", "notify");
+    amp.addAttribute("to", "s42@quorvel.test");
+    amp.addAttribute("from", "u7@quorvel.test");
+    report.addExtension(HVAmpReport().newInstance(&amp));
+    alice.send(report);
+    alice.sendChat(m_prosody.jid("bob") + "/probe", QStringLiteral("plain"));
+
+    auto snapshot = [&] {
+        QMutexLocker lock(&mutex);
+        return seen;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(snapshot().size(), 2, 10000);
+    QCOMPARE(snapshot().at(0), QStringLiteral("1|s42@quorvel.test|u7@quorvel.test"));
+    QCOMPARE(snapshot().at(1), QStringLiteral("0||"));
+}
+
+void TestStanzaExtensions::pubSubItemsReachTheHandler()
+{
+    QVERIFY(m_ready);
+    XmppProbe alice(m_prosody, "alice", "pw|a#1");
+    XmppProbe bob(m_prosody, "bob", "pw|b#2");
+    PushRecorder recorder;
+    std::atomic_int delivered{0};
+    std::atomic_int messages{0};
+    bob.onMessage = [&](const gloox::Message& msg) {
+        delivered += HVPubSubBridge::deliver(msg, &recorder);
+        ++messages;
+    };
+    alice.start();
+    bob.start();
+    QTRY_VERIFY_WITH_TIMEOUT(alice.m_connected && bob.m_connected, 15000);
+
+    // <event><items node='push'><item id='1'>…</item><retract id='0'/><item id='2'>…</item></items></event>
+    auto* eventTag = new gloox::Tag("event");
+    eventTag->setXmlns("http://jabber.org/protocol/pubsub#event");
+    auto* items = new gloox::Tag(eventTag, "items");
+    items->addAttribute("node", "push");
+    auto* first = new gloox::Tag(items, "item");
+    first->addAttribute("id", "1");
+    new gloox::Tag(first, "entry", "{\"seq\":\"9\"}");
+    (new gloox::Tag(items, "retract"))->addAttribute("id", "0");
+    auto* second = new gloox::Tag(items, "item");
+    second->addAttribute("id", "2");
+    new gloox::Tag(second, "entry", "two");
+    gloox::Message push(gloox::Message::Normal, gloox::JID((m_prosody.jid("bob") + "/probe").toStdString()));
+    push.addExtension(new gloox::PubSub::Event(eventTag));
+    push.addExtension(new gloox::DelayedDelivery(gloox::JID(), "2024-01-02T03:04:05Z"));
+    delete eventTag;
+    alice.send(push);
+    alice.sendChat(m_prosody.jid("bob") + "/probe", QStringLiteral("no push"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(messages.load(), 2, 10000);
+    QCOMPARE(delivered.load(), 2);
+    QMutexLocker lock(&recorder.mutex);
+    QCOMPARE(recorder.items,
+             (QStringList{QStringLiteral("<item id='1'><entry>{&quot;seq&quot;:&quot;9&quot;}</entry></item>"),
+                          QStringLiteral("<item id='2'><entry>two</entry></item>")}));
+    QCOMPARE(recorder.delays, (QStringList{QStringLiteral("2024-01-02T03:04:05Z"), QStringLiteral("2024-01-02T03:04:05Z")}));
+}
+
+QTEST_GUILESS_MAIN(TestStanzaExtensions)
+#include "tst_stanzaextensions.moc"
