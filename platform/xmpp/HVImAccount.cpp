@@ -111,7 +111,9 @@ void HVImAccount::registClient()
     m_client->disableRoster();
     m_client->registerStanzaExtension(new HVStamp());
     m_client->registerStanzaExtension(new HVRoommates());
-    m_client->setStreamManagement(true, true);
+    // Without resumption: gloox 1.0.24 stalls, never binding, when the server
+    // refuses to resume (after a server restart or a sign-in elsewhere).
+    m_client->setStreamManagement(true, false);
     qDebug() << "out HVImAccount::registClient";
 }
 
@@ -241,12 +243,12 @@ void HVImAccount::runStream()
             m_connected = false;
             return;
         }
+        if (m_pingRequested.exchange(false))
+            m_client->xmppPing(gloox::JID(m_client->jid().bare()), this);
         if (m_disconnectRequested.exchange(false)) {
             m_client->disconnect();
             return;
         }
-        if (m_pingRequested.exchange(false))
-            m_client->xmppPing(gloox::JID(m_client->jid().bare()), this);
         error = m_client->recv(kRecvSliceUs);
     }
 }
@@ -295,8 +297,9 @@ void HVImAccount::enableCarbons()
         return;
     m_client->registerStanzaExtension(new gloox::Forward());
     m_client->registerStanzaExtension(new gloox::Carbons());
-    // To our own server (empty recipient); nothing depends on the answer.
-    gloox::IQ iq(gloox::IQ::Set, gloox::JID());
+    // To our own server (empty recipient); nothing depends on the answer, but
+    // the server refuses an IQ without an id.
+    gloox::IQ iq(gloox::IQ::Set, gloox::JID(), m_client->getID());
     iq.addExtension(new gloox::Carbons(gloox::Carbons::Enable));
     m_client->send(iq);
 }
