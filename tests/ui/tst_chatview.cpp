@@ -309,6 +309,8 @@ void TestChatView::selectMapAndMore()
     TestChatItem stranger("x", 10);
     m_view->modifySelectItem(&stranger, true);
     QVERIFY(!map.contains(&stranger));
+    m_view->removeItem(&stranger); // not the view's: left alone
+    QCOMPARE(m_view->getCount(), 1);
 
     m_view->removeItem(a);
     QVERIFY(map.isEmpty());
@@ -604,6 +606,18 @@ void TestChatView::contextMenuRequest()
     QCOMPARE(pick({ 20, 250 }, "收藏"), QStringList()); // empty area: no menu
     QCOMPARE(m_view->m_notifications.size(), count);
     QApplication::processEvents(); // let the single shots that found no menu run out
+
+    // Messages cleared while the menu is open: its entries act on nothing.
+    QTimer::singleShot(0, m_view.get(), [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        m_view->removeAllItems();
+        for (QAction* action : menu->actions())
+            action->trigger();
+        menu->close();
+    });
+    emit m_view->customContextMenuRequested(viewPos({ 20, 70 }));
+    QCOMPARE(m_view->m_notifications.size(), count);
 }
 
 void TestChatView::notifications()
