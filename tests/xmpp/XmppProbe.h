@@ -37,7 +37,7 @@ class XmppProbe final : public gloox::ConnectionListener, public gloox::MessageH
 {
 public:
     XmppProbe(const ProsodyServer& server, const QString& user, const QString& password,
-              const QString& resource = QStringLiteral("probe"))
+              const QString& resource = QStringLiteral("probe"), bool withRoster = false)
         : m_client(gloox::JID((server.jid(user) + QLatin1Char('/') + resource).toStdString()), password.toStdString())
     {
         m_client.setServer(server.host().toStdString());
@@ -46,7 +46,8 @@ public:
         m_client.registerMessageHandler(this);
         m_client.registerStanzaExtension(new HVStamp());
         m_client.registerStanzaExtension(new HVRoommates());
-        m_client.disableRoster();
+        if (!withRoster)
+            m_client.disableRoster();
         auto* tls = new gloox::TLSDefault(&m_client, server.domain().toStdString(), gloox::TLSDefault::VerifyingClient);
         tls->init();
         tls->setCACerts({server.caFile().toStdString()});
@@ -55,12 +56,27 @@ public:
 
     ~XmppProbe() override
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        stop();
         m_client.removeConnectionListener(this);
         m_client.disconnect();
     }
+
+    // Ends the receive loop; the client stays for inspection.
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // Runs a call on the receive thread, where the client's handlers live.
+    void post(std::function<void()> call)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_posted.append(std::move(call));
+    }
+
+    HVClient& client() { return m_client; }
 
     void start()
     {
@@ -70,6 +86,13 @@ public:
                 return;
             }
             while (!m_stop) {
+                QVector<std::function<void()>> calls;
+                {
+                    QMutexLocker lock(&m_mutex);
+                    calls.swap(m_posted);
+                }
+                for (const auto& call : calls)
+                    call();
                 if (m_client.recv(50000) != gloox::ConnNoError)
                     break;
             }
@@ -131,4 +154,5 @@ private:
     std::atomic_bool m_stop{false};
     mutable QMutex m_mutex;
     QVector<ProbeMessage> m_messages;
+    QVector<std::function<void()>> m_posted;
 };

@@ -1,0 +1,185 @@
+#include "HVMUCRoom.h"
+
+#include "HVMUCRoomConfigHandler.h"
+#include "HVMUCRoomHandler.h"
+
+#include <gloox/clientbase.h>
+#include <gloox/disco.h>
+#include <gloox/iq.h>
+#include <gloox/stanzaextension.h>
+#include <gloox/tag.h>
+
+namespace {
+
+constexpr auto kUniqueXmlns = "http://jabber.org/protocol/muc#unique";
+// Above every MUCOperation, which the base class uses as IQ contexts.
+constexpr int kUniqueNameContext = 1000;
+
+// <unique xmlns='http://jabber.org/protocol/muc#unique'>name</unique>, as
+// request (empty) and answer.
+class UniqueName final : public gloox::StanzaExtension
+{
+public:
+    static constexpr int kType = 103;
+
+    explicit UniqueName(const gloox::Tag* tag = nullptr)
+        : gloox::StanzaExtension(kType)
+    {
+        if (tag)
+            m_name = tag->cdata();
+    }
+
+    const std::string& name() const { return m_name; }
+
+    const std::string& filterString() const override
+    {
+        static const std::string filter = std::string("/iq/unique[@xmlns='") + kUniqueXmlns + "']";
+        return filter;
+    }
+    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override { return new UniqueName(tag); }
+    gloox::Tag* tag() const override
+    {
+        auto* t = new gloox::Tag("unique", m_name);
+        t->setXmlns(kUniqueXmlns);
+        return t;
+    }
+    gloox::StanzaExtension* clone() const override { return new UniqueName(*this); }
+
+private:
+    std::string m_name;
+};
+
+} // namespace
+
+// The room's disco handler base is private, so item queries get their own.
+class HVMUCRoom::ItemsQuery final : public gloox::DiscoHandler
+{
+public:
+    explicit ItemsQuery(HVMUCRoom* room)
+        : m_room(room)
+    {
+    }
+    void handleDiscoInfo(const gloox::JID&, const gloox::Disco::Info&, int) override {}
+    void handleDiscoItems(const gloox::JID&, const gloox::Disco::Items& items, int) override
+    {
+        m_room->reportItems(items.items());
+    }
+    void handleDiscoError(const gloox::JID&, const gloox::Error*, int) override
+    {
+        m_room->reportItems(gloox::Disco::ItemList());
+    }
+
+private:
+    HVMUCRoom* m_room;
+};
+
+HVMUCRoom::HVMUCRoom(gloox::ClientBase* parent, const gloox::JID& nick, gloox::MUCRoomHandler* mrh,
+                     gloox::MUCRoomConfigHandler* mrch)
+    : gloox::MUCRoom(parent, nick, mrh, mrch)
+    , m_itemsQuery(std::make_unique<ItemsQuery>(this))
+    , m_handler(mrh)
+    , m_configHandler(dynamic_cast<HVMUCRoomConfigHandler*>(mrch))
+{
+    if (m_parent)
+        m_parent->registerStanzaExtension(new UniqueName());
+}
+
+HVMUCRoom::~HVMUCRoom()
+{
+    if (m_parent) {
+        m_parent->removeIDHandler(this);
+        m_parent->disco()->removeDiscoHandler(m_itemsQuery.get());
+    }
+}
+
+void HVMUCRoom::Join(gloox::Presence::PresenceType type)
+{
+    m_joinPending = true;
+    join(type);
+}
+
+void HVMUCRoom::AddGroupMember(const std::list<std::string>& jids)
+{
+    storeMembers(jids, gloox::AffiliationMember);
+}
+
+void HVMUCRoom::ExitFromGroup(const std::list<std::string>& jids)
+{
+    storeMembers(jids, gloox::AffiliationNone);
+}
+
+void HVMUCRoom::storeMembers(const std::list<std::string>& jids, gloox::MUCRoomAffiliation affiliation)
+{
+    gloox::MUCListItemList items;
+    for (const std::string& jid : jids) {
+        if (!jid.empty())
+            items.emplace_back(gloox::JID(jid), gloox::RoleInvalid, affiliation, std::string());
+    }
+    if (!items.empty())
+        storeList(items, gloox::StoreMemberList);
+}
+
+void HVMUCRoom::getRoomItems()
+{
+    if (!m_parent)
+        return;
+    const gloox::JID target(name().empty() ? m_nick.server() : m_nick.bare());
+    m_parent->disco()->getDiscoItems(target, std::string(), m_itemsQuery.get(), gloox::GetRoomItems);
+}
+
+void HVMUCRoom::RequestUniqueRoomName()
+{
+    if (!m_parent)
+        return;
+    gloox::IQ iq(gloox::IQ::Get, gloox::JID(m_nick.server()), m_parent->getID());
+    iq.addExtension(new UniqueName());
+    m_parent->send(iq, this, kUniqueNameContext);
+}
+
+void HVMUCRoom::handlePresence(const gloox::Presence& presence)
+{
+    gloox::MUCRoom::handlePresence(presence);
+    if (!m_joinPending || presence.from().bare() != m_nick.bare())
+        return;
+    const bool own = presence.from().resource() == m_nick.resource();
+    if (presence.subtype() == gloox::Presence::Error) {
+        m_joinPending = false;
+        if (m_configHandler)
+            m_configHandler->OnRequestRoomResult(this, false, name());
+    } else if (own) {
+        m_joinPending = false;
+        if (m_configHandler)
+            m_configHandler->OnRequestRoomResult(this, true, name());
+    }
+}
+
+void HVMUCRoom::handleIqID(const gloox::IQ& iq, int context)
+{
+    if (context == kUniqueNameContext) {
+        const auto* unique = iq.findExtension<UniqueName>(UniqueName::kType);
+        if (iq.subtype() == gloox::IQ::Result && unique && !unique->name().empty()) {
+            // The service may answer with a bare node or a full room address.
+            const gloox::JID answer(unique->name());
+            setName(answer.username().empty() ? unique->name() : answer.username());
+            if (auto* handler = dynamic_cast<HVMUCRoomHandler*>(m_handler))
+                handler->HandleRoomNameReturn(this, name());
+        }
+        return;
+    }
+    gloox::MUCRoom::handleIqID(iq, context);
+    if (m_configHandler && (context == gloox::SendRoomConfig || context == gloox::CreateInstantRoom))
+        m_configHandler->OnCreateRoomResult(this, iq.subtype() == gloox::IQ::Result);
+}
+
+void HVMUCRoom::reportItems(const gloox::Disco::ItemList& items)
+{
+    if (!m_handler)
+        return;
+    m_handler->handleMUCItems(this, items);
+    if (auto* handler = dynamic_cast<HVMUCRoomHandler*>(m_handler)) {
+        if (name().empty())
+            handler->HandleRoomList(this, items);
+        else
+            handler->HandleRoomMemberList(this, items);
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <gloox/mucroom.h>
+#include <gloox/presence.h>
+
+#include <list>
+#include <memory>
+#include <string>
+
+class HVMUCRoomConfigHandler;
+class HVMUCRoomHandler;
+
+// A multi-user-chat room with the operations the platform adds: join with a
+// presence, member-list changes and a unique name from the service. For the
+// service itself (empty room name) getRoomItems lists the rooms.
+class HVMUCRoom : public gloox::MUCRoom
+{
+public:
+    // nick: room@service/nick; an empty room name addresses the service.
+    HVMUCRoom(gloox::ClientBase* parent, const gloox::JID& nick, gloox::MUCRoomHandler* mrh,
+              gloox::MUCRoomConfigHandler* mrch = nullptr);
+    ~HVMUCRoom() override;
+
+    // (Re)enters the room with that presence.
+    void Join(gloox::Presence::PresenceType type);
+    // Makes these bare JIDs members of the room (member list, XEP-0045 §9.5).
+    void AddGroupMember(const std::list<std::string>& jids);
+    // Takes these bare JIDs off the room's membership.
+    void ExitFromGroup(const std::list<std::string>& jids);
+    // The room's items (members), or for the service the rooms; the answer
+    // reaches handleMUCItems and the HVMUCRoomHandler lists. Unlike the
+    // base class's, it also works for a room that was not entered.
+    void getRoomItems();
+    // Asks the service for a room name not yet taken; the answer becomes
+    // name() and reaches HVMUCRoomHandler::HandleRoomNameReturn.
+    void RequestUniqueRoomName();
+
+    void handlePresence(const gloox::Presence& presence) override;
+    void handleIqID(const gloox::IQ& iq, int context) override;
+
+private:
+    void storeMembers(const std::list<std::string>& jids, gloox::MUCRoomAffiliation affiliation);
+
+    void reportItems(const gloox::Disco::ItemList& items);
+
+    class ItemsQuery;
+    std::unique_ptr<ItemsQuery> m_itemsQuery;
+    gloox::MUCRoomHandler* m_handler = nullptr;
+    HVMUCRoomConfigHandler* m_configHandler = nullptr;
+    bool m_joinPending = false;
+};
