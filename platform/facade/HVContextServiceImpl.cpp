@@ -1,0 +1,539 @@
+#include "HVContextServiceImpl.h"
+
+#include "HVContext.h"
+#include "HVContextEvent.h"
+#include "HVEventMessage.h"
+#include "HVLoginInfo.h"
+#include "HVMessage.h"
+#include "HVOrganize.h"
+#include "HVSession.h"
+#include "HVUnion.h"
+#include "HVUser.h"
+#include "IBusiProcess.h"
+#include "IDataPersitenceService.h"
+#include "IHVCodec.h"
+#include "IImAccountService.h"
+#include "ListManager.h"
+#include "LoggerHelper.h"
+
+#include <QJsonDocument>
+
+Q_LOGGING_CATEGORY(lcHvPlatform, "hvplatform")
+Q_LOGGING_CATEGORY(lcNoSessionId, "no session id")
+
+namespace {
+
+constexpr auto kNoticeSession = "hv_sys_msg";
+constexpr int kSessionMessageLimit = 1000;
+
+QString unknownIfEmpty(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("未知错误") : text;
+}
+
+// The part of an id before its first "a", when the "a" is not the first
+// character: such ids name a sub-account of that main user.
+int subAccountSplit(const QString& id)
+{
+    const int at = id.indexOf(QLatin1Char('a'));
+    return at >= 1 ? at : -1;
+}
+
+} // namespace
+
+HVContextServiceImpl::HVContextServiceImpl(PluginSource plugins)
+    : m_plugins(std::move(plugins))
+    , m_events(std::make_unique<HVContextEvent>())
+    , m_store(std::make_unique<HVContext>())
+{
+    ListManager::setUpdateNotifier([this](const QString& listName, const QString& itemId, bool added) {
+        OnDataUpdate(listName, itemId, added);
+    });
+}
+
+HVContextServiceImpl::~HVContextServiceImpl()
+{
+    ListManager::setUpdateNotifier(nullptr);
+    m_store.reset();
+    m_events.reset();
+}
+
+void HVContextServiceImpl::Regist(QObject* receiver, const char* slot)
+{
+    m_events->Regist(receiver, slot);
+}
+
+void HVContextServiceImpl::RegistPlatFormLog(QObject* receiver, const char* slot)
+{
+    m_events->RegistPlatFormLog(receiver, slot);
+}
+
+void HVContextServiceImpl::Notify(unsigned int type, const HVEventMessage& message)
+{
+    m_events->Notify(type, message);
+}
+
+void HVContextServiceImpl::NotifyLog(const QString& text)
+{
+    m_events->NotifyLog(text);
+}
+
+void HVContextServiceImpl::raise(unsigned int type, const QString& id, const QString& text)
+{
+    HVEventMessage message;
+    message.setID(id);
+    message.setInfoString(text);
+    Notify(type, message);
+}
+
+void HVContextServiceImpl::DefineList(QString name, ListManager* list)
+{
+    m_store->defineList(name, list);
+}
+
+void HVContextServiceImpl::OnDataUpdate(QString listName, QString itemId, bool added)
+{
+    raise(added ? 12 : 13, itemId, listName);
+}
+
+void HVContextServiceImpl::OnFinishedLogin(unsigned int type, QString text)
+{
+    qCDebug(lcHvPlatform) << "in OnFinishedLogin(unsigned int,QString):" << type;
+    const QString eventText = unknownIfEmpty(text);
+    if (type == 1) {
+        if (HVUser* me = GetMySelf())
+            LoggerHelper::setLogFileSuffix(me->getUserName());
+        const Plugins plugins = m_plugins();
+        if (plugins.business)
+            plugins.business->DefineLists();
+        QMap<QString, HVSession> sessions;
+        if (plugins.persistence)
+            sessions = plugins.persistence->LoadSessions();
+        if (plugins.business)
+            plugins.business->OnSessionsLoaded(sessions);
+        OnBatchSession(sessions);
+        OnBatchNotifyMessage();
+    }
+    raise(type, QString(), eventText);
+    qCDebug(lcHvPlatform) << "out OnFinishedLogin(unsigned int,QString):" << type;
+}
+
+HVUser* HVContextServiceImpl::GetMySelf()
+{
+    return m_store->getMySelf();
+}
+
+void HVContextServiceImpl::OnSetLoginInfo(const HVLoginInfo& info)
+{
+    m_store->setLoginInfo(info);
+}
+
+HVLoginInfo* HVContextServiceImpl::GetLoginInfo()
+{
+    return m_store->getLoginInfo();
+}
+
+HVUser* HVContextServiceImpl::OnAddUser(const HVUser& user)
+{
+    const QString id = user.getID();
+    if (HVUser* existing = GetUser(id)) {
+        OnUpdateUser(user);
+        return existing;
+    }
+    HVUser* result = nullptr;
+    const int split = subAccountSplit(id);
+    if (split >= 0) {
+        // A detached copy: copies of a record share their entries.
+        HVUser main;
+        main.copy(user);
+        main.setID(id.left(split));
+        if (HVUser* stored = m_store->addUser(main))
+            result = stored->addSub(id.mid(split));
+    } else {
+        result = m_store->addUser(user);
+    }
+    raise(12, id, QStringLiteral("添加新用户,ID:%1").arg(id));
+    return result;
+}
+
+void HVContextServiceImpl::OnUpdateUser(const HVUser& user)
+{
+    m_store->updateUser(user);
+    raise(14, user.getID(), QStringLiteral("更新用户,ID:%1").arg(user.getID()));
+}
+
+void HVContextServiceImpl::OnBatchUser(QList<HVUser> users)
+{
+    m_store->batchUser(users);
+    raise(11, QString(), QStringLiteral("从IM获取所有的用户列表"));
+}
+
+void HVContextServiceImpl::OnDelUser(HVUser* user)
+{
+    if (!user)
+        return;
+    user->setFriend(false);
+    raise(13, user->getID(), QStringLiteral("移除好友,ID:%1").arg(user->getID()));
+}
+
+HVUser* HVContextServiceImpl::GetUser(const QString& id)
+{
+    HVUser* me = GetMySelf();
+    if (me && id == me->getID())
+        return me;
+    const int split = subAccountSplit(id);
+    if (split >= 0) {
+        if (HVUser* main = m_store->getUser(id.left(split)))
+            return main->addSub(id.mid(split));
+    }
+    return m_store->getUser(id);
+}
+
+const QList<HVUser*>& HVContextServiceImpl::getUsers() const
+{
+    return m_store->getUsers();
+}
+
+void HVContextServiceImpl::OnAddOrg(const HVOrganize& org)
+{
+    m_store->addOrg(org);
+}
+
+void HVContextServiceImpl::OnBatchOrg(QMap<QString, HVOrganize> orgs)
+{
+    m_store->batchOrg(orgs);
+}
+
+void HVContextServiceImpl::OnDeleteOrg(HVOrganize* org)
+{
+    m_store->deleteOrg(org);
+}
+
+HVOrganize* HVContextServiceImpl::GetOrg(const QString& id)
+{
+    return m_store->getOrg(id);
+}
+
+HVSession* HVContextServiceImpl::OnAddSession(const HVSession& session)
+{
+    const QString id = session.getID();
+    if (id.isEmpty()) {
+        qCWarning(lcHvPlatform) << "HVSession* OnAddSession(const HVSession&): no session id";
+        return nullptr;
+    }
+    QMutexLocker locker(&m_sessionLock);
+    if (HVSession* existing = m_store->getSession(id))
+        return existing;
+    HVSession* stored = m_store->addSession(session);
+    const Plugins plugins = m_plugins();
+    if (plugins.business && stored)
+        plugins.business->OnSessionAdded(stored);
+    if (plugins.persistence) {
+        HVSession given(session);
+        plugins.persistence->SaveSession(&given);
+    }
+    raise(18, id, QStringLiteral("新的聊天过来了"));
+    return stored;
+}
+
+void HVContextServiceImpl::OnBatchSession(QMap<QString, HVSession> sessions)
+{
+    QMutexLocker locker(&m_sessionLock);
+    m_store->batchSession(sessions);
+    const Plugins plugins = m_plugins();
+    if (!plugins.persistence)
+        return;
+    for (auto it = sessions.cbegin(); it != sessions.cend(); ++it)
+        m_store->batchMessage(it.key(), plugins.persistence->LoadMessages(it.key(), kSessionMessageLimit));
+}
+
+void HVContextServiceImpl::OnUpdateSession(const HVSession& session, unsigned int kind)
+{
+    HVSession* stored = nullptr;
+    {
+        QMutexLocker locker(&m_sessionLock);
+        stored = m_store->getSession(session.getID());
+        if (!stored)
+            stored = m_store->addSession(session);
+    }
+    if (!stored)
+        return;
+    unsigned int event = kind;
+    switch (kind) {
+    case 0:
+        stored->setName(session.getName());
+        event = 19;
+        break;
+    case 1:
+        stored->clearUsers();
+        for (const QString& member : session.members())
+            stored->addUser(member);
+        for (const QString& admin : session.admins())
+            stored->addAdmin(admin);
+        stored->setOwner(session.getOwner());
+        event = 20;
+        break;
+    case 2:
+        event = 21;
+        break;
+    default:
+        break;
+    }
+    if (kind != 1000)
+        raise(event, stored->getID(), QStringLiteral("更新群组信息"));
+    const Plugins plugins = m_plugins();
+    if (kind != 3 && plugins.persistence)
+        plugins.persistence->SaveSession(stored);
+}
+
+void HVContextServiceImpl::OnDeleteSession(HVSession* session)
+{
+    if (!session)
+        return;
+    const QString id = session->getID();
+    const bool room = session->getType() == HV_SESSION_ROOM;
+    {
+        QMutexLocker locker(&m_sessionLock);
+        m_store->deleteSession(session);
+        const Plugins plugins = m_plugins();
+        if (plugins.persistence)
+            plugins.persistence->DeleteSession(session);
+        raise(25, id, QStringLiteral("移除会话"));
+    }
+    // Outside the session lock: the room manager's reply path takes the room
+    // lock and then this lock, so leaving the room under it could deadlock.
+    // Before the IM start-up there is no room to leave.
+    if (room) {
+        if (IImAccountService* im = m_plugins().imService)
+            im->QuitRoom(id);
+    }
+}
+
+HVSession* HVContextServiceImpl::GetSession(const QString& id)
+{
+    return m_store->getSession(id);
+}
+
+HVUnion* HVContextServiceImpl::OnAddUnion(const HVUnion& unionRecord)
+{
+    return m_store->addUnion(unionRecord);
+}
+
+void HVContextServiceImpl::OnBatchUnion(QMap<QString, HVUnion> unions)
+{
+    m_store->batchUnion(unions);
+}
+
+void HVContextServiceImpl::OnUpdateUnion(const HVUnion& unionRecord)
+{
+    raise(22, unionRecord.getID(), QStringLiteral("更新联盟信息"));
+}
+
+void HVContextServiceImpl::OnDeleteUnion(HVUnion* unionRecord)
+{
+    m_store->deleteUnion(unionRecord);
+}
+
+HVUnion* HVContextServiceImpl::GetUnion(const QString& id)
+{
+    return m_store->getUnion(id);
+}
+
+void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
+{
+    QMutexLocker locker(&m_messageLock);
+    const QString sessionId = message.getSessionId();
+    if (sessionId.isEmpty()) {
+        qCWarning(lcNoSessionId).noquote()
+            << QString::fromUtf8(QJsonDocument::fromVariant(message.toMap()).toJson(QJsonDocument::Compact));
+        return;
+    }
+    const Plugins plugins = m_plugins();
+    HVMessage copy;
+    copy.copy(message);
+    if (plugins.business && !plugins.business->FilterMessage(&copy))
+        return;
+
+    HVSession* session = GetSession(sessionId);
+    if (!session) {
+        HVSession fresh;
+        fresh.setID(sessionId);
+        fresh.addMessage(copy);
+        fresh.setType(copy.getSubType() == 1 ? HV_SESSION_SINGLE : HV_SESSION_ROOM);
+        session = OnAddSession(fresh);
+        if (!session)
+            return;
+        session->clearMessages();
+    }
+    if (session->getMessage(copy.getID()))
+        return;
+
+    m_store->addMessge(copy);
+    HVMessage* stored = session->getMessage(copy.getID());
+    if (plugins.business && stored)
+        plugins.business->OnMessageAdded(stored);
+
+    HVUser* me = GetMySelf();
+    const bool fromMe = me && copy.getSenderId() == me->getID();
+    if (!fromMe && stored && stored->getIsShow())
+        session->setInc(session->getInc() + 1);
+
+    if (notify) {
+        raise(16, sessionId, copy.getID());
+        qCDebug(lcHvPlatform).noquote()
+            << QStringLiteral("add-%1-%2,%3(%4:%5)").arg(sessionId, sessionId, copy.getBody(), QStringLiteral("OnAddMessage")).arg(__LINE__);
+    }
+    if (plugins.persistence) {
+        plugins.persistence->SaveMessage(&copy);
+        plugins.persistence->SaveSession(session);
+    }
+}
+
+void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
+{
+    QMutexLocker locker(&m_messageLock);
+    for (const HVMessage& message : messages)
+        m_store->addMessge(message);
+}
+
+HVMessage* HVContextServiceImpl::GetHVMessage(const QString& sessionId, const QString& id)
+{
+    return m_store->getMessage(sessionId, id);
+}
+
+QList<HVMessage*> HVContextServiceImpl::GetHVMessageList(const QString& sessionId)
+{
+    return m_store->getMessageList(sessionId);
+}
+
+void HVContextServiceImpl::OnUpdateMessage(const HVMessage& message)
+{
+    if (message.getID().isEmpty()) {
+        qCCritical(lcHvPlatform).noquote() << QStringLiteral("void OnUpdateMessage(const HVMessage&) invalid message(no id): %1-%2")
+                                                  .arg(message.getSessionId(), message.getBody());
+        return;
+    }
+    {
+        QMutexLocker locker(&m_messageLock);
+        HVSession* session = GetSession(message.getSessionId());
+        if (session) {
+            if (HVMessage* stored = session->getMessage(message.getID())) {
+                stored->setSendStatus(static_cast<HVMessage::SendStatus>(message.getSendStatus()));
+                stored->setTime(message.getTime());
+                stored->setRoommates(message.roommates());
+                // The corrected time decides whether it is now the newest.
+                HVMessage* latest = session->getLatestMessage();
+                if (!latest || latest == stored || stored->getTime() >= latest->getTime())
+                    session->setLastMessage(stored);
+                raise(17, session->getID(), stored->getID());
+                if (IDataPersitenceService* persistence = m_plugins().persistence)
+                    persistence->SaveMessage(stored);
+                return;
+            }
+            qCWarning(lcHvPlatform).noquote()
+                << QStringLiteral("void OnUpdateMessage(const HVMessage&): no message with id %1").arg(message.getID());
+        }
+    }
+    OnAddMessage(message, true);
+}
+
+void HVContextServiceImpl::OnAddNotifyMessage(const HVMessage& notice)
+{
+    HVMessage copy(notice);
+    copy.setSessionId(QString::fromLatin1(kNoticeSession));
+    const Plugins plugins = m_plugins();
+    if (plugins.business && !plugins.business->FilterNotifyMessage(&copy))
+        return;
+    if (m_store->getNotifyMessage(copy.getID()))
+        return;
+    m_store->addNotifyMessage(copy);
+    HVEventMessage event;
+    event.setID(copy.getID());
+    event.setOptionEnum(0);
+    event.setInfoString(copy.getBody());
+    Notify(23, event);
+    if (plugins.persistence)
+        plugins.persistence->SaveMessage(&copy);
+}
+
+void HVContextServiceImpl::OnUpdateNotifyMessage(const HVMessage& notice)
+{
+    HVMessage* stored = m_store->getNotifyMessage(notice.getID());
+    if (!stored)
+        return;
+    stored->copy(notice);
+    stored->setID(notice.getID());
+    HVEventMessage event;
+    event.setID(notice.getID());
+    event.setOptionEnum(0);
+    event.setInfoString(notice.getBody());
+    Notify(24, event);
+    if (IDataPersitenceService* persistence = m_plugins().persistence)
+        persistence->SaveMessage(stored);
+}
+
+void HVContextServiceImpl::OnBatchNotifyMessage()
+{
+    IDataPersitenceService* persistence = m_plugins().persistence;
+    if (!persistence)
+        return;
+    m_store->batchNotifyMessage(persistence->LoadMessages(QString::fromLatin1(kNoticeSession), 0));
+}
+
+HVMessage* HVContextServiceImpl::GetNotifyMessage(const QString& id)
+{
+    return m_store->getNotifyMessage(id);
+}
+
+QHash<QString, HVMessage*> HVContextServiceImpl::GetAllNotifyMessage()
+{
+    return m_store->getAllNotifyMessage();
+}
+
+void HVContextServiceImpl::OnDelNotifyMessage(const QString& id)
+{
+    m_store->delNotifyMessage(id);
+}
+
+void HVContextServiceImpl::OnPubSub(QHash<QString, QVariant> item)
+{
+    IHVCodec* codec = m_plugins().codec;
+    if (!codec)
+        return;
+    HVMessage notice;
+    codec->DecodePubSub(notice, item);
+    if (!notice.getID().isEmpty())
+        OnAddNotifyMessage(notice);
+}
+
+void HVContextServiceImpl::OnRosterPresence(bool online, const QString& userId, const QString& resource)
+{
+    HVUser* user = GetUser(userId);
+    if (!user)
+        return;
+    const bool before = user->getStatus();
+    if (resource == QLatin1String("tkpc"))
+        user->setPCStatus(online);
+    else if (resource == QLatin1String("mobile"))
+        user->setPhoneStatus(online);
+    const bool now = user->getPCStatus() || user->getPhoneStatus();
+    if (now == before)
+        return;
+    user->setStatus(now);
+    raise(15, userId, QStringLiteral("上线还是下线了呢[%2]-[%1]").arg(now ? 1 : 0).arg(userId));
+}
+
+QList<void*> HVContextServiceImpl::GetSpecificList(QString name)
+{
+    return m_store->getSpecificList(name);
+}
+
+bool HVContextServiceImpl::FilterSpecificList(const QString& name, QHash<QString, QVariant> conditions)
+{
+    return m_store->filterSpecificList(name, conditions);
+}
+
+QList<void*> HVContextServiceImpl::GetSpecificFilterList(QString name)
+{
+    return m_store->getSpecificFilterList(name);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "IContextService.h"
+
+#include <QLoggingCategory>
+#include <QMutex>
+
+#include <functional>
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcHvPlatform)
+
+class HVContext;
+class HVContextEvent;
+class HVEventMessage;
+class IBusiProcess;
+class IDataPersitenceService;
+class IHVCodec;
+class IImAccountService;
+class QObject;
+
+// The context service: keeps the session state in the store, raises a
+// platform event for each change, lets the business plug-in filter incoming
+// messages and writes through the persistence plug-in.
+//
+// Locks: the message lock is always taken before the session lock. Plug-in
+// calls and event emission happen under them, so a plug-in step may call the
+// look-ups and the user, organisation and union operations of this service,
+// and OnMessageAdded may also add sessions, but no step may call back into an
+// operation that takes the lock it runs under.
+class HVContextServiceImpl : public IContextService
+{
+public:
+    // Where the service finds the plug-ins; they may change after creation.
+    struct Plugins
+    {
+        IBusiProcess* business = nullptr;
+        IDataPersitenceService* persistence = nullptr;
+        IHVCodec* codec = nullptr;
+        IImAccountService* imService = nullptr;
+    };
+    using PluginSource = std::function<Plugins()>;
+
+    explicit HVContextServiceImpl(PluginSource plugins);
+    ~HVContextServiceImpl() override;
+
+    void Regist(QObject* receiver, const char* slot);
+    void RegistPlatFormLog(QObject* receiver, const char* slot);
+    void Notify(unsigned int type, const HVEventMessage& message);
+    void NotifyLog(const QString& text);
+    // The event hub, for connecting receivers by pointer to member.
+    HVContextEvent* eventHub() const { return m_events.get(); }
+
+    void DefineList(QString name, ListManager* list) override;
+    void OnDataUpdate(QString listName, QString itemId, bool added) override;
+    void OnFinishedLogin(unsigned int type, QString text) override;
+    HVUser* GetMySelf() override;
+    void OnSetLoginInfo(const HVLoginInfo& info) override;
+    HVLoginInfo* GetLoginInfo() override;
+    HVUser* OnAddUser(const HVUser& user) override;
+    void OnUpdateUser(const HVUser& user) override;
+    void OnBatchUser(QList<HVUser> users) override;
+    void OnDelUser(HVUser* user) override;
+    HVUser* GetUser(const QString& id) override;
+    const QList<HVUser*>& getUsers() const override;
+    void OnAddOrg(const HVOrganize& org) override;
+    void OnBatchOrg(QMap<QString, HVOrganize> orgs) override;
+    void OnDeleteOrg(HVOrganize* org) override;
+    HVOrganize* GetOrg(const QString& id) override;
+    HVSession* OnAddSession(const HVSession& session) override;
+    void OnBatchSession(QMap<QString, HVSession> sessions) override;
+    void OnUpdateSession(const HVSession& session, unsigned int kind) override;
+    void OnDeleteSession(HVSession* session) override;
+    HVSession* GetSession(const QString& id) override;
+    HVUnion* OnAddUnion(const HVUnion& unionRecord) override;
+    void OnBatchUnion(QMap<QString, HVUnion> unions) override;
+    void OnUpdateUnion(const HVUnion& unionRecord) override;
+    void OnDeleteUnion(HVUnion* unionRecord) override;
+    HVUnion* GetUnion(const QString& id) override;
+    void OnAddMessage(const HVMessage& message, bool notify) override;
+    void OnBatchAddMessage(const QList<HVMessage>& messages) override;
+    HVMessage* GetHVMessage(const QString& sessionId, const QString& id) override;
+    QList<HVMessage*> GetHVMessageList(const QString& sessionId) override;
+    void OnUpdateMessage(const HVMessage& message) override;
+    void OnAddNotifyMessage(const HVMessage& notice) override;
+    void OnUpdateNotifyMessage(const HVMessage& notice) override;
+    void OnBatchNotifyMessage() override;
+    HVMessage* GetNotifyMessage(const QString& id) override;
+    QHash<QString, HVMessage*> GetAllNotifyMessage() override;
+    void OnPubSub(QHash<QString, QVariant> item) override;
+    void OnRosterPresence(bool online, const QString& userId, const QString& resource) override;
+    QList<void*> GetSpecificList(QString name) override;
+    bool FilterSpecificList(const QString& name, QHash<QString, QVariant> conditions) override;
+    QList<void*> GetSpecificFilterList(QString name) override;
+
+    virtual void OnDelNotifyMessage(const QString& id);
+    using IContextService::OnDelNotifyMessage;
+
+private:
+    void raise(unsigned int type, const QString& id, const QString& text);
+
+    PluginSource m_plugins;
+    std::unique_ptr<HVContextEvent> m_events;
+    std::unique_ptr<HVContext> m_store;
+    QMutex m_messageLock;
+    QMutex m_sessionLock;
+};

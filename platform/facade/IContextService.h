@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+class HVLoginInfo;
+class HVMessage;
+class HVOrganize;
+class HVSession;
+class HVUnion;
+class HVUser;
+class ListManager;
+
+// Everything that changes the logged-in session's state goes through here.
+class IContextService
+{
+public:
+    IContextService() = default;
+    IContextService(const IContextService&) = default;
+    IContextService& operator=(const IContextService&) = default;
+    virtual ~IContextService() = default;
+
+    virtual void DefineList(QString name, ListManager* list) { Q_UNUSED(name) Q_UNUSED(list) }
+    virtual void OnDataUpdate(QString listName, QString itemId, bool added)
+    {
+        Q_UNUSED(listName) Q_UNUSED(itemId) Q_UNUSED(added)
+    }
+    virtual void OnFinishedLogin(unsigned int type, QString text) = 0;
+    virtual HVUser* GetMySelf() { return nullptr; }
+    virtual void OnSetLoginInfo(const HVLoginInfo& info) { Q_UNUSED(info) }
+    virtual HVLoginInfo* GetLoginInfo() { return nullptr; }
+    virtual HVUser* OnAddUser(const HVUser& user)
+    {
+        Q_UNUSED(user)
+        return nullptr;
+    }
+    virtual void OnUpdateUser(const HVUser& user) { Q_UNUSED(user) }
+    virtual void OnBatchUser(QList<HVUser> users) { Q_UNUSED(users) }
+    virtual void OnDelUser(HVUser* user) { Q_UNUSED(user) }
+    virtual HVUser* GetUser(const QString& id) = 0;
+    virtual const QList<HVUser*>& getUsers() const = 0;
+    virtual void OnAddOrg(const HVOrganize& org) { Q_UNUSED(org) }
+    virtual void OnBatchOrg(QMap<QString, HVOrganize> orgs) { Q_UNUSED(orgs) }
+    virtual void OnDeleteOrg(HVOrganize* org) { Q_UNUSED(org) }
+    virtual HVOrganize* GetOrg(const QString& id)
+    {
+        Q_UNUSED(id)
+        return nullptr;
+    }
+    virtual HVSession* OnAddSession(const HVSession& session) = 0;
+    virtual void OnBatchSession(QMap<QString, HVSession> sessions) = 0;
+    virtual void OnUpdateSession(const HVSession& session, unsigned int kind) = 0;
+    virtual void OnDeleteSession(HVSession* session) = 0;
+    virtual HVSession* GetSession(const QString& id) = 0;
+    virtual HVUnion* OnAddUnion(const HVUnion& unionRecord)
+    {
+        Q_UNUSED(unionRecord)
+        return nullptr;
+    }
+    virtual void OnBatchUnion(QMap<QString, HVUnion> unions) { Q_UNUSED(unions) }
+    virtual void OnUpdateUnion(const HVUnion& unionRecord) { Q_UNUSED(unionRecord) }
+    virtual void OnDeleteUnion(HVUnion* unionRecord) { Q_UNUSED(unionRecord) }
+    virtual HVUnion* GetUnion(const QString& id)
+    {
+        Q_UNUSED(id)
+        return nullptr;
+    }
+    virtual void OnAddMessage(const HVMessage& message, bool notify) = 0;
+    virtual void OnBatchAddMessage(const QList<HVMessage>& messages) = 0;
+    virtual HVMessage* GetHVMessage(const QString& sessionId, const QString& id) = 0;
+    virtual QList<HVMessage*> GetHVMessageList(const QString& sessionId)
+    {
+        Q_UNUSED(sessionId)
+        return {};
+    }
+    virtual void OnUpdateMessage(const HVMessage& message) = 0;
+    virtual void OnAddNotifyMessage(const HVMessage& notice) = 0;
+    virtual void OnUpdateNotifyMessage(const HVMessage& notice) { Q_UNUSED(notice) }
+    virtual void OnBatchNotifyMessage() {}
+    virtual HVMessage* GetNotifyMessage(const QString& id)
+    {
+        Q_UNUSED(id)
+        return nullptr;
+    }
+    virtual QHash<QString, HVMessage*> GetAllNotifyMessage() { return {}; }
+    virtual void OnDelNotifyMessage(HVMessage* notice) { Q_UNUSED(notice) }
+    virtual void OnPubSub(QHash<QString, QVariant> item) = 0;
+    virtual void OnRosterPresence(bool online, const QString& userId, const QString& resource)
+    {
+        Q_UNUSED(online) Q_UNUSED(userId) Q_UNUSED(resource)
+    }
+    virtual QList<void*> GetSpecificList(QString name)
+    {
+        Q_UNUSED(name)
+        return {};
+    }
+    virtual bool FilterSpecificList(const QString& name, QHash<QString, QVariant> conditions)
+    {
+        Q_UNUSED(name) Q_UNUSED(conditions)
+        return false;
+    }
+    virtual QList<void*> GetSpecificFilterList(QString name)
+    {
+        Q_UNUSED(name)
+        return {};
+    }
+};

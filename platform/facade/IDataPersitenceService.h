@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class HVLoginInfo;
+class HVMessage;
+class HVSession;
+
+// Local storage of login records, sessions, messages and system notices.
+// Called from the platform's threads without serialisation.
+class IDataPersitenceService
+{
+public:
+    IDataPersitenceService() = default;
+    IDataPersitenceService(const IDataPersitenceService&) = default;
+    IDataPersitenceService& operator=(const IDataPersitenceService&) = default;
+    virtual ~IDataPersitenceService() = default;
+
+    virtual void SaveLoginInfo(HVLoginInfo* info) = 0;
+    virtual QMap<QString, HVLoginInfo> LoadLoginInfos(QStringList ids) = 0;
+    virtual void SaveSession(HVSession* session) = 0;
+    virtual QMap<QString, HVSession> LoadSessions() = 0;
+    virtual bool IsDatabaseExisting() = 0;
+    virtual void DeleteSession(HVSession* session) = 0;
+    virtual void SaveMessage(HVMessage* message) = 0;
+    // The newest limit messages of a session; all of them when limit < 1.
+    virtual QMap<QString, HVMessage> LoadMessages(QString sessionId, int limit) = 0;
+};

@@ -1,0 +1,391 @@
+#include "FakePlugins.h"
+#include "HVContextEvent.h"
+#include "HVContextServiceImpl.h"
+#include "HVUser.h"
+#include "LoggerHelper.h"
+#include "TestHome.h"
+
+#include <QtConcurrent>
+#include <QtTest>
+
+using PresenceSteps = QList<QPair<bool, QString>>;
+
+namespace {
+
+HVMessage message(const QString& session, const QString& id, const QString& sender = QStringLiteral("peer"))
+{
+    HVMessage m;
+    m.setID(id);
+    m.setSessionId(session);
+    m.setSenderId(sender);
+    m.setBody(QStringLiteral("询价 ") + id);
+    m.setIsShow(true);
+    m.setTime(1700000000000ULL);
+    return m;
+}
+
+HVSession session(const QString& id)
+{
+    HVSession s;
+    s.setID(id);
+    return s;
+}
+
+} // namespace
+
+class TestHVContextService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void addMessageOnceOnly();
+    void filterDropsEverything();
+    void unknownSessionIsCreatedFirst();
+    void withoutNotifyStillSaves();
+    void unreadCounting_data();
+    void unreadCounting();
+    void updateMessage();
+    void updateSessionKinds_data();
+    void updateSessionKinds();
+    void addSessionTwice();
+    void presenceMerge_data();
+    void presenceMerge();
+    void subAccounts();
+    void finishedLoginLoadsSessionsAndNotices();
+    void failedLoginLoadsNothing();
+    void deleteSessionBeforeAndAfterImStartUp();
+    void pluginCallbacksDoNotDeadlock();
+    void pubSubBecomesNotice();
+    void concurrentChangesFinish();
+
+private:
+    std::unique_ptr<FakeBusiness> m_business;
+    std::unique_ptr<FakePersistence> m_persistence;
+    std::unique_ptr<FakeCodec> m_codec;
+    std::unique_ptr<FakeImService> m_im;
+    bool m_imStarted = false;
+    std::unique_ptr<HVContextServiceImpl> m_service;
+    std::unique_ptr<EventLog> m_events;
+};
+
+void TestHVContextService::init()
+{
+    m_business = std::make_unique<FakeBusiness>();
+    m_persistence = std::make_unique<FakePersistence>();
+    m_codec = std::make_unique<FakeCodec>();
+    m_im = std::make_unique<FakeImService>();
+    m_imStarted = false;
+    m_service = std::make_unique<HVContextServiceImpl>([this] {
+        HVContextServiceImpl::Plugins p;
+        p.business = m_business.get();
+        p.persistence = m_persistence.get();
+        p.codec = m_codec.get();
+        p.imService = m_imStarted ? m_im.get() : nullptr;
+        return p;
+    });
+    m_events = std::make_unique<EventLog>();
+    // Direct: the log sees events in raising order, from any thread.
+    connect(m_service->eventHub(), &HVContextEvent::HVEvent, m_events.get(), &EventLog::onEvent, Qt::DirectConnection);
+    HVLoginInfo info;
+    info.setID(QStringLiteral("1001"));
+    m_service->OnSetLoginInfo(info);
+}
+
+void TestHVContextService::cleanup()
+{
+    m_service.reset();
+    m_events.reset();
+}
+
+void TestHVContextService::addMessageOnceOnly()
+{
+    m_service->OnAddSession(session("s1"));
+    m_events->clear();
+    const HVMessage m = message("s1", "m1");
+    m_service->OnAddMessage(m, true);
+    m_service->OnAddMessage(m, true);
+    QCOMPARE(m_service->GetHVMessageList("s1").size(), 1);
+    QCOMPARE(m_service->GetSession("s1")->getInc(), 1u);
+    QCOMPARE(m_events->count(16), 1);
+    QCOMPARE(m_persistence->count("message:m1"), 1);
+}
+
+void TestHVContextService::filterDropsEverything()
+{
+    m_business->filter = [](HVMessage*) { return false; };
+    m_service->OnAddMessage(message("s1", "m1"), true);
+    QVERIFY(!m_service->GetSession("s1"));
+    QVERIFY(m_events->entries().isEmpty());
+    QVERIFY(m_persistence->calls().isEmpty());
+}
+
+void TestHVContextService::unknownSessionIsCreatedFirst()
+{
+    m_service->OnAddMessage(message("s9", "m1"), true);
+    QCOMPARE(m_events->types(), (QList<uint>{18, 16}));
+    const QStringList calls = m_persistence->calls();
+    QVERIFY(calls.indexOf("session:s9") < calls.indexOf("message:m1"));
+    QCOMPARE(m_service->GetHVMessageList("s9").size(), 1);
+    QCOMPARE(m_service->GetSession("s9")->getMessage("m1")->getID(), QStringLiteral("m1"));
+}
+
+void TestHVContextService::withoutNotifyStillSaves()
+{
+    m_service->OnAddSession(session("s1"));
+    m_events->clear();
+    m_service->OnAddMessage(message("s1", "m1"), false);
+    QCOMPARE(m_events->count(16), 0);
+    QCOMPARE(m_persistence->count("message:m1"), 1);
+    QCOMPARE(m_persistence->count("session:s1"), 2);
+}
+
+void TestHVContextService::unreadCounting_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<uint>("unread");
+    QTest::newRow("peer, shown") << "peer" << true << 1u;
+    QTest::newRow("myself") << "1001" << true << 0u;
+    QTest::newRow("hidden") << "peer" << false << 0u;
+}
+
+void TestHVContextService::unreadCounting()
+{
+    QFETCH(QString, sender);
+    QFETCH(bool, shown);
+    QFETCH(uint, unread);
+    HVMessage m = message("s1", "m1", sender);
+    m.setIsShow(shown);
+    m_service->OnAddMessage(m, true);
+    QCOMPARE(m_service->GetSession("s1")->getInc(), unread);
+}
+
+void TestHVContextService::updateMessage()
+{
+    // Unknown: behaves as an add with notification.
+    m_service->OnUpdateMessage(message("s1", "m1"));
+    QCOMPARE(m_events->types(), (QList<uint>{18, 16}));
+
+    HVMessage later = message("s1", "m2");
+    later.setTime(1700000000500ULL);
+    m_service->OnAddMessage(later, true);
+    m_events->clear();
+
+    // The server's corrected time makes m1 the newest.
+    HVMessage corrected = message("s1", "m1");
+    corrected.setTime(1700000000900ULL);
+    corrected.setSendStatus(HVMessage::SendStatus(2));
+    m_service->OnUpdateMessage(corrected);
+    HVSession* s = m_service->GetSession("s1");
+    QCOMPARE(s->getMessage("m1")->getSendStatus(), 2u);
+    QCOMPARE(s->getLastMessage()->getID(), QStringLiteral("m1"));
+    QCOMPARE(m_events->types(), (QList<uint>{17}));
+
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("invalid message\\(no id\\)"));
+    m_service->OnUpdateMessage(message("s1", ""));
+}
+
+void TestHVContextService::updateSessionKinds_data()
+{
+    QTest::addColumn<uint>("kind");
+    QTest::addColumn<int>("event");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("name") << 0u << 19 << true;
+    QTest::newRow("members") << 1u << 20 << true;
+    QTest::newRow("other") << 2u << 21 << true;
+    QTest::newRow("kind 3") << 3u << 3 << false;
+    QTest::newRow("silent") << 1000u << -1 << true;
+}
+
+void TestHVContextService::updateSessionKinds()
+{
+    QFETCH(uint, kind);
+    QFETCH(int, event);
+    QFETCH(bool, saved);
+    HVSession given = session("r1");
+    given.setName("采购群");
+    given.addUser("u1");
+    given.addUser("u2");
+    given.addAdmin("u1");
+    given.setOwner("u1");
+    // Unknown id: a copy is stored first.
+    m_service->OnUpdateSession(given, kind);
+    HVSession* stored = m_service->GetSession("r1");
+    QVERIFY(stored);
+    QCOMPARE(m_events->types(), event < 0 ? QList<uint>{} : QList<uint>{uint(event)});
+    QCOMPARE(m_persistence->count("session:r1"), saved ? 1 : 0);
+
+    HVSession renamed = session("r1");
+    renamed.setName("新名字");
+    renamed.addUser("u3");
+    m_service->OnUpdateSession(renamed, kind);
+    QCOMPARE(stored->getName() == "新名字", kind == 0);
+    QCOMPARE(stored->members() == QList<QString>{"u3"}, kind == 1);
+}
+
+void TestHVContextService::addSessionTwice()
+{
+    HVSession* first = m_service->OnAddSession(session("s1"));
+    HVSession* second = m_service->OnAddSession(session("s1"));
+    QCOMPARE(first, second);
+    QCOMPARE(m_events->count(18), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no session id"));
+    QVERIFY(!m_service->OnAddSession(session("")));
+}
+
+void TestHVContextService::presenceMerge_data()
+{
+    QTest::addColumn<PresenceSteps>("steps");
+    QTest::addColumn<QList<uint>>("events");
+    QTest::newRow("desktop online") << PresenceSteps{{true, "tkpc"}} << QList<uint>{15};
+    QTest::newRow("desktop off while phone on")
+        << PresenceSteps{{true, "mobile"}, {true, "tkpc"}, {false, "tkpc"}} << QList<uint>{15};
+    QTest::newRow("both off") << PresenceSteps{{true, "mobile"}, {false, "mobile"}}
+                              << QList<uint>{15, 15};
+    QTest::newRow("other resource") << PresenceSteps{{true, "web"}} << QList<uint>{};
+}
+
+void TestHVContextService::presenceMerge()
+{
+    QFETCH(PresenceSteps, steps);
+    QFETCH(QList<uint>, events);
+    HVUser u;
+    u.setID("2002");
+    m_service->OnAddUser(u);
+    m_events->clear();
+    for (const auto& step : steps)
+        m_service->OnRosterPresence(step.first, "2002", step.second);
+    m_service->OnRosterPresence(true, "unknown", "tkpc");
+    QCOMPARE(m_events->types(), events);
+}
+
+void TestHVContextService::subAccounts()
+{
+    HVUser sub;
+    sub.setID("2002a7");
+    HVUser* added = m_service->OnAddUser(sub);
+    QVERIFY(added);
+    QVERIFY(m_service->GetUser("2002"));
+    QCOMPARE(m_service->GetUser("2002a7"), added);
+    QCOMPARE(m_events->count(12), 1);
+    // An "a" at index 0 is an exact look-up.
+    QVERIFY(!m_service->GetUser("a2002"));
+    QCOMPARE(m_service->GetUser("1001"), m_service->GetMySelf());
+}
+
+void TestHVContextService::finishedLoginLoadsSessionsAndNotices()
+{
+    TestHome home;
+    QVERIFY(LoggerHelper::initialize(home.filePath("config/hv4_logs.conf")));
+    m_service->GetMySelf()->setUserName("lilei");
+    m_persistence->storedSessions.insert("s1", session("s1"));
+    m_persistence->storedMessages["s1"].insert("m1", message("s1", "m1"));
+    HVMessage notice = message("hv_sys_msg", "n1");
+    m_persistence->storedMessages["hv_sys_msg"].insert("n1", notice);
+
+    m_service->OnFinishedLogin(1, QString());
+    QCOMPARE(m_business->defineListsCalls.load(), 1);
+    QCOMPARE(m_business->sessionsLoadedCalls.load(), 1);
+    QVERIFY(m_persistence->calls().contains("loadMessages:s1:1000"));
+    QVERIFY(m_persistence->calls().contains("loadMessages:hv_sys_msg:0"));
+    QVERIFY(m_service->GetHVMessage("s1", "m1"));
+    QVERIFY(m_service->GetNotifyMessage("n1"));
+    QCOMPARE(m_events->types(), QList<uint>{1});
+    QCOMPARE(m_events->entries().first().text, QStringLiteral("未知错误"));
+    QVERIFY(LoggerHelper::logFilePath().endsWith("quorvel_lilei.log"));
+    LoggerHelper::shutdown();
+}
+
+void TestHVContextService::failedLoginLoadsNothing()
+{
+    m_service->OnFinishedLogin(2, QString());
+    QCOMPARE(m_events->types(), QList<uint>{2});
+    QCOMPARE(m_events->entries().first().text, QStringLiteral("未知错误"));
+    QVERIFY(m_persistence->calls().isEmpty());
+    QCOMPARE(m_business->defineListsCalls.load(), 0);
+}
+
+void TestHVContextService::deleteSessionBeforeAndAfterImStartUp()
+{
+    m_service->OnDeleteSession(m_service->OnAddSession(session("r1")));
+    QVERIFY(!m_service->GetSession("r1"));
+    QVERIFY(m_im->quits.isEmpty());
+
+    // Leaving the room may call back into the service (as the room manager's
+    // reply path does): it runs after the session lock is released.
+    m_imStarted = true;
+    m_im->onQuit = [this](const QString&) { m_service->OnAddSession(session("after-quit")); };
+    m_service->OnDeleteSession(m_service->OnAddSession(session("r2")));
+    QCOMPARE(m_im->quits, QStringList{"r2"});
+    QVERIFY(m_service->GetSession("after-quit"));
+    QCOMPARE(m_events->count(25), 2);
+    QVERIFY(m_persistence->calls().contains("delete:r2"));
+}
+
+void TestHVContextService::pluginCallbacksDoNotDeadlock()
+{
+    // The hooks use what the business plug-in may use: users and sessions.
+    m_business->messageAdded = [this](HVMessage* m) {
+        m_service->GetUser(m->getSenderId());
+        m_service->OnAddSession(session("other-" + m->getSessionId()));
+    };
+    m_business->sessionAdded = [this](HVSession* s) {
+        HVUser u;
+        u.setID("member-of-" + s->getID());
+        m_service->OnAddUser(u);
+        m_service->GetSession(s->getID());
+    };
+    QFuture<void> done = QtConcurrent::run([this] { m_service->OnAddMessage(message("s1", "m1"), true); });
+    QTRY_VERIFY_WITH_TIMEOUT(done.isFinished(), 5000);
+    QVERIFY(m_service->GetSession("other-s1"));
+    QVERIFY(m_service->GetUser("member-of-s1"));
+}
+
+void TestHVContextService::pubSubBecomesNotice()
+{
+    m_service->OnPubSub({{"seq", " 77 "}, {"content", "订单已支付"}});
+    m_service->OnPubSub({{"content", "no id"}});
+    QCOMPARE(m_events->types(), QList<uint>{23});
+    QCOMPARE(m_events->entries().first().id, QStringLiteral("77"));
+    QVERIFY(m_service->GetNotifyMessage("77"));
+    QCOMPARE(m_service->GetNotifyMessage("77")->getSessionId(), QStringLiteral("hv_sys_msg"));
+}
+
+void TestHVContextService::concurrentChangesFinish()
+{
+    constexpr int kThreads = 8;
+    constexpr int kEach = 60;
+    QThreadPool pool;
+    pool.setMaxThreadCount(kThreads);
+    m_imStarted = true;
+    QList<QFuture<void>> futures;
+    for (int t = 0; t < kThreads; ++t) {
+        futures << QtConcurrent::run(&pool, [this, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const QString s = QStringLiteral("s%1").arg(i % 5);
+                m_service->OnAddMessage(message(s, QStringLiteral("t%1-%2").arg(t).arg(i)), true);
+                HVMessage update = message(s, QStringLiteral("t%1-%2").arg(t).arg(i));
+                update.setSendStatus(HVMessage::SendStatus(2));
+                m_service->OnUpdateMessage(update);
+                if (i % 20 == 19 && t == 0)
+                    m_service->OnDeleteSession(m_service->GetSession(QStringLiteral("tmp%1").arg(i)));
+                m_service->OnAddSession(session(QStringLiteral("tmp%1").arg(i)));
+                m_service->OnUpdateSession(session(s), 1000);
+            }
+        });
+    }
+    for (auto& f : futures)
+        f.waitForFinished();
+    QCOMPARE(m_events->count(16), kThreads * kEach);
+    QCOMPARE(m_events->count(17), kThreads * kEach);
+    int stored = 0;
+    for (int i = 0; i < 5; ++i)
+        stored += m_service->GetHVMessageList(QStringLiteral("s%1").arg(i)).size();
+    QCOMPARE(stored, kThreads * kEach);
+}
+
+QTEST_GUILESS_MAIN(TestHVContextService)
+#include "tst_hvcontextservice.moc"

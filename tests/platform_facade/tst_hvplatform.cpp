@@ -1,0 +1,169 @@
+#include "FakePlugins.h"
+#include "HVConfiger.h"
+#include "HVContextEvent.h"
+#include "HVContextServiceImpl.h"
+#include "HVPlatform.h"
+#include "HVUser.h"
+#include "TestHome.h"
+
+#include <QSemaphore>
+#include <QtTest>
+
+// The facade is process-wide: each test hands it fresh plug-ins.
+class TestHVPlatform : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // First: the IM configuration is process-wide and becomes ready here.
+    void imStartUpWaitsForConfiguration();
+    void successfulLoginEventOrder();
+    void failedLoginGivesEvent2();
+    void secondLoginDuringALoginIsIgnored();
+    void imPasswordForms_data();
+    void imPasswordForms();
+
+private:
+    TestHome m_home;
+    FakeBusiness* m_business = nullptr;
+    FakePersistence* m_persistence = nullptr;
+    std::unique_ptr<EventLog> m_events;
+    QList<FakeImService*> m_created;
+    QMetaObject::Connection m_connection;
+    void login(unsigned int model, const QString& password = QString());
+};
+
+void TestHVPlatform::initTestCase()
+{
+    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
+    HVPlatform::instance()->setLoginTimings(0, 20);
+    HVPlatform::instance()->setImServiceFactory([this] {
+        auto* service = new FakeImService;
+        m_created << service;
+        return service;
+    });
+}
+
+void TestHVPlatform::init()
+{
+    m_business = new FakeBusiness;
+    m_persistence = new FakePersistence;
+    HVPlatform::instance()->init(m_business, m_persistence, new FakeCodec);
+    m_events = std::make_unique<EventLog>();
+    m_connection = connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent,
+                           m_events.get(), &EventLog::onEvent, Qt::DirectConnection);
+    m_created.clear();
+}
+
+void TestHVPlatform::cleanup()
+{
+    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    disconnect(m_connection);
+    HVPlatform::instance()->uninit();
+}
+
+void TestHVPlatform::login(unsigned int model, const QString& password)
+{
+    HVLoginInfo info;
+    info.setID("1001");
+    info.setLoginModel(model);
+    info.setPassword(password);
+    HVPlatform::instance()->DoLogin(info);
+}
+
+void TestHVPlatform::successfulLoginEventOrder()
+{
+    login(2, "pw");
+    QTRY_COMPARE(m_created.size(), 1);
+    QTRY_COMPARE(m_events->types().size(), 3);
+    QCOMPARE(m_events->types(), (QList<uint>{1, 3, 5}));
+    QVERIFY(m_persistence->calls().contains("login:1001"));
+    QVERIFY(HVPlatform::instance()->getLoginfoList().isEmpty());
+}
+
+void TestHVPlatform::failedLoginGivesEvent2()
+{
+    m_business->login = [](QString&) { return false; };
+    login(2, "pw");
+    QTRY_COMPARE(m_events->types(), QList<uint>{2});
+    QCOMPARE(m_events->entries().first().text, QStringLiteral("未知错误"));
+    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+
+    // The flag is cleared: the next attempt runs.
+    m_business->login = [](QString& error) {
+        error = "密码错误";
+        return false;
+    };
+    login(2, "pw");
+    QTRY_COMPARE(m_events->types(), (QList<uint>{2, 2}));
+    QCOMPARE(m_events->entries().last().text, QStringLiteral("密码错误"));
+}
+
+void TestHVPlatform::secondLoginDuringALoginIsIgnored()
+{
+    QSemaphore gate;
+    m_business->login = [&gate](QString&) {
+        gate.acquire();
+        return true;
+    };
+    login(2, "pw");
+    QTRY_COMPARE(m_business->loginCalls.load(), 1);
+    QVERIFY(HVPlatform::instance()->isLogining());
+    login(2, "pw");
+    gate.release();
+    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QCOMPARE(m_business->loginCalls.load(), 1);
+    QCOMPARE(m_events->count(1), 1);
+}
+
+void TestHVPlatform::imStartUpWaitsForConfiguration()
+{
+    // The configuration becomes ready only on the fourth attempt.
+    m_business->loadConfig = [this](QString& text) {
+        if (m_business->configCalls < 4) {
+            text = "配置未就绪";
+            return false;
+        }
+        HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
+        return true;
+    };
+    QVERIFY(!HVConfiger::instance()->isImConfigReady());
+    login(2, "pw");
+    QTRY_COMPARE(m_created.size(), 1);
+    QCOMPARE(m_business->configCalls.load(), 4);
+    QCOMPARE(m_events->count(4), 3);
+    QCOMPARE(m_events->count(3), 1);
+    QCOMPARE(m_created.first()->initCalls.load(), 1);
+    QCOMPARE(m_created.first()->userId, QStringLiteral("1001"));
+    QCOMPARE(HVPlatform::instance()->getImAccountService(), m_created.first());
+}
+
+void TestHVPlatform::imPasswordForms_data()
+{
+    QTest::addColumn<uint>("model");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("token login") << 0u << "_2|IM.QUORVEL.TEST####PC####tok-1";
+    QTest::newRow("sms token login") << 1u << "_2|IM.QUORVEL.TEST####PC####tok-1";
+    QTest::newRow("password login") << 2u << "1|pa|ss#1";
+}
+
+void TestHVPlatform::imPasswordForms()
+{
+    QFETCH(uint, model);
+    QFETCH(QString, password);
+    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
+    m_business->login = [](QString&) {
+        HVPlatform::instance()->getContextService()->GetMySelf()->setExtendParam("imToken", "tok-1", "business");
+        return true;
+    };
+    login(model, "pa|ss#1");
+    QTRY_COMPARE(m_created.size(), 1);
+    QCOMPARE(m_created.first()->password, password);
+}
+
+QTEST_GUILESS_MAIN(TestHVPlatform)
+#include "tst_hvplatform.moc"
