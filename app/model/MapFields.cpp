@@ -1,5 +1,8 @@
 #include "MapFields.h"
 
+#include <limits>
+#include <stdexcept>
+
 void MapFields::Reader::operator()(const char* key, QString& member) const
 {
     member = value(key).toString();
@@ -7,7 +10,11 @@ void MapFields::Reader::operator()(const char* key, QString& member) const
 
 void MapFields::Reader::operator()(const char* key, int& member) const
 {
-    member = value(key).toInt();
+    // QVariant::toInt keeps only the low 32 bits of a wider number; a value
+    // out of range (a time in milliseconds, say) does not convert and gives 0.
+    bool ok = false;
+    const qlonglong wide = value(key).toLongLong(&ok);
+    member = ok && wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max() ? int(wide) : 0;
 }
 
 void MapFields::Reader::operator()(const char* key, qint64& member) const
@@ -27,7 +34,16 @@ void MapFields::Reader::operator()(const char* key, bool& member) const
 
 void MapFields::Reader::operator()(const char* key, uint& member) const
 {
-    member = value(key).toUInt();
+    // Same as for int: no silent cut to 32 bits, and no negative number
+    // wrapped round to a large one.
+    const QVariant v = value(key);
+    bool ok = false;
+    const qlonglong wide = v.toLongLong(&ok);
+    if (ok && wide >= 0 && wide <= qlonglong(std::numeric_limits<uint>::max())) {
+        member = uint(wide);
+        return;
+    }
+    member = 0;
 }
 
 void MapFields::Reader::operator()(const char* key, QVariantMap& member) const
@@ -95,4 +111,19 @@ void MapFields::Reader::operator()(const char* key, IntText<QString> member) con
 void MapFields::Writer::operator()(const char* key, IntText<const QString> member)
 {
     put(key, member.text);
+}
+
+void MapFields::Reader::operator()(const char* key, Int64Text<qint64> member) const
+{
+    member.number = value(key).toLongLong();
+}
+
+void MapFields::Writer::operator()(const char* key, Int64Text<const qint64> member)
+{
+    put(key, QString::number(member.number));
+}
+
+void MapFields::notImplemented()
+{
+    throw std::logic_error("The method or operation is not implemented.");
 }

@@ -36,6 +36,43 @@ public:
     static IntText<QString> intText(QString& text) { return { text }; }
     static IntText<const QString> intText(const QString& text) { return { text }; }
 
+    // A 64-bit identifier read as a number (or its text) and written as its
+    // decimal text, so that no reader of the map rounds it through a double.
+    template <class Int> struct Int64Text
+    {
+        Int& number;
+    };
+    static Int64Text<qint64> int64Text(qint64& number) { return { number }; }
+    static Int64Text<const qint64> int64Text(const qint64& number) { return { number }; }
+
+    // Keys that only one side uses: read but never written, written but
+    // never read (loading leaves the member as it was), read under one key and
+    // written under another, or written only when the member is not empty.
+    template <class M> struct ReadOnly
+    {
+        M& member;
+    };
+    template <class M> struct WriteOnly
+    {
+        M& member;
+    };
+    template <class M> struct WrittenAs
+    {
+        const char* writeKey;
+        M& member;
+    };
+    template <class M> struct OmitEmpty
+    {
+        M& member;
+    };
+    template <class M> static ReadOnly<M> readOnly(M& member) { return { member }; }
+    template <class M> static WriteOnly<M> writeOnly(M& member) { return { member }; }
+    template <class M> static WrittenAs<M> writtenAs(const char* writeKey, M& member) { return { writeKey, member }; }
+    template <class M> static OmitEmpty<M> omitEmpty(M& member) { return { member }; }
+
+    // For the few map forms that the server never needs in one direction.
+    [[noreturn]] static void notImplemented();
+
     template <class R> static QVariantMap toMap(const R& record)
     {
         Writer writer;
@@ -64,6 +101,12 @@ public:
         void operator()(const char* key, QVariantMap& member) const;
         void operator()(const char* key, QStringList& member) const;
         void operator()(const char* key, IntText<QString> member) const;
+        void operator()(const char* key, Int64Text<qint64> member) const;
+
+        template <class M> void operator()(const char* key, ReadOnly<M> f) const { (*this)(key, f.member); }
+        template <class M> void operator()(const char*, WriteOnly<M>) const { }
+        template <class M> void operator()(const char* key, WrittenAs<M> f) const { (*this)(key, f.member); }
+        template <class M> void operator()(const char* key, OmitEmpty<M> f) const { (*this)(key, f.member); }
 
         template <class T, std::enable_if_t<std::is_base_of_v<IMapConvertible, T>, int> = 0>
         void operator()(const char* key, T& member) const
@@ -98,6 +141,16 @@ public:
         void operator()(const char* key, const QVariantMap& member);
         void operator()(const char* key, const QStringList& member);
         void operator()(const char* key, IntText<const QString> member);
+        void operator()(const char* key, Int64Text<const qint64> member);
+
+        template <class M> void operator()(const char*, ReadOnly<M>) { }
+        template <class M> void operator()(const char* key, WriteOnly<M> f) { (*this)(key, f.member); }
+        template <class M> void operator()(const char*, WrittenAs<M> f) { (*this)(f.writeKey, f.member); }
+        template <class M> void operator()(const char* key, OmitEmpty<M> f)
+        {
+            if (!f.member.isEmpty())
+                (*this)(key, f.member);
+        }
 
         template <class T, std::enable_if_t<std::is_base_of_v<IMapConvertible, T>, int> = 0>
         void operator()(const char* key, const T& member)

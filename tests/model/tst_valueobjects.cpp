@@ -62,6 +62,34 @@ QVariant sampleValue(const QString& key, const QVariant& value, int round)
     }
 }
 
+// The map with the value at a path ("key" or "list.key", through lists of
+// maps and nested maps) replaced by the empty value of its type.
+QVariant blanked(const QVariant& value, const QStringList& path)
+{
+    if (path.isEmpty())
+        return QVariant(value.userType(), nullptr);
+    if (value.userType() == QMetaType::QVariantList) {
+        QVariantList out;
+        for (const QVariant& element : value.toList())
+            out << blanked(element, path);
+        return out;
+    }
+    if (value.userType() != QMetaType::QVariantMap)
+        return value;
+    QVariantMap map = value.toMap();
+    const QString key = path.first();
+    if (map.contains(key))
+        map.insert(key, blanked(map.value(key), path.mid(1)));
+    return map;
+}
+
+QVariantMap withUnreadBlank(QVariantMap map, const QStringList& unread)
+{
+    for (const QString& path : unread)
+        map = blanked(map, path.split(QLatin1Char('.'))).toMap();
+    return map;
+}
+
 QString json(const QVariant& value)
 {
     return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
@@ -168,7 +196,7 @@ void TestValueObjects::roundTrip()
         current = type.loadAndWrite(sampleMap(current, round));
     const QVariantMap sample = sampleMap(current, 5);
     const QVariantMap written = type.loadAndWrite(sample);
-    diff = difference(written, sample);
+    diff = difference(written, withUnreadBlank(sample, type.unread));
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 
     // toMap -> loadMap -> toMap is stable.
