@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QtConcurrent>
 
+#include <mutex>
+
 #include "HVOssEvent.h"
 #include "HVSingletonHolder.h"
 #include "HvPaths.h"
@@ -40,6 +42,13 @@ bool safePhone(const QString& phone)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9A-Za-z_+@.-]{1,64}$"));
     return pattern.match(phone).hasMatch() && phone != QLatin1String(".") && phone != QLatin1String("..");
+}
+
+// The workers live on the global thread pool, which waits for them when it is
+// destroyed at exit: stop them while the application object goes away.
+void stopWorkersAtExit()
+{
+    HVOssInterface::GetInstance()->UninitOss();
 }
 
 } // namespace
@@ -83,6 +92,8 @@ bool HVOssInterface::InitOss(const QString& endpoint, const QString& accessKeyId
     }
     m_running = true;
     // Three workers in all, however often this runs; each counts itself out.
+    static std::once_flag exitHook;
+    std::call_once(exitHook, [] { qAddPostRoutine(&stopWorkersAtExit); });
     int expected = 0;
     if (m_runningWorkers.compare_exchange_strong(expected, kWorkers)) {
         for (int worker = 0; worker < kWorkers; ++worker)

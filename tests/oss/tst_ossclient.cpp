@@ -447,7 +447,7 @@ void TestOssClient::parallelUploadAndSmallUpload()
 
 void TestOssClient::disableRequestAbortsAndRefuses()
 {
-    m_server->putObject(QStringLiteral("d.bin"), randomBytes(4 * 1024 * 1024, 4));
+    m_server->putObject(QStringLiteral("d.bin"), randomBytes(16 * 1024 * 1024, 4));
     const auto oss = client();
     QByteArray received;
     QBuffer sink(&received);
@@ -455,7 +455,8 @@ void TestOssClient::disableRequestAbortsAndRefuses()
     const OssOutcome aborted = oss->getObject(m_server->bucket(), QStringLiteral("d.bin"), &sink, QString(),
                                               [&](qint64, qint64) { oss->disableRequest(); });
     QVERIFY(!aborted.isSuccess());
-    QVERIFY(received.size() < 4 * 1024 * 1024);
+    QCOMPARE(aborted.curlCode, 42); // aborted by the client, whatever had arrived by then
+    QCOMPARE(aborted.message, QStringLiteral("request aborted"));
     const int seen = m_server->requests().size();
     QVERIFY(!oss->headObject(m_server->bucket(), QStringLiteral("d.bin")).isSuccess());
     QCOMPARE(m_server->requests().size(), seen); // refused before sending
