@@ -7,6 +7,7 @@
 #include "HVEventMessage.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
+#include "HVUser.h"
 #include "LogRedactor.h"
 
 #include <QDateTime>
@@ -24,6 +25,8 @@
 #include <gloox/iq.h>
 #include <gloox/jid.h>
 #include <gloox/tlsdefault.h>
+#include <gloox/vcard.h>
+#include <gloox/vcardmanager.h>
 
 Q_LOGGING_CATEGORY(lcGloox, "gloox")
 Q_LOGGING_CATEGORY(lcXmpp, "xmpp")
@@ -54,7 +57,7 @@ HVImAccount::HVImAccount(const QString& userId, const QString& password, HVConte
     , m_events(events)
 {
     const QString configured = HVConfiger::instance()->getValue(QStringLiteral("ImCaFile")).trimmed();
-    m_caFiles = QStringList{configured.isEmpty() ? QString::fromLatin1(kSystemCaBundle) : configured};
+    m_caFiles = QStringList { configured.isEmpty() ? QString::fromLatin1(kSystemCaBundle) : configured };
 
     createClient(userId, password);
     registClient();
@@ -65,11 +68,11 @@ HVImAccount::~HVImAccount()
 {
     qDebug() << "HVImAccount::~HVImAccount";
     m_connectedOnce = false;
+    m_vcardManager.reset();
     m_quitting = true;
     m_connected = false;
     wakeWaiters();
-    while (!waitUntil(kReleasePollMs, [this] { return m_heartbeats.load() == 0; })) {
-    }
+    while (!waitUntil(kReleasePollMs, [this] { return m_heartbeats.load() == 0; })) { }
     releaseClient();
 
     QList<QFuture<void>> tasks;
@@ -228,7 +231,7 @@ void HVImAccount::connectThread()
 
 void HVImAccount::runStream()
 {
-    m_pingRequested = false;
+    m_pingsRequested = 0;
     m_disconnectRequested = false;
     prepareTls();
     if (!m_client->connect(false))
@@ -243,7 +246,7 @@ void HVImAccount::runStream()
             m_connected = false;
             return;
         }
-        if (m_pingRequested.exchange(false))
+        for (int pings = m_pingsRequested.exchange(0); pings > 0; --pings)
             m_client->xmppPing(gloox::JID(m_client->jid().bare()), this);
         if (m_disconnectRequested.exchange(false)) {
             m_client->disconnect();
@@ -257,8 +260,8 @@ void HVImAccount::prepareTls()
 {
     // gloox drops the CA list of its own TLS object; this one carries it, and
     // the name it checks is the XMPP domain, not the socket's address.
-    auto* tls = new gloox::TLSDefault(m_client.get(), HVConfiger::instance()->getBaseDomain().toStdString(),
-                                      gloox::TLSDefault::VerifyingClient);
+    auto* tls = new gloox::TLSDefault(
+        m_client.get(), HVConfiger::instance()->getBaseDomain().toStdString(), gloox::TLSDefault::VerifyingClient);
     tls->init();
     gloox::StringList cas;
     for (const QString& file : qAsConst(m_caFiles)) {
@@ -304,6 +307,34 @@ void HVImAccount::enableCarbons()
     m_client->send(iq);
 }
 
+void HVImAccount::fetchVcard(QString id)
+{
+    if (!m_vcardManager || id.isEmpty())
+        return;
+    if (!id.contains(QLatin1Char('@')))
+        id += HVConfiger::instance()->getDomain();
+    QMutexLocker lock(&m_vcardMutex);
+    m_vcardManager->fetchVCard(gloox::JID(id.toStdString()), m_vcardHandler);
+}
+
+void HVImAccount::storeVcard(const HVUser& user)
+{
+    if (!m_vcardManager)
+        return;
+    QMutexLocker lock(&m_vcardMutex);
+    auto* card = new gloox::VCard();
+    card->setFormattedname((user.getID() + HVConfiger::instance()->getDomain()).toStdString());
+    card->setNickname(user.getUserName().toStdString());
+    card->addAddress(std::string(), std::string(), user.getAddr().toStdString(), std::string(), std::string(),
+        std::string(), std::string(), gloox::VCard::AddrTypeWork);
+    card->addEmail(user.getEmail().toStdString(), gloox::VCard::AddrTypeWork);
+    if (!user.getAvatar().isEmpty())
+        card->setPhoto("image/jpeg", user.getAvatar().toStdString());
+    card->addTelephone(user.getPhone().toStdString(), gloox::VCard::AddrTypeWork);
+    card->setGeo(user.getGeo().toStdString(), " ");
+    m_vcardManager->storeVCard(card, m_vcardHandler);
+}
+
 void HVImAccount::checkHeartThread()
 {
     const int serial = m_connectionSerial;
@@ -313,7 +344,7 @@ void HVImAccount::checkHeartThread()
     while (!ended()) {
         if (waitUntil(m_heartbeatMs, ended))
             break;
-        m_pingRequested = true;
+        ++m_pingsRequested;
         if (++m_missedPings > m_maxMissedPings) {
             qCWarning(lcImHeartbeat) << "心跳超时，将断开连接进行重连";
             m_disconnectRequested = true;

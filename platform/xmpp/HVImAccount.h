@@ -18,6 +18,11 @@
 
 class HVClient;
 class HVContextEvent;
+class HVUser;
+namespace gloox {
+class VCardHandler;
+class VCardManager;
+}
 
 // The one XMPP client of the logged-in user. The connection thread (a task of
 // the global thread pool) runs the stream and every library callback; a
@@ -72,6 +77,9 @@ public:
 protected:
     HVClient* getClient() const;
     void enableCarbons();
+    // Both need a vCard manager, which nothing attaches yet: they do nothing.
+    void fetchVcard(QString id);
+    void storeVcard(const HVUser& user);
 
 private:
     void createClient(const QString& user, const QString& password);
@@ -90,30 +98,32 @@ private:
     QString m_userId;
     HVContextEvent* m_events = nullptr;
 
-    std::atomic_bool m_connectedOnce{false};
-    std::atomic_bool m_active{false};
-    std::atomic_bool m_connected{false};
-    std::atomic_int m_missedPings{0};
-    std::atomic_int m_heartbeats{0};
-    std::atomic_bool m_connThreadStopped{true};
-    std::atomic_int m_attempts{0};
+    std::atomic_bool m_connectedOnce { false };
+    std::atomic_bool m_active { false };
+    std::atomic_bool m_connected { false };
+    std::atomic_int m_missedPings { 0 };
+    std::atomic_int m_heartbeats { 0 };
+    std::atomic_bool m_connThreadStopped { true };
+    std::atomic_int m_attempts { 0 };
     std::unique_ptr<HVClient> m_client;
-    std::atomic_bool m_quitting{false};
+    std::atomic_bool m_quitting { false };
 
     // Requests to the connection thread, which alone drives the stream.
-    std::atomic_bool m_pingRequested{false};
-    std::atomic_bool m_disconnectRequested{false};
-    std::atomic_bool m_releaseRequested{false};
+    std::atomic_int m_pingsRequested { 0 };
+    std::atomic_bool m_disconnectRequested { false };
+    std::atomic_bool m_releaseRequested { false };
     // Signed in elsewhere: no new attempt until connect is called again.
-    std::atomic_bool m_conflict{false};
-    std::atomic_int m_connectionSerial{0};
+    std::atomic_bool m_conflict { false };
+    std::atomic_int m_connectionSerial { 0 };
 
-    std::atomic_int m_heartbeatMs{kDefaultHeartbeatMs};
-    std::atomic_int m_maxMissedPings{kDefaultMaxMissedPings};
-    std::atomic_int m_reconnectDelayMs{kDefaultReconnectDelayMs};
+    std::atomic_int m_heartbeatMs { kDefaultHeartbeatMs };
+    std::atomic_int m_maxMissedPings { kDefaultMaxMissedPings };
+    std::atomic_int m_reconnectDelayMs { kDefaultReconnectDelayMs };
     QStringList m_caFiles;
 
     QMutex m_vcardMutex;
+    std::unique_ptr<gloox::VCardManager> m_vcardManager;
+    gloox::VCardHandler* m_vcardHandler = nullptr;
     QMutex m_connectMutex;
 
     QMutex m_waitMutex;

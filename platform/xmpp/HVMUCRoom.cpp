@@ -59,7 +59,7 @@ public:
         : m_room(room)
     {
     }
-    void handleDiscoInfo(const gloox::JID&, const gloox::Disco::Info&, int) override {}
+    void handleDiscoInfo(const gloox::JID&, const gloox::Disco::Info&, int) override { }
     void handleDiscoItems(const gloox::JID&, const gloox::Disco::Items& items, int) override
     {
         m_room->reportItems(items.items());
@@ -73,8 +73,8 @@ private:
     HVMUCRoom* m_room;
 };
 
-HVMUCRoom::HVMUCRoom(gloox::ClientBase* parent, const gloox::JID& nick, gloox::MUCRoomHandler* mrh,
-                     gloox::MUCRoomConfigHandler* mrch)
+HVMUCRoom::HVMUCRoom(
+    gloox::ClientBase* parent, const gloox::JID& nick, gloox::MUCRoomHandler* mrh, gloox::MUCRoomConfigHandler* mrch)
     : gloox::MUCRoom(parent, nick, mrh, mrch)
     , m_itemsQuery(std::make_unique<ItemsQuery>(this))
     , m_handler(mrh)

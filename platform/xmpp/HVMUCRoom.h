@@ -18,7 +18,7 @@ class HVMUCRoom : public gloox::MUCRoom
 public:
     // nick: room@service/nick; an empty room name addresses the service.
     HVMUCRoom(gloox::ClientBase* parent, const gloox::JID& nick, gloox::MUCRoomHandler* mrh,
-              gloox::MUCRoomConfigHandler* mrch = nullptr);
+        gloox::MUCRoomConfigHandler* mrch = nullptr);
     ~HVMUCRoom() override;
 
     // (Re)enters the room with that presence.

@@ -8,8 +8,8 @@
 
 namespace {
 
-void requestPresence(gloox::ClientBase* client, const gloox::JID& jid, const std::string& ownName,
-                     const std::string& text)
+void requestPresence(
+    gloox::ClientBase* client, const gloox::JID& jid, const std::string& ownName, const std::string& text)
 {
     gloox::Subscription request(gloox::Subscription::Subscribe, jid.bareJID(), text);
     if (!ownName.empty())
@@ -20,8 +20,7 @@ void requestPresence(gloox::ClientBase* client, const gloox::JID& jid, const std
 } // namespace
 
 void HVRosterRequests::SendAddRosterRequest(gloox::ClientBase* client, gloox::RosterManager* roster,
-                                            const gloox::JID& jid, const std::string& ownName,
-                                            const std::string& text)
+    const gloox::JID& jid, const std::string& ownName, const std::string& text)
 {
     if (!client || !roster || !jid)
         return;
@@ -29,8 +28,8 @@ void HVRosterRequests::SendAddRosterRequest(gloox::ClientBase* client, gloox::Ro
     requestPresence(client, jid, ownName, text);
 }
 
-void HVRosterRequests::SendAckSubscriptionRequest(gloox::ClientBase* client, const gloox::JID& jid, bool accept,
-                                                  const std::string& ownName)
+void HVRosterRequests::SendAckSubscriptionRequest(
+    gloox::ClientBase* client, const gloox::JID& jid, bool accept, const std::string& ownName)
 {
     if (!client || !jid || !accept)
         return;

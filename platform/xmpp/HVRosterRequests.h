@@ -16,9 +16,9 @@ class HVRosterRequests final
 public:
     // Puts jid on the roster and asks for its presence.
     static void SendAddRosterRequest(gloox::ClientBase* client, gloox::RosterManager* roster, const gloox::JID& jid,
-                                     const std::string& ownName, const std::string& text);
+        const std::string& ownName, const std::string& text);
     // Sent after RosterManager::ackSubscriptionRequest: an accepted request is
     // answered with a request in turn, so that both sides see each other.
-    static void SendAckSubscriptionRequest(gloox::ClientBase* client, const gloox::JID& jid, bool accept,
-                                           const std::string& ownName);
+    static void SendAckSubscriptionRequest(
+        gloox::ClientBase* client, const gloox::JID& jid, bool accept, const std::string& ownName);
 };

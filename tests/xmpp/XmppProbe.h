@@ -37,7 +37,7 @@ class XmppProbe final : public gloox::ConnectionListener, public gloox::MessageH
 {
 public:
     XmppProbe(const ProsodyServer& server, const QString& user, const QString& password,
-              const QString& resource = QStringLiteral("probe"), bool withRoster = false)
+        const QString& resource = QStringLiteral("probe"), bool withRoster = false)
         : m_client(gloox::JID((server.jid(user) + QLatin1Char('/') + resource).toStdString()), password.toStdString())
     {
         m_client.setServer(server.host().toStdString());
@@ -50,7 +50,7 @@ public:
             m_client.disableRoster();
         auto* tls = new gloox::TLSDefault(&m_client, server.domain().toStdString(), gloox::TLSDefault::VerifyingClient);
         tls->init();
-        tls->setCACerts({server.caFile().toStdString()});
+        tls->setCACerts({ server.caFile().toStdString() });
         m_client.setEncryptionImpl(tls);
     }
 
@@ -145,13 +145,13 @@ public:
 
     // Runs on the receive thread for every message; set before start().
     std::function<void(const gloox::Message&)> onMessage;
-    std::atomic_bool m_connected{false};
-    std::atomic_bool m_ended{false};
+    std::atomic_bool m_connected { false };
+    std::atomic_bool m_ended { false };
 
 private:
     HVClient m_client;
     std::thread m_thread;
-    std::atomic_bool m_stop{false};
+    std::atomic_bool m_stop { false };
     mutable QMutex m_mutex;
     QVector<ProbeMessage> m_messages;
     QVector<std::function<void()>> m_posted;

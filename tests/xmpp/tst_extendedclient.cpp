@@ -24,13 +24,13 @@ public:
     void handleMUCParticipantPresence(gloox::MUCRoom*, const gloox::MUCRoomParticipant, const gloox::Presence&) override
     {
     }
-    void handleMUCMessage(gloox::MUCRoom*, const gloox::Message&, bool) override {}
+    void handleMUCMessage(gloox::MUCRoom*, const gloox::Message&, bool) override { }
     // A new room is configured through its form, not created as instant room.
     bool handleMUCRoomCreation(gloox::MUCRoom*) override { return false; }
-    void handleMUCSubject(gloox::MUCRoom*, const std::string&, const std::string&) override {}
-    void handleMUCInviteDecline(gloox::MUCRoom*, const gloox::JID&, const std::string&) override {}
+    void handleMUCSubject(gloox::MUCRoom*, const std::string&, const std::string&) override { }
+    void handleMUCInviteDecline(gloox::MUCRoom*, const gloox::JID&, const std::string&) override { }
     void handleMUCError(gloox::MUCRoom*, gloox::StanzaError) override { add(QStringLiteral("error")); }
-    void handleMUCInfo(gloox::MUCRoom*, int, const std::string&, const gloox::DataForm*) override {}
+    void handleMUCInfo(gloox::MUCRoom*, int, const std::string&, const gloox::DataForm*) override { }
     void handleMUCItems(gloox::MUCRoom*, const gloox::Disco::ItemList& items) override
     {
         add(QStringLiteral("items:%1").arg(items.size()));
@@ -77,7 +77,7 @@ public:
     {
         add(QStringLiteral("config:%1:%2").arg(int(operation)).arg(success));
     }
-    void handleMUCRequest(gloox::MUCRoom*, const gloox::DataForm&) override {}
+    void handleMUCRequest(gloox::MUCRoom*, const gloox::DataForm&) override { }
 
     void OnRequestRoomResult(gloox::MUCRoom* room, bool success, const std::string& name) override
     {
@@ -85,10 +85,7 @@ public:
         if (success && askForm)
             room->requestRoomConfig();
     }
-    void OnCreateRoomResult(gloox::MUCRoom*, bool success) override
-    {
-        add(QStringLiteral("created:%1").arg(success));
-    }
+    void OnCreateRoomResult(gloox::MUCRoom*, bool success) override { add(QStringLiteral("created:%1").arg(success)); }
 
     QStringList events() const
     {
@@ -114,32 +111,32 @@ public:
     using HVRosterListener::handleItemSubscribed;
     using HVRosterListener::handleSubscriptionRequest;
 
-    void handleItemAdded(const gloox::JID&) override {}
+    void handleItemAdded(const gloox::JID&) override { }
     void handleItemSubscribed(const gloox::JID& jid, const std::string&) override
     {
         add(QStringLiteral("subscribed:") + QString::fromStdString(jid.bare()));
     }
-    bool handleSubscriptionRequest(const gloox::JID& jid, const std::string& msg, const std::string&,
-                                   const std::string&) override
+    bool handleSubscriptionRequest(
+        const gloox::JID& jid, const std::string& msg, const std::string&, const std::string&) override
     {
         add(QStringLiteral("request:%1:%2").arg(QString::fromStdString(jid.bare()), QString::fromStdString(msg)));
         return false;
     }
-    void handleItemRemoved(const gloox::JID&) override {}
-    void handleItemUpdated(const gloox::JID&) override {}
-    void handleItemUnsubscribed(const gloox::JID&) override {}
-    void handleRoster(const gloox::Roster&) override {}
-    void handleRosterPresence(const gloox::RosterItem&, const std::string&, gloox::Presence::PresenceType,
-                              const std::string&) override
+    void handleItemRemoved(const gloox::JID&) override { }
+    void handleItemUpdated(const gloox::JID&) override { }
+    void handleItemUnsubscribed(const gloox::JID&) override { }
+    void handleRoster(const gloox::Roster&) override { }
+    void handleRosterPresence(
+        const gloox::RosterItem&, const std::string&, gloox::Presence::PresenceType, const std::string&) override
     {
     }
-    void handleSelfPresence(const gloox::RosterItem&, const std::string&, gloox::Presence::PresenceType,
-                            const std::string&) override
+    void handleSelfPresence(
+        const gloox::RosterItem&, const std::string&, gloox::Presence::PresenceType, const std::string&) override
     {
     }
     bool handleUnsubscriptionRequest(const gloox::JID&, const std::string&) override { return false; }
-    void handleNonrosterPresence(const gloox::Presence&) override {}
-    void handleRosterError(const gloox::IQ&) override {}
+    void handleNonrosterPresence(const gloox::Presence&) override { }
+    void handleRosterError(const gloox::IQ&) override { }
 
     QStringList events() const
     {
@@ -175,8 +172,7 @@ private:
 
 void TestExtendedClient::initTestCase()
 {
-    m_ready = m_prosody.registerUser("alice", "pw|a#1") && m_prosody.registerUser("bob", "pw|b#2")
-              && m_prosody.start();
+    m_ready = m_prosody.registerUser("alice", "pw|a#1") && m_prosody.registerUser("bob", "pw|b#2") && m_prosody.start();
     QVERIFY2(m_ready, qPrintable(m_prosody.lastError()));
 }
 
@@ -197,7 +193,7 @@ void TestExtendedClient::roomLifecycle()
     QCOMPARE(recorder.events().first(), QStringLiteral("request:1:r1"));
 
     const std::string bob = m_prosody.jid("bob").toStdString();
-    alice.post([&] { room.AddGroupMember({bob}); });
+    alice.post([&] { room.AddGroupMember({ bob }); });
     QTRY_VERIFY_WITH_TIMEOUT(recorder.has(QStringLiteral("config:%1:1").arg(int(gloox::StoreMemberList))), 10000);
     alice.post([&] { room.requestList(gloox::RequestMemberList); });
     QTRY_VERIFY_WITH_TIMEOUT(recorder.has(QStringLiteral("members:") + QString::fromStdString(bob)), 10000);
@@ -209,9 +205,9 @@ void TestExtendedClient::roomLifecycle()
     alice.post([&] { service.getRoomItems(); });
     QTRY_VERIFY_WITH_TIMEOUT(recorder.has(QStringLiteral("rooms:r1")), 10000);
 
-    alice.post([&] { room.ExitFromGroup({bob}); });
-    QTRY_COMPARE_WITH_TIMEOUT(recorder.events().count(QStringLiteral("config:%1:1").arg(int(gloox::StoreMemberList))), 2,
-                              10000);
+    alice.post([&] { room.ExitFromGroup({ bob }); });
+    QTRY_COMPARE_WITH_TIMEOUT(
+        recorder.events().count(QStringLiteral("config:%1:1").arg(int(gloox::StoreMemberList))), 2, 10000);
     alice.post([&] { room.requestList(gloox::RequestMemberList); });
     QTRY_VERIFY_WITH_TIMEOUT(recorder.has(QStringLiteral("members:")), 10000);
     QVERIFY(!recorder.has(QStringLiteral("error")));
@@ -257,19 +253,20 @@ void TestExtendedClient::friendRequestCarriesItsText()
     const gloox::JID aliceJid(m_prosody.jid("alice").toStdString());
     const gloox::JID bobJid(m_prosody.jid("bob").toStdString());
     alice.post([&] {
-        HVRosterRequests::SendAddRosterRequest(&alice.client(), alice.client().rosterManager(), bobJid, "Alice",
-                                               "我是爱丽丝");
+        HVRosterRequests::SendAddRosterRequest(
+            &alice.client(), alice.client().rosterManager(), bobJid, "Alice", "我是爱丽丝");
     });
-    QTRY_VERIFY_WITH_TIMEOUT(bobFriends.events().contains(QStringLiteral("request:%1:我是爱丽丝").arg(m_prosody.jid("alice"))),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bobFriends.events().contains(QStringLiteral("request:%1:我是爱丽丝").arg(m_prosody.jid("alice"))), 10000);
 
     bob.post([&] {
         bob.client().rosterManager()->ackSubscriptionRequest(aliceJid, true);
         HVRosterRequests::SendAckSubscriptionRequest(&bob.client(), aliceJid, true, "Bob");
     });
-    QTRY_VERIFY_WITH_TIMEOUT(aliceFriends.events().contains(QStringLiteral("subscribed:") + m_prosody.jid("bob")), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(aliceFriends.events().contains(QStringLiteral("request:%1:").arg(m_prosody.jid("bob"))),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        aliceFriends.events().contains(QStringLiteral("subscribed:") + m_prosody.jid("bob")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        aliceFriends.events().contains(QStringLiteral("request:%1:").arg(m_prosody.jid("bob"))), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestExtendedClient)

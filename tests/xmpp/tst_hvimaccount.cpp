@@ -33,7 +33,7 @@ QVector<LogLine> g_log;
 void captureLog(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
     QMutexLocker lock(&g_logMutex);
-    g_log.append({QString::fromUtf8(context.category ? context.category : "default"), text});
+    g_log.append({ QString::fromUtf8(context.category ? context.category : "default"), text });
 }
 
 QVector<LogLine> logLines()
@@ -56,15 +56,15 @@ int pingsSent(const QVector<LogLine>& lines)
     int n = 0;
     for (const LogLine& line : lines)
         n += line.category == QLatin1String("gloox") && line.text.startsWith(QLatin1String("<iq"))
-             && line.text.contains(QLatin1String("urn:xmpp:ping"));
+            && line.text.contains(QLatin1String("urn:xmpp:ping"));
     return n;
 }
 
 class TestAccount final : public HVImAccount
 {
 public:
-    using HVImAccount::HVImAccount;
     using HVImAccount::getClient;
+    using HVImAccount::HVImAccount;
 };
 
 // Records carbon copies reaching the account's client.
@@ -76,7 +76,7 @@ public:
         if (const auto* c = msg.findExtension<gloox::Carbons>(gloox::ExtCarbons))
             received += c->type() == gloox::Carbons::Received;
     }
-    std::atomic_int received{0};
+    std::atomic_int received { 0 };
 };
 
 } // namespace
@@ -123,12 +123,12 @@ private slots:
 private:
     std::unique_ptr<TestAccount> makeAccount(const QString& user, const QString& password);
 
-    ProsodyServer m_prosody{[] {
+    ProsodyServer m_prosody { [] {
         ProsodyServer::Options o;
         o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList{QStringLiteral("swallow_ping")};
+        o.fixtureModules = QStringList { QStringLiteral("swallow_ping") };
         return o;
-    }()};
+    }() };
     TestHome m_home;
     bool m_ready = false;
     std::unique_ptr<HVContextEvent> m_events;
@@ -139,12 +139,12 @@ private:
 void TestHVImAccount::initTestCase()
 {
     m_ready = m_prosody.registerUser("alice", "pw|a#1") && m_prosody.registerUser("bob", "pw|b#2")
-              && m_prosody.registerUser("carol", "pw|c#3") && m_prosody.registerUser("silent1", "pw|s#4")
-              && m_prosody.start();
+        && m_prosody.registerUser("carol", "pw|c#3") && m_prosody.registerUser("silent1", "pw|s#4")
+        && m_prosody.start();
     QVERIFY2(m_ready, qPrintable(m_prosody.lastError()));
     // The account takes its CA from the configuration.
     QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"),
-                             QStringLiteral("[General]\nImCaFile=%1\n").arg(m_prosody.caFile()).toUtf8()));
+        QStringLiteral("[General]\nImCaFile=%1\n").arg(m_prosody.caFile()).toUtf8()));
     HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
     HVConfiger::instance()->setImServer(m_prosody.domain(), m_prosody.host(), m_prosody.port());
     m_previousHandler = qInstallMessageHandler(captureLog);
@@ -192,7 +192,7 @@ void TestHVImAccount::connectsOnceWithVerifiedTls()
     account->connect();
     account->connect(); // the running connection thread makes it a no-op
     QVERIFY(account->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint>{7}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
     QVERIFY(account->isConnected());
     QCOMPARE(m_recorder->infos.first(), QStringLiteral("未知错误"));
     QCOMPARE(m_recorder->ids.first(), QString());
@@ -226,7 +226,7 @@ void TestHVImAccount::connectsOnceWithVerifiedTls()
     QCOMPARE(countLines(QStringLiteral("连接已经断开")), 0);
     QCOMPARE(countLines(QStringLiteral("退出连接线程")), 1);
     QCoreApplication::processEvents();
-    QCOMPARE(m_recorder->types, QList<uint>{7});
+    QCOMPARE(m_recorder->types, QList<uint> { 7 });
 
     for (const LogLine& line : logLines())
         QVERIFY2(!line.text.contains(QLatin1String("pw|a#1")), qPrintable(line.text));
@@ -238,10 +238,10 @@ void TestHVImAccount::refusesServerOfAnotherCa()
 {
     QTemporaryDir other;
     TestCertificates foreign;
-    QVERIFY2(TestCertificates::generate(other.path(), {m_prosody.domain()}, &foreign), qPrintable(foreign.error));
+    QVERIFY2(TestCertificates::generate(other.path(), { m_prosody.domain() }, &foreign), qPrintable(foreign.error));
 
     auto account = makeAccount("alice", "pw|a#1");
-    account->setCaFiles({foreign.caFile});
+    account->setCaFiles({ foreign.caFile });
     account->setReconnectDelay(100);
     account->connect();
     // It keeps trying, and every attempt is refused.
@@ -261,10 +261,10 @@ void TestHVImAccount::reconnectsAfterServerRestart()
     auto account = makeAccount("alice", "pw|a#1");
     account->setReconnectDelay(1500);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint>{7}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
 
     QVERIFY2(m_prosody.restart(), qPrintable(m_prosody.lastError()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint>{7, 9, 8}), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), 20000);
     QVERIFY(account->isConnected());
     QVERIFY(countLines(QStringLiteral("连接已经断开, error code"), QStringLiteral("im连接断开")) >= 1);
     // The new attempt waits for the reconnect delay after the stream ended.
@@ -278,14 +278,14 @@ void TestHVImAccount::answeredPingsKeepTheStream()
     auto account = makeAccount("bob", "pw|b#2");
     account->setHeartbeatInterval(100);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint>{7}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(pingsSent(logLines()) >= 8, 10000);
     QVERIFY(account->isConnected());
     QCOMPARE(countLines(QStringLiteral("心跳超时")), 0);
     // Pings go to the account's own address.
     QVERIFY(countLines(QStringLiteral("to='%1'").arg(m_prosody.jid("bob")), QStringLiteral("gloox")) >= 8);
     QCoreApplication::processEvents();
-    QCOMPARE(m_recorder->types, QList<uint>{7});
+    QCOMPARE(m_recorder->types, QList<uint> { 7 });
 }
 
 void TestHVImAccount::unansweredPingsCloseTheStream()
@@ -294,8 +294,8 @@ void TestHVImAccount::unansweredPingsCloseTheStream()
     account->setHeartbeatInterval(150);
     account->setMaxMissedPings(3);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint>{7}, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint>{7, 9, 8}), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), 15000);
     QVERIFY(countLines(QStringLiteral("心跳超时，将断开连接进行重连"), QStringLiteral("im心跳超时")) >= 1);
 
     // The first stream carried four pings: the fourth unanswered one closes it.
@@ -313,12 +313,12 @@ void TestHVImAccount::signInElsewhereStopsReconnecting()
 {
     auto account = makeAccount("carol", "pw|c#3");
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint>{7}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
 
     {
         XmppProbe other(m_prosody, "carol", "pw|c#3", QStringLiteral("tkpc"));
         other.start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint>{7, 9, 10}), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 10 }), 15000);
         // The connection thread ends instead of knocking the other client off.
         QTRY_VERIFY_WITH_TIMEOUT(!account->isActive(), 5000);
         QVERIFY(other.m_connected);
@@ -327,7 +327,7 @@ void TestHVImAccount::signInElsewhereStopsReconnecting()
 
         // Only an explicit connect signs in again.
         account->connect();
-        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint>{7, 9, 10, 8}), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 10, 8 }), 15000);
         QTRY_VERIFY_WITH_TIMEOUT(other.m_ended, 10000);
     }
     QVERIFY(account->isConnected());
@@ -339,7 +339,7 @@ void TestHVImAccount::enablesCarbons()
     auto account = makeAccount("alice", "pw|a#1");
     account->getClient()->registerMessageHandler(&carbons);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint>{7}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
 
     // Wait for the server's answer to the enable request.
     QString enableId;
@@ -353,7 +353,7 @@ void TestHVImAccount::enablesCarbons()
                     && line.text.contains(QLatin1String("<enable xmlns='urn:xmpp:carbons:2'"))) {
                     enableId = idPattern.match(line.text).captured(1);
                 } else if (!enableId.isEmpty() && line.text.contains(QLatin1String("type='result'"))
-                           && line.text.contains(QStringLiteral("id='%1'").arg(enableId))) {
+                    && line.text.contains(QStringLiteral("id='%1'").arg(enableId))) {
                     return true;
                 }
             }

@@ -20,8 +20,8 @@
 namespace {
 
 // Parses one element the way gloox hands it to an extension.
-std::unique_ptr<gloox::StanzaExtension> parse(const gloox::StanzaExtension& prototype, const QString& name,
-                                              const QString& text)
+std::unique_ptr<gloox::StanzaExtension> parse(
+    const gloox::StanzaExtension& prototype, const QString& name, const QString& text)
 {
     gloox::Tag element(name.toStdString(), text.toStdString());
     return std::unique_ptr<gloox::StanzaExtension>(prototype.newInstance(&element));
@@ -30,7 +30,7 @@ std::unique_ptr<gloox::StanzaExtension> parse(const gloox::StanzaExtension& prot
 class PushRecorder final : public HVMessageHandler
 {
 public:
-    void handleMessage(const gloox::Message&, gloox::MessageSession*) override {}
+    void handleMessage(const gloox::Message&, gloox::MessageSession*) override { }
     void handleEvent(const gloox::Tag* item, const char* delay) override
     {
         QMutexLocker lock(&mutex);
@@ -59,19 +59,18 @@ private slots:
     void pubSubItemsReachTheHandler();
 
 private:
-    ProsodyServer m_prosody{[] {
+    ProsodyServer m_prosody { [] {
         ProsodyServer::Options o;
         o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList{QStringLiteral("hvstamp")};
+        o.fixtureModules = QStringList { QStringLiteral("hvstamp") };
         return o;
-    }()};
+    }() };
     bool m_ready = false;
 };
 
 void TestStanzaExtensions::initTestCase()
 {
-    m_ready = m_prosody.registerUser("alice", "pw|a#1") && m_prosody.registerUser("bob", "pw|b#2")
-              && m_prosody.start();
+    m_ready = m_prosody.registerUser("alice", "pw|a#1") && m_prosody.registerUser("bob", "pw|b#2") && m_prosody.start();
     if (!m_ready)
         qWarning().noquote() << m_prosody.lastError();
 }
@@ -95,14 +94,14 @@ void TestStanzaExtensions::textElements()
     const QString name = stamp ? QStringLiteral("hvstamp") : QStringLiteral("roommates");
     const HVStamp stampPrototype;
     const HVRoommates roommatesPrototype;
-    const gloox::StanzaExtension& prototype = stamp ? static_cast<const gloox::StanzaExtension&>(stampPrototype)
-                                                    : roommatesPrototype;
+    const gloox::StanzaExtension& prototype
+        = stamp ? static_cast<const gloox::StanzaExtension&>(stampPrototype) : roommatesPrototype;
 
     auto parsed = parse(prototype, name, text);
     QVERIFY(parsed);
     QCOMPARE(parsed->extensionType(), stamp ? 100 : 101);
-    const std::string& got = stamp ? static_cast<HVStamp*>(parsed.get())->text()
-                                   : static_cast<HVRoommates*>(parsed.get())->text();
+    const std::string& got
+        = stamp ? static_cast<HVStamp*>(parsed.get())->text() : static_cast<HVRoommates*>(parsed.get())->text();
     QCOMPARE(QString::fromStdString(got), text);
 
     std::unique_ptr<gloox::Tag> out(parsed->tag());
@@ -236,8 +235,8 @@ void TestStanzaExtensions::pubSubItemsReachTheHandler()
     XmppProbe alice(m_prosody, "alice", "pw|a#1");
     XmppProbe bob(m_prosody, "bob", "pw|b#2");
     PushRecorder recorder;
-    std::atomic_int delivered{0};
-    std::atomic_int messages{0};
+    std::atomic_int delivered { 0 };
+    std::atomic_int messages { 0 };
     bob.onMessage = [&](const gloox::Message& msg) {
         delivered += HVPubSubBridge::deliver(msg, &recorder);
         ++messages;
@@ -269,9 +268,10 @@ void TestStanzaExtensions::pubSubItemsReachTheHandler()
     QCOMPARE(delivered.load(), 2);
     QMutexLocker lock(&recorder.mutex);
     QCOMPARE(recorder.items,
-             (QStringList{QStringLiteral("<item id='1'><entry>{&quot;seq&quot;:&quot;9&quot;}</entry></item>"),
-                          QStringLiteral("<item id='2'><entry>two</entry></item>")}));
-    QCOMPARE(recorder.delays, (QStringList{QStringLiteral("2024-01-02T03:04:05Z"), QStringLiteral("2024-01-02T03:04:05Z")}));
+        (QStringList { QStringLiteral("<item id='1'><entry>{&quot;seq&quot;:&quot;9&quot;}</entry></item>"),
+            QStringLiteral("<item id='2'><entry>two</entry></item>") }));
+    QCOMPARE(recorder.delays,
+        (QStringList { QStringLiteral("2024-01-02T03:04:05Z"), QStringLiteral("2024-01-02T03:04:05Z") }));
 }
 
 QTEST_GUILESS_MAIN(TestStanzaExtensions)
