@@ -36,6 +36,9 @@ struct SeriesListBody;
 struct SessionUserInfo;
 struct VerificationCodes;
 struct VipInfoExtBody;
+// ---- Strict selection: reply body ----
+struct StrictSelectionInfo;
+// ---- end of strict selection ----
 
 // The program's client of the business REST service. Endpoint methods build
 // a parameter map and run request<T>, which posts it in the envelope and
@@ -137,6 +140,10 @@ public:
     // The new project's id; set only when the request succeeded.
     void addCollectProject(const QString& remarks, ApiResponse<int>* reply);
     void payOnBehalf(int replaceId, ApiResponse<void*>* reply);
+    // ---- Strict selection (ApiService_strictselection.cpp) ----
+    // An organisation's strict-selection details ("tks2/osss003").
+    void getStrictSelectionInfo(int organId, ApiResponse<StrictSelectionInfo>* reply);
+    // ---- end of strict selection ----
 
 signals:
     void setReturnMessage(ApiResponseHeader header);

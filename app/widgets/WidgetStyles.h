@@ -128,3 +128,8 @@ inline constexpr char qss_scrollbar_thin[]
       "QScrollBar::handle:vertical{background:#dddddd;border-radius:3px;}"
       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}";
+
+// The membership-renewal tile.
+inline constexpr char qss_btn_viplevel[]
+    = "QPushButton{border:1px solid #d3dce6;border-radius:2px;background-color:#ffffff;color:#666666;font:14px;}"
+      "QPushButton:checked{border:1px solid #ff6100;border-radius:2px;background-color:#fff5ec;color:#ff6100;}";
