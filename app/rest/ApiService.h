@@ -36,6 +36,7 @@ struct SeriesListBody;
 struct SessionUserInfo;
 struct VerificationCodes;
 struct VipInfoExtBody;
+
 // ---- Strict selection: reply body ----
 struct StrictSelectionInfo;
 // ---- end of strict selection ----
