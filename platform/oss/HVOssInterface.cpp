@@ -15,6 +15,9 @@
 #include <mutex>
 
 #include "HVOssEvent.h"
+#include "HVPlatform.h"
+#include "HVUser.h"
+#include "IContextService.h"
 #include "HVSingletonHolder.h"
 #include "HvPaths.h"
 #include "OssClient.h"
@@ -492,11 +495,17 @@ QString HVOssInterface::getLocalPath(QString url)
             return QString();
     }
 
-    QString phone;
+    std::function<QString()> source;
     {
         QMutexLocker locker(&m_settingsLock);
-        if (m_phoneSource)
-            phone = m_phoneSource();
+        source = m_phoneSource;
+    }
+    QString phone;
+    if (source) {
+        phone = source();
+    } else if (IContextService* context = HVPlatform::instance()->getContextService()) {
+        if (HVUser* me = context->GetMySelf())
+            phone = me->getPhone();
     }
     if (!safePhone(phone))
         return QString();

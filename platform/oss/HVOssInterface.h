@@ -93,7 +93,7 @@ public:
     ImageInfo getImageInfo(const QString& key);
 
     // Where the logged-in user's phone comes from (the cache folder is per
-    // user); set by whoever holds the session.
+    // user); by default the context service's own user.
     void setUserPhoneSource(std::function<QString()> source);
 
     // The index of the waiting task that worker k takes next: the most urgent

@@ -109,6 +109,7 @@ private slots:
     void earlierDownloadIsReused();
     void localPath_data();
     void localPath();
+    void localPathWithoutUser();
     void imageInfo();
     void registerEvent();
     void logsCarryNoSecrets();
@@ -452,6 +453,15 @@ void TestOssInterface::localPath()
         return;
     }
     QCOMPARE(path, HvPaths::baseDir() + expected);
+}
+
+void TestOssInterface::localPathWithoutUser()
+{
+    // By default the phone is the logged-in user's: nobody is logged in here.
+    m_oss->setUserPhoneSource(nullptr);
+    const QString path = m_oss->getLocalPath(QStringLiteral("dir/f.jpg"));
+    m_oss->setUserPhoneSource([] { return QStringLiteral("139"); });
+    QVERIFY(path.isEmpty());
 }
 
 void TestOssInterface::imageInfo()
