@@ -13,6 +13,7 @@ struct Values
     QReadWriteLock lock;
     QString accessToken;
     UserInfo user;
+    bool hctRoot = false;
 };
 
 Values& values()
@@ -51,6 +52,18 @@ void setUserInfo(const UserInfo& user)
         stored.buID += QLatin1Char('a') + group;
     QWriteLocker locker(&values().lock);
     values().user = stored;
+}
+
+bool isHctRoot()
+{
+    QReadLocker locker(&values().lock);
+    return values().hctRoot;
+}
+
+void setHctRoot(bool hctRoot)
+{
+    QWriteLocker locker(&values().lock);
+    values().hctRoot = hctRoot;
 }
 
 } // namespace SessionData

@@ -17,4 +17,8 @@ UserInfo getUserInfo();
 // "a<group>" appended.
 void setUserInfo(const UserInfo& user);
 
+// Set by the login step when the login reply's "hctRoot" is "O".
+bool isHctRoot();
+void setHctRoot(bool hctRoot);
+
 } // namespace SessionData
