@@ -38,6 +38,8 @@ CTableView::CTableView(QWidget* parent)
     setIndentation(0);
     header()->setFixedHeight(35);
     header()->setSectionResizeMode(QHeaderView::Fixed);
+    // The column layout below fills the width itself.
+    header()->setStretchLastSection(false);
     header()->setStyleSheet(QString::fromLatin1(kHeaderStyle));
 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -68,7 +70,8 @@ int CTableView::getRowHeight(int row) const
     auto* friends = qobject_cast<CFriendDataBaseModel*>(model());
     if (!friends)
         return 0;
-    return friends->data(friends->index(row, 0), Qt::SizeHintRole).toSize().height();
+    const QVariant hint = friends->data(friends->index(row, 0), Qt::SizeHintRole);
+    return hint.isValid() ? hint.toSize().height() : 0;
 }
 
 int CTableView::getSelectedRow() const

@@ -70,6 +70,7 @@ void Ui::HVItemWidget::setupUi(QWidget* row)
     detailButton = new QPushButton(frameName);
     detailButton->setObjectName(QStringLiteral("detailButton"));
     detailButton->setStyleSheet(QString::fromLatin1(kTitleStyle));
+    detailButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layoutName->addWidget(detailButton);
     horizontalLayout->addWidget(frameName);
     horizontalLayout->addStretch();
@@ -94,6 +95,7 @@ void Ui::HVItemWidget::setupUi(QWidget* row)
 HVItemWidget::HVItemWidget(QWidget* parent)
     : QWidget(parent)
 {
+    qRegisterMetaType<HVItemWidgetOperator>("HVItemWidgetOperator");
     ui.setupUi(this);
     connect(ui.delButton, &QPushButton::clicked, this, &HVItemWidget::on_delButton_clicked);
     connect(ui.detailButton, &QPushButton::clicked, this, &HVItemWidget::on_detailButton_clicked);
@@ -137,10 +139,10 @@ void HVItemWidget::updateTitle()
 
     QFont font = ui.detailButton->font();
     font.setPixelSize(14);
+    m_titleFont = font;
     const int own = QFontMetrics(font).horizontalAdvance(m_title);
     const int titleWidth = qMax(0, qMin(own, m_freeTitleWidth));
     ui.detailButton->setText(GetElidedText(m_title, font, titleWidth));
-    ui.detailButton->setFixedWidth(titleWidth);
     ui.detailButton->setToolTip(m_title);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMetaType>
 #include <QVariant>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ enum HVItemWidgetOperator
     HVItemDelete = 1,
     HVItemDetail = 2
 };
+Q_DECLARE_METATYPE(HVItemWidgetOperator)
 
 namespace Ui {
 
@@ -64,6 +66,8 @@ public:
     QVariant userData() const { return m_userData; }
     void setUserData(const QVariant& data) { m_userData = data; }
     const Ui::HVItemWidget& form() const { return ui; }
+    int freeTitleWidth() const { return m_freeTitleWidth; }
+    QFont titleFont() const { return m_titleFont; }
 
 signals:
     void sgItemOperator(HVItemWidget* item, HVItemWidgetOperator type);
@@ -89,6 +93,7 @@ private:
     int m_kind = 0;
     QList<QWidget*> m_addedWidgets;
     int m_freeTitleWidth = 200;
+    QFont m_titleFont;
     bool m_checkVisible = false;
     bool m_labelVisible = false;
     bool m_buttonVisible = false;

@@ -65,7 +65,6 @@ TGPlainTextEdit::TGPlainTextEdit(QWidget*)
     m_barLayout->setSpacing(4);
     m_barLayout->setContentsMargins(10, 10, 20, 10);
 
-    connect(m_keyword, &QLineEdit::returnPressed, this, &TGPlainTextEdit::findText);
     connect(m_findButton, &QPushButton::clicked, this, &TGPlainTextEdit::findText);
 
     installEventFilter(this);
@@ -114,6 +113,12 @@ bool TGPlainTextEdit::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == this || watched == m_keyword) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Return in the field searches; taken here, because the field passes
+        // it on and the view would insert a line break into the text.
+        if (watched == m_keyword && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            findText();
+            return true;
+        }
         if (key->modifiers() == Qt::ControlModifier) {
             switch (key->key()) {
             case Qt::Key_F:

@@ -1,46 +1,15 @@
 #include "CHVMessageBox.h"
 #include "CPageWidget.h"
+#include "MessageBoxWatcher.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
-#include <functional>
-
 namespace {
-
-// Runs action on the first visible dialog once the modal box is up.
-void whenBoxShown(std::function<void(QDialog*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget* window : windows) {
-            auto* box = qobject_cast<QDialog*>(window);
-            if (box && box->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(box);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
-QStringList labelTexts(QWidget* box)
-{
-    QStringList texts;
-    const QList<QLabel*> labels = box->findChildren<QLabel*>();
-    for (QLabel* label : labels)
-        texts << label->text();
-    return texts;
-}
 
 QStringList numbers(const CPageWidget& pager)
 {
