@@ -41,8 +41,8 @@ signals:
 
 public slots:
     void SetIcon(const QString& iconNormal, const QString& iconHover, const QString& iconPressed, int iconsize);
-    void SetText(const QString& text, const QString& styleNormal, const QString& styleHover,
-        const QString& stylePressed);
+    void SetText(
+        const QString& text, const QString& styleNormal, const QString& styleHover, const QString& stylePressed);
     void AppendMsgNum(int nMsgNum);
     void SetMsgNum(int nMsgNum);
 

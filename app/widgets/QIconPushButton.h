@@ -18,8 +18,8 @@ public:
     ~QIconPushButton() override;
 
     void SetIcon(const QString& iconNormal, const QString& iconHover, const QString& iconPressed, int iconsize);
-    void SetText(const QString& text, const QString& styleNormal, const QString& styleHover,
-        const QString& stylePressed);
+    void SetText(
+        const QString& text, const QString& styleNormal, const QString& styleHover, const QString& stylePressed);
     // Shows the caption with text, or hides it when text is empty.
     void setText(const QString& text);
     void SetToolTip(int direction, const QString& text, int maxWidth);

@@ -87,7 +87,7 @@ void TestButtons::licensePictureSizes()
     QVERIFY(license.setPicture(writeImage(QStringLiteral("pic.png"), image.width(), image.height())));
     QCOMPARE(license.pictureState(), int(CPushButtonLicense::Picture));
     QCOMPARE(license.pictureLabel()->size(), shown);
-    QCOMPARE(license.pictureLabel()->pixmap()->size(), shown);
+    QCOMPARE(license.pictureLabel()->pixmap(Qt::ReturnByValue).size(), shown);
     QCOMPARE(license.pictureLabel()->pos(), QPoint(0, 8));
     QVERIFY(!license.pictureLabel()->isHidden());
     QCOMPARE(license.size(), shown + QSize(8, 8));
@@ -169,10 +169,14 @@ void TestButtons::onlineStates_data()
     QTest::addColumn<QString>("icon");
     QTest::addColumn<bool>("active");
 
-    QTest::newRow("offline") << 0 << "离线" << ":/Resources/mainmenu/offline.png" << false;
-    QTest::newRow("online") << 1 << "在线" << ":/Resources/mainmenu/online_empty.png" << true;
-    QTest::newRow("away") << 2 << "离开" << ":/Resources/mainmenu/online_leave.png" << true;
-    QTest::newRow("busy") << 3 << "忙碌" << ":/Resources/mainmenu/online_busy.png" << true;
+    QTest::newRow("offline") << 0 << "离线"
+                             << ":/Resources/mainmenu/offline.png" << false;
+    QTest::newRow("online") << 1 << "在线"
+                            << ":/Resources/mainmenu/online_empty.png" << true;
+    QTest::newRow("away") << 2 << "离开"
+                          << ":/Resources/mainmenu/online_leave.png" << true;
+    QTest::newRow("busy") << 3 << "忙碌"
+                          << ":/Resources/mainmenu/online_busy.png" << true;
 }
 
 void TestButtons::onlineStates()

@@ -25,10 +25,10 @@ void leave(QWidget* widget)
 
 QColor shownColour(const QLabel* label)
 {
-    const QPixmap* pixmap = label->pixmap();
-    if (!pixmap || pixmap->isNull())
+    const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+    if (pixmap.isNull())
         return QColor();
-    const QImage image = pixmap->toImage();
+    const QImage image = pixmap.toImage();
     return image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
@@ -179,7 +179,7 @@ void TestIconButtons::iconsAreReducedWhenTaller()
     QCOMPARE(push.iconLabel()->size(), QSize(iconSize, iconSize));
 
     for (const QLabel* label : { menu.iconLabel(), push.iconLabel() }) {
-        const QImage face = label->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage face = label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(face.size(), QSize(shown, shown));
         // The corner pixel is cut away only by the rounding.
         QCOMPARE(qAlpha(face.pixel(0, 0)) < 255, rounded);

@@ -171,7 +171,7 @@ void TestSmallWidgets::imageWidgetVisibility()
     QVERIFY(m_home.writeFile(QStringLiteral("empty.png"), QByteArray()));
     widget.setImage(m_home.filePath(QStringLiteral("empty.png")));
     QVERIFY(!widget.isHidden());
-    QVERIFY(!widget.imageLabel()->pixmap() || widget.imageLabel()->pixmap()->isNull());
+    QVERIFY(widget.imageLabel()->pixmap(Qt::ReturnByValue).isNull());
     QCOMPARE(widget.imagePath(), m_home.filePath(QStringLiteral("empty.png")));
 
     widget.setSize(100, 50);
@@ -189,7 +189,7 @@ void TestSmallWidgets::imageWidgetScalesToLabelWidth()
     ImgWidget widget;
     widget.setImage(path);
     QCOMPARE(widget.imageLabel()->size(), QSize(60, 30));
-    const QImage shown = widget.imageLabel()->pixmap()->toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = widget.imageLabel()->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(shown.size(), QSize(60, 30));
     QCOMPARE(shown.pixelColor(30, 15), QColor(Qt::magenta));
     QVERIFY(qAlpha(shown.pixel(0, 0)) < 255); // rounded corner
@@ -232,13 +232,15 @@ void TestSmallWidgets::enclosureKeepsItsName()
     QCOMPARE(chip.nameLabel()->toolTip(), name);
     QVERIFY(chip.nameLabel()->text() != name);
     QVERIFY(chip.nameLabel()->fontMetrics().horizontalAdvance(chip.nameLabel()->text()) <= 80);
-    QCOMPARE(chip.iconLabel()->styleSheet(), QStringLiteral("QLabel{border-image:url(:/Resources/friendpage/word.png)}"));
+    QCOMPARE(
+        chip.iconLabel()->styleSheet(), QStringLiteral("QLabel{border-image:url(:/Resources/friendpage/word.png)}"));
 
     const QString shown = chip.nameLabel()->text();
     chip.setEnclosure(QString(), QString());
     QCOMPARE(chip.nameLabel()->text(), shown);
     QCOMPARE(chip.nameLabel()->toolTip(), name);
-    QCOMPARE(chip.iconLabel()->styleSheet(), QStringLiteral("QLabel{border-image:url(:/Resources/friendpage/word.png)}"));
+    QCOMPARE(
+        chip.iconLabel()->styleSheet(), QStringLiteral("QLabel{border-image:url(:/Resources/friendpage/word.png)}"));
 
     QSignalSpy closed(&chip, &EnclosureWidget::sgCloseEnclosure);
     chip.closeButton()->click();

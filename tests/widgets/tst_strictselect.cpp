@@ -122,8 +122,8 @@ void TestStrictSelect::windowIsFilledWithoutBlocking()
     std::atomic<bool> answeredAfterReturn { false };
     m_server.setHandler([&](const FakeRestServer::Recorded&) {
         answeredAfterReturn = returned.tryAcquire(1, 10000);
-        return FakeRestServer::json(details(QStringLiteral("某某汽配有限公司"), QStringLiteral("10000"),
-            QStringLiteral("发动机配件")));
+        return FakeRestServer::json(
+            details(QStringLiteral("某某汽配有限公司"), QStringLiteral("10000"), QStringLiteral("发动机配件")));
     });
 
     StrictButton badge(QStringLiteral("严选"));
@@ -268,7 +268,8 @@ void TestStrictSelect::hoverShowsTheWindowAboveTheBadge()
 
 void TestStrictSelect::longScopeWraps()
 {
-    const QString scope = QStringLiteral("发动机配件、底盘配件、电器配件、车身附件、滤清器、刹车片、轮胎、蓄电池、润滑油");
+    const QString scope
+        = QStringLiteral("发动机配件、底盘配件、电器配件、车身附件、滤清器、刹车片、轮胎、蓄电池、润滑油");
     m_server.setReply(QString::fromLatin1(kPath),
         FakeRestServer::json(details(QStringLiteral("某机构"), QStringLiteral("3"), scope)));
     StrictSelectInfoWnd window(5);

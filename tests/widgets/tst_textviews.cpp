@@ -99,11 +99,16 @@ void TestTextViews::findMarksEveryOccurrence_data()
     QTest::addColumn<Pairs>("firstBlock");
     QTest::addColumn<int>("total");
 
-    QTest::newRow("several") << "刹车片 机油 刹车片\n刹车片" << "刹车片" << Pairs { { 0, 3 }, { 7, 3 } } << 3;
-    QTest::newRow("overlapping run marked once") << "aaa" << "aa" << Pairs { { 0, 2 } } << 1;
-    QTest::newRow("case matters") << "Oil oil OIL" << "oil" << Pairs { { 4, 3 } } << 1;
-    QTest::newRow("keyword trimmed") << "a filter b" << "  filter " << Pairs { { 2, 6 } } << 1;
-    QTest::newRow("regex characters are literal") << "x.y xzy" << "x.y" << Pairs { { 0, 3 } } << 1;
+    QTest::newRow("several") << "刹车片 机油 刹车片\n刹车片"
+                             << "刹车片" << Pairs { { 0, 3 }, { 7, 3 } } << 3;
+    QTest::newRow("overlapping run marked once") << "aaa"
+                                                 << "aa" << Pairs { { 0, 2 } } << 1;
+    QTest::newRow("case matters") << "Oil oil OIL"
+                                  << "oil" << Pairs { { 4, 3 } } << 1;
+    QTest::newRow("keyword trimmed") << "a filter b"
+                                     << "  filter " << Pairs { { 2, 6 } } << 1;
+    QTest::newRow("regex characters are literal") << "x.y xzy"
+                                                  << "x.y" << Pairs { { 0, 3 } } << 1;
 }
 
 void TestTextViews::findMarksEveryOccurrence()

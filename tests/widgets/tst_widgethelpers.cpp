@@ -167,8 +167,8 @@ void TestWidgetHelpers::loadImageWithDefault()
     QCOMPARE(image.size(), QSize(5, 5));
     QVERIFY(LoadImageWithDefault(image, m_home.filePath(QStringLiteral("missing.png")), fallbackPath));
     QCOMPARE(image.pixelColor(0, 0), QColor(Qt::blue));
-    QVERIFY(!LoadImageWithDefault(image, m_home.filePath(QStringLiteral("missing.png")),
-        m_home.filePath(QStringLiteral("missing too.png"))));
+    QVERIFY(!LoadImageWithDefault(
+        image, m_home.filePath(QStringLiteral("missing.png")), m_home.filePath(QStringLiteral("missing too.png"))));
 }
 
 QTEST_MAIN(TestWidgetHelpers)
