@@ -1,0 +1,37 @@
+#pragma once
+
+#include "MapFields.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// One service agent of a business group.
+struct GroupServiceStaffInfo : public MapRecord<GroupServiceStaffInfo>
+{
+    QString staffName;
+    QString nickName;
+    int id = 0;
+    int grpId = 0;
+    int isParty = 0;
+    int organId = 0;
+    int employeeId = 0;
+    int userId = 0;
+    QString jid;
+    int createTime = 0;
+
+    template <class S, class V> static void fields(S& s, V& v)
+    {
+        v("staffName", s.staffName);
+        v("nickName", s.nickName);
+        v("id", s.id);
+        v("grpId", s.grpId);
+        v("isParty", s.isParty);
+        v("organId", s.organId);
+        v("employeeId", s.employeeId);
+        v("userId", s.userId);
+        v("jid", s.jid);
+        v("createTime", s.createTime);
+    }
+};
