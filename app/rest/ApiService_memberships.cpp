@@ -3,8 +3,6 @@
 
 #include "EndpointParams.h"
 #include "OrganVipExtBody.h"
-#include "PayReplaceBody.h"
-#include "PaymentRespBody.h"
 #include "VipCharge.h"
 #include "VipDetailBody.h"
 #include "VipGradeDescBody.h"
@@ -36,25 +34,6 @@ void ApiService::getVipCharge(int newGrade, int months, ApiResponse<VipCharge>* 
 {
     send(QStringLiteral("tks2/mmb1008"),
         { { QStringLiteral("newGrade"), newGrade }, { QStringLiteral("months"), months } }, reply);
-}
-
-void ApiService::requestVipPayOnBehalf(
-    int newGrade, int months, int rUserID, int rOrganID, int totalFee, ApiResponse<PaymentRespBody>* reply)
-{
-    send(QStringLiteral("tks2/mmb1009"),
-        {
-            { QStringLiteral("newGrade"), newGrade },
-            { QStringLiteral("months"), months },
-            { QStringLiteral("rUserID"), rUserID },
-            { QStringLiteral("rOrganID"), rOrganID },
-            { QStringLiteral("totalFee"), totalFee },
-        },
-        reply);
-}
-
-void ApiService::getPayReplace(int replaceId, ApiResponse<PayReplaceBody>* reply)
-{
-    send(QStringLiteral("tks2/mmb1010"), { { QStringLiteral("replaceId"), replaceId } }, reply);
 }
 
 void ApiService::getVipGradeDescs(const QStringList& keys, ApiResponse<VipGradeDescBody>* reply)

@@ -48,6 +48,7 @@
 #include "OrganMemberBody.h"
 #include "OrganReceiveAddressBody.h"
 #include "OrganReceiveAddressListBody.h"
+#include "OrganVipExtBody.h"
 #include "PubService.h"
 #include "QVariantMapWrapper.h"
 #include "ReceiveAddressParam.h"
@@ -61,6 +62,9 @@
 #include "UnionOrganInfoBody.h"
 #include "UnionOrganListBody.h"
 #include "VerificationCodes.h"
+#include "VipCharge.h"
+#include "VipDetailBody.h"
+#include "VipGradeDescBody.h"
 #include "VisibleShareBody.h"
 #include "VisibleShareOrganBody.h"
 #include "WorkRoleBody.h"
@@ -661,6 +665,21 @@ void TestEndpointFamilies::endpoints_data()
                   "queryVehicle":false})"));
     add("isUnionObserver", call<bool>([](ApiService* a, auto* r) { a->isUnionObserver(3, r); }), "tks2/uos004",
         parse(R"({"unionId":3})"));
+
+    // Memberships.
+    add("buyVip", call<void*>([](ApiService* a, auto* r) { a->buyVip(2, 12, r); }), "tks2/mmb1001",
+        parse(R"({"newGrade":2,"months":12})"));
+    add("setVipAutoFee", call<void*>([](ApiService* a, auto* r) { a->setVipAutoFee(1, r); }), "tks2/mmb1002",
+        parse(R"({"autoFee":1})"));
+    add("getOrganVip", call<OrganVipExtBody>([](ApiService* a, auto* r) { a->getOrganVip(9, r); }), "tks2/mmb1004",
+        parse(R"({"orgId":9})"));
+    add("getVipDetail", call<VipDetailBody>([](ApiService* a, auto* r) { a->getVipDetail(r); }), "tks2/mmb1005", none);
+    add("getVipCharge", call<VipCharge>([](ApiService* a, auto* r) { a->getVipCharge(2, 12, r); }), "tks2/mmb1008",
+        parse(R"({"newGrade":2,"months":12})"));
+    add("getVipGradeDescs", call<VipGradeDescBody>([](ApiService* a, auto* r) {
+        a->getVipGradeDescs({ "g1", "g2" }, r);
+    }),
+        "tks2/mbq007", parse(R"({"keys":["g1","g2"]})"));
 
     // Bank and payment accounts.
     add("addBankAccount sends toOrganID",
