@@ -21,13 +21,6 @@
 
 namespace {
 
-struct Mark
-{
-    int block;
-    int start;
-    int length;
-};
-
 QList<QPair<int, int>> marksOf(const TGPlainTextEdit& view, int blockNumber)
 {
     QList<QPair<int, int>> marks;
@@ -54,6 +47,13 @@ void key(QWidget* target, Qt::Key k, Qt::KeyboardModifiers modifiers)
 }
 
 using Pairs = QList<QPair<int, int>>;
+
+// Sent straight to the viewport: the same on every platform plug-in.
+void moveOver(QWidget* viewport, const QPoint& pos)
+{
+    QMouseEvent event(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+}
 
 } // namespace
 
@@ -375,11 +375,11 @@ void TestTextViews::delegateStatesAndCursor()
     // Over the button column the delegate's hand cursor stays.
     buttons->setButtonState(0, 1, 0, true, false);
     view.setCursor(Qt::PointingHandCursor);
-    QTest::mouseMove(view.viewport(), QPoint(150, 10));
+    moveOver(view.viewport(), QPoint(150, 10));
     QCOMPARE(view.cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(!buttons->buttonState(0, 1, 0).hover);
     // Over a plain column it goes back to the arrow.
-    QTest::mouseMove(view.viewport(), QPoint(50, 10));
+    moveOver(view.viewport(), QPoint(50, 10));
     QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
 
     view.setCursor(Qt::PointingHandCursor);
@@ -405,9 +405,9 @@ void TestTextViews::yellowTableCursor()
     const int plainX = view.columnViewportPosition(0) + 5;
 
     view.setCursor(Qt::PointingHandCursor);
-    QTest::mouseMove(view.viewport(), QPoint(buttonX, 10));
+    moveOver(view.viewport(), QPoint(buttonX, 10));
     QCOMPARE(view.cursor().shape(), Qt::PointingHandCursor);
-    QTest::mouseMove(view.viewport(), QPoint(plainX, 10));
+    moveOver(view.viewport(), QPoint(plainX, 10));
     QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
 }
 
