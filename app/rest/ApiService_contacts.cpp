@@ -15,6 +15,7 @@
 #include "OrganLabelFriendBody.h"
 #include "OrganMemberBody.h"
 #include "ResultCount.h"
+#include "SimpleOrganBody.h"
 #include "VisibleShareBody.h"
 #include "VisibleShareOrganBody.h"
 
@@ -31,6 +32,15 @@ constexpr int kUnionFriendInvitation = 4;
 void ApiService::getEmployeeList(const QString& queryStr, ApiResponse<OrganMemberBody>* reply)
 {
     send(QStringLiteral("tks2/sps001"), { { QStringLiteral("queryStr"), queryStr } }, reply);
+}
+
+void ApiService::getFriendOrgans(
+    int groupId, const QString& queryKey, int pageno, int pagesize, ApiResponse<SimpleOrganBody>* reply)
+{
+    QVariantMap params { { QStringLiteral("@HEADER"), pagingHeader(pageno, pagesize) } };
+    insertIfPositive(params, QStringLiteral("groupId"), groupId);
+    insertIfNotEmpty(params, QStringLiteral("queryKey"), queryKey);
+    send(QStringLiteral("tks2/sps002"), params, reply);
 }
 
 // ---- Friend organisations ---------------------------------------------------

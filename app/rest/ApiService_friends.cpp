@@ -9,20 +9,10 @@
 #include "GroupMemberBody.h"
 #include "OrganGroupsBody.h"
 #include "OrganListBody.h"
-#include "SimpleOrganBody.h"
 
 #include <limits>
 
 using namespace EndpointParams;
-
-void ApiService::getFriendOrgans(
-    int groupId, const QString& queryKey, int pageno, int pagesize, ApiResponse<SimpleOrganBody>* reply)
-{
-    QVariantMap params { { QStringLiteral("@HEADER"), pagingHeader(pageno, pagesize) } };
-    insertIfPositive(params, QStringLiteral("groupId"), groupId);
-    insertIfNotEmpty(params, QStringLiteral("queryKey"), queryKey);
-    send(QStringLiteral("tks2/sps002"), params, reply);
-}
 
 void ApiService::getFriends(int type, ApiResponse<FriendsBody>* reply)
 {

@@ -10,6 +10,7 @@
 #include "ApplyBody.h"
 #include "AreaBody.h"
 #include "BrandsBody.h"
+#include "BusinessGroupBody.h"
 #include "CShopFrontPicBody.h"
 #include "CategoryBody.h"
 #include "CimOrganBody.h"
@@ -51,11 +52,13 @@
 #include "OrganVipExtBody.h"
 #include "PubService.h"
 #include "QVariantMapWrapper.h"
+#include "QuickReplyBody.h"
 #include "ReceiveAddressParam.h"
 #include "ResultCount.h"
 #include "RoomMsgBody.h"
 #include "SessionData.h"
 #include "ShortcutMenuBody.h"
+#include "SimpleOrganBody.h"
 #include "TestHome.h"
 #include "ToolsMenuBody.h"
 #include "UnionDetailBody.h"
@@ -290,6 +293,11 @@ void TestEndpointFamilies::endpoints_data()
         SessionData::setHctRoot(false);
     }),
         "cc/out004", parse(R"({"goodsName":"","brandCode":"","organid":9,"oeCode":"","appChan":"HCT"})"), page);
+    add("getVisibleBusinessGroups",
+        call<BusinessGroupBody>([](ApiService* a, auto* r) { a->getVisibleBusinessGroups(r); }), "tks2/grpvs001", none);
+    add("getQuickRepliesPaged",
+        call<QuickReplyBody>([](ApiService* a, auto* r) { a->getQuickRepliesPaged(2, 20, "hi", r); }), "tks2/cs012",
+        parse(R"({"keyword":"hi"})"), page);
     add("getBindVerificationCode",
         call<VerificationCodes>([](ApiService* a, auto* r) { a->getBindVerificationCode("138", r); }), "tks2/sys001",
         parse(R"({"bindPhone":"138"})"));
@@ -424,6 +432,12 @@ void TestEndpointFamilies::endpoints_data()
     add("getEmployeeList with an empty query",
         call<OrganMemberBody>([](ApiService* a, auto* r) { a->getEmployeeList("", r); }), "tks2/sps001",
         parse(R"({"queryStr":""})"));
+    add("getFriendOrgans, first page without filters",
+        call<SimpleOrganBody>([](ApiService* a, auto* r) { a->getFriendOrgans(0, "", 1, 9, r); }), "tks2/sps002", none,
+        parse(R"({"pageno":1,"pagesize":9})"));
+    add("getFriendOrgans, group and query",
+        call<SimpleOrganBody>([](ApiService* a, auto* r) { a->getFriendOrgans(4, "ab", 2, 10, r); }), "tks2/sps002",
+        parse(R"({"groupId":4,"queryKey":"ab"})"), parse(R"({"pageno":2,"pagesize":10})"));
     add("inviteFriendByPhone", call<void*>([](ApiService* a, auto* r) { a->inviteFriendByPhone("138", r); }),
         "tks2/ofm003", parse(R"({"phoneNum":"138"})"));
     add("submitFriend004", call<int>([](ApiService* a, auto* r) { a->submitFriend004(8, 1, 0, r); }), "tks2/ofm004",
