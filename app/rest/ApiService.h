@@ -20,6 +20,33 @@ template <typename T> class HVSingletonHolder;
 // Reply bodies and request records of the session, directory, customer-service,
 // chat-room, registration, business-group, news and collection endpoints.
 struct AppVersionBody;
+struct BusiGroupAdBody;
+struct BusiGroupMembersBody;
+struct BusinessGroupBody;
+struct BusinessGroupDetailBody;
+struct ChatRoomDetail;
+struct ChatRoomMsgBody;
+struct GroupAgreementBody;
+struct GroupAgreementStatus;
+struct GroupAgreementsBody;
+struct GroupChat;
+struct GroupServiceStaffInfoListBody;
+struct GrpAdBody;
+struct GrpAdDetail;
+struct JoinChatBody;
+struct MsgCollectProjects;
+struct MsgRecordsBody;
+struct ProjectFile;
+struct QuickReplyBody;
+struct QuickReplyFrequencyBody;
+struct SPInfo;
+struct ServiceOrganInfo;
+struct ServiceRespBody;
+struct ServiceSessionListBody;
+struct ServiceStaffListBody;
+struct SessionListBody;
+struct StoreManage;
+struct TransferOrderMsgRecordsBody;
 struct HctRolesBody;
 struct IndExtBody;
 struct IndustryBody;
@@ -178,6 +205,9 @@ public:
     void getOrganInfo(int organId, ApiResponse<OrganFullInfoBody>* reply);
     void getOrganEmployees(int organId, int type, int purchasing, ApiResponse<OrganMemberBody>* reply);
     void getHctProjectRoomTitle(const QString& roomId, ApiResponse<QString>* reply);
+    void getStickOrgan(ApiResponse<ServiceOrganInfo>* reply);
+    void handleStoreManage(int id, int status, ApiResponse<StoreManage>* reply);
+    void getSPInfo(const QString& roomId, ApiResponse<SPInfo>* reply);
 
     // ---- Registration and reference data ---------------------------------
     void getRegisterVerificationCode(const QString& telephone, ApiResponse<VerificationCodes>* reply);
@@ -193,6 +223,14 @@ public:
 
     // ---- Customer service and chat rooms --------------------------------
     void getServiceRoomId(ApiResponse<QString>* reply);
+    // A positive group asks the group's service, otherwise the platform's.
+    void requestServiceAgent(int grpId, ApiResponse<ServiceRespBody>* reply);
+    void requestGroupServiceAgent(int grpId, ApiResponse<ServiceRespBody>* reply);
+    void getServiceStaff(ApiResponse<ServiceStaffListBody>* reply);
+    void getGroupServiceStaff(int grpId, ApiResponse<GroupServiceStaffInfoListBody>* reply);
+    void getServiceSessions(ApiResponse<ServiceSessionListBody>* reply);
+    void getQuickReplies(const QString& keyword, ApiResponse<QuickReplyBody>* reply);
+    void uploadQuickReplyFrequency(QuickReplyFrequencyBody body, ApiResponse<void*>* reply);
     void transferServiceSession(const QString& roomId, int toUserId, ApiResponse<QString>* reply);
     void closeServiceSession(const QString& roomId, ApiResponse<void*>* reply);
     void transferGroupServiceSession(const QString& roomId, int toUserId, int grpId, ApiResponse<void*>* reply);
@@ -205,17 +243,53 @@ public:
     void removeRoomMembers(const QString& roomId, int type, const QStringList& buIds, ApiResponse<void*>* reply);
     void setRoomTitle(const QString& roomId, const QString& title, ApiResponse<void*>* reply);
     void agreeJoinChatRoom(const QString& buid, const QString& roomId, ApiResponse<void*>* reply);
+    void createChatRoom(const QString& roomId, const QString& title, const QString& domains, const QString& createBuId,
+        int grpId, ApiResponse<GroupChat>* reply);
+    void getChatRoomDetail(const QString& roomId, int qryGrp, ApiResponse<ChatRoomDetail>* reply);
+    // Newest first: today's records, or the latest size records.
+    void getRoomMsgRecords(const QString& roomId, int size, bool today, ApiResponse<MsgRecordsBody>* reply);
+    // Oldest first, one day.
+    void getRoomMsgRecordsOfDay(const QString& roomId, QDate day, ApiResponse<MsgRecordsBody>* reply);
+    // Every argument as given.
+    void getRoomMsgRecordsByPeg(const QString& roomId, const QString& day, qint64 timePeg, const QString& orderMode,
+        int size, ApiResponse<ChatRoomMsgBody>* reply);
+    void applyJoinChatRoom(const QString& buid, const QString& roomId, int check, ApiResponse<JoinChatBody>* reply);
+    void getTransferMsgRecords(
+        const QString& text, const QString& roomId, ApiResponse<TransferOrderMsgRecordsBody>* reply);
+    // Keys are (kind, id) pairs, sent as "kind_id"; on success each returned
+    // item gets the id of the key it answers in sessionId.
+    void getSessionInfos(const QList<QPair<int, QString>>& keys, ApiResponse<SessionListBody>* reply);
 
     // ---- Business groups, news and collections ---------------------------
+    void getBusinessGroupDetail(int grpId, int queryObserver, int querySellerMode, int querySetting,
+        ApiResponse<BusinessGroupDetailBody>* reply);
+    void getMyBusinessGroups(ApiResponse<BusinessGroupBody>* reply);
+    void searchBusinessGroups(const QString& queryKey, ApiResponse<BusinessGroupBody>* reply);
     void submitBusinessGroupRequest(int grpId, int type, ApiResponse<void*>* reply);
+    void getBusiGroupMembers(
+        int grpId, const QString& queryKey, int querySell, ApiResponse<BusiGroupMembersBody>* reply);
     // The answer's "status"; set only when the request succeeded.
     void replyGroupInvitation(
         int grpId, int createOrganId, int createUserId, int inviteEmpId, int type, ApiResponse<int>* reply);
+    void getGroupAgreementStatus(int grpId, ApiResponse<GroupAgreementStatus>* reply);
+    void getGroupAgreement(int grpId, int id, ApiResponse<GroupAgreementBody>* reply);
+    void getGroupAgreements(int grpId, ApiResponse<GroupAgreementsBody>* reply);
     void agreeJoinBusinessGroup(int grpId, ApiResponse<void*>* reply);
+    void getGroupAds(int grpId, ApiResponse<GrpAdBody>* reply);
+    // The same advertisement service, read into two body types; note the
+    // argument order of each.
+    void getBusiGroupAdDetail(int id, int grpId, ApiResponse<BusiGroupAdBody>* reply);
+    void getGroupAdDetail(int grpId, int id, ApiResponse<GrpAdDetail>* reply);
     // keyWord is sent only when not empty.
     void getNewsList(int aID, int time, const QString& keyWord, ApiResponse<NewsListBody>* reply);
     // The new project's id; set only when the request succeeded.
+    void getMsgCollectProjects(
+        int pageno, int pagesize, int queryUserID, const QString& queryKey, ApiResponse<MsgCollectProjects>* reply);
+    void getAllMsgCollectProjects(int queryUserID, const QString& queryKey, ApiResponse<MsgCollectProjects>* reply);
     void addCollectProject(const QString& remarks, ApiResponse<int>* reply);
+    // Type 2 files the chat file into document group projectID; other types
+    // leave it ungrouped.
+    void addCollectProjectFile(int type, int projectID, ProjectFile file, ApiResponse<void*>* reply);
     void payOnBehalf(int replaceId, ApiResponse<void*>* reply);
     // ---- Strict selection (ApiService_strictselection.cpp) ----
     // An organisation's strict-selection details ("tks2/osss003").

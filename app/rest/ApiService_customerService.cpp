@@ -2,6 +2,13 @@
 // and complaints.
 #include "ApiService.h"
 
+#include "GroupServiceStaffInfoListBody.h"
+#include "QuickReplyBody.h"
+#include "QuickReplyFrequencyBody.h"
+#include "ServiceRespBody.h"
+#include "ServiceSessionListBody.h"
+#include "ServiceStaffListBody.h"
+
 void ApiService::getServiceRoomId(ApiResponse<QString>* reply)
 {
     QVariantMap params;
@@ -66,4 +73,45 @@ void ApiService::submitComplaint(int grpId, int fromOrganId, int toOrganId, cons
     params.insert(QStringLiteral("strictSelect"), strictSelect);
     params.insert(QStringLiteral("returnGoodsSN"), returnGoodsSN);
     callEndpoint(QStringLiteral("tks2/gcpt001"), params, reply);
+}
+
+void ApiService::requestServiceAgent(int grpId, ApiResponse<ServiceRespBody>* reply)
+{
+    if (grpId > 0)
+        requestGroupServiceAgent(grpId, reply);
+    else
+        callEndpoint(QStringLiteral("tks2/cs003"), QVariantMap(), reply);
+}
+
+void ApiService::requestGroupServiceAgent(int grpId, ApiResponse<ServiceRespBody>* reply)
+{
+    callEndpoint(QStringLiteral("tks2/gpcs003"), { { QStringLiteral("grpId"), grpId } }, reply);
+}
+
+void ApiService::getServiceStaff(ApiResponse<ServiceStaffListBody>* reply)
+{
+    callEndpoint(QStringLiteral("tks2/cs009"), QVariantMap(), reply);
+}
+
+void ApiService::getGroupServiceStaff(int grpId, ApiResponse<GroupServiceStaffInfoListBody>* reply)
+{
+    callEndpoint(QStringLiteral("tks2/gpcs009"), { { QStringLiteral("grpId"), grpId } }, reply);
+}
+
+void ApiService::getServiceSessions(ApiResponse<ServiceSessionListBody>* reply)
+{
+    callEndpoint(QStringLiteral("tks2/cs011"), QVariantMap(), reply);
+}
+
+void ApiService::getQuickReplies(const QString& keyword, ApiResponse<QuickReplyBody>* reply)
+{
+    // Empty paging texts ask for every reply.
+    const QVariantMap paging { { QStringLiteral("pageno"), QString() }, { QStringLiteral("pagesize"), QString() } };
+    QVariantMap params { { QStringLiteral("@HEADER"), paging }, { QStringLiteral("keyword"), keyword } };
+    callEndpoint(QStringLiteral("tks2/cs012"), params, reply);
+}
+
+void ApiService::uploadQuickReplyFrequency(QuickReplyFrequencyBody body, ApiResponse<void*>* reply)
+{
+    callEndpoint(QStringLiteral("tks2/cs013"), body.toMap(), reply);
 }

@@ -3,7 +3,10 @@
 
 #include "OrganFullInfoBody.h"
 #include "OrganMemberBody.h"
+#include "SPInfo.h"
+#include "ServiceOrganInfo.h"
 #include "SessionUserInfo.h"
+#include "StoreManage.h"
 
 void ApiService::getSessionUserInfo(int userId, ApiResponse<SessionUserInfo>* reply)
 {
@@ -47,4 +50,20 @@ void ApiService::getHctProjectRoomTitle(const QString& roomId, ApiResponse<QStri
 {
     QVariantMap params { { QStringLiteral("roomID"), roomId } };
     requestValue(QStringLiteral("hct/pxt005"), params, QStringLiteral("roomTitle"), reply, true);
+}
+
+void ApiService::getStickOrgan(ApiResponse<ServiceOrganInfo>* reply)
+{
+    callEndpoint(QStringLiteral("tks2/ofm027"), QVariantMap(), reply);
+}
+
+void ApiService::handleStoreManage(int id, int status, ApiResponse<StoreManage>* reply)
+{
+    QVariantMap params { { QStringLiteral("id"), id }, { QStringLiteral("status"), status } };
+    callEndpoint(QStringLiteral("tks2/odss007"), params, reply);
+}
+
+void ApiService::getSPInfo(const QString& roomId, ApiResponse<SPInfo>* reply)
+{
+    callEndpoint(QStringLiteral("oc2/iqm012"), { { QStringLiteral("roomid"), roomId } }, reply);
 }

@@ -3,7 +3,6 @@
 #include "HVConfiger.h"
 #include "HVContextServiceImpl.h"
 #include "HVEventMessage.h"
-#include "HVImAccountServiceImpl.h"
 #include "HVLoginInfo.h"
 #include "HVSingletonHolder.h"
 #include "HVStateArgs.h"
@@ -40,7 +39,6 @@ HVPlatform::HVPlatform()
         plugins.imService = m_imService.load();
         return plugins;
     });
-    m_imFactory = [] { return new HVImAccountServiceImpl; };
 }
 
 HVPlatform::~HVPlatform()
