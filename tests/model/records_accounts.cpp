@@ -19,6 +19,7 @@
 #include "OrganReceiveAddressListBody.h"
 #include "OrganVipExt.h"
 #include "OrganVipExtBody.h"
+#include "PayReplaceBody.h"
 #include "PubService.h"
 #include "ReceiveAddressParam.h"
 #include "VipCharge.h"
@@ -61,3 +62,4 @@ QUORVEL_RECORD(OrganVipExtBody, "organMmbExt ascore")
 QUORVEL_RECORD(VipGradeDescBody, "list")
 QUORVEL_RECORD(VipCharge, "totalFee baseFee attachFee")
 QUORVEL_RECORD(FriendsSeasonFee, "ascore actualFee seasonalFee isDialog")
+QUORVEL_RECORD(PayReplaceBody, "replace ascore msg allowPay sTime status")

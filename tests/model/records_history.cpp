@@ -10,11 +10,14 @@
 #include "IndustryCategoryBody.h"
 #include "InviteLinkInfo.h"
 #include "LabelExtBody.h"
+#include "MsgCollectFileBody.h"
 #include "NormalMsg.h"
 #include "NormalMsgBody.h"
+#include "PaymentRespBody.h"
 #include "ResultCount.h"
 #include "RoomMsg.h"
 #include "RoomMsgBody.h"
+#include "SensitiveBody.h"
 #include "ShortcutMenu.h"
 #include "ShortcutMenuBody.h"
 #include "ToolsMenuBody.h"
@@ -41,3 +44,6 @@ QUORVEL_RECORD(IndustryCategoryBody, "list")
 QUORVEL_RECORD(InviteLinkInfo, "url description title")
 QUORVEL_RECORD(LabelExtBody, "list")
 QUORVEL_RECORD(ResultCount, "count")
+QUORVEL_RECORD(PaymentRespBody, "replace imMsg")
+QUORVEL_RECORD(MsgCollectFileBody, "projectFiles")
+QUORVEL_RECORD(SensitiveBody, "words")

@@ -15,8 +15,13 @@
 #include "FUser.h"
 #include "FindCompetitorOrgan.h"
 #include "FindCompetitorOrganBody.h"
+#include "FriendMobileBody.h"
+#include "FriendRequestBody.h"
+#include "FriendsBody.h"
+#include "FriendsListBody.h"
 #include "FriendsShare.h"
 #include "GroupChatUser.h"
+#include "GroupMemberBody.h"
 #include "GroupMemberLable.h"
 #include "InviteOrganInfo.h"
 #include "LabelInfo.h"
@@ -28,11 +33,13 @@
 #include "OrganCompetitorBody.h"
 #include "OrganCustom.h"
 #include "OrganCustomBody.h"
+#include "OrganGroupsBody.h"
 #include "OrganInfoBody.h"
 #include "OrganInfoListBody.h"
 #include "OrganLabelExt.h"
 #include "OrganLabelFriendBody.h"
 #include "OrganLabelListBody.h"
+#include "OrganListBody.h"
 #include "VisibleShareBody.h"
 #include "VisibleShareOrganBody.h"
 
@@ -74,3 +81,10 @@ QUORVEL_RECORD(DefaultOrganGroupListBody, "organGroups")
 QUORVEL_RECORD(OrganInfoListBody, "organs")
 QUORVEL_RECORD(OrganInfoBody, "organ")
 QUORVEL_RECORD(GroupChatUser, "isOfficeWork user")
+QUORVEL_RECORD(FriendsBody, "developedCount friendsShareCount friends")
+QUORVEL_RECORD_UNREAD(FriendsListBody, "organs", "organs")
+QUORVEL_RECORD(FriendMobileBody, "mobileInfo")
+QUORVEL_RECORD(FriendRequestBody, "friendApplys")
+QUORVEL_RECORD(OrganGroupsBody, "organGroups")
+QUORVEL_RECORD(GroupMemberBody, "organs labels")
+QUORVEL_RECORD_UNREAD(OrganListBody, "organs", "organs")

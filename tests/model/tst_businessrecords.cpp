@@ -13,10 +13,13 @@
 #include "FFriend.h"
 #include "FFriendBody.h"
 #include "FinishedGoods.h"
+#include "FriendsBody.h"
+#include "FriendsListBody.h"
 #include "GCategoryListBody.h"
 #include "GoodsCodePair.h"
 #include "GoodsInfo.h"
 #include "GroupInfo.h"
+#include "GroupMemberBody.h"
 #include "ImBuddyBody.h"
 #include "InquiryInfo.h"
 #include "InviteOrganInfo.h"
@@ -29,7 +32,10 @@
 #include "OrganHomeBody.h"
 #include "OrganLabelExt.h"
 #include "OrganLabelFriendBody.h"
+#include "OrganListBody.h"
 #include "OrganReceiveAddressInfo.h"
+#include "PayReplaceBody.h"
+#include "PaymentRespBody.h"
 #include "PubService.h"
 #include "QuoteAmountInfo.h"
 #include "QuoteSaveParam.h"
@@ -151,6 +157,8 @@ private slots:
     void listsOfTextsAppend();
     void nestedRecordsAlwaysWritten();
     void nestedListsLoadTwoLevels();
+    void listWrittenUnderAnotherKey();
+    void bodiesOfNeighbouringRecords();
 };
 
 void TestBusinessRecords::fieldHelperSides()
@@ -659,6 +667,65 @@ void TestBusinessRecords::nestedListsLoadTwoLevels()
     QCOMPARE(friends.friends.first().users.size(), 2);
     QCOMPARE(friends.friends.first().users.first().userID, 1);
     QCOMPARE(friends.toMap().value("friends").toList().at(1).toMap().value("users"), QVariant(QVariantList()));
+}
+
+void TestBusinessRecords::listWrittenUnderAnotherKey()
+{
+    const QVariantMap two { { "friends", QVariantList { QVariantMap { { "id", 1 } }, QVariantMap { { "id", 2 } } } } };
+    FriendsListBody friends;
+    friends.loadMap({ { "organs", two.value("friends") } });
+    QCOMPARE(friends.friends.size(), 0);
+    friends.loadMap(two);
+    QCOMPARE(friends.friends.size(), 2);
+    const QVariantMap written = friends.toMap();
+    QCOMPARE(written.keys(), QStringList { "organs" });
+    QCOMPARE(written.value("organs").toList().size(), 2);
+
+    OrganListBody organs;
+    organs.loadMap({ { "organs", two.value("friends") } });
+    QCOMPARE(organs.list.size(), 0);
+    organs.loadMap({ { "list", two.value("friends") } });
+    QCOMPARE(organs.list.size(), 2);
+    QCOMPARE(organs.toMap().keys(), QStringList { "organs" });
+    OrganListBody fresh;
+    fresh.loadMap(organs.toMap());
+    QCOMPARE(fresh.list.size(), 0);
+}
+
+void TestBusinessRecords::bodiesOfNeighbouringRecords()
+{
+    const QVariantMap reply { { "developedCount", 3 }, { "friendsShareCount", 4 },
+        { "friends", QVariantList { QVariantMap { { "id", 7 } } } } };
+    FriendsBody friends;
+    friends.loadMap(reply);
+    friends.loadMap(reply);
+    QCOMPARE(friends.developedCount, 3);
+    QCOMPARE(friends.friendsShareCount, 4);
+    QCOMPARE(friends.friends.size(), 2);
+
+    GroupMemberBody members;
+    members.loadMap({ { "organs", QVariantList { QVariantMap() } } });
+    members.loadMap({ { "labels", QVariantList { QVariantMap { { "type", 2 } } } } });
+    QCOMPARE(members.organs.size(), 1);
+    QCOMPARE(members.toMap().value("organs").toList().size(), 1);
+    QCOMPARE(members.labels.first().type, 2);
+
+    PaymentRespBody payment;
+    payment.replace.fee = 9;
+    payment.loadMap({ { "imMsg", "pay for me" } });
+    QCOMPARE(payment.imMsg, QStringLiteral("pay for me"));
+    QCOMPARE(payment.replace.fee, 0);
+    QVariantMap written = PaymentRespBody().toMap();
+    QCOMPARE(written.value("replace").toMap(), PaymentInfo().toMap());
+    QCOMPARE(written.value("replace").toMap().size(), 15);
+    QCOMPARE(written.value("imMsg"), QVariant(QString()));
+
+    PayReplaceBody replace;
+    replace.loadMap({ { "replace", QVariantMap { { "orderSN", "S1" } } }, { "allowPay", 1 } });
+    written = replace.toMap();
+    QCOMPARE(written.size(), 6);
+    QCOMPARE(written.value("replace").toMap().size(), 15);
+    QCOMPARE(written.value("replace").toMap().value("orderSN"), QVariant("S1"));
 }
 
 QTEST_GUILESS_MAIN(TestBusinessRecords)
