@@ -46,51 +46,35 @@
 #include "SeriesInfo.h"
 
 QUORVEL_RECORD(OrganInfo,
-    "provinceName cityName districtName fullAddress className classRoleName indName business organPhotoList "
-    "organCategoryList organVehicleList resultType locationCityName deposit havePort isFriend top score firstGrpName "
-    "firstGrpId mainCamp online clickCount collect id organName organAbbr bossName bossCellphone logoPath telephone "
-    "mmbno linkman bizTelephone busineScope qq fax email zipCode province city district address status isDelete "
-    "referrer isTaxpayer weChat businessLicence createUID createTime updateUID updateTime organTypes evaluationMore "
-    "productNum competeRule isFixed isPerfect pinYin introduction pitches loginTime isCertified isTest indId isHCT "
-    "isVek classifyRole otherType keyword tradeAmt disputeRate dealRate buyerTradeAmt buyerDisputeRate buyerDealRate "
-    "strictSelection locationCityId mode affiliation weightScore reason edition")
+    "provinceName cityName districtName fullAddress className classRoleName indName business organPhotoList organCategoryList organVehicleList resultType locationCityName deposit havePort isFriend top score firstGrpName firstGrpId mainCamp online clickCount collect id organName organAbbr bossName bossCellphone logoPath telephone mmbno linkman bizTelephone busineScope qq fax email zipCode province city district address status isDelete referrer isTaxpayer weChat businessLicence createUID createTime updateUID updateTime organTypes evaluationMore productNum competeRule isFixed isPerfect pinYin introduction pitches loginTime isCertified isTest indId isHCT isVek classifyRole otherType keyword tradeAmt disputeRate dealRate buyerTradeAmt buyerDisputeRate buyerDealRate strictSelection locationCityId mode affiliation weightScore reason edition")
 QUORVEL_RECORD(OrganPhotoInfo, "id organID photoType path thumbPath isDelete isCloud")
-QUORVEL_RECORD(OrganCategoryInfo, "id organID categoryID categoryName sort createUID createTime updateUID updateTime")
+QUORVEL_RECORD(OrganCategoryInfo,
+    "id organID categoryID categoryName sort createUID createTime updateUID updateTime")
 QUORVEL_RECORD(OrganVehicleInfo,
     "id organID brandID brandName makeID makeName seriesID seriesName createUID createTime updateUID updateTime")
 QUORVEL_RECORD(OrganFullInfoBody, "organ mbInfoExt ascore isOrganFriends friendsLabel organGroupInfo")
 QUORVEL_RECORD(FriendsLabel, "id organID friendOrganID labelID labelName labelType")
 QUORVEL_RECORD(OrganGroupInfo, "id groupID organID createUID createTime unionID groupOrganID")
 QUORVEL_RECORD(OrganEmployeeInfo,
-    "bindPhone relation positionName userName nickName staffName avatar buID workStatus id organID userID department "
-    "position employeeCode onlySeeEmployee isHide isDelete createUID createTime updateUID updateTime isMain telephone "
-    "remarks isZpay isGoods status bindStatus supervisor")
+    "bindPhone relation positionName userName nickName staffName avatar buID workStatus id organID userID department position employeeCode onlySeeEmployee isHide isDelete createUID createTime updateUID updateTime isMain telephone remarks isZpay isGoods status bindStatus supervisor")
 QUORVEL_RECORD(OrganRoleType, "id indId familyId classifyId sort crName explain appVekMs pcVekMs appMs pcMs")
 QUORVEL_RECORD(OrganMemberBody, "employeeList")
 QUORVEL_RECORD(OrganLabel, "id organID isDefault labelName createUID createTime updateUID updateTime")
 QUORVEL_RECORD(ConfigBody, "im oss helpCenterUrl csTelephone csWorkTime")
 QUORVEL_RECORD(ImInfo, "imDomain imIp imMobilePort imPcPort imWebPort")
 QUORVEL_RECORD(OssInfo,
-    "serverDateTime suggestCacheTime accessKeyId accessKeySecret bucketName endpoint expiration imgServer "
-    "securityToken")
+    "serverDateTime suggestCacheTime accessKeyId accessKeySecret bucketName endpoint expiration imgServer securityToken")
 QUORVEL_RECORD(AppMenuRoot, "appBottom pcLeft tops")
 QUORVEL_RECORD(AppMenu,
-    "mode grpId grpSkip toolsAppLink toolsPcLink id code name appIcon pcIcon appLink pcLink describe type bindTools "
-    "createTime updateTime")
+    "mode grpId grpSkip toolsAppLink toolsPcLink id code name appIcon pcIcon appLink pcLink describe type bindTools createTime updateTime")
 QUORVEL_RECORD(AppVersionBody, "appVersion")
 QUORVEL_RECORD(AppVersionInfo,
-    "id versionCode versionName downloadPath partDownloadPath appCode packageSize isForcible isPatch description "
-    "oriImgPath thumbImgPath status rule")
+    "id versionCode versionName downloadPath partDownloadPath appCode packageSize isForcible isPatch description oriImgPath thumbImgPath status rule")
 QUORVEL_RECORD(RegisterParam,
-    "bindPhone organName staffName passWord invitationCode telephone vcode verId indId mode organTypes classifyRole "
-    "otherType organAbbr keyword locationCityId province city district address sendChannel deviceToken organPhotoList "
-    "organCategoryList organVehicleList")
+    "bindPhone organName staffName passWord invitationCode telephone vcode verId indId mode organTypes classifyRole otherType organAbbr keyword locationCityId province city district address sendChannel deviceToken organPhotoList organCategoryList organVehicleList")
 QUORVEL_RECORD(OfflineOrganBody, "organ organPhotoList organCategoryList organVehicleList")
 QUORVEL_RECORD(OfflineOrganInfo,
-    "locationCityName nickName staffName provinceName cityName districtName fullAddress className classRoleName "
-    "indName scope id grpId organName organAbbr bossName telephone busineScope province city district address "
-    "createOrganID createUID createTime updateUID updateTime organTypes pinYin indId classifyRole status otherType "
-    "locationCityId astatus reason astatusTime organId")
+    "locationCityName nickName staffName provinceName cityName districtName fullAddress className classRoleName indName scope id grpId organName organAbbr bossName telephone busineScope province city district address createOrganID createUID createTime updateUID updateTime organTypes pinYin indId classifyRole status otherType locationCityId astatus reason astatusTime organId")
 QUORVEL_RECORD(AreaBody, "areaList")
 QUORVEL_RECORD(AreaInfo, "grade id language name parentID path tradeType")
 QUORVEL_RECORD(LocationCityBody, "partList")
@@ -105,9 +89,7 @@ QUORVEL_RECORD(AnnouncementInfo,
 QUORVEL_RECORD(LatestNews, "hasNewMsg now title author")
 QUORVEL_RECORD(NewsListBody, "organActivitys")
 QUORVEL_RECORD(NewsDetail,
-    "aID organAbbr nickName isCollect aOrganAbbr cID cName organActivityAppends id title organID content status isOpen "
-    "type groups forwardID forward isDelete sort aorganID encryption stime etime createUID createTime updateUID "
-    "updateTime visibleRang")
+    "aID organAbbr nickName isCollect aOrganAbbr cID cName organActivityAppends id title organID content status isOpen type groups forwardID forward isDelete sort aorganID encryption stime etime createUID createTime updateUID updateTime visibleRang")
 QUORVEL_RECORD(NewsAppendix, "id aid fileName fileUrl fileSize fileType")
 QUORVEL_RECORD(CIndustryList, "childCnt code id isEnd isShow level name parentID pinYin sortOrder type")
 QUORVEL_RECORD(IndExtBody, "list")
