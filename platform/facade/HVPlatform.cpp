@@ -3,6 +3,7 @@
 #include "HVConfiger.h"
 #include "HVContextServiceImpl.h"
 #include "HVEventMessage.h"
+#include "HVImAccountServiceImpl.h"
 #include "HVLoginInfo.h"
 #include "HVSingletonHolder.h"
 #include "HVStateArgs.h"
@@ -39,6 +40,7 @@ HVPlatform::HVPlatform()
         plugins.imService = m_imService.load();
         return plugins;
     });
+    m_imFactory = [] { return new HVImAccountServiceImpl; };
 }
 
 HVPlatform::~HVPlatform()

@@ -1,6 +1,16 @@
 #include "HVImAccount.h"
 
 #include "HVAmpReport.h"
+#include "HVMessage.h"
+#include "HVMessageManager.h"
+#include "HVMessageSessionManager.h"
+#include "HVPlatform.h"
+#include "HVRoomManager.h"
+#include "HVRosterRequests.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "HVUtils.h"
+#include "IContextService.h"
 #include "HVClient.h"
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
@@ -24,6 +34,7 @@
 #include <gloox/forward.h>
 #include <gloox/iq.h>
 #include <gloox/jid.h>
+#include <gloox/rostermanager.h>
 #include <gloox/tlsdefault.h>
 #include <gloox/vcard.h>
 #include <gloox/vcardmanager.h>
@@ -62,6 +73,9 @@ HVImAccount::HVImAccount(const QString& userId, const QString& password, HVConte
     createClient(userId, password);
     registClient();
     registManager();
+    m_sessionManager = std::make_unique<HVMessageSessionManager>(this);
+    m_messageManager = m_sessionManager->messageManager();
+    m_roomManager = m_sessionManager->roomManager();
 }
 
 HVImAccount::~HVImAccount()
@@ -69,6 +83,14 @@ HVImAccount::~HVImAccount()
     qDebug() << "HVImAccount::~HVImAccount";
     m_connectedOnce = false;
     m_vcardManager.reset();
+    if (m_sessionManager) {
+        // Rooms are left on the connection thread while the stream is up.
+        HVMessageSessionManager* sessions = m_sessionManager.get();
+        if (m_connected && !m_connThreadStopped)
+            post([sessions] { sessions->unregister(); });
+        else
+            sessions->unregister();
+    }
     m_quitting = true;
     m_connected = false;
     wakeWaiters();
@@ -148,6 +170,13 @@ void HVImAccount::releaseClient()
         }
         for (QFuture<void>& task : tasks)
             task.waitForFinished();
+        {
+            QMutexLocker lock(&m_postMutex);
+            m_posted.clear();
+        }
+        m_sessionManager.reset();
+        m_messageManager = nullptr;
+        m_roomManager = nullptr;
         m_client.reset();
         platformLog(QStringLiteral("CLIENT RELEASED"));
     }
@@ -238,7 +267,9 @@ void HVImAccount::runStream()
         return;
     gloox::ConnectionError error = gloox::ConnNoError;
     while (error == gloox::ConnNoError) {
+        runPosted();
         if (m_releaseRequested) {
+            runPosted();
             // Closed without onDisconnect: the listener goes first.
             m_client->removeConnectionListener(this);
             m_client->logInstance().removeLogHandler(this);
@@ -460,4 +491,124 @@ void HVImAccount::wakeWaiters()
 {
     QMutexLocker lock(&m_waitMutex);
     m_stateChanged.wakeAll();
+}
+
+void HVImAccount::post(std::function<void()> call)
+{
+    QMutexLocker lock(&m_postMutex);
+    m_posted.append(std::move(call));
+}
+
+void HVImAccount::runPosted()
+{
+    // Held until the stream is up; a release still runs the farewells.
+    if (!m_connected && !m_releaseRequested)
+        return;
+    QList<std::function<void()>> calls;
+    {
+        QMutexLocker lock(&m_postMutex);
+        calls.swap(m_posted);
+    }
+    for (const auto& call : calls)
+        call();
+}
+
+QString HVImAccount::requestUniqueRoomName()
+{
+    return m_roomManager ? m_roomManager->requestUniqueRoomName() : QString();
+}
+
+void HVImAccount::addFriend(const QString& id, const QString& text)
+{
+    if (id.isEmpty())
+        return;
+    IContextService* context = HVPlatform::instance()->getContextService();
+    HVUser* me = context ? context->GetMySelf() : nullptr;
+    const std::string ownName = me ? me->getName().toStdString() : std::string();
+    const std::string jid = (id + HVConfiger::instance()->getDomain()).toStdString();
+    post([this, jid, ownName, text] {
+        if (gloox::RosterManager* roster = m_client->rosterManager())
+            HVRosterRequests::SendAddRosterRequest(m_client.get(), roster, gloox::JID(jid), ownName,
+                                                   text.toStdString());
+    });
+}
+
+void HVImAccount::removeFriend(const QString& id)
+{
+    if (id.isEmpty())
+        return;
+    const std::string jid = (id + HVConfiger::instance()->getDomain()).toStdString();
+    post([this, jid] {
+        if (gloox::RosterManager* roster = m_client->rosterManager())
+            roster->remove(gloox::JID(jid));
+    });
+}
+
+void HVImAccount::processFriendReq(const QString& id, bool accept)
+{
+    if (id.isEmpty())
+        return;
+    IContextService* context = HVPlatform::instance()->getContextService();
+    HVUser* me = context ? context->GetMySelf() : nullptr;
+    const std::string ownName = me ? me->getName().toStdString() : std::string();
+    const std::string jid = (id + HVConfiger::instance()->getDomain()).toStdString();
+    post([this, jid, accept, ownName] {
+        if (gloox::RosterManager* roster = m_client->rosterManager()) {
+            roster->ackSubscriptionRequest(gloox::JID(jid), accept);
+            HVRosterRequests::SendAckSubscriptionRequest(m_client.get(), gloox::JID(jid), accept, ownName);
+        }
+    });
+}
+
+void HVImAccount::sendMessage(HVMessage msg, bool group)
+{
+    msg.setSendStatus(HVMessage::Sending);
+    if (group) {
+        if (m_roomManager)
+            m_roomManager->sendGroupMessage(msg);
+    } else if (m_messageManager) {
+        m_messageManager->sendChatMessage(msg);
+    }
+    if (IContextService* context = HVPlatform::instance()->getContextService())
+        context->OnAddMessage(msg, true);
+}
+
+void HVImAccount::createRoom(const HVSession& session)
+{
+    if (session.getType() == HV_SESSION_ROOM) {
+        if (m_roomManager)
+            m_roomManager->createRoom(session);
+    } else if (m_messageManager) {
+        m_messageManager->addSession(session.getID(), session.getName());
+    }
+}
+
+void HVImAccount::getRoomMembers(const HVSession& session)
+{
+    if (m_roomManager)
+        m_roomManager->getRoomMembers(session);
+}
+
+void HVImAccount::joinRoom(const QString& roomId)
+{
+    if (m_roomManager)
+        m_roomManager->joinRoom(roomId);
+}
+
+void HVImAccount::modifyMembers(const HVSession& session)
+{
+    if (m_roomManager)
+        m_roomManager->modifyMembers(session);
+}
+
+void HVImAccount::modifyMember(const HVSession& session, const QString& memberId, bool remove)
+{
+    if (m_roomManager)
+        m_roomManager->modifyMemeber(session, memberId, remove);
+}
+
+void HVImAccount::quitRoom(const QString& roomId)
+{
+    if (m_roomManager)
+        m_roomManager->quitRoom(roomId);
 }

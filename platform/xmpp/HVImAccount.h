@@ -18,6 +18,11 @@
 
 class HVClient;
 class HVContextEvent;
+class HVMessage;
+class HVMessageManager;
+class HVMessageSessionManager;
+class HVRoomManager;
+class HVSession;
 class HVUser;
 namespace gloox {
 class VCardHandler;
@@ -57,6 +62,11 @@ public:
     void checkHeartThread();
     bool isConnected() const;
     bool isActive() const;
+    QString userId() const { return m_userId; }
+
+    // Runs a call on the connection thread once the stream is up: gloox
+    // objects are touched by that thread only.
+    void post(std::function<void()> call);
 
     // Timing and trust; set before connect.
     void setHeartbeatInterval(int ms);
@@ -75,11 +85,27 @@ public:
     void handleLog(gloox::LogLevel level, gloox::LogArea area, const std::string& message) override;
 
 protected:
+    friend class HVImAccountServiceImpl;
+    friend class HVMessageSessionManager;
+    friend class HVMessageManager;
+    friend class HVRoomManager;
+    friend class HVRosterManager;
     HVClient* getClient() const;
     void enableCarbons();
     // Both need a vCard manager, which nothing attaches yet: they do nothing.
     void fetchVcard(QString id);
     void storeVcard(const HVUser& user);
+    QString requestUniqueRoomName();
+    void addFriend(const QString& id, const QString& text);
+    void removeFriend(const QString& id);
+    void processFriendReq(const QString& id, bool accept);
+    void sendMessage(HVMessage msg, bool group);
+    void createRoom(const HVSession& session);
+    void getRoomMembers(const HVSession& session);
+    void joinRoom(const QString& roomId);
+    void modifyMembers(const HVSession& session);
+    void modifyMember(const HVSession& session, const QString& memberId, bool remove);
+    void quitRoom(const QString& roomId);
 
 private:
     void createClient(const QString& user, const QString& password);
@@ -94,6 +120,7 @@ private:
     void startTask(std::function<void()> task);
     bool waitUntil(int ms, const std::function<bool()>& done);
     void wakeWaiters();
+    void runPosted();
 
     QString m_userId;
     HVContextEvent* m_events = nullptr;
@@ -130,4 +157,10 @@ private:
     QWaitCondition m_stateChanged;
     QMutex m_tasksMutex;
     QList<QFuture<void>> m_tasks;
+
+    QMutex m_postMutex;
+    QList<std::function<void()>> m_posted;
+    std::unique_ptr<HVMessageSessionManager> m_sessionManager;
+    HVMessageManager* m_messageManager = nullptr;
+    HVRoomManager* m_roomManager = nullptr;
 };

@@ -368,7 +368,9 @@ void TestHVImAccount::enablesCarbons()
     QTRY_VERIFY_WITH_TIMEOUT(aliceElsewhere.m_connected && bob.m_connected, 15000);
     bob.sendChat(m_prosody.jid("alice") + "/mobile", QStringLiteral("to the phone"));
     QTRY_COMPARE_WITH_TIMEOUT(aliceElsewhere.messages().size(), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(carbons.received.load(), 1, 10000);
+    // The account's message managers take the copy; the stream log shows it came.
+    QTRY_VERIFY_WITH_TIMEOUT(countLines(QStringLiteral("<received xmlns='urn:xmpp:carbons:2'"), QStringLiteral("gloox")) >= 1,
+                             10000);
 }
 
 QTEST_GUILESS_MAIN(TestHVImAccount)

@@ -1,0 +1,618 @@
+#include "HVRoomManager.h"
+
+#include "HVClient.h"
+#include "HVConfiger.h"
+#include "HVContextServiceImpl.h"
+#include "HVEventMessage.h"
+#include "HVImAccount.h"
+#include "HVImAccountServiceImpl.h"
+#include "HVMUCRoom.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVMessageManager.h"
+#include "HVRoommates.h"
+#include "HVStamp.h"
+#include "HVUser.h"
+#include "HVUtils.h"
+#include "IContextService.h"
+#include "IHVCodec.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <gloox/dataform.h>
+#include <gloox/delayeddelivery.h>
+#include <gloox/iq.h>
+#include <gloox/message.h>
+#include <gloox/messagesession.h>
+#include <gloox/tag.h>
+
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcXmpp)
+
+namespace {
+
+constexpr auto kSystemUser = "systemmucuser";
+constexpr auto kMemberListSubject = "room_member_list";
+constexpr auto kAdminXmlns = "http://jabber.org/protocol/muc#admin";
+constexpr int kUniqueNameWaitMs = 3000;
+constexpr int kUniqueNameStepMs = 50;
+
+IContextService* context()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+QString ownId(HVImAccount* account)
+{
+    IContextService* ctx = context();
+    const HVUser* me = ctx ? ctx->GetMySelf() : nullptr;
+    return me && !me->getID().isEmpty() ? me->getID() : account->userId();
+}
+
+std::string roomJid(const QString& roomId, const QString& nick)
+{
+    return (roomId + HVConfiger::instance()->getMucDomain() + QLatin1Char('/') + nick).toStdString();
+}
+
+// One affiliation change addressed by bare JID, so that it also reaches users
+// who are not in the room at the moment.
+class AdminItem final : public gloox::StanzaExtension
+{
+public:
+    AdminItem(const std::string& jid, const std::string& affiliation)
+        : gloox::StanzaExtension(gloox::ExtUser + 61)
+        , m_jid(jid)
+        , m_affiliation(affiliation)
+    {
+    }
+    const std::string& filterString() const override
+    {
+        static const std::string none;
+        return none;
+    }
+    gloox::StanzaExtension* newInstance(const gloox::Tag*) const override { return nullptr; }
+    gloox::Tag* tag() const override
+    {
+        auto* query = new gloox::Tag("query");
+        query->setXmlns(kAdminXmlns);
+        auto* item = new gloox::Tag(query, "item");
+        item->addAttribute("jid", m_jid);
+        item->addAttribute("affiliation", m_affiliation);
+        return query;
+    }
+    gloox::StanzaExtension* clone() const override { return new AdminItem(*this); }
+
+private:
+    std::string m_jid;
+    std::string m_affiliation;
+};
+
+// Catches the answer of a unique-name request on the connection thread.
+class NameCatcher final : public HVMUCRoomHandler
+{
+public:
+    void handleMUCParticipantPresence(gloox::MUCRoom*, const gloox::MUCRoomParticipant, const gloox::Presence&) override
+    {
+    }
+    void handleMUCMessage(gloox::MUCRoom*, const gloox::Message&, bool) override {}
+    bool handleMUCRoomCreation(gloox::MUCRoom*) override { return false; }
+    void handleMUCSubject(gloox::MUCRoom*, const std::string&, const std::string&) override {}
+    void handleMUCInviteDecline(gloox::MUCRoom*, const gloox::JID&, const std::string&) override {}
+    void handleMUCError(gloox::MUCRoom*, gloox::StanzaError) override {}
+    void handleMUCInfo(gloox::MUCRoom*, int, const std::string&, const gloox::DataForm*) override {}
+    void handleMUCItems(gloox::MUCRoom*, const gloox::Disco::ItemList&) override {}
+    void HandleRoomNameReturn(gloox::MUCRoom*, const std::string& name) override
+    {
+        QMutexLocker lock(&mutex);
+        this->name = QString::fromStdString(name);
+    }
+    QString result()
+    {
+        QMutexLocker lock(&mutex);
+        return name;
+    }
+
+    std::unique_ptr<HVMUCRoom> room;
+
+private:
+    QMutex mutex;
+    QString name;
+};
+
+} // namespace
+
+HVRoomManager::HVRoomManager(HVImAccount* account)
+    : m_account(account)
+{
+    getRoomList();
+}
+
+HVRoomManager::~HVRoomManager()
+{
+    QMutexLocker lock(&m_roomMutex);
+    qDeleteAll(m_rooms.keys());
+    qDeleteAll(m_serviceRooms);
+    qDeleteAll(m_leftRooms);
+}
+
+QStringList HVRoomManager::roomList() const
+{
+    QMutexLocker lock(&m_roomMutex);
+    return m_roomList;
+}
+
+HVMUCRoom* HVRoomManager::newRoom(const QString& roomId, bool withConfigHandler)
+{
+    return new HVMUCRoom(m_account->getClient(), gloox::JID(roomJid(roomId, ownId(m_account))), this,
+                         withConfigHandler ? this : nullptr);
+}
+
+HVMUCRoom* HVRoomManager::getRoomPtr(const QString& id)
+{
+    QMutexLocker lock(&m_roomMutex);
+    for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
+        if (it.value().getID() == id)
+            return it.key();
+    }
+    return nullptr;
+}
+
+bool HVRoomManager::storedSession(gloox::MUCRoom* room, HVSession* copy)
+{
+    QMutexLocker lock(&m_roomMutex);
+    auto it = m_rooms.constFind(static_cast<HVMUCRoom*>(room));
+    if (it == m_rooms.cend())
+        return false;
+    copy->copy(it.value());
+    return true;
+}
+
+void HVRoomManager::getRoomList()
+{
+    m_account->post([this] {
+        const std::string service = (HVConfiger::instance()->getMucBaseDomain() + QLatin1Char('/') + ownId(m_account))
+                                        .toStdString();
+        auto* room = new HVMUCRoom(m_account->getClient(), gloox::JID(service), this, this);
+        {
+            QMutexLocker lock(&m_roomMutex);
+            m_serviceRooms.insert(room);
+        }
+        room->getRoomItems();
+    });
+}
+
+QString HVRoomManager::requestUniqueRoomName()
+{
+    auto catcher = std::make_shared<NameCatcher>();
+    const std::string service = (HVConfiger::instance()->getMucBaseDomain() + QLatin1Char('/') + ownId(m_account))
+                                    .toStdString();
+    m_account->post([this, catcher, service] {
+        catcher->room = std::make_unique<HVMUCRoom>(m_account->getClient(), gloox::JID(service), catcher.get());
+        catcher->room->RequestUniqueRoomName();
+    });
+    HVImAccountServiceImpl::waitFor([catcher] { return !catcher->result().isEmpty(); }, kUniqueNameWaitMs,
+                                    kUniqueNameStepMs);
+    const QString name = catcher->result();
+    // The room object goes on the thread that uses it.
+    m_account->post([catcher] { catcher->room.reset(); });
+    return name;
+}
+
+void HVRoomManager::createRoom(const HVSession& session)
+{
+    HVSession copy(session);
+    m_account->post([this, copy] { doCreateRoom(copy); });
+}
+
+void HVRoomManager::doCreateRoom(const HVSession& session)
+{
+    HVMUCRoom* room = getRoomPtr(session.getID());
+    if (!room)
+        room = newRoom(session.getID());
+    room->join();
+    {
+        QMutexLocker lock(&m_roomMutex);
+        HVSession copy;
+        copy.copy(session);
+        m_rooms[room] = copy;
+    }
+    std::list<std::string> jids;
+    for (const QString& member : session.members())
+        jids.push_back(HVUtils::getJidString(member).toStdString());
+    if (jids.empty())
+        qWarning().noquote() << "no members when create session: " << session.getID();
+    room->AddGroupMember(jids);
+    room->Join(gloox::Presence::Available);
+}
+
+void HVRoomManager::joinRoom(const QString& roomId)
+{
+    m_account->post([this, roomId] { doJoinRoom(roomId); });
+}
+
+void HVRoomManager::doJoinRoom(const QString& roomId)
+{
+    HVMUCRoom* room = getRoomPtr(roomId);
+    if (!room) {
+        room = newRoom(roomId);
+        room->join();
+        IContextService* ctx = context();
+        HVSession* session = ctx ? ctx->GetSession(roomId) : nullptr;
+        QMutexLocker lock(&m_roomMutex);
+        if (session) {
+            HVSession copy;
+            copy.copy(*session);
+            m_rooms[room] = copy;
+        } else {
+            m_leftRooms.append(room);
+        }
+    }
+    room->Join(gloox::Presence::Available);
+}
+
+void HVRoomManager::quitRoom(const QString& roomId)
+{
+    m_account->post([this, roomId] {
+        HVMUCRoom* room = getRoomPtr(roomId);
+        if (!room) {
+            doJoinRoom(roomId);
+            room = getRoomPtr(roomId);
+        }
+        if (!room)
+            return;
+        room->ExitFromGroup({m_account->getClient()->jid().bare()});
+        room->leave();
+        QMutexLocker lock(&m_roomMutex);
+        m_rooms.remove(room);
+        m_occupants.remove(room);
+        m_leftRooms.append(room);
+    });
+}
+
+void HVRoomManager::sendGroupMessage(HVMessage& msg)
+{
+    HVMessage copy;
+    copy.copy(msg);
+    IHVCodec* codec = HVPlatform::instance()->getCodecImpl();
+    const std::string body = codec ? codec->Encode(copy).toStdString() : std::string();
+    const QString sessionId = msg.getSessionId();
+    m_account->post([this, sessionId, body] {
+        HVMUCRoom* room = getRoomPtr(sessionId);
+        if (!room) {
+            IContextService* ctx = context();
+            if (HVSession* session = ctx ? ctx->GetSession(sessionId) : nullptr) {
+                HVSession copy;
+                copy.copy(*session);
+                doCreateRoom(copy);
+            }
+            room = getRoomPtr(sessionId);
+        }
+        if (!room)
+            return;
+        room->Join(gloox::Presence::Available);
+        room->send(body);
+    });
+}
+
+void HVRoomManager::modifyMembers(const HVSession& session)
+{
+    HVSession copy(session);
+    m_account->post([this, copy] {
+        HVMUCRoom* room = getRoomPtr(copy.getID());
+        if (!room) {
+            doCreateRoom(copy);
+            return;
+        }
+        room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
+        std::list<std::string> jids;
+        for (const QString& member : copy.members())
+            jids.push_back(HVUtils::getJidString(member).toStdString());
+        room->AddGroupMember(jids);
+    });
+}
+
+void HVRoomManager::modifyMemeber(const HVSession& session, const QString& memberId, bool remove)
+{
+    HVSession copy(session);
+    const std::string jid = (memberId + HVConfiger::instance()->getDomain()).toStdString();
+    m_account->post([this, copy, jid, remove] {
+        HVMUCRoom* room = getRoomPtr(copy.getID());
+        if (!room) {
+            room = newRoom(copy.getID());
+            QMutexLocker lock(&m_roomMutex);
+            HVSession stored;
+            stored.copy(copy);
+            m_rooms[room] = stored;
+        }
+        room->Join(gloox::Presence::Available);
+        HVClient* client = m_account->getClient();
+        gloox::IQ iq(gloox::IQ::Set, gloox::JID(room->name() + "@" + room->service()), client->getID());
+        iq.addExtension(new AdminItem(jid, remove ? "none" : "admin"));
+        client->send(iq, room, remove ? gloox::SetANone : gloox::SetAdmin);
+    });
+}
+
+void HVRoomManager::getRoomMembers(const HVSession& session)
+{
+    HVSession copy(session);
+    m_account->post([this, copy] {
+        HVMUCRoom* room = getRoomPtr(copy.getID());
+        if (!room) {
+            room = newRoom(copy.getID());
+            room->Join(gloox::Presence::Available);
+            QMutexLocker lock(&m_roomMutex);
+            HVSession stored;
+            stored.copy(copy);
+            m_rooms[room] = stored;
+        }
+        room->getRoomItems();
+    });
+}
+
+void HVRoomManager::leaveRooms()
+{
+    QMutexLocker lock(&m_roomMutex);
+    for (HVMUCRoom* room : m_rooms.keys())
+        room->leave();
+}
+
+void HVRoomManager::handleMessageSession(gloox::MessageSession* session)
+{
+    session->registerMessageHandler(this);
+}
+
+void HVRoomManager::handleMUCConfigList(gloox::MUCRoom*, const gloox::MUCListItemList&, gloox::MUCOperation) {}
+
+void HVRoomManager::handleMUCRequest(gloox::MUCRoom*, const gloox::DataForm&) {}
+
+void HVRoomManager::handleMUCConfigForm(gloox::MUCRoom* room, const gloox::DataForm& form)
+{
+    HVSession session;
+    if (!storedSession(room, &session))
+        return;
+    auto* submit = new gloox::DataForm(form);
+    submit->setType(gloox::TypeSubmit);
+    const std::pair<const char*, std::string> values[] = {
+        {"muc#roomconfig_persistentroom", "1"},
+        {"muc#roomconfig_roomname", session.getName().toStdString()},
+        {"muc#roomconfig_publicroom", "1"},
+        {"muc#roomconfig_changesubject", "1"},
+    };
+    for (const auto& value : values) {
+        if (gloox::DataFormField* field = submit->field(value.first))
+            field->setValue(value.second);
+    }
+    room->setRoomConfig(submit);
+}
+
+void HVRoomManager::handleMUCConfigResult(gloox::MUCRoom* room, bool success, gloox::MUCOperation operation)
+{
+    switch (operation) {
+    case gloox::SetANone:
+    case gloox::SetOutcast:
+    case gloox::SetMember:
+    case gloox::SetAdmin:
+    case gloox::SetOwner:
+    case gloox::StoreMemberList:
+    case gloox::StoreAdminList:
+    case gloox::StoreOwnerList:
+    case gloox::StoreBanList:
+        // Any answer to a member change ends the wait for it.
+        finishChange(room);
+        break;
+    default:
+        break;
+    }
+    qDebug().noquote() << QCoreApplication::translate("HVRoomManager", "handleMUCConfigureResult : result = %1,opt:%2")
+                              .arg(success)
+                              .arg(int(operation));
+}
+
+void HVRoomManager::finishChange(gloox::MUCRoom* room)
+{
+    HVSession session;
+    if (!storedSession(room, &session))
+        return;
+    IContextService* ctx = context();
+    if (HVSession* held = ctx ? ctx->GetSession(session.getID()) : nullptr)
+        held->setState(HV_SESSION_READY);
+}
+
+void HVRoomManager::OnRequestRoomResult(gloox::MUCRoom* room, bool success, const std::string&)
+{
+    HVSession session;
+    if (success && storedSession(room, &session))
+        room->requestRoomConfig();
+}
+
+void HVRoomManager::OnCreateRoomResult(gloox::MUCRoom* room, bool success)
+{
+    if (!success)
+        return;
+    HVSession session;
+    // Copied under the room lock, handed over after it: the context service
+    // may call back into the room manager.
+    if (!storedSession(room, &session))
+        return;
+    IContextService* ctx = context();
+    if (!ctx)
+        return;
+    ctx->OnAddSession(session);
+    if (HVSession* held = ctx->GetSession(session.getID()))
+        held->setState(HV_SESSION_READY);
+}
+
+void HVRoomManager::handleMUCParticipantPresence(gloox::MUCRoom* room, const gloox::MUCRoomParticipant participant,
+                                                 const gloox::Presence& presence)
+{
+    if (!participant.nick)
+        return;
+    const QString nick = QString::fromStdString(participant.nick->resource());
+    QMutexLocker lock(&m_roomMutex);
+    if (presence.subtype() == gloox::Presence::Unavailable)
+        m_occupants[room].remove(nick);
+    else
+        m_occupants[room].insert(nick);
+}
+
+bool HVRoomManager::isSystemSender(gloox::MUCRoom* room, const QString& nick)
+{
+    if (nick != QLatin1String(kSystemUser))
+        return false;
+    // An occupant may take the name; only the room itself speaks as it.
+    QMutexLocker lock(&m_roomMutex);
+    if (m_occupants.value(room).contains(nick)) {
+        qCWarning(lcXmpp).noquote() << "an occupant speaks as" << nick << "- dropped";
+        return false;
+    }
+    return true;
+}
+
+void HVRoomManager::handleMUCSubject(gloox::MUCRoom* room, const std::string& nick, const std::string& subject)
+{
+    // gloox hands subject changes here rather than to handleMUCMessage.
+    if (subject != kMemberListSubject || nick != kSystemUser)
+        return;
+    if (!isSystemSender(room, QString::fromStdString(nick)))
+        return;
+    HVSession session;
+    if (storedSession(room, &session))
+        static_cast<HVMUCRoom*>(room)->getRoomItems();
+}
+
+void HVRoomManager::handleMUCMessage(gloox::MUCRoom* room, const gloox::Message& msg, bool)
+{
+    if (msg.subtype() != gloox::Message::Groupchat)
+        return;
+    const QString sender = QString::fromStdString(msg.from().resource());
+    if (sender == QLatin1String(kSystemUser)) {
+        if (!isSystemSender(room, sender))
+            return;
+        HVSession session;
+        if (msg.subject() == kMemberListSubject && storedSession(room, &session))
+            static_cast<HVMUCRoom*>(room)->getRoomItems();
+        return;
+    }
+    handleRoomMessage(msg, true);
+}
+
+void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSession*)
+{
+    if (msg.subtype() != gloox::Message::Chat && msg.subtype() != gloox::Message::Groupchat)
+        return;
+    handleRoomMessage(msg, false);
+    doJoinRoom(QString::fromStdString(msg.from().username()));
+}
+
+void HVRoomManager::handleRoomMessage(const gloox::Message& msg, bool fromRoomHandler)
+{
+    IContextService* ctx = context();
+    if (!ctx)
+        return;
+    const QString sessionId = QString::fromStdString(msg.from().username());
+    const QString sender = QString::fromStdString(msg.from().resource());
+    HVMessage message;
+    message.setSessionId(sessionId);
+    message.setSenderId(sender);
+    QString timeText;
+    if (const auto* stamp = msg.findExtension<HVStamp>(HVStamp::kType)) {
+        timeText = QString::fromStdString(stamp->text());
+    } else if (const gloox::DelayedDelivery* delay = msg.when()) {
+        timeText = QString::fromStdString(delay->stamp());
+        message.setDelay(true);
+    }
+    HVMessageManager::applyTime(message, timeText);
+    if (const auto* mates = msg.findExtension<HVRoommates>(HVRoommates::kType))
+        message.setRoommates(QString::fromStdString(mates->text()));
+    message.setID(QStringLiteral("%1_%2").arg(sender, HVUtils::createObjGuid()));
+    if (!fromRoomHandler && sender == QLatin1String(kSystemUser)) {
+        message.setType(1);
+        message.setBody(QString::fromStdString(msg.body()));
+    } else if (IHVCodec* codec = HVPlatform::instance()->getCodecImpl()) {
+        codec->Decode(message, QString::fromStdString(msg.body()));
+    }
+    message.setSendStatus(HVMessage::Sent);
+    if (sender != ownId(m_account))
+        ctx->OnAddMessage(message, true);
+    else
+        ctx->OnUpdateMessage(message);
+}
+
+void HVRoomManager::handleMUCError(gloox::MUCRoom* room, gloox::StanzaError error)
+{
+    if (error == gloox::StanzaErrorForbidden) {
+        HVEventMessage event;
+        event.setID(QString::fromStdString(room->name()));
+        event.setOptionEnum(error);
+        event.setInfoString(QStringLiteral("聊天出错了"));
+        HVPlatform::instance()->getContextServiceImpl()->Notify(26, event);
+    }
+    finishChange(room);
+    qDebug().noquote() << "muc error: " << QString::fromStdString(room->name()) << " " << int(error);
+}
+
+void HVRoomManager::handleMUCInfo(gloox::MUCRoom* room, int, const std::string& name, const gloox::DataForm*)
+{
+    HVSession session;
+    session.setID(QString::fromStdString(room->name()));
+    session.setName(QString::fromStdString(name));
+    session.setType(HV_SESSION_ROOM);
+    {
+        QMutexLocker lock(&m_roomMutex);
+        auto* key = static_cast<HVMUCRoom*>(room);
+        if (m_rooms.contains(key)) {
+            m_rooms[key].setName(session.getName());
+            m_rooms[key].setID(session.getID());
+        } else {
+            HVSession stored;
+            stored.copy(session);
+            m_rooms.insert(key, stored);
+        }
+    }
+    if (IContextService* ctx = context())
+        ctx->OnUpdateSession(session, 0);
+}
+
+void HVRoomManager::handleMUCItems(gloox::MUCRoom* room, const gloox::Disco::ItemList& items)
+{
+    if (items.empty())
+        return;
+    if (room->name().empty())
+        handleRooms(items);
+    else
+        handleMembers(room, items);
+}
+
+void HVRoomManager::handleRooms(const gloox::Disco::ItemList& items)
+{
+    QMutexLocker lock(&m_roomMutex);
+    for (const gloox::Disco::Item* item : items)
+        m_roomList << QString::fromStdString(item->jid().username());
+}
+
+void HVRoomManager::handleMembers(gloox::MUCRoom* room, const gloox::Disco::ItemList& items)
+{
+    HVSession copy;
+    {
+        QMutexLocker lock(&m_roomMutex);
+        auto it = m_rooms.find(static_cast<HVMUCRoom*>(room));
+        if (it == m_rooms.end())
+            return;
+        copy.copy(it.value());
+        copy.clearUsers();
+        for (const gloox::Disco::Item* item : items)
+            copy.addUser(QString::fromStdString(item->name()));
+        it.value().copy(copy);
+    }
+    if (IContextService* ctx = context())
+        ctx->OnUpdateSession(copy, 1);
+}
+
+bool HVRoomManager::handleMUCRoomCreation(gloox::MUCRoom*)
+{
+    return false;
+}
+
+void HVRoomManager::handleMUCInviteDecline(gloox::MUCRoom*, const gloox::JID&, const std::string&) {}

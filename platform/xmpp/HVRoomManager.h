@@ -1,0 +1,94 @@
+#pragma once
+
+#include "HVMUCRoomConfigHandler.h"
+#include "HVMUCRoomHandler.h"
+#include "HVSession.h"
+
+#include <gloox/messagehandler.h>
+
+#include <QMap>
+#include <QMutex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace gloox {
+class MessageSession;
+}
+class HVImAccount;
+class HVMUCRoom;
+class HVMessage;
+
+// Maps room sessions onto multi-user-chat rooms. The operations post their
+// gloox work to the connection thread, where every handler runs.
+class HVRoomManager : public HVMUCRoomConfigHandler, public HVMUCRoomHandler, public gloox::MessageHandler
+{
+public:
+    explicit HVRoomManager(HVImAccount* account);
+    ~HVRoomManager() override;
+
+    // HVMUCRoomConfigHandler
+    void handleMUCConfigList(gloox::MUCRoom* room, const gloox::MUCListItemList& items,
+                             gloox::MUCOperation operation) override;
+    void handleMUCConfigForm(gloox::MUCRoom* room, const gloox::DataForm& form) override;
+    void handleMUCConfigResult(gloox::MUCRoom* room, bool success, gloox::MUCOperation operation) override;
+    void handleMUCRequest(gloox::MUCRoom* room, const gloox::DataForm& form) override;
+    void OnRequestRoomResult(gloox::MUCRoom* room, bool success, const std::string& name) override;
+    void OnCreateRoomResult(gloox::MUCRoom* room, bool success) override;
+    // HVMUCRoomHandler
+    void handleMUCParticipantPresence(gloox::MUCRoom* room, const gloox::MUCRoomParticipant participant,
+                                      const gloox::Presence& presence) override;
+    void handleMUCMessage(gloox::MUCRoom* room, const gloox::Message& msg, bool priv) override;
+    bool handleMUCRoomCreation(gloox::MUCRoom* room) override;
+    void handleMUCSubject(gloox::MUCRoom* room, const std::string& nick, const std::string& subject) override;
+    void handleMUCInviteDecline(gloox::MUCRoom* room, const gloox::JID& invitee, const std::string& reason) override;
+    void handleMUCError(gloox::MUCRoom* room, gloox::StanzaError error) override;
+    void handleMUCInfo(gloox::MUCRoom* room, int features, const std::string& name,
+                       const gloox::DataForm* infoForm) override;
+    void handleMUCItems(gloox::MUCRoom* room, const gloox::Disco::ItemList& items) override;
+    // gloox::MessageHandler
+    void handleMessage(const gloox::Message& msg, gloox::MessageSession* session = nullptr) override;
+
+    QStringList roomList() const;
+
+protected:
+    friend class HVImAccount;
+    friend class HVMessageSessionManager;
+
+    // Blocks up to about 3 s (the event loop keeps running on the GUI thread).
+    QString requestUniqueRoomName();
+    void createRoom(const HVSession& session);
+    void joinRoom(const QString& roomId);
+    void quitRoom(const QString& roomId);
+    void sendGroupMessage(HVMessage& msg);
+    void modifyMembers(const HVSession& session);
+    void modifyMemeber(const HVSession& session, const QString& memberId, bool remove);
+    void getRoomList();
+    void getRoomMembers(const HVSession& session);
+    HVMUCRoom* getRoomPtr(const QString& id);
+    void leaveRooms();
+    void handleMessageSession(gloox::MessageSession* session);
+
+private:
+    // Connection-thread halves of the operations.
+    HVMUCRoom* newRoom(const QString& roomId, bool withConfigHandler = true);
+    void doCreateRoom(const HVSession& session);
+    void doJoinRoom(const QString& roomId);
+    void handleRooms(const gloox::Disco::ItemList& items);
+    void handleMembers(gloox::MUCRoom* room, const gloox::Disco::ItemList& items);
+    // Ends a pending member change of the room's session.
+    void finishChange(gloox::MUCRoom* room);
+    bool storedSession(gloox::MUCRoom* room, HVSession* copy);
+    void handleRoomMessage(const gloox::Message& msg, bool fromRoomHandler);
+    // "systemmucuser" speaks for the room only while no occupant has the name.
+    bool isSystemSender(gloox::MUCRoom* room, const QString& nick);
+
+    HVImAccount* m_account = nullptr;
+    QMap<HVMUCRoom*, HVSession> m_rooms;
+    QSet<HVMUCRoom*> m_serviceRooms;
+    // Rooms quit: kept allocated until the manager goes.
+    QList<HVMUCRoom*> m_leftRooms;
+    mutable QMutex m_roomMutex;
+    QStringList m_roomList;
+    QMap<gloox::MUCRoom*, QSet<QString>> m_occupants;
+};

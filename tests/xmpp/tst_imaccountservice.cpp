@@ -1,0 +1,430 @@
+// The IM account service against a real prosody: one-to-one messages both
+// ways, delivery reports, carbons, pubsub pushes and rooms with their members.
+#include "HVConfiger.h"
+#include "HVContextEvent.h"
+#include "HVContextServiceImpl.h"
+#include "HVEventMessage.h"
+#include "HVImAccount.h"
+#include "HVImAccountServiceImpl.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "IHVCodec.h"
+#include "ProsodyServer.h"
+#include "TestHome.h"
+#include "XmppProbe.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <gloox/tag.h>
+
+#include <memory>
+
+namespace {
+
+constexpr auto kCarbonsNs = "urn:xmpp:carbons:2";
+
+// Bodies on the wire: {"id":..,"body":..}.
+class JsonCodec final : public IHVCodec
+{
+public:
+    QString Encode(HVMessage message) override
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"id", message.getID()}, {"body", message.getBody()}})
+                                     .toJson(QJsonDocument::Compact));
+    }
+    void Decode(HVMessage& message, QString body) override
+    {
+        const QJsonObject object = QJsonDocument::fromJson(body.toUtf8()).object();
+        if (object.contains("id"))
+            message.setID(object.value("id").toString());
+        message.setBody(object.value("body").toString());
+    }
+    void DecodePubSub(HVMessage& notice, QHash<QString, QVariant> item) override
+    {
+        // The pushed <item> with its one child <seq>.
+        notice.setID(item.value("item").toHash().value("seq").toString());
+        notice.setBody(item.value("delay").toString());
+    }
+};
+
+QString json(const QString& id, const QString& body)
+{
+    return JsonCodec().Encode([&] {
+        HVMessage m;
+        m.setID(id);
+        m.setBody(body);
+        return m;
+    }());
+}
+
+gloox::Tag* chatTag(const QString& to, const QString& id, const QString& body)
+{
+    auto* tag = new gloox::Tag("message");
+    tag->addAttribute("to", to.toStdString());
+    tag->addAttribute("type", "chat");
+    if (!id.isEmpty())
+        tag->addAttribute("id", id.toStdString());
+    if (!body.isEmpty())
+        new gloox::Tag(tag, "body", body.toStdString());
+    return tag;
+}
+
+// One-to-one sending is the account's: every session reports itself as a room
+// to the service.
+class AccountAccess : public HVImAccount
+{
+public:
+    using HVImAccount::sendMessage;
+};
+
+} // namespace
+
+class EventSink : public QObject
+{
+    Q_OBJECT
+public:
+    QList<uint> types;
+    QStringList ids;
+public slots:
+    void onEvent(uint type, HVEventMessage msg)
+    {
+        types << type;
+        ids << msg.getID();
+    }
+};
+
+class TestImAccountService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void factoryCreatesTheService();
+    void chatMessagesBothWays();
+    void deliveryReportsComeOnlyFromTheServer();
+    void carbonsOnlyFromTheOwnAccount();
+    void secondResourceIsDelivered();
+    void pubsubOnlyFromTheService();
+    void roomsWithMembers();
+    void sendToUnknownSessionSendsNothing();
+
+private:
+    IContextService* ctx() { return HVPlatform::instance()->getContextService(); }
+    std::unique_ptr<XmppProbe> probe(const QString& user, const QString& password, const QString& resource);
+    void addSingle(const QString& id);
+    void sendChat(const QString& to, const QString& id, const QString& body);
+
+    TestHome m_home;
+    ProsodyServer m_prosody{[] {
+        ProsodyServer::Options o;
+        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
+        o.fixtureModules = QStringList{"hvstamp", "hvamp", "hvpush"};
+        return o;
+    }()};
+    std::unique_ptr<HVImAccountServiceImpl> m_service;
+    std::unique_ptr<XmppProbe> m_bob;
+    EventSink m_events;
+};
+
+std::unique_ptr<XmppProbe> TestImAccountService::probe(const QString& user, const QString& password,
+                                                       const QString& resource)
+{
+    auto p = std::make_unique<XmppProbe>(m_prosody, user, password, resource);
+    p->start();
+    return p;
+}
+
+void TestImAccountService::addSingle(const QString& id)
+{
+    HVSession session;
+    session.setID(id);
+    session.setName(id);
+    session.setType(HV_SESSION_SINGLE);
+    ctx()->OnAddSession(session);
+}
+
+void TestImAccountService::sendChat(const QString& to, const QString& id, const QString& body)
+{
+    HVMessage msg;
+    msg.setID(id);
+    msg.setSessionId(to);
+    msg.setSenderId("alice");
+    msg.setBody(body);
+    static_cast<AccountAccess*>(m_service->account())->sendMessage(msg, false);
+}
+
+void TestImAccountService::initTestCase()
+{
+    QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b")
+            && m_prosody.registerUser("carol", "pw-c"));
+    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
+    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"),
+                             QStringLiteral("[General]\nImCaFile=%1\n").arg(m_prosody.caFile()).toUtf8()));
+    HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
+    HVConfiger::instance()->setImServer(m_prosody.domain(), m_prosody.host(), m_prosody.port());
+    HVPlatform::instance()->init(nullptr, nullptr, new JsonCodec);
+    ctx()->GetMySelf()->setID(QStringLiteral("alice"));
+    QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
+                     &EventSink::onEvent);
+
+    m_service = std::make_unique<HVImAccountServiceImpl>();
+    m_service->Initalize(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    m_bob = probe("bob", "pw-b", "probe");
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+}
+
+void TestImAccountService::cleanupTestCase()
+{
+    m_service.reset();
+    m_bob.reset();
+}
+
+void TestImAccountService::factoryCreatesTheService()
+{
+    // A second Initalize keeps the first account.
+    HVImAccount* first = m_service->account();
+    m_service->Initalize(QStringLiteral("bob"), QStringLiteral("pw-b"));
+    QCOMPARE(m_service->account(), first);
+}
+
+void TestImAccountService::chatMessagesBothWays()
+{
+    addSingle("bob");
+    for (const QString& id : {QStringLiteral("m1"), QStringLiteral("m2")}) {
+        sendChat("bob", id, "hello " + id);
+        QVERIFY(ctx()->GetHVMessage("bob", id));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_bob->messages().size(), 2, 10000);
+    QStringList threads;
+    for (int i = 0; i < 2; ++i) {
+        const QString xml = m_bob->messages().at(i).xml;
+        const QString id = i == 0 ? "m1" : "m2";
+        QVERIFY2(xml.contains(QStringLiteral("id='%1'").arg(id)), qPrintable(xml));
+        // The probe re-serialises <amp> without its rules; the server's reports
+        // (next test) show the rules arrived.
+        QVERIFY2(xml.contains("http://jabber.org/protocol/amp"), qPrintable(xml));
+        QCOMPARE(QJsonDocument::fromJson(m_bob->messages().at(i).body.toUtf8()).object().value("id").toString(), id);
+        const int start = xml.indexOf("<thread>");
+        QVERIFY2(start >= 0, qPrintable(xml));
+        threads << xml.mid(start, xml.indexOf("</thread>") - start);
+    }
+    // One thread id per peer.
+    QCOMPARE(threads.at(0), threads.at(1));
+
+    m_bob->post([this] { m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("r1", "hi alice"))); });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "r1"), 10000);
+    HVMessage* reply = ctx()->GetHVMessage("bob", "r1");
+    QCOMPARE(reply->getBody(), QStringLiteral("hi alice"));
+    QCOMPARE(reply->getSenderId(), QStringLiteral("bob"));
+    QCOMPARE(reply->getSendStatus(), 2u);
+}
+
+void TestImAccountService::deliveryReportsComeOnlyFromTheServer()
+{
+    addSingle("bob");
+    // The server's report sets the status of the sent message.
+    sendChat("bob", "d1", "report me");
+    QCOMPARE(ctx()->GetHVMessage("bob", "d1")->getSendStatus(), 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "d1")->getSendStatus(), 2u, 10000);
+
+    // A report made up by a peer changes nothing.
+    HVMessage pending;
+    pending.setID("d2");
+    pending.setSessionId("bob");
+    pending.setSenderId("alice");
+    pending.setSendStatus(HVMessage::Sending);
+    ctx()->OnAddMessage(pending, false);
+    m_bob->post([this] {
+        gloox::Tag* forged = chatTag(m_prosody.jid("alice"), "d2", QString());
+        auto* amp = new gloox::Tag(forged, "amp");
+        amp->setXmlns("http://jabber.org/protocol/amp");
+        amp->addAttribute("status", "notify");
+        amp->addAttribute("to", m_prosody.jid("bob").toStdString());
+        amp->addAttribute("from", m_prosody.jid("alice").toStdString());
+        m_bob->client().send(forged);
+        m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("d3", "after")));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "d3"), 10000);
+    QCOMPARE(ctx()->GetHVMessage("bob", "d2")->getSendStatus(), 0u);
+}
+
+void TestImAccountService::carbonsOnlyFromTheOwnAccount()
+{
+    addSingle("bob");
+    // alice's other resource writes to bob: the carbon reaches the account.
+    auto other = probe("alice", "pw-a", "other");
+    QTRY_VERIFY_WITH_TIMEOUT(other->m_connected.load(), 10000);
+    other->post([&] { other->client().send(chatTag(m_prosody.jid("bob"), "c1", json("c1", "from my phone"))); });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "c1"), 10000);
+    QCOMPARE(ctx()->GetHVMessage("bob", "c1")->getSenderId(), QStringLiteral("alice"));
+
+    // bob wraps a message as if it were a carbon of carol's.
+    m_bob->post([this] {
+        auto* wrapper = chatTag(m_prosody.jid("alice"), "w1", QString());
+        auto* received = new gloox::Tag(wrapper, "received");
+        received->setXmlns(kCarbonsNs);
+        auto* forwarded = new gloox::Tag(received, "forwarded");
+        forwarded->setXmlns("urn:xmpp:forward:0");
+        auto* inner = chatTag(m_prosody.jid("alice"), "f1", json("f1", "forged"));
+        inner->addAttribute("from", (m_prosody.jid("carol") + "/x").toStdString());
+        inner->setXmlns("jabber:client");
+        forwarded->addChild(inner);
+        m_bob->client().send(wrapper);
+        m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("c2", "after")));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "c2"), 10000);
+    QVERIFY(!ctx()->GetSession("carol"));
+    QVERIFY(!ctx()->GetHVMessage("bob", "f1"));
+}
+
+void TestImAccountService::secondResourceIsDelivered()
+{
+    auto second = probe("bob", "pw-b", "second");
+    QTRY_VERIFY_WITH_TIMEOUT(second->m_connected.load(), 10000);
+    second->post([&] {
+        gloox::Tag* tag = chatTag(m_prosody.jid("alice"), "s1", json("s1", "from the second resource"));
+        new gloox::Tag(tag, "thread", "another-thread");
+        second->client().send(tag);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "s1"), 10000);
+}
+
+void TestImAccountService::pubsubOnlyFromTheService()
+{
+    // A peer's own pubsub event is dropped; the service's push becomes a notice.
+    m_bob->post([this] {
+        auto* msg = new gloox::Tag("message");
+        msg->addAttribute("to", m_prosody.jid("alice").toStdString());
+        msg->addAttribute("type", "headline");
+        auto* event = new gloox::Tag(msg, "event");
+        event->setXmlns("http://jabber.org/protocol/pubsub#event");
+        auto* items = new gloox::Tag(event, "items");
+        items->addAttribute("node", "notices");
+        auto* item = new gloox::Tag(items, "item");
+        item->addAttribute("id", "p8");
+        new gloox::Tag(item, "seq", "p8");
+        m_bob->client().send(msg);
+        m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", "#push#p9"));
+    });
+    QTRY_VERIFY2_WITH_TIMEOUT(ctx()->GetNotifyMessage("p9"), qPrintable(m_prosody.logText().right(3000)), 10000);
+    QVERIFY(!ctx()->GetNotifyMessage("p8"));
+}
+
+void TestImAccountService::roomsWithMembers()
+{
+    const QString roomId = m_service->RequestUniqueRoomName();
+    QVERIFY(!roomId.isEmpty());
+    QVERIFY(roomId != m_service->RequestUniqueRoomName());
+
+    HVSession room;
+    room.setID(roomId);
+    room.setName("Parts talk");
+    room.setType(HV_SESSION_ROOM);
+    room.addUser("alice");
+    room.addUser("bob");
+    m_service->CreateSession(room);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetSession(roomId), 10000);
+
+    // bob enters; a group message goes both ways.
+    const QString roomJid = roomId + "@" + m_prosody.mucDomain();
+    m_bob->post([&] {
+        auto* presence = new gloox::Tag("presence");
+        presence->addAttribute("to", (roomJid + "/bob").toStdString());
+        new gloox::Tag(presence, "x", "xmlns", "http://jabber.org/protocol/muc");
+        m_bob->client().send(presence);
+    });
+    const int before = m_bob->messages().size();
+    HVMessage msg;
+    msg.setID("g1");
+    msg.setSenderId("alice");
+    msg.setBody("to the room");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            // bob's join and alice's message travel separately: resend until bob has one.
+            if (m_bob->messages().size() == before)
+                m_service->SendIMMessage(roomId, msg);
+            for (const ProbeMessage& m : m_bob->messages())
+                if (m.body.contains("\"g1\""))
+                    return true;
+            return false;
+        }(),
+        10000);
+    m_bob->post([&] {
+        auto* tag = new gloox::Tag("message");
+        tag->addAttribute("to", roomJid.toStdString());
+        tag->addAttribute("type", "groupchat");
+        new gloox::Tag(tag, "body", json("g2", "from bob").toStdString());
+        m_bob->client().send(tag);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(roomId, "g2"), 10000);
+    QCOMPARE(ctx()->GetHVMessage(roomId, "g2")->getSenderId(), QStringLiteral("bob"));
+
+    // Member changes end their wait on the server's answer.
+    for (bool add : {true, false}) {
+        QElapsedTimer clock;
+        clock.start();
+        if (add)
+            m_service->AddMembers(roomId, "carol");
+        else
+            m_service->RemoveMembers(roomId, "carol");
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(ctx()->GetSession(roomId)->getState(), 0u);
+    }
+
+    // Deleting a session while its room is being created does not deadlock.
+    const QString other = m_service->RequestUniqueRoomName();
+    HVSession second;
+    second.setID(other);
+    second.setType(HV_SESSION_ROOM);
+    second.addUser("bob");
+    m_service->CreateSession(second);
+    for (int i = 0; i < 50 && !ctx()->GetSession(other); ++i)
+        QTest::qWait(20);
+    if (HVSession* held = ctx()->GetSession(other))
+        ctx()->OnDeleteSession(held);
+    QVERIFY(m_service->IsActive());
+
+    // Operations leave in order: once the marker reaches bob, alice is out.
+    m_service->QuitRoom(roomId);
+    sendChat("bob", "marker", "after quitting");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const ProbeMessage& m : m_bob->messages())
+                if (m.body.contains("\"marker\""))
+                    return true;
+            return false;
+        }(),
+        10000);
+    m_bob->post([&] {
+        auto* tag = new gloox::Tag("message");
+        tag->addAttribute("to", roomJid.toStdString());
+        tag->addAttribute("type", "groupchat");
+        new gloox::Tag(tag, "body", json("g3", "nobody listens").toStdString());
+        m_bob->client().send(tag);
+        m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("q1", "after the room")));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "q1"), 10000);
+    QVERIFY(!ctx()->GetHVMessage(roomId, "g3"));
+}
+
+void TestImAccountService::sendToUnknownSessionSendsNothing()
+{
+    const int before = m_bob->messages().size();
+    HVMessage msg;
+    msg.setID("u1");
+    msg.setSessionId("bob");
+    m_service->SendIMMessage(QString(), msg);
+    QVERIFY(!ctx()->GetHVMessage("bob", "u1"));
+    QCOMPARE(m_bob->messages().size(), before);
+}
+
+QTEST_GUILESS_MAIN(TestImAccountService)
+#include "tst_imaccountservice.moc"
