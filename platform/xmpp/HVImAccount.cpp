@@ -321,6 +321,11 @@ void HVImAccount::onConnect()
         m_connectedOnce = true;
         finishedLogin(7);
     }
+    // The platform's own user is now online on the desktop.
+    if (IContextService* context = HVPlatform::instance()->getContextService()) {
+        if (HVUser* me = context->GetMySelf())
+            context->OnRosterPresence(true, me->getID(), QStringLiteral("tkpc"));
+    }
     ++m_connectionSerial;
     startTask([this] { checkHeartThread(); });
 }

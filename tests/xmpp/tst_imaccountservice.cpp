@@ -189,6 +189,11 @@ void TestImAccountService::cleanupTestCase()
 
 void TestImAccountService::factoryCreatesTheService()
 {
+    // Once connected, the own user is online on the desktop (event 15).
+    QTRY_VERIFY(m_events.types.contains(15u));
+    QCOMPARE(m_events.ids.at(m_events.types.indexOf(15u)), QStringLiteral("alice"));
+    QVERIFY(ctx()->GetMySelf()->getPCStatus());
+
     // A second Initalize keeps the first account.
     HVImAccount* first = m_service->account();
     m_service->Initalize(QStringLiteral("bob"), QStringLiteral("pw-b"));
