@@ -21,10 +21,15 @@
 #include "FFriendBody.h"
 #include "FakeRestServer.h"
 #include "FindCompetitorOrganBody.h"
+#include "FriendMobileBody.h"
+#include "FriendRequestBody.h"
+#include "FriendsBody.h"
+#include "FriendsListBody.h"
 #include "FriendsSeasonFee.h"
 #include "GCategoryListBody.h"
 #include "GoodsListBody.h"
 #include "GroupChatUser.h"
+#include "GroupMemberBody.h"
 #include "HVConfiger.h"
 #include "ImBuddyBody.h"
 #include "IndustryCategoryBody.h"
@@ -42,14 +47,18 @@
 #include "OrganCustomBody.h"
 #include "OrganDetailsBody.h"
 #include "OrganEmployeeBody.h"
+#include "OrganGroupsBody.h"
 #include "OrganHomeBody.h"
 #include "OrganLabel.h"
 #include "OrganLabelFriendBody.h"
 #include "OrganLabelListBody.h"
+#include "OrganListBody.h"
 #include "OrganMemberBody.h"
 #include "OrganReceiveAddressBody.h"
 #include "OrganReceiveAddressListBody.h"
 #include "OrganVipExtBody.h"
+#include "PayReplaceBody.h"
+#include "PaymentRespBody.h"
 #include "PubService.h"
 #include "QVariantMapWrapper.h"
 #include "QuickReplyBody.h"
@@ -478,6 +487,45 @@ void TestEndpointFamilies::endpoints_data()
     add("setFriendGroup", call<void*>([](ApiService* a, auto* r) { a->setFriendGroup(8, 2, r); }), "tks2/ofm038",
         parse(R"({"friendOrganId":8,"groupId":2})"));
 
+    add("getFriends", call<FriendsBody>([](ApiService* a, auto* r) { a->getFriends(1, r); }), "tks2/ofm001",
+        parse(R"({"type":1})"));
+    add("getFriendApplications", call<FriendRequestBody>([](ApiService* a, auto* r) { a->getFriendApplications(r); }),
+        "tks2/ofm005", none);
+    add("findFriendsByPhones sends one text",
+        call<FriendMobileBody>([](ApiService* a, auto* r) { a->findFriendsByPhones("138,139", r); }), "tks2/ofm007",
+        parse(R"({"phones":"138,139"})"));
+    add("searchFriends", call<FriendsBody>([](ApiService* a, auto* r) { a->searchFriends("oil", r); }), "tks2/ofm018",
+        parse(R"({"keyWord":"oil"})"));
+    add("findFriends asks for one page of everything",
+        call<FriendsListBody>([](ApiService* a, auto* r) { a->findFriends("oil", 2, r); }), "tks2/ofm021",
+        parse(R"({"keyword":"oil","type":2})"), parse(R"({"pagesize":2147483647})"));
+    add("searchFriendOrgans with an empty keyword",
+        call<OrganListBody>([](ApiService* a, auto* r) { a->searchFriendOrgans("", r); }), "tks2/ofm030",
+        parse(R"({"keyword":""})"));
+    add("findOrganGroups without a name",
+        call<OrganGroupsBody>([](ApiService* a, auto* r) { a->findOrganGroups("", 1, r); }), "tks2/ogs006",
+        parse(R"({"isQueryGroupInfo":1})"));
+    add("findOrganGroups with a name",
+        call<OrganGroupsBody>([](ApiService* a, auto* r) { a->findOrganGroups("G", 0, r); }), "tks2/ogs006",
+        parse(R"({"groupName":"G","isQueryGroupInfo":0})"));
+    add("getOrganGroupMembers", call<GroupMemberBody>([](ApiService* a, auto* r) { a->getOrganGroupMembers(2, r); }),
+        "tks2/ogs007", parse(R"({"groupID":2})"));
+    add("getOrganGroups", call<OrganGroupsBody>([](ApiService* a, auto* r) { a->getOrganGroups(r); }), "tks2/ogs008",
+        none);
+    add("queryOrganGroupMembers, nothing optional", call<GroupMemberBody>([](ApiService* a, auto* r) {
+        a->queryOrganGroupMembers(2, 20, 3, "", 0, 0, 0, {}, 0, 0, 0, r);
+    }),
+        "tks2/ogs009", parse(R"({"groupID":3,"queryLabel":0,"filter":0,"querySalesMan":0})"), page);
+    add("queryOrganGroupMembers, everything", call<GroupMemberBody>([](ApiService* a, auto* r) {
+        a->queryOrganGroupMembers(2, 20, 3, "ab", 11, 1101, 110101, { 3, 5 }, 1, 2, 1, r);
+    }),
+        "tks2/ogs009",
+        parse(R"({"groupID":3,"queryKey":"ab","province":11,"city":1101,"district":110101,"labelIDS":[3,5],
+                  "queryLabel":1,"filter":2,"querySalesMan":1})"),
+        page);
+
+    // Further forms of other families' endpoints.
+
     add("createLabel", call<int>([](ApiService* a, auto* r) { a->createLabel("VIP", "1,2", "", r); }), "tks2/lab001",
         parse(R"({"labelName":"VIP","orgList":"1,2","unionIDList":""})"));
     add("submitLabelMembers", call<void*>([](ApiService* a, auto* r) { a->submitLabelMembers(4, "1,2", "3", r); }),
@@ -690,6 +738,11 @@ void TestEndpointFamilies::endpoints_data()
     add("getVipDetail", call<VipDetailBody>([](ApiService* a, auto* r) { a->getVipDetail(r); }), "tks2/mmb1005", none);
     add("getVipCharge", call<VipCharge>([](ApiService* a, auto* r) { a->getVipCharge(2, 12, r); }), "tks2/mmb1008",
         parse(R"({"newGrade":2,"months":12})"));
+    add("requestVipPayOnBehalf",
+        call<PaymentRespBody>([](ApiService* a, auto* r) { a->requestVipPayOnBehalf(2, 12, 15, 8, 990, r); }),
+        "tks2/mmb1009", parse(R"({"newGrade":2,"months":12,"rUserID":15,"rOrganID":8,"totalFee":990})"));
+    add("getPayReplace", call<PayReplaceBody>([](ApiService* a, auto* r) { a->getPayReplace(6, r); }), "tks2/mmb1010",
+        parse(R"({"replaceId":6})"));
     add("getVipGradeDescs", call<VipGradeDescBody>([](ApiService* a, auto* r) {
         a->getVipGradeDescs({ "g1", "g2" }, r);
     }),
