@@ -317,6 +317,8 @@ public:
         const QString& oeCode, ApiResponse<GoodsListBody>* reply);
     void getVisibleBusinessGroups(ApiResponse<BusinessGroupBody>* reply);
     // The paged form of the quick-reply list.
+    // Session details for plain ids, each asked as a key of kind 4.
+    void getSessionInfos(const QStringList& ids, ApiResponse<SessionListBody>* reply);
     void getQuickRepliesPaged(int pageno, int pagesize, const QString& keyword, ApiResponse<QuickReplyBody>* reply);
     void getBindVerificationCode(const QString& bindPhone, ApiResponse<VerificationCodes>* reply);
     void sendApplyNotice(

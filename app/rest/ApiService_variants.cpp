@@ -1,12 +1,22 @@
 // Further forms of endpoints whose main form belongs to another family: the
-// visible business groups and the paged quick replies.
+// visible business groups, the paged quick replies and session details for
+// plain ids.
 #include "ApiService.h"
 
 #include "BusinessGroupBody.h"
 #include "EndpointParams.h"
 #include "QuickReplyBody.h"
+#include "SessionListBody.h"
+
+#include <QPair>
 
 using namespace EndpointParams;
+
+namespace {
+
+constexpr int kPlainIdKind = 4;
+
+} // namespace
 
 void ApiService::getVisibleBusinessGroups(ApiResponse<BusinessGroupBody>* reply)
 {
@@ -19,4 +29,13 @@ void ApiService::getQuickRepliesPaged(
     send(QStringLiteral("tks2/cs012"),
         { { QStringLiteral("@HEADER"), pagingHeader(pageno, pagesize) }, { QStringLiteral("keyword"), keyword } },
         reply);
+}
+
+void ApiService::getSessionInfos(const QStringList& ids, ApiResponse<SessionListBody>* reply)
+{
+    QList<QPair<int, QString>> keys;
+    keys.reserve(ids.size());
+    for (const QString& id : ids)
+        keys.append(qMakePair(kPlainIdKind, id));
+    getSessionInfos(keys, reply);
 }

@@ -66,6 +66,7 @@
 #include "ResultCount.h"
 #include "RoomMsgBody.h"
 #include "SessionData.h"
+#include "SessionListBody.h"
 #include "ShortcutMenuBody.h"
 #include "SimpleOrganBody.h"
 #include "TestHome.h"
@@ -307,6 +308,10 @@ void TestEndpointFamilies::endpoints_data()
     add("getQuickRepliesPaged",
         call<QuickReplyBody>([](ApiService* a, auto* r) { a->getQuickRepliesPaged(2, 20, "hi", r); }), "tks2/cs012",
         parse(R"({"keyword":"hi"})"), page);
+    add("getSessionInfos for plain ids", call<SessionListBody>([](ApiService* a, auto* r) {
+        a->getSessionInfos(QStringList { "a", "b" }, r);
+    }),
+        "tks2/sys009", parse(R"({"separator":"_","sessionKeys":["4_a","4_b"]})"));
     add("getBindVerificationCode",
         call<VerificationCodes>([](ApiService* a, auto* r) { a->getBindVerificationCode("138", r); }), "tks2/sys001",
         parse(R"({"bindPhone":"138"})"));
