@@ -50,6 +50,7 @@
 #include "SessionUserInfo.h"
 #include "StoreManage.h"
 #include "StrictSelectionInfo.h"
+#include "EndpointCalls.h"
 #include "TestHome.h"
 #include "TransferOrderMsgRecordsBody.h"
 #include "VerificationCodes.h"
@@ -64,41 +65,6 @@
 #include <functional>
 
 namespace {
-
-// One endpoint call with a reply of its own type; returns the reply's success.
-using Call = std::function<bool(ApiService*)>;
-// A single-value endpoint; returns its body as a variant.
-using ValueCall = std::function<QVariant(ApiService*, bool* success)>;
-
-template <typename T, typename F> Call call(F f)
-{
-    return [f](ApiService* api) {
-        ApiResponse<T> reply;
-        f(api, &reply);
-        return reply.isSuccess();
-    };
-}
-
-template <typename V, typename F> ValueCall valueCall(V preset, F f)
-{
-    return [preset, f](ApiService* api, bool* success) {
-        ApiResponse<V> reply;
-        reply.body = preset;
-        f(api, &reply);
-        *success = reply.isSuccess();
-        return QVariant::fromValue(reply.body);
-    };
-}
-
-QVariantMap parse(const QByteArray& json)
-{
-    return QJsonDocument::fromJson(json).toVariant().toMap();
-}
-
-QByteArray compact(const QVariant& value)
-{
-    return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
-}
 
 QVariantMap withLogInfo(QVariantMap params)
 {

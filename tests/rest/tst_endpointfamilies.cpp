@@ -69,6 +69,7 @@
 #include "SessionListBody.h"
 #include "ShortcutMenuBody.h"
 #include "SimpleOrganBody.h"
+#include "EndpointCalls.h"
 #include "TestHome.h"
 #include "ToolsMenuBody.h"
 #include "UnionDetailBody.h"
@@ -91,41 +92,6 @@
 #include <functional>
 
 namespace {
-
-// One endpoint call with a reply of its own type; returns the reply's success.
-using Call = std::function<bool(ApiService*)>;
-// A single-value endpoint; returns its body as a variant.
-using ValueCall = std::function<QVariant(ApiService*, bool* success)>;
-
-template <typename T, typename F> Call call(F f)
-{
-    return [f](ApiService* api) {
-        ApiResponse<T> reply;
-        f(api, &reply);
-        return reply.isSuccess();
-    };
-}
-
-template <typename V, typename F> ValueCall valueCall(V preset, F f)
-{
-    return [preset, f](ApiService* api, bool* success) {
-        ApiResponse<V> reply;
-        reply.body = preset;
-        f(api, &reply);
-        *success = reply.isSuccess();
-        return QVariant::fromValue(reply.body);
-    };
-}
-
-QVariantMap parse(const char* json)
-{
-    return QJsonDocument::fromJson(QByteArray(json)).toVariant().toMap();
-}
-
-QByteArray compact(const QVariant& value)
-{
-    return QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact);
-}
 
 EmployeeParam sampleEmployee()
 {
