@@ -3,49 +3,40 @@
 // Style sheets shared by the program's widgets. Templates take some of them as
 // arguments, so they are arrays with linkage rather than string literals.
 
+// The blue title bar's minimise, maximise/restore and close buttons.
+#define QUORVEL_DIALOG_TITLE_BUTTONS                                                                                   \
+    "QDialog QPushButton#dialogbase_btnMin{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"             \
+    "border:0px;background:transparent;border-image:url(:/Resources/mine/min_nor.png);}"                               \
+    "QDialog QPushButton#dialogbase_btnMin:hover{border-image:url(:/Resources/mine/min_hover.png);}"                   \
+    "QDialog QPushButton#dialogbase_btnMin:pressed{border-image:url(:/Resources/mine/min_press.png);}"                 \
+    "QDialog QPushButton#dialogbase_btnMax{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"             \
+    "border:0px;background:transparent;border-image:url(:/Resources/mine/max_nor.png);}"                               \
+    "QDialog QPushButton#dialogbase_btnMax:hover{border-image:url(:/Resources/mine/max_hover.png);}"                   \
+    "QDialog QPushButton#dialogbase_btnMax:pressed{border-image:url(:/Resources/mine/max_press.png);}"                 \
+    "QDialog QPushButton#dialogbase_btnMax:checked{border-image:url(:/Resources/mine/restore_nor.png);}"               \
+    "QDialog QPushButton#dialogbase_btnMax:checked:hover{border-image:url(:/Resources/mine/restore_hover.png);}"       \
+    "QDialog QPushButton#dialogbase_btnMax:checked:pressed{border-image:url(:/Resources/mine/restore_press.png);}"     \
+    "QDialog QPushButton#dialogbase_btnClose{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"           \
+    "border:0px;background:transparent;border-image:url(:/Resources/mine/close_nor.png);}"                             \
+    "QDialog QPushButton#dialogbase_btnClose:hover{border-image:url(:/Resources/mine/close_hover.png);}"               \
+    "QDialog QPushButton#dialogbase_btnClose:pressed{border-image:url(:/Resources/mine/close_press.png);}"
+
 // Dialog families.
 inline constexpr char qss_dialog_universal[]
     = "QDialog{background-color:#ffffff;border:0px}"
       "QDialog QFrame#dialogbase_titleBackground{min-height:36px;max-height:36px;background-color:#55b7ff;border:0px;}"
       "QDialog QFrame#dialogbase_contentBackground{background-color:#ffffff;border:0px;}"
-      "QDialog QLabel#dialogbase_titleText{font-size:16px;color:#ffffff;background:transparent;}"
-      "QDialog QPushButton#dialogbase_btnMin{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"
-      "border:0px;background:transparent;border-image:url(:/Resources/mine/min_nor.png);}"
-      "QDialog QPushButton#dialogbase_btnMin:hover{border-image:url(:/Resources/mine/min_hover.png);}"
-      "QDialog QPushButton#dialogbase_btnMin:pressed{border-image:url(:/Resources/mine/min_press.png);}"
-      "QDialog QPushButton#dialogbase_btnMax{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"
-      "border:0px;background:transparent;border-image:url(:/Resources/mine/max_nor.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:hover{border-image:url(:/Resources/mine/max_hover.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:pressed{border-image:url(:/Resources/mine/max_press.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:checked{border-image:url(:/Resources/mine/restore_nor.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:checked:hover{border-image:url(:/Resources/mine/restore_hover.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:checked:pressed{border-image:url(:/Resources/mine/restore_press.png);}"
-      "QDialog QPushButton#dialogbase_btnClose{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"
-      "border:0px;background:transparent;border-image:url(:/Resources/mine/close_nor.png);}"
-      "QDialog QPushButton#dialogbase_btnClose:hover{border-image:url(:/Resources/mine/close_hover.png);}"
-      "QDialog QPushButton#dialogbase_btnClose:pressed{border-image:url(:/Resources/mine/close_press.png);}";
+      "QDialog "
+      "QLabel#dialogbase_titleText{font-size:16px;color:#ffffff;background:transparent;}" QUORVEL_DIALOG_TITLE_BUTTONS;
 
 inline constexpr char qss_dialog_php[]
     = "QDialog{background-color:#ffffff;border:0px}"
       "QDialog QFrame#dialogbase_titleBackground{min-height:36px;max-height:36px;background-color:#55b7ff;border:0px;}"
       "QDialog QFrame#dialogbase_contentBackground{background-color:#ffffff;border:1px solid #d3dce6;"
       "border-top:0px;}"
-      "QDialog QLabel#dialogbase_titleText{font-size:16px;color:#ffffff;background:transparent;}"
-      "QDialog QPushButton#dialogbase_btnMin{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"
-      "border:0px;background:transparent;border-image:url(:/Resources/mine/min_nor.png);}"
-      "QDialog QPushButton#dialogbase_btnMin:hover{border-image:url(:/Resources/mine/min_hover.png);}"
-      "QDialog QPushButton#dialogbase_btnMin:pressed{border-image:url(:/Resources/mine/min_press.png);}"
-      "QDialog QPushButton#dialogbase_btnMax{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"
-      "border:0px;background:transparent;border-image:url(:/Resources/mine/max_nor.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:hover{border-image:url(:/Resources/mine/max_hover.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:pressed{border-image:url(:/Resources/mine/max_press.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:checked{border-image:url(:/Resources/mine/restore_nor.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:checked:hover{border-image:url(:/Resources/mine/restore_hover.png);}"
-      "QDialog QPushButton#dialogbase_btnMax:checked:pressed{border-image:url(:/Resources/mine/restore_press.png);}"
-      "QDialog QPushButton#dialogbase_btnClose{min-width:36px;max-width:36px;min-height:36px;max-height:36px;"
-      "border:0px;background:transparent;border-image:url(:/Resources/mine/close_nor.png);}"
-      "QDialog QPushButton#dialogbase_btnClose:hover{border-image:url(:/Resources/mine/close_hover.png);}"
-      "QDialog QPushButton#dialogbase_btnClose:pressed{border-image:url(:/Resources/mine/close_press.png);}";
+      "QDialog "
+      "QLabel#dialogbase_titleText{font-size:16px;color:#ffffff;background:transparent;}" QUORVEL_DIALOG_TITLE_BUTTONS;
+#undef QUORVEL_DIALOG_TITLE_BUTTONS
 
 // The organisation details dialog: a light title bar with only a close button.
 inline constexpr char qss_dialog_orgdetail[]
