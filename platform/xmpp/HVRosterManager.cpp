@@ -105,11 +105,16 @@ void HVRosterManager::handleItemAdded(const gloox::JID& jid)
 
 void HVRosterManager::handleItemRemoved(const gloox::JID& jid)
 {
+    IContextService* ctx = context();
+    if (!ctx)
+        return;
     HVUser user;
     user.setID(QString::fromStdString(jid.username()));
     user.setFriend(false);
-    if (IContextService* ctx = context())
-        ctx->OnDelUser(&user);
+    // The stored user is the one that stops being a friend; the stand-in
+    // still announces the removal of a user the context does not know.
+    HVUser* stored = ctx->GetUser(user.getID());
+    ctx->OnDelUser(stored ? stored : &user);
 }
 
 void HVRosterManager::handleItemSubscribed(const gloox::JID& jid, const std::string&)
