@@ -100,7 +100,15 @@ void HVMUCRoom::Join(gloox::Presence::PresenceType type)
 
 void HVMUCRoom::AddGroupMember(const std::list<std::string>& jids)
 {
-    storeMembers(jids, gloox::AffiliationMember);
+    // The own user made the room and owns it; listing it as a member would
+    // ask the service to demote its owner, which refuses the whole list.
+    std::list<std::string> others;
+    const std::string self = m_parent ? m_parent->jid().bare() : std::string();
+    for (const std::string& jid : jids) {
+        if (jid != self)
+            others.push_back(jid);
+    }
+    storeMembers(others, gloox::AffiliationMember);
 }
 
 void HVMUCRoom::ExitFromGroup(const std::list<std::string>& jids)
@@ -110,13 +118,15 @@ void HVMUCRoom::ExitFromGroup(const std::list<std::string>& jids)
 
 void HVMUCRoom::storeMembers(const std::list<std::string>& jids, gloox::MUCRoomAffiliation affiliation)
 {
-    gloox::MUCListItemList items;
+    // One request per user: the service takes only the first item of a
+    // request. The handler hears once, when the last answer is in.
     for (const std::string& jid : jids) {
-        if (!jid.empty())
-            items.emplace_back(gloox::JID(jid), gloox::RoleInvalid, affiliation, std::string());
+        if (jid.empty())
+            continue;
+        ++m_pendingStores;
+        storeList({gloox::MUCListItem(gloox::JID(jid), gloox::RoleInvalid, affiliation, std::string())},
+                  gloox::StoreMemberList);
     }
-    if (!items.empty())
-        storeList(items, gloox::StoreMemberList);
 }
 
 void HVMUCRoom::getRoomItems()
@@ -164,6 +174,18 @@ void HVMUCRoom::handleIqID(const gloox::IQ& iq, int context)
             if (auto* handler = dynamic_cast<HVMUCRoomHandler*>(m_handler))
                 handler->HandleRoomNameReturn(this, name());
         }
+        return;
+    }
+    if (context == gloox::StoreMemberList && m_pendingStores > 0) {
+        m_storeFailed = m_storeFailed || iq.subtype() != gloox::IQ::Result;
+        if (--m_pendingStores > 0)
+            return;
+        const bool success = !m_storeFailed;
+        m_storeFailed = false;
+        if (m_configHandler)
+            m_configHandler->handleMUCConfigResult(this, success, gloox::StoreMemberList);
+        else
+            gloox::MUCRoom::handleIqID(iq, context);
         return;
     }
     gloox::MUCRoom::handleIqID(iq, context);

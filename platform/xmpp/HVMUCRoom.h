@@ -48,4 +48,7 @@ private:
     gloox::MUCRoomHandler* m_handler = nullptr;
     HVMUCRoomConfigHandler* m_configHandler = nullptr;
     bool m_joinPending = false;
+    // Member-list answers still to come, and whether one of them failed.
+    int m_pendingStores = 0;
+    bool m_storeFailed = false;
 };

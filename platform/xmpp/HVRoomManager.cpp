@@ -513,6 +513,10 @@ void HVRoomManager::handleRoomMessage(const gloox::Message& msg, bool fromRoomHa
         return;
     const QString sessionId = QString::fromStdString(msg.from().username());
     const QString sender = QString::fromStdString(msg.from().resource());
+    // Status notices of the room (configuration changed and the like) carry
+    // no body: they are not chat messages.
+    if (msg.body().empty() && sender != QLatin1String(kSystemUser))
+        return;
     HVMessage message;
     message.setSessionId(sessionId);
     message.setSenderId(sender);

@@ -112,14 +112,18 @@ bool ProsodyServer::prepare()
     if (!quoted.isEmpty())
         cfg += QStringLiteral("  modules_enabled = { %1 }\n").arg(quoted.join(QStringLiteral(", ")));
     cfg += m_options.extraHost + QLatin1Char('\n');
+    QStringList mucModules{QStringLiteral("muc_unique")};
+    mucModules += m_options.mucModules;
+    for (QString& m : mucModules)
+        m = luaString(m);
     cfg += QStringLiteral("Component %1 \"muc\"\n"
-                          "  modules_enabled = { \"muc_unique\" }\n"
+                          "  modules_enabled = { %5 }\n"
                           "  restrict_room_creation = false\n"
                           "  ssl = { certificate = %3, key = %4 }\n"
                           "Component %2 \"pubsub\"\n"
                           "  ssl = { certificate = %3, key = %4 }\n")
                .arg(luaString(mucDomain()), luaString(pubsubDomain()), luaString(m_certs.certFile),
-                    luaString(m_certs.keyFile));
+                    luaString(m_certs.keyFile), mucModules.join(QStringLiteral(", ")));
 
     QFile file(configFile());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(cfg.toUtf8()) < 0) {

@@ -23,6 +23,8 @@ public:
         // on the host.
         QString fixtureDir;
         QStringList fixtureModules;
+        // Fixture modules to enable on the multi-user-chat service.
+        QStringList mucModules;
         // Lua lines added to the global section / the VirtualHost section.
         QString extraGlobal;
         QString extraHost;

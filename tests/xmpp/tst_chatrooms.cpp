@@ -1,0 +1,411 @@
+// Room operations of the IM account service against a real prosody: member
+// lists read back from the room, member changes as the server records them,
+// the room's own member-list notice, forbidden rooms, the service's room list
+// and a member change the server never answers.
+#include "HVConfiger.h"
+#include "HVContextEvent.h"
+#include "HVContextServiceImpl.h"
+#include "HVEventMessage.h"
+#include "HVImAccount.h"
+#include "HVImAccountServiceImpl.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVRoomManager.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "IHVCodec.h"
+#include "ProsodyServer.h"
+#include "TestHome.h"
+#include "XmppProbe.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+#include <gloox/tag.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr auto kMucNs = "http://jabber.org/protocol/muc";
+
+class PlainCodec final : public IHVCodec
+{
+public:
+    QString Encode(HVMessage message) override { return message.getID() + QLatin1Char('|') + message.getBody(); }
+    void Decode(HVMessage& message, QString body) override
+    {
+        const int bar = body.indexOf(QLatin1Char('|'));
+        if (bar > 0)
+            message.setID(body.left(bar));
+        message.setBody(body.mid(bar + 1));
+    }
+    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override {}
+};
+
+class AccountAccess : public HVImAccount
+{
+public:
+    using HVImAccount::sendMessage;
+};
+
+gloox::Tag* stanza(const char* name, const QString& to, const char* type = nullptr)
+{
+    static int serial = 0;
+    auto* tag = new gloox::Tag(name);
+    tag->addAttribute("to", to.toStdString());
+    tag->addAttribute("id", "t" + std::to_string(++serial));
+    if (type)
+        tag->addAttribute("type", type);
+    return tag;
+}
+
+gloox::Tag* child(gloox::Tag* parent, const char* name, const char* xmlns)
+{
+    auto* tag = new gloox::Tag(parent, name);
+    tag->setXmlns(xmlns);
+    return tag;
+}
+
+} // namespace
+
+class EventLog : public QObject
+{
+    Q_OBJECT
+public:
+    int count(uint type, const QString& id) const
+    {
+        int n = 0;
+        for (const auto& e : events)
+            n += e.first == type && e.second.getID() == id;
+        return n;
+    }
+    QList<QPair<uint, HVEventMessage>> events;
+public slots:
+    void onEvent(uint type, HVEventMessage msg) { events.append({type, msg}); }
+};
+
+class TestChatRooms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void memberListsComeFromTheRoom();
+    void memberChangesReachTheServer();
+    void transferHandsOverAndLeaves();
+    void unansweredChangeWaitsTheFullTime();
+    void forbiddenRoomRaisesEvent26();
+    void serviceListsTheRooms();
+
+private:
+    IContextService* ctx() { return HVPlatform::instance()->getContextService(); }
+    QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
+    // A room of alice's with these members, once the context holds it.
+    QString createRoom(const QStringList& members);
+    void bobSend(std::function<gloox::Tag*()> make);
+    void bobEnters(const QString& room, const QString& nick = QStringLiteral("bob"));
+    // The room's affiliations as the server holds them: "user=affiliation,..".
+    QString affiliations(const QString& room);
+    // Blocks until alice's earlier operations have gone out.
+    void flushAccount();
+    QStringList members(const QString& room) { return QStringList(ctx()->GetSession(room)->members()); }
+
+    TestHome m_home;
+    ProsodyServer m_prosody{[] {
+        ProsodyServer::Options o;
+        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
+        o.fixtureModules = QStringList{"hvroom"};
+        o.mucModules = QStringList{"hvroomitems"};
+        return o;
+    }()};
+    std::unique_ptr<HVImAccountServiceImpl> m_service;
+    std::unique_ptr<XmppProbe> m_bob;
+    EventLog m_events;
+    int m_markers = 0;
+};
+
+void TestChatRooms::initTestCase()
+{
+    QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
+    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
+    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"),
+                             QStringLiteral("[General]\nImCaFile=%1\n").arg(m_prosody.caFile()).toUtf8()));
+    HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
+    HVConfiger::instance()->setImServer(m_prosody.domain(), m_prosody.host(), m_prosody.port());
+    HVPlatform::instance()->init(nullptr, nullptr, new PlainCodec);
+    ctx()->GetMySelf()->setID(QStringLiteral("alice"));
+    QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
+                     &EventLog::onEvent);
+
+    m_service = std::make_unique<HVImAccountServiceImpl>();
+    m_service->Initalize(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    m_bob = std::make_unique<XmppProbe>(m_prosody, "bob", "pw-b");
+    m_bob->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+}
+
+void TestChatRooms::cleanupTestCase()
+{
+    m_service.reset();
+    m_bob.reset();
+}
+
+QString TestChatRooms::createRoom(const QStringList& members)
+{
+    const QString id = m_service->RequestUniqueRoomName();
+    if (id.isEmpty())
+        return id;
+    HVSession room;
+    room.setID(id);
+    room.setName(QStringLiteral("room ") + id);
+    room.setType(HV_SESSION_ROOM);
+    for (const QString& member : members)
+        room.addUser(member);
+    m_service->CreateSession(room);
+    QElapsedTimer clock;
+    clock.start();
+    while (!ctx()->GetSession(id) && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return ctx()->GetSession(id) ? id : QString();
+}
+
+void TestChatRooms::bobSend(std::function<gloox::Tag*()> make)
+{
+    m_bob->post([this, make] { m_bob->client().send(make()); });
+}
+
+void TestChatRooms::bobEnters(const QString& room, const QString& nick)
+{
+    const QString to = roomJid(room) + QLatin1Char('/') + nick;
+    bobSend([to] {
+        gloox::Tag* presence = stanza("presence", to);
+        child(presence, "x", kMucNs);
+        return presence;
+    });
+}
+
+QString TestChatRooms::affiliations(const QString& room)
+{
+    const QString prefix = QStringLiteral("#affiliations#%1#").arg(room);
+    const int from = m_bob->messages().size();
+    const QString alice = m_prosody.jid("alice");
+    bobSend([alice, room] {
+        gloox::Tag* msg = stanza("message", alice, "chat");
+        new gloox::Tag(msg, "body", ("#affiliations#" + room).toStdString());
+        return msg;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        const QVector<ProbeMessage> got = m_bob->messages();
+        for (int i = from; i < got.size(); ++i) {
+            if (got.at(i).body.startsWith(prefix))
+                return got.at(i).body.mid(prefix.size());
+        }
+        QTest::qWait(20);
+    }
+    return QStringLiteral("no answer");
+}
+
+void TestChatRooms::flushAccount()
+{
+    // The account sends in order: once bob has the marker, everything before
+    // it has reached the server.
+    const QString id = QStringLiteral("marker%1").arg(++m_markers);
+    HVMessage msg;
+    msg.setID(id);
+    msg.setSessionId(QStringLiteral("bob"));
+    msg.setSenderId(QStringLiteral("alice"));
+    static_cast<AccountAccess*>(m_service->account())->sendMessage(msg, false);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const ProbeMessage& m : m_bob->messages())
+                if (m.body.startsWith(id + QLatin1Char('|')))
+                    return true;
+            return false;
+        }(),
+        10000);
+}
+
+void TestChatRooms::memberListsComeFromTheRoom()
+{
+    const QString room = createRoom({"alice", "bob"});
+    QVERIFY(!room.isEmpty());
+    QCOMPARE(affiliations(room), QStringLiteral("alice=owner,bob=member"));
+
+    // The context's list is replaced by what the room reports.
+    ctx()->GetSession(room)->clearUsers();
+    ctx()->GetSession(room)->addUser(QStringLiteral("zed"));
+    const int before = m_events.count(20, room);
+    m_service->GetRoomMembers(*ctx()->GetSession(room));
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(20, room), before + 1, 10000);
+    QCOMPARE(members(room), (QStringList{"alice", "bob"}));
+
+    // The room announces a change of its members: the list is read again and
+    // no message is stored (nor are the room's status notices messages).
+    ctx()->GetSession(room)->clearUsers();
+    const QString alice = m_prosody.jid("alice");
+    bobSend([alice, room] {
+        gloox::Tag* msg = stanza("message", alice, "chat");
+        new gloox::Tag(msg, "body", ("#members#" + room).toStdString());
+        return msg;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(20, room), before + 2, 10000);
+    QCOMPARE(members(room), (QStringList{"alice", "bob"}));
+    QVERIFY(ctx()->GetSession(room)->getMsgList().isEmpty());
+
+    // An occupant who calls himself "systemmucuser" is not the room.
+    bobEnters(room, QStringLiteral("systemmucuser"));
+    const QString to = roomJid(room);
+    bobSend([to, alice] {
+        gloox::Tag* subject = stanza("message", to, "groupchat");
+        new gloox::Tag(subject, "subject", "room_member_list");
+        return subject;
+    });
+    bobSend([alice] {
+        gloox::Tag* msg = stanza("message", alice, "chat");
+        new gloox::Tag(msg, "body", "seen|after the subject");
+        return msg;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(QStringLiteral("bob"), QStringLiteral("seen")), 10000);
+    // Had the forged notice been taken, its member request would be answered
+    // before this one.
+    m_service->GetRoomMembers(*ctx()->GetSession(room));
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(20, room), before + 3, 10000);
+    QTest::qWait(200);
+    QCOMPARE(m_events.count(20, room), before + 3);
+}
+
+void TestChatRooms::memberChangesReachTheServer()
+{
+    const QString room = createRoom({"alice", "bob"});
+    QVERIFY(!room.isEmpty());
+
+    // The whole member list of the session goes to the room.
+    ctx()->GetSession(room)->addUser(QStringLiteral("carol"));
+    ctx()->GetSession(room)->addUser(QStringLiteral("dave"));
+    QElapsedTimer clock;
+    clock.start();
+    m_service->ModifyMembers(room);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(ctx()->GetSession(room)->getState(), 0u);
+    QCOMPARE(affiliations(room), QStringLiteral("alice=owner,bob=member,carol=member,dave=member"));
+
+    // Adding makes an admin; removing takes the affiliation away.
+    m_service->AddMembers(room, QStringLiteral("carol"));
+    QCOMPARE(ctx()->GetSession(room)->getState(), 0u);
+    m_service->RemoveMembers(room, QStringLiteral("dave"));
+    QCOMPARE(ctx()->GetSession(room)->getState(), 0u);
+    QCOMPARE(affiliations(room), QStringLiteral("alice=owner,bob=member,carol=admin"));
+
+    // Rooms the context does not hold are left alone.
+    m_service->AddMembers(QStringLiteral("nosuchroom"), QStringLiteral("carol"));
+    m_service->ModifyMembers(QStringLiteral("nosuchroom"));
+    flushAccount();
+    QCOMPARE(affiliations(QStringLiteral("nosuchroom")), QStringLiteral("none"));
+}
+
+void TestChatRooms::transferHandsOverAndLeaves()
+{
+    // Not held by the context: neither added nor quit.
+    m_service->TransferRoom(QStringLiteral("elsewhere"), QStringLiteral("bob"));
+    flushAccount();
+    QCOMPARE(affiliations(QStringLiteral("elsewhere")), QStringLiteral("none"));
+
+    const QString room = createRoom({"alice", "bob"});
+    QVERIFY(!room.isEmpty());
+    bobEnters(room);
+    m_service->TransferRoom(room, QStringLiteral("bob"));
+    QCOMPARE(ctx()->GetSession(room)->getState(), 0u);
+    QVERIFY(affiliations(room).contains(QStringLiteral("bob=admin")));
+
+    // alice is out of the room: bob's messages no longer reach her.
+    flushAccount();
+    const QString to = roomJid(room);
+    const QString alice = m_prosody.jid("alice");
+    bobSend([to] {
+        gloox::Tag* msg = stanza("message", to, "groupchat");
+        new gloox::Tag(msg, "body", "late|nobody listens");
+        return msg;
+    });
+    bobSend([alice] {
+        gloox::Tag* msg = stanza("message", alice, "chat");
+        new gloox::Tag(msg, "body", "after|the room");
+        return msg;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(QStringLiteral("bob"), QStringLiteral("after")), 10000);
+    QVERIFY(!ctx()->GetHVMessage(room, QStringLiteral("late")));
+}
+
+void TestChatRooms::unansweredChangeWaitsTheFullTime()
+{
+    const QString room = createRoom({"alice"});
+    QVERIFY(!room.isEmpty());
+
+    // The server swallows this change; the wait keeps the event loop going.
+    bool timerFired = false;
+    QTimer::singleShot(300, [&] { timerFired = true; });
+    QElapsedTimer clock;
+    clock.start();
+    m_service->AddMembers(room, QStringLiteral("silent"));
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= 5900 && waited < 9000, qPrintable(QString::number(waited)));
+    QVERIFY(timerFired);
+    QCOMPARE(ctx()->GetSession(room)->getState(), 1u);
+}
+
+void TestChatRooms::forbiddenRoomRaisesEvent26()
+{
+    // bob's room, with alice banned from it.
+    const QString to = roomJid(QStringLiteral("closed"));
+    const QString alice = m_prosody.jid("alice");
+    bobEnters(QStringLiteral("closed"));
+    bobSend([to] {
+        gloox::Tag* iq = stanza("iq", to, "set");
+        gloox::Tag* form = child(child(iq, "query", "http://jabber.org/protocol/muc#owner"), "x", "jabber:x:data");
+        form->addAttribute("type", "submit");
+        return iq;
+    });
+    bobSend([to, alice] {
+        gloox::Tag* iq = stanza("iq", to, "set");
+        auto* item = new gloox::Tag(child(iq, "query", "http://jabber.org/protocol/muc#admin"), "item");
+        item->addAttribute("jid", alice.toStdString());
+        item->addAttribute("affiliation", "outcast");
+        return iq;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(affiliations(QStringLiteral("closed")).contains(QStringLiteral("alice=outcast")), 10000);
+
+    m_service->JoinRoom(QStringLiteral("closed"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.count(26, QStringLiteral("closed")) > 0, 10000);
+    for (const auto& e : m_events.events) {
+        if (e.first == 26) {
+            QCOMPARE(e.second.getOptionEnum(), 3u);
+            QCOMPARE(e.second.getInfoString(), QStringLiteral("聊天出错了"));
+        }
+    }
+}
+
+void TestChatRooms::serviceListsTheRooms()
+{
+    const QString room = createRoom({"alice"});
+    QVERIFY(!room.isEmpty());
+    // A room manager lists the service's rooms once it is made.
+    auto* manager = new HVRoomManager(m_service->account());
+    QTRY_VERIFY_WITH_TIMEOUT(manager->roomList().contains(room), 10000);
+    // Its room objects belong to the connection thread.
+    std::atomic_bool gone{false};
+    m_service->account()->post([manager, &gone] {
+        delete manager;
+        gone = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(gone.load(), 10000);
+}
+
+QTEST_GUILESS_MAIN(TestChatRooms)
+#include "tst_chatrooms.moc"
