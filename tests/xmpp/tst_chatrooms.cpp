@@ -97,6 +97,7 @@ private slots:
 
     void memberListsComeFromTheRoom();
     void memberChangesReachTheServer();
+    void sendingToAnUnseenRoomCreatesIt();
     void transferHandsOverAndLeaves();
     void unansweredChangeWaitsTheFullTime();
     void forbiddenRoomRaisesEvent26();
@@ -309,6 +310,39 @@ void TestChatRooms::memberChangesReachTheServer()
     m_service->ModifyMembers(QStringLiteral("nosuchroom"));
     flushAccount();
     QCOMPARE(affiliations(QStringLiteral("nosuchroom")), QStringLiteral("none"));
+}
+
+void TestChatRooms::sendingToAnUnseenRoomCreatesIt()
+{
+    // The context knows the room (say, from local history); the room manager
+    // has not seen it yet.
+    const QString room = m_service->RequestUniqueRoomName();
+    QVERIFY(!room.isEmpty());
+    HVSession session;
+    session.setID(room);
+    session.setName(QStringLiteral("from history"));
+    session.setType(HV_SESSION_ROOM);
+    session.addUser(QStringLiteral("alice"));
+    session.addUser(QStringLiteral("bob"));
+    ctx()->OnAddSession(session);
+
+    HVMessage msg;
+    msg.setID(QStringLiteral("h1"));
+    msg.setSenderId(QStringLiteral("alice"));
+    msg.setBody(QStringLiteral("first words"));
+    m_service->SendIMMessage(room, msg);
+    QTRY_COMPARE_WITH_TIMEOUT(affiliations(room), QStringLiteral("alice=owner,bob=member"), 10000);
+
+    // bob enters later and finds the message in the room's history.
+    bobEnters(room);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const ProbeMessage& m : m_bob->messages())
+                if (m.body == QStringLiteral("h1|first words"))
+                    return true;
+            return false;
+        }(),
+        10000);
 }
 
 void TestChatRooms::transferHandsOverAndLeaves()
