@@ -107,6 +107,16 @@ public:
         send(gloox::Message(gloox::Message::Chat, gloox::JID(to.toStdString()), body.toStdString()));
     }
 
+    // Whether a message whose body contains that text has arrived.
+    bool hasBody(const QString& text) const
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const ProbeMessage& m : m_messages)
+            if (m.body.contains(text))
+                return true;
+        return false;
+    }
+
     QVector<ProbeMessage> messages() const
     {
         QMutexLocker lock(&m_mutex);

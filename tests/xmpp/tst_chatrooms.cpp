@@ -8,6 +8,7 @@
 #include "HVEventMessage.h"
 #include "HVImAccount.h"
 #include "HVImAccountServiceImpl.h"
+#include "ImTestConfig.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVRoomManager.h"
@@ -109,6 +110,8 @@ private:
     // A room of alice's with these members, once the context holds it.
     QString createRoom(const QStringList& members);
     void bobSend(std::function<gloox::Tag*()> make);
+    // A message from bob with one child element (body, subject) holding text.
+    void bobMessage(const QString& to, const char* type, const char* element, const QString& text);
     void bobEnters(const QString& room, const QString& nick = QStringLiteral("bob"));
     // The room's affiliations as the server holds them: "user=affiliation,..".
     QString affiliations(const QString& room);
@@ -134,10 +137,7 @@ void TestChatRooms::initTestCase()
 {
     QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
-    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"),
-                             QStringLiteral("[General]\nImCaFile=%1\n").arg(m_prosody.caFile()).toUtf8()));
-    HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
-    HVConfiger::instance()->setImServer(m_prosody.domain(), m_prosody.host(), m_prosody.port());
+    QVERIFY(configureImServer(m_prosody, m_home));
     HVPlatform::instance()->init(nullptr, nullptr, new PlainCodec);
     ctx()->GetMySelf()->setID(QStringLiteral("alice"));
     QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
@@ -181,6 +181,15 @@ void TestChatRooms::bobSend(std::function<gloox::Tag*()> make)
     m_bob->post([this, make] { m_bob->client().send(make()); });
 }
 
+void TestChatRooms::bobMessage(const QString& to, const char* type, const char* element, const QString& text)
+{
+    bobSend([to, type, element, text] {
+        gloox::Tag* msg = stanza("message", to, type);
+        new gloox::Tag(msg, element, text.toStdString());
+        return msg;
+    });
+}
+
 void TestChatRooms::bobEnters(const QString& room, const QString& nick)
 {
     const QString to = roomJid(room) + QLatin1Char('/') + nick;
@@ -196,11 +205,7 @@ QString TestChatRooms::affiliations(const QString& room)
     const QString prefix = QStringLiteral("#affiliations#%1#").arg(room);
     const int from = m_bob->messages().size();
     const QString alice = m_prosody.jid("alice");
-    bobSend([alice, room] {
-        gloox::Tag* msg = stanza("message", alice, "chat");
-        new gloox::Tag(msg, "body", ("#affiliations#" + room).toStdString());
-        return msg;
-    });
+    bobMessage(alice, "chat", "body", "#affiliations#" + room);
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000) {
@@ -224,14 +229,7 @@ void TestChatRooms::flushAccount()
     msg.setSessionId(QStringLiteral("bob"));
     msg.setSenderId(QStringLiteral("alice"));
     static_cast<AccountAccess*>(m_service->account())->sendMessage(msg, false);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const ProbeMessage& m : m_bob->messages())
-                if (m.body.startsWith(id + QLatin1Char('|')))
-                    return true;
-            return false;
-        }(),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(id + QLatin1Char('|')), 10000);
 }
 
 void TestChatRooms::memberListsComeFromTheRoom()
@@ -252,11 +250,7 @@ void TestChatRooms::memberListsComeFromTheRoom()
     // no message is stored (nor are the room's status notices messages).
     ctx()->GetSession(room)->clearUsers();
     const QString alice = m_prosody.jid("alice");
-    bobSend([alice, room] {
-        gloox::Tag* msg = stanza("message", alice, "chat");
-        new gloox::Tag(msg, "body", ("#members#" + room).toStdString());
-        return msg;
-    });
+    bobMessage(alice, "chat", "body", "#members#" + room);
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(20, room), before + 2, 10000);
     QCOMPARE(members(room), (QStringList{"alice", "bob"}));
     QVERIFY(ctx()->GetSession(room)->getMsgList().isEmpty());
@@ -264,16 +258,8 @@ void TestChatRooms::memberListsComeFromTheRoom()
     // An occupant who calls himself "systemmucuser" is not the room.
     bobEnters(room, QStringLiteral("systemmucuser"));
     const QString to = roomJid(room);
-    bobSend([to, alice] {
-        gloox::Tag* subject = stanza("message", to, "groupchat");
-        new gloox::Tag(subject, "subject", "room_member_list");
-        return subject;
-    });
-    bobSend([alice] {
-        gloox::Tag* msg = stanza("message", alice, "chat");
-        new gloox::Tag(msg, "body", "seen|after the subject");
-        return msg;
-    });
+    bobMessage(to, "groupchat", "subject", QStringLiteral("room_member_list"));
+    bobMessage(alice, "chat", "body", QStringLiteral("seen|after the subject"));
     QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(QStringLiteral("bob"), QStringLiteral("seen")), 10000);
     // Had the forged notice been taken, its member request would be answered
     // before this one.
@@ -335,14 +321,7 @@ void TestChatRooms::sendingToAnUnseenRoomCreatesIt()
 
     // bob enters later and finds the message in the room's history.
     bobEnters(room);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const ProbeMessage& m : m_bob->messages())
-                if (m.body == QStringLiteral("h1|first words"))
-                    return true;
-            return false;
-        }(),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("h1|first words")), 10000);
 }
 
 void TestChatRooms::transferHandsOverAndLeaves()
@@ -363,16 +342,8 @@ void TestChatRooms::transferHandsOverAndLeaves()
     flushAccount();
     const QString to = roomJid(room);
     const QString alice = m_prosody.jid("alice");
-    bobSend([to] {
-        gloox::Tag* msg = stanza("message", to, "groupchat");
-        new gloox::Tag(msg, "body", "late|nobody listens");
-        return msg;
-    });
-    bobSend([alice] {
-        gloox::Tag* msg = stanza("message", alice, "chat");
-        new gloox::Tag(msg, "body", "after|the room");
-        return msg;
-    });
+    bobMessage(to, "groupchat", "body", QStringLiteral("late|nobody listens"));
+    bobMessage(alice, "chat", "body", QStringLiteral("after|the room"));
     QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(QStringLiteral("bob"), QStringLiteral("after")), 10000);
     QVERIFY(!ctx()->GetHVMessage(room, QStringLiteral("late")));
 }

@@ -5,6 +5,7 @@
 #include "HVContextEvent.h"
 #include "HVEventMessage.h"
 #include "HVImAccount.h"
+#include "ImTestConfig.h"
 #include "ProsodyServer.h"
 #include "TestHome.h"
 #include "XmppProbe.h"
@@ -143,10 +144,7 @@ void TestHVImAccount::initTestCase()
         && m_prosody.start();
     QVERIFY2(m_ready, qPrintable(m_prosody.lastError()));
     // The account takes its CA from the configuration.
-    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"),
-        QStringLiteral("[General]\nImCaFile=%1\n").arg(m_prosody.caFile()).toUtf8()));
-    HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
-    HVConfiger::instance()->setImServer(m_prosody.domain(), m_prosody.host(), m_prosody.port());
+    QVERIFY(configureImServer(m_prosody, m_home));
     m_previousHandler = qInstallMessageHandler(captureLog);
 }
 

@@ -6,6 +6,7 @@
 #include "HVEventMessage.h"
 #include "HVImAccount.h"
 #include "HVImAccountServiceImpl.h"
+#include "ImTestConfig.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
@@ -165,10 +166,7 @@ void TestImAccountService::initTestCase()
     QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b")
             && m_prosody.registerUser("carol", "pw-c"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
-    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"),
-                             QStringLiteral("[General]\nImCaFile=%1\n").arg(m_prosody.caFile()).toUtf8()));
-    HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
-    HVConfiger::instance()->setImServer(m_prosody.domain(), m_prosody.host(), m_prosody.port());
+    QVERIFY(configureImServer(m_prosody, m_home));
     HVPlatform::instance()->init(nullptr, nullptr, new JsonCodec);
     ctx()->GetMySelf()->setID(QStringLiteral("alice"));
     QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
@@ -356,10 +354,7 @@ void TestImAccountService::roomsWithMembers()
             // bob's join and alice's message travel separately: resend until bob has one.
             if (m_bob->messages().size() == before)
                 m_service->SendIMMessage(roomId, msg);
-            for (const ProbeMessage& m : m_bob->messages())
-                if (m.body.contains("\"g1\""))
-                    return true;
-            return false;
+            return m_bob->hasBody("\"g1\"");
         }(),
         10000);
     m_bob->post([&] {
@@ -400,14 +395,7 @@ void TestImAccountService::roomsWithMembers()
     // Operations leave in order: once the marker reaches bob, alice is out.
     m_service->QuitRoom(roomId);
     sendChat("bob", "marker", "after quitting");
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const ProbeMessage& m : m_bob->messages())
-                if (m.body.contains("\"marker\""))
-                    return true;
-            return false;
-        }(),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"marker\""), 10000);
     m_bob->post([&] {
         auto* tag = new gloox::Tag("message");
         tag->addAttribute("to", roomJid.toStdString());
