@@ -139,18 +139,13 @@ private:
 
     TestHome m_home;
     FakeRestServer m_server;
-    int m_retryInterval = 0;
-    int m_attempts = 0;
-    int m_timeout = 0;
+    std::unique_ptr<ApiRetryDefaults> m_noPause;
 };
 
 void TestApiEndpoints::initTestCase()
 {
     QVERIFY(m_server.start());
-    m_retryInterval = ApiServiceBase::RetryInterval;
-    m_attempts = ApiServiceBase::DefaultAttempts;
-    m_timeout = ApiServiceBase::DefaultTimeout;
-    ApiServiceBase::RetryInterval = 0;
+    m_noPause = std::make_unique<ApiRetryDefaults>(ApiServiceBase::DefaultAttempts, ApiServiceBase::DefaultTimeout, 0);
     QLoggingCategory::setFilterRules(QStringLiteral("api.debug=true"));
     g_previousHandler = qInstallMessageHandler(captureApiLog);
 }
@@ -158,9 +153,7 @@ void TestApiEndpoints::initTestCase()
 void TestApiEndpoints::cleanupTestCase()
 {
     qInstallMessageHandler(g_previousHandler);
-    ApiServiceBase::RetryInterval = m_retryInterval;
-    ApiServiceBase::DefaultAttempts = m_attempts;
-    ApiServiceBase::DefaultTimeout = m_timeout;
+    m_noPause.reset();
 }
 
 void TestApiEndpoints::init()
@@ -529,8 +522,7 @@ void TestApiEndpoints::appVersionOnlyInSingleGroupMode()
 void TestApiEndpoints::loginsTryThreeTimes()
 {
     // Lower defaults must not reach the logins: they keep three attempts.
-    ApiServiceBase::DefaultAttempts = 1;
-    ApiServiceBase::DefaultTimeout = 1;
+    const ApiRetryDefaults lowered(1, 1, 0);
     m_server.setDefaultReply(FakeRestServer::delayed(2500));
 
     ApiResponse<LoginRespBody> reply;
@@ -541,9 +533,6 @@ void TestApiEndpoints::loginsTryThreeTimes()
     QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/oum102")), 3);
     ApiService::instance()->refreshLoginInfo(&reply);
     QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/oum109")), 1);
-
-    ApiServiceBase::DefaultAttempts = m_attempts;
-    ApiServiceBase::DefaultTimeout = m_timeout;
 }
 
 void TestApiEndpoints::sessionInfosPairItemsWithKeys_data()

@@ -163,26 +163,19 @@ private:
 
     TestHome m_home;
     FakeRestServer m_server;
-    int m_retryInterval = 0;
-    int m_attempts = 0;
-    int m_timeout = 0;
+    std::unique_ptr<ApiRetryDefaults> m_noPause;
 };
 
 void TestEndpointFamilies::initTestCase()
 {
     QVERIFY(m_server.start());
-    m_retryInterval = ApiServiceBase::RetryInterval;
-    m_attempts = ApiServiceBase::DefaultAttempts;
-    m_timeout = ApiServiceBase::DefaultTimeout;
-    ApiServiceBase::RetryInterval = 0;
+    m_noPause = std::make_unique<ApiRetryDefaults>(ApiServiceBase::DefaultAttempts, ApiServiceBase::DefaultTimeout, 0);
     QCoreApplication::setApplicationName(QStringLiteral("tks"));
 }
 
 void TestEndpointFamilies::cleanupTestCase()
 {
-    ApiServiceBase::RetryInterval = m_retryInterval;
-    ApiServiceBase::DefaultAttempts = m_attempts;
-    ApiServiceBase::DefaultTimeout = m_timeout;
+    m_noPause.reset();
 }
 
 void TestEndpointFamilies::init()
@@ -762,25 +755,23 @@ void TestEndpointFamilies::endpoints()
 void TestEndpointFamilies::appConfigTriesThreeTimes()
 {
     // Even with the defaults lowered, the configuration keeps its three tries.
-    ApiServiceBase::DefaultAttempts = 1;
-    ApiServiceBase::DefaultTimeout = 1;
-    m_server.setReply(QStringLiteral("/ctx/tks2/sys002"), FakeRestServer::delayed(3000));
     ApiResponse<ConfigBody> reply;
-    ApiService::instance()->getAppConfig(&reply);
-    ApiServiceBase::DefaultAttempts = m_attempts;
-    ApiServiceBase::DefaultTimeout = m_timeout;
+    {
+        const ApiRetryDefaults lowered(1, 1, 0);
+        m_server.setReply(QStringLiteral("/ctx/tks2/sys002"), FakeRestServer::delayed(3000));
+        ApiService::instance()->getAppConfig(&reply);
+    }
     QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/sys002")), 3);
     QVERIFY(!reply.isSuccess());
 
     // Any other endpoint follows the default.
     m_server.clearRequests();
-    ApiServiceBase::DefaultAttempts = 1;
-    ApiServiceBase::DefaultTimeout = 1;
-    m_server.setReply(QStringLiteral("/ctx/tks2/sys108"), FakeRestServer::delayed(3000));
     ApiResponse<AppMenuRoot> menus;
-    ApiService::instance()->getAppMenus(&menus);
-    ApiServiceBase::DefaultAttempts = m_attempts;
-    ApiServiceBase::DefaultTimeout = m_timeout;
+    {
+        const ApiRetryDefaults lowered(1, 1, 0);
+        m_server.setReply(QStringLiteral("/ctx/tks2/sys108"), FakeRestServer::delayed(3000));
+        ApiService::instance()->getAppMenus(&menus);
+    }
     QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/sys108")), 1);
 }
 

@@ -28,7 +28,31 @@ private slots:
 private:
     static bool click(QWidget* widget, QPoint local);
     static bool press(const char* key);
+    static bool showActive(QWidget& window, int height = 300);
+    static bool showActivePopUp(CPopUpFrame& popUp, QListWidget* list);
 };
+
+// Shows the window at a fixed place and waits until it has the focus.
+bool TestPopUpFocus::showActive(QWidget& window, int height)
+{
+    window.setGeometry(100, 100, 400, height);
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// Puts a three-row list into the pop-up, shows it over the window and gives it
+// the focus.
+bool TestPopUpFocus::showActivePopUp(CPopUpFrame& popUp, QListWidget* list)
+{
+    list->addItems({ "a", "b", "c" });
+    popUp.popUpLayout()->addWidget(list);
+    popUp.setGeometry(120, 140, 200, 100);
+    popUp.show();
+    popUp.activateWindow();
+    list->setFocus();
+    return QTest::qWaitForWindowActive(&popUp);
+}
 
 bool TestPopUpFocus::click(QWidget* widget, QPoint local)
 {
@@ -53,20 +77,10 @@ void TestPopUpFocus::initTestCase()
 void TestPopUpFocus::clickElsewhereHidesActivePopUp()
 {
     QWidget window;
-    window.setGeometry(100, 100, 400, 300);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
 
     CPopUpFrame popUp;
-    auto* list = new QListWidget;
-    list->addItems({ "a", "b", "c" });
-    popUp.popUpLayout()->addWidget(list);
-    popUp.setGeometry(120, 140, 200, 100);
-    popUp.show();
-    popUp.activateWindow();
-    list->setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(&popUp));
+    QVERIFY(showActivePopUp(popUp, new QListWidget));
 
     QVERIFY(click(&window, QPoint(350, 250)));
     QTRY_VERIFY(!popUp.isVisible());
@@ -76,21 +90,12 @@ void TestPopUpFocus::clickElsewhereHidesActivePopUp()
 void TestPopUpFocus::keyboardReachesActivePopUp()
 {
     QWidget window;
-    window.setGeometry(100, 100, 400, 300);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
 
     CPopUpFrame popUp;
     auto* list = new CPopUpListWidget;
-    list->addItems({ "a", "b", "c" });
-    popUp.popUpLayout()->addWidget(list);
-    popUp.setGeometry(120, 140, 200, 100);
-    popUp.show();
-    popUp.activateWindow();
-    list->setFocus();
+    QVERIFY(showActivePopUp(popUp, list));
     list->selectRow(0);
-    QVERIFY(QTest::qWaitForWindowActive(&popUp));
 
     QVERIFY(press("Down"));
     QTRY_COMPARE(list->currentRow(), 1);
@@ -100,10 +105,7 @@ void TestPopUpFocus::keyboardReachesActivePopUp()
 void TestPopUpFocus::inactivePopUpStaysOpen()
 {
     QWidget window;
-    window.setGeometry(100, 100, 400, 300);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window));
 
     // Shown without the focus, a pop-up has nothing to lose.
     CPopUpFrame popUp;
@@ -118,14 +120,11 @@ void TestPopUpFocus::inactivePopUpStaysOpen()
 void TestPopUpFocus::searchComboSecondClickCloses()
 {
     QWidget window;
-    window.setGeometry(100, 100, 400, 400);
     auto* box = new CComboBoxSearchObject_200_30(&window);
     box->move(20, 20);
     for (int i = 0; i < 5; ++i)
         box->addItem(QStringLiteral("item %1").arg(i));
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window, 400));
 
     QVERIFY(click(box->displayField(), QPoint(50, 15)));
     QTRY_VERIFY(box->popUp()->isVisible());
@@ -151,14 +150,11 @@ void TestPopUpFocus::searchComboSecondClickCloses()
 void TestPopUpFocus::searchComboChoiceReturnsFocus()
 {
     QWidget window;
-    window.setGeometry(100, 100, 400, 400);
     auto* box = new CComboBoxSearchObject_200_30(&window);
     box->move(20, 20);
     for (int i = 0; i < 5; ++i)
         box->addItem(QStringLiteral("item %1").arg(i));
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window, 400));
 
     QVERIFY(click(box->displayField(), QPoint(50, 15)));
     QTRY_VERIFY(box->popUp()->isActiveWindow());
@@ -174,14 +170,11 @@ void TestPopUpFocus::searchComboChoiceReturnsFocus()
 void TestPopUpFocus::suggestionListKeysMoveFocus()
 {
     QWidget window;
-    window.setGeometry(100, 100, 400, 400);
     auto* layout = new QVBoxLayout(&window);
     auto* field = new CLineEditPopUpSearch;
     layout->addWidget(field);
     layout->addStretch();
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(showActive(window, 400));
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
 
