@@ -1,33 +1,8 @@
 #pragma once
 
-#include "MapFields.h"
-
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <QVariantMap>
+#include "UserCard.h"
 
 // One observer of the group (a user).
-struct BusinessGroupObservers : public MapRecord<BusinessGroupObservers>
+struct BusinessGroupObservers : public UserCard<BusinessGroupObservers>
 {
-    int userID = 0;
-    QString userName;
-    QString avatar;
-    QString bnsNo;
-    QString jid;
-    QString nickName;
-    QString buID;
-    int workStatus = 0;
-
-    template <class S, class V> static void fields(S& s, V& v)
-    {
-        v("userID", s.userID);
-        v("userName", s.userName);
-        v("avatar", s.avatar);
-        v("bnsNo", s.bnsNo);
-        v("jid", s.jid);
-        v("nickName", s.nickName);
-        v("buID", s.buID);
-        v("workStatus", s.workStatus);
-    }
 };

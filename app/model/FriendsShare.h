@@ -1,29 +1,8 @@
 #pragma once
 
-#include "MapFields.h"
-
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <QVariantMap>
+#include "OrganCard.h"
 
 // Short card of an organisation of the friend-sharing service.
-struct FriendsShare : public MapRecord<FriendsShare>
+struct FriendsShare : public OrganCard<FriendsShare>
 {
-    int organID = 0;
-    QString organName;
-    QString logoPath;
-    int status = 0;
-    QString phone;
-    QString describe;
-
-    template <class S, class V> static void fields(S& s, V& v)
-    {
-        v("organID", s.organID);
-        v("organName", s.organName);
-        v("logoPath", s.logoPath);
-        v("status", s.status);
-        v("phone", s.phone);
-        v("describe", s.describe);
-    }
 };
