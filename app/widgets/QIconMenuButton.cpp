@@ -26,6 +26,20 @@ QPoint IconButtonToolTipPoint(const QWidget* button, int direction)
     }
 }
 
+HVToolTip* UpdateIconButtonToolTip(HVToolTip* tip, int direction, const QString& text, int maxWidth)
+{
+    if (text.isEmpty())
+        return tip;
+    if (tip) {
+        tip->setTipText(text);
+    } else {
+        tip = new HVToolTip(direction, text, nullptr);
+        tip->hide();
+    }
+    tip->setMaxWidth(maxWidth);
+    return tip;
+}
+
 QIconMenuButton::QIconMenuButton(QWidget* parent)
     : QPushButton(parent)
 {
@@ -133,15 +147,7 @@ void QIconMenuButton::SetChecked(bool checked)
 void QIconMenuButton::SetToolTip(int direction, const QString& text, int maxWidth)
 {
     m_toolTipDirection = direction;
-    if (text.isEmpty())
-        return;
-    if (m_toolTip) {
-        m_toolTip->setTipText(text);
-    } else {
-        m_toolTip = new HVToolTip(direction, text, nullptr);
-        m_toolTip->hide();
-    }
-    m_toolTip->setMaxWidth(maxWidth);
+    m_toolTip = UpdateIconButtonToolTip(m_toolTip, direction, text, maxWidth);
 }
 
 void QIconMenuButton::SetStyleSheet(const QString& styleSheet)

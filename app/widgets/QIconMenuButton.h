@@ -76,3 +76,6 @@ private:
 // The point of a button's edge that a tool tip in direction points at, in
 // global coordinates.
 QPoint IconButtonToolTipPoint(const QWidget* button, int direction);
+// Sets the tip's text and width, making the (hidden) tip on first use; an
+// empty text leaves the tip as it is. Returns the tip.
+HVToolTip* UpdateIconButtonToolTip(HVToolTip* tip, int direction, const QString& text, int maxWidth);

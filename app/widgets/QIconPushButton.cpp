@@ -83,15 +83,7 @@ void QIconPushButton::setText(const QString& text)
 void QIconPushButton::SetToolTip(int direction, const QString& text, int maxWidth)
 {
     m_toolTipDirection = direction;
-    if (text.isEmpty())
-        return;
-    if (m_toolTip) {
-        m_toolTip->setTipText(text);
-    } else {
-        m_toolTip = new HVToolTip(direction, text, nullptr);
-        m_toolTip->hide();
-    }
-    m_toolTip->setMaxWidth(maxWidth);
+    m_toolTip = UpdateIconButtonToolTip(m_toolTip, direction, text, maxWidth);
 }
 
 void QIconPushButton::showLook(bool hover)
