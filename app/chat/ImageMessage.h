@@ -1,0 +1,10 @@
+#pragma once
+
+#include "FileMessage.h"
+
+// An image attachment.
+class ImageMessage : public FileMessage
+{
+public:
+    ImageMessage() { setType(5); }
+};

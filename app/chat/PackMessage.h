@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ChatMessage.h"
+
+// A bundle of forwarded records.
+class PackMessage : public ChatMessage
+{
+public:
+    PackMessage() { setType(15); }
+};
