@@ -4,6 +4,7 @@
 
 #include <QAtomicInteger>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -428,4 +429,51 @@ QString SqliteDB::escape(const QString& text)
 void SqliteDB::appendEscape(QString& sql)
 {
     sql += QStringLiteral(" escape '/'");
+}
+
+bool SqliteDB::saveMaps(const QString& table, const QList<QVariantMap>& rows)
+{
+    if (rows.isEmpty())
+        return true;
+    if (!checkedTable(table))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    QWriteLocker locker(&m_lock);
+    checkInit();
+    const QString sql = m_tables.value(table + QStringLiteral("_REPLACE_SQL"));
+    const QStringList columns = m_columns.value(table);
+    QString failure;
+    QSqlDatabase db;
+    if (m_filePath.isEmpty() || sql.isEmpty()) {
+        failure = QStringLiteral("no such table");
+    } else {
+        db = getDB();
+        if (!db.isOpen())
+            failure = db.lastError().text().isEmpty() ? QStringLiteral("database not open") : db.lastError().text();
+        else if (!db.transaction())
+            failure = db.lastError().text();
+    }
+    if (failure.isEmpty()) {
+        QSqlQuery query(db);
+        if (!query.prepare(sql))
+            failure = query.lastError().text();
+        for (int r = 0; failure.isEmpty() && r < rows.size(); ++r) {
+            for (int i = 0; i < columns.size(); ++i)
+                query.bindValue(i, rows.at(r).value(columns.at(i)));
+            if (!query.exec())
+                failure = query.lastError().text();
+        }
+        query.finish();
+        if (failure.isEmpty() && !db.commit())
+            failure = db.lastError().text();
+        if (!failure.isEmpty())
+            db.rollback();
+    }
+    if (failure.isEmpty())
+        qCInfo(lcSqlite).noquote() << QStringLiteral("Info: SqliteDB.saveList %1 success").arg(table);
+    else
+        qCCritical(lcSqlite).noquote() << QStringLiteral("Error: SqliteDB.saveList %1 %2 %3").arg(table, sql, failure);
+    qCDebug(lcSqlite).noquote() << QStringLiteral("%1条数据写入%2耗时：%3ms").arg(rows.size()).arg(table).arg(timer.elapsed());
+    return failure.isEmpty();
 }

@@ -54,6 +54,12 @@ public:
     // by column name: a missing key stores NULL, an extra key is ignored.
     bool save(const QString& table, const IMapConvertible& record);
     bool save(const QString& table, const QVariant& record);
+    // Rows of any statement on this store's tables (set-up first).
+    template <typename T> bool queryRows(const QString& sql, const QList<QVariant>& values, QList<T>& rows);
+    // Writes the records in one transaction with one prepared replace
+    // statement, values bound by column name like save(). False, with nothing
+    // written, when a row or the commit fails or the database cannot be opened.
+    template <typename T> bool saveList(const QString& table, const QList<T*>& records);
 
     template <typename T> static bool recordToObject(const QSqlRecord& record, T* target);
     template <typename T> static bool mapToObject(const QVariantMap& row, T* target);
@@ -89,6 +95,7 @@ private:
     // Runs one statement on this thread's connection; rows go to reader.
     bool run(const QString& sql, const QList<QVariant>& values, const RowReader& reader);
     bool execute(const QString& sql, const QList<QVariant>& values, QSqlQuery& query);
+    bool saveMaps(const QString& table, const QList<QVariantMap>& rows);
     void checkInit();
     bool checkedTable(const QString& table) const;
 
@@ -180,4 +187,24 @@ template <typename T> bool SqliteDB::selectWhere(const QString& table, const QVa
         checkInit();
     }
     return innerQuery(sql, values, rows);
+}
+
+template <typename T> bool SqliteDB::queryRows(const QString& sql, const QList<QVariant>& values, QList<T>& rows)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        checkInit();
+    }
+    return innerQuery(sql, values, rows);
+}
+
+template <typename T> bool SqliteDB::saveList(const QString& table, const QList<T*>& records)
+{
+    QList<QVariantMap> rows;
+    rows.reserve(records.size());
+    for (const T* record : records) {
+        if (record)
+            rows << record->toMap();
+    }
+    return saveMaps(table, rows);
 }

@@ -1,0 +1,154 @@
+#include "DefaultPersistenceService.h"
+
+#include "HVLoginInfo.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "HvPaths.h"
+#include "IContextService.h"
+#include "LoginInfoDB.h"
+#include "LoginSecretStore.h"
+#include "MessageDB.h"
+
+namespace {
+
+QString loginTable()
+{
+    return QString::fromLatin1(LoginInfoDB::kTable);
+}
+
+QString sessionTable()
+{
+    return QString::fromLatin1(MessageDB::kSessionTable);
+}
+
+QString messageTable()
+{
+    return QString::fromLatin1(MessageDB::kMessageTable);
+}
+
+// Only a typed password the user asked to remember is kept, never an SMS
+// code or a restart's login.
+bool keepsPassword(const HVLoginInfo& info)
+{
+    return info.getRememberPwd() && info.getLoginModel() == 0;
+}
+
+template <typename T> QMap<QString, T> byId(const QList<T>& rows)
+{
+    QMap<QString, T> result;
+    for (const T& row : rows)
+        result.insert(row.getID(), row);
+    return result;
+}
+
+} // namespace
+
+DefaultPersistenceService::DefaultPersistenceService()
+    : m_loginDB(std::make_unique<LoginInfoDB>())
+    , m_secrets(std::make_unique<LoginSecretStore>(HvPaths::path(QStringLiteral("localdb/login.key"))))
+{
+}
+
+DefaultPersistenceService::~DefaultPersistenceService() = default;
+
+MessageDB* DefaultPersistenceService::ensureMessageDB()
+{
+    QMutexLocker locker(&m_messageDBLock);
+    if (!m_messageDB) {
+        IContextService* context = HVPlatform::instance()->getContextService();
+        HVUser* me = context ? context->GetMySelf() : nullptr;
+        m_messageDB = std::make_unique<MessageDB>(me ? me->getOrgId() : QString(), me ? me->getID() : QString());
+    }
+    return m_messageDB.get();
+}
+
+void DefaultPersistenceService::SaveLoginInfo(HVLoginInfo* info)
+{
+    if (!info)
+        return;
+    // A copy: the caller's record keeps what the user typed.
+    HVLoginInfo row;
+    row.copy(*info);
+    row.setPassword(keepsPassword(*info) ? m_secrets->protect(info->getID(), info->getPassword()) : QString());
+    if (!keepsPassword(*info))
+        m_secrets->forget(info->getID());
+    m_loginDB->save(loginTable(), row);
+}
+
+QMap<QString, HVLoginInfo> DefaultPersistenceService::LoadLoginInfos(QStringList ids)
+{
+    Q_UNUSED(ids)
+    QList<HVLoginInfo> rows;
+    m_loginDB->selectWhere(loginTable(), {}, rows);
+    for (HVLoginInfo& row : rows)
+        row.setPassword(keepsPassword(row) ? m_secrets->reveal(row.getID(), row.getPassword()) : QString());
+    return byId(rows);
+}
+
+void DefaultPersistenceService::SaveSession(HVSession* session)
+{
+    if (session)
+        ensureMessageDB()->save(sessionTable(), *session);
+}
+
+QMap<QString, HVSession> DefaultPersistenceService::LoadSessions()
+{
+    QList<HVSession> rows;
+    ensureMessageDB()->selectWhere(sessionTable(), {}, rows);
+    return byId(rows);
+}
+
+bool DefaultPersistenceService::IsDatabaseExisting()
+{
+    return !ensureMessageDB()->isNewFileCreated();
+}
+
+void DefaultPersistenceService::DeleteSession(HVSession* session)
+{
+    if (!session)
+        return;
+    MessageDB* db = ensureMessageDB();
+    db->remove(messageTable(), QStringLiteral("session_id"), session->getID());
+    db->remove(sessionTable(), session->getID());
+}
+
+void DefaultPersistenceService::SaveMessage(HVMessage* message)
+{
+    if (message)
+        ensureMessageDB()->save(messageTable(), *message);
+}
+
+QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString sessionId, int limit)
+{
+    MessageDB* db = ensureMessageDB();
+    QList<HVMessage> rows;
+    if (limit < 1) {
+        db->selectWhere(messageTable(), {{QStringLiteral("session_id"), sessionId}}, rows);
+    } else {
+        // Newest first; nothing is deleted here (other sessions' messages
+        // are not ours to compact).
+        db->queryRows(QStringLiteral("select * from %1 where %2=? order by %3 desc limit %4 offset 0")
+                          .arg(messageTable(), QStringLiteral("session_id"), QStringLiteral("msg_time"))
+                          .arg(limit),
+                      {sessionId}, rows);
+    }
+    return byId(rows);
+}
+
+void DefaultPersistenceService::removeLoginInfo(QString id)
+{
+    m_loginDB->remove(loginTable(), id);
+    m_secrets->forget(id);
+}
+
+void DefaultPersistenceService::deleteSessionMessages(QString sessionId)
+{
+    ensureMessageDB()->remove(messageTable(), QStringLiteral("session_id"), sessionId);
+}
+
+void DefaultPersistenceService::removeMessage(QString id)
+{
+    ensureMessageDB()->remove(messageTable(), id);
+}

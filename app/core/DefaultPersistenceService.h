@@ -1,0 +1,47 @@
+#pragma once
+
+#include "IDataPersitenceService.h"
+
+#include <QMutex>
+#include <QString>
+
+#include <memory>
+
+class LoginInfoDB;
+class LoginSecretStore;
+class MessageDB;
+
+// The platform's persistence plug-in: saved logins in one database of the
+// machine, sessions and messages in one database per organisation and user
+// (bound to the user logged in at the first session or message operation).
+// Failures are logged by the storage base; reads then give empty maps.
+class DefaultPersistenceService : public IDataPersitenceService
+{
+public:
+    DefaultPersistenceService();
+    ~DefaultPersistenceService() override;
+
+    void SaveLoginInfo(HVLoginInfo* info) override;
+    QMap<QString, HVLoginInfo> LoadLoginInfos(QStringList ids) override;
+    void SaveSession(HVSession* session) override;
+    QMap<QString, HVSession> LoadSessions() override;
+    bool IsDatabaseExisting() override;
+    void DeleteSession(HVSession* session) override;
+    void SaveMessage(HVMessage* message) override;
+    QMap<QString, HVMessage> LoadMessages(QString sessionId, int limit) override;
+
+    void removeLoginInfo(QString id);
+    void deleteSessionMessages(QString sessionId);
+    void removeMessage(QString id);
+
+    // Null until the first session or message operation.
+    MessageDB* messageDB() const { return m_messageDB.get(); }
+
+private:
+    MessageDB* ensureMessageDB();
+
+    std::unique_ptr<LoginInfoDB> m_loginDB;
+    std::unique_ptr<LoginSecretStore> m_secrets;
+    std::unique_ptr<MessageDB> m_messageDB;
+    QMutex m_messageDBLock;
+};

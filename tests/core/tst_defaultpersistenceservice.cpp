@@ -1,0 +1,464 @@
+#include "DefaultPersistenceService.h"
+#include "HVLoginInfo.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "LoginSecretStore.h"
+#include "MessageDB.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Reads a table straight from a database file, beside the store's own
+// connections.
+QList<QVariantMap> rawRows(const QString& file, const QString& sql)
+{
+    QList<QVariantMap> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(sql);
+            while (query.next()) {
+                QVariantMap row;
+                for (int i = 0; i < query.record().count(); ++i)
+                    row.insert(query.record().fieldName(i), query.value(i));
+                rows << row;
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return rows;
+}
+
+bool rawExec(const QString& file, const QStringList& statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+        db.setDatabaseName(file);
+        ok = db.open();
+        for (const QString& sql : statements)
+            ok = ok && QSqlQuery(db).exec(sql);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    return ok;
+}
+
+HVLoginInfo login(const QString& id, const QString& password, bool remember, uint model = 0)
+{
+    HVLoginInfo info;
+    info.setID(id);
+    info.setPassword(password);
+    info.setRememberPwd(remember);
+    info.setAutoLogin(false);
+    info.setLoginModel(model);
+    info.setLoginTime(1700000000);
+    return info;
+}
+
+HVMessage message(const QString& session, int n)
+{
+    HVMessage m;
+    m.setID(QStringLiteral("%1_m%2").arg(session).arg(n, 5, 10, QLatin1Char('0')));
+    m.setSessionId(session);
+    m.setSenderId(QStringLiteral("u2"));
+    m.setType(2);
+    m.setTime(1700000000000ull + static_cast<quint64>(n));
+    m.setBody(QStringLiteral("body %1").arg(n));
+    return m;
+}
+
+} // namespace
+
+class TestDefaultPersistenceService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstRunCreatesFiles();
+    void loginsSavedReplacedLoaded();
+    void keptPasswords_data();
+    void keptPasswords();
+    void keptPasswordSurvivesRestartButNotItsKey();
+    void sealedPasswordBelongsToItsAccount();
+    void clearPasswordOfAnOlderFileIsRead();
+    void removeLogin();
+    void sessionsSavedReplacedLoaded();
+    void messagesNewestFirst();
+    void deleteScopes();
+    void olderDatabaseGainsColumns();
+    void saveList();
+    void saveListOnAnUnopenableDatabase();
+
+private:
+    QString dbFile(const QString& name) const { return m_home->filePath(QStringLiteral("localdb/%1.db").arg(name)); }
+
+    std::unique_ptr<TestHome> m_home;
+};
+
+void TestDefaultPersistenceService::init()
+{
+    m_home = std::make_unique<TestHome>();
+    IContextService* context = HVPlatform::instance()->getContextService();
+    HVLoginInfo info;
+    info.setID(QStringLiteral("u1"));
+    context->OnSetLoginInfo(info);
+    context->GetMySelf()->setOrgId(QStringLiteral("o1"));
+}
+
+void TestDefaultPersistenceService::cleanup()
+{
+    m_home.reset();
+}
+
+void TestDefaultPersistenceService::firstRunCreatesFiles()
+{
+    QVERIFY(!QDir(m_home->filePath(QStringLiteral("localdb"))).exists());
+    auto store = std::make_unique<DefaultPersistenceService>();
+    QVERIFY(QDir(m_home->filePath(QStringLiteral("localdb"))).exists());
+    QVERIFY(store->LoadLoginInfos({}).isEmpty());
+    QVERIFY(QFile::exists(dbFile(QStringLiteral("login"))));
+    QVERIFY(!store->messageDB());
+
+    QVERIFY(store->LoadSessions().isEmpty());
+    QVERIFY(QFile::exists(dbFile(QStringLiteral("o1_u1_msg"))));
+    QVERIFY(!store->IsDatabaseExisting());
+
+    store = std::make_unique<DefaultPersistenceService>();
+    QVERIFY(store->IsDatabaseExisting());
+}
+
+void TestDefaultPersistenceService::loginsSavedReplacedLoaded()
+{
+    DefaultPersistenceService store;
+    HVLoginInfo first = login(QStringLiteral("alice1"), QStringLiteral("secret1"), true);
+    store.SaveLoginInfo(&first);
+    HVLoginInfo second = login(QStringLiteral("alice1"), QStringLiteral("secret2"), true);
+    second.setAutoLogin(true);
+    second.setLoginTime(1700000999);
+    second.setExtendParam(QStringLiteral("VID"), QStringLiteral("v-1"), QStringLiteral("business"));
+    store.SaveLoginInfo(&second);
+    HVLoginInfo other = login(QStringLiteral("13900000000"), QString(), false, 1);
+    store.SaveLoginInfo(&other);
+    // The caller's record is left as given.
+    QCOMPARE(second.getPassword(), QStringLiteral("secret2"));
+
+    const QMap<QString, HVLoginInfo> logins = store.LoadLoginInfos({});
+    QCOMPARE(logins.keys(), (QStringList{"13900000000", "alice1"}));
+    const HVLoginInfo& loaded = logins.value(QStringLiteral("alice1"));
+    QCOMPARE(loaded.getID(), QStringLiteral("alice1"));
+    QCOMPARE(loaded.getPassword(), QStringLiteral("secret2"));
+    QVERIFY(loaded.getRememberPwd());
+    QVERIFY(loaded.getAutoLogin());
+    QCOMPARE(loaded.getLoginModel(), 0u);
+    QCOMPARE(loaded.getLoginTime(), qint64(1700000999));
+    QCOMPARE(loaded.getExtendParam(QStringLiteral("VID"), QStringLiteral("business")).toString(), QStringLiteral("v-1"));
+    QCOMPARE(rawRows(dbFile(QStringLiteral("login")), QStringLiteral("select id from hv_login_info")).size(), 2);
+}
+
+void TestDefaultPersistenceService::keptPasswords_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::addColumn<uint>("model");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("remembered password") << true << 0u << true;
+    QTest::newRow("not remembered") << false << 0u << false;
+    QTest::newRow("SMS code") << true << 1u << false;
+    QTest::newRow("restart login") << true << 2u << false;
+}
+
+void TestDefaultPersistenceService::keptPasswords()
+{
+    QFETCH(bool, remember);
+    QFETCH(uint, model);
+    QFETCH(bool, kept);
+    if (LoginSecretStore::secretServiceRunning())
+        QSKIP("a secret service runs here; the key-file path is what this checks");
+
+    DefaultPersistenceService store;
+    HVLoginInfo info = login(QStringLiteral("bob123"), QStringLiteral("pa55word"), remember, model);
+    store.SaveLoginInfo(&info);
+
+    const QList<QVariantMap> rows =
+        rawRows(dbFile(QStringLiteral("login")), QStringLiteral("select password from hv_login_info"));
+    QCOMPARE(rows.size(), 1);
+    const QString column = rows.first().value(QStringLiteral("password")).toString();
+    QVERIFY(!column.contains(QLatin1String("pa55word")));
+    QCOMPARE(column.isEmpty(), !kept);
+    if (kept)
+        QVERIFY(column.startsWith(QLatin1String(LoginSecretStore::kEncryptedPrefix)));
+    // Nothing else in the file holds it either.
+    QFile file(dbFile(QStringLiteral("login")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("pa55word"));
+
+    QCOMPARE(store.LoadLoginInfos({}).value(QStringLiteral("bob123")).getPassword(),
+             kept ? QStringLiteral("pa55word") : QString());
+}
+
+void TestDefaultPersistenceService::keptPasswordSurvivesRestartButNotItsKey()
+{
+    if (LoginSecretStore::secretServiceRunning())
+        QSKIP("a secret service runs here");
+    {
+        DefaultPersistenceService store;
+        HVLoginInfo info = login(QStringLiteral("carol1"), QStringLiteral("pa55word"), true);
+        store.SaveLoginInfo(&info);
+    }
+    const QString keyFile = m_home->filePath(QStringLiteral("localdb/login.key"));
+    QVERIFY(QFile::exists(keyFile));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(keyFile) & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(keyFile) & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(QFileInfo(keyFile).size(), 32);
+
+    QCOMPARE(DefaultPersistenceService().LoadLoginInfos({}).value(QStringLiteral("carol1")).getPassword(),
+             QStringLiteral("pa55word"));
+
+    // Without its key the password is dropped, not guessed.
+    QVERIFY(QFile::remove(keyFile));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be read")));
+    const HVLoginInfo loaded = DefaultPersistenceService().LoadLoginInfos({}).value(QStringLiteral("carol1"));
+    QVERIFY(loaded.getPassword().isEmpty());
+    QVERIFY(loaded.getRememberPwd());
+}
+
+void TestDefaultPersistenceService::sealedPasswordBelongsToItsAccount()
+{
+    if (LoginSecretStore::secretServiceRunning())
+        QSKIP("a secret service runs here");
+    DefaultPersistenceService store;
+    HVLoginInfo info = login(QStringLiteral("dave12"), QStringLiteral("pa55word"), true);
+    store.SaveLoginInfo(&info);
+    HVLoginInfo other = login(QStringLiteral("eve123"), QStringLiteral("other-pw"), true);
+    store.SaveLoginInfo(&other);
+    QVERIFY(rawExec(dbFile(QStringLiteral("login")),
+                    {QStringLiteral("update hv_login_info set password=(select password from hv_login_info where "
+                                    "id='dave12') where id='eve123'")}));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be read")));
+    const auto logins = store.LoadLoginInfos({});
+    QCOMPARE(logins.value(QStringLiteral("dave12")).getPassword(), QStringLiteral("pa55word"));
+    QVERIFY(logins.value(QStringLiteral("eve123")).getPassword().isEmpty());
+}
+
+void TestDefaultPersistenceService::clearPasswordOfAnOlderFileIsRead()
+{
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadLoginInfos({}).isEmpty());
+    QVERIFY(rawExec(dbFile(QStringLiteral("login")),
+                    {QStringLiteral("insert into hv_login_info (id,password,remember_password,auto_login,last_time,"
+                                    "login_model,extendParam) values ('frank1','plain-pw',1,0,5,0,'{}')")}));
+    QCOMPARE(store.LoadLoginInfos({}).value(QStringLiteral("frank1")).getPassword(), QStringLiteral("plain-pw"));
+}
+
+void TestDefaultPersistenceService::removeLogin()
+{
+    DefaultPersistenceService store;
+    for (const QString& id : {QStringLiteral("gina12"), QStringLiteral("hank12")}) {
+        HVLoginInfo info = login(id, QStringLiteral("pa55word"), true);
+        store.SaveLoginInfo(&info);
+    }
+    store.removeLoginInfo(QStringLiteral("gina12"));
+    QCOMPARE(store.LoadLoginInfos({}).keys(), QStringList{"hank12"});
+}
+
+void TestDefaultPersistenceService::sessionsSavedReplacedLoaded()
+{
+    DefaultPersistenceService store;
+    HVSession session;
+    session.setID(QStringLiteral("room1"));
+    session.setName(QStringLiteral("Room one"));
+    session.setType(HV_SESSION_ROOM);
+    session.setInc(3);
+    session.setOwner(QStringLiteral("u9"));
+    session.addUser(QStringLiteral("u1"));
+    session.addAdmin(QStringLiteral("u9"));
+    store.SaveSession(&session);
+    session.setName(QStringLiteral("Renamed"));
+    session.addUser(QStringLiteral("u3"));
+    // Business data added later lands in extendParam without a new column.
+    session.setExtendParam(QStringLiteral("newField"), QStringLiteral("x"), QStringLiteral("business"));
+    store.SaveSession(&session);
+
+    const QMap<QString, HVSession> sessions = store.LoadSessions();
+    QCOMPARE(sessions.size(), 1);
+    const HVSession& loaded = sessions.first();
+    QCOMPARE(loaded.getID(), QStringLiteral("room1"));
+    QCOMPARE(loaded.getName(), QStringLiteral("Renamed"));
+    QCOMPARE(loaded.getInc(), 3u);
+    QCOMPARE(loaded.getOwner(), QStringLiteral("u9"));
+    QCOMPARE(loaded.members(), (QList<QString>{"u1", "u9", "u3"}));
+    QCOMPARE(loaded.admins(), QList<QString>{"u9"});
+    QCOMPARE(loaded.getExtendParam(QStringLiteral("newField"), QStringLiteral("business")).toString(),
+             QStringLiteral("x"));
+}
+
+void TestDefaultPersistenceService::messagesNewestFirst()
+{
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    QList<HVMessage> many;
+    for (int i = 0; i < 1500; ++i)
+        many << message(QStringLiteral("s1"), i);
+    QList<HVMessage*> pointers;
+    for (HVMessage& m : many)
+        pointers << &m;
+    QVERIFY(store.messageDB()->saveList(QString::fromLatin1(MessageDB::kMessageTable), pointers));
+    for (int i = 0; i < 10; ++i) {
+        HVMessage m = message(QStringLiteral("s2"), 5000 + i);
+        store.SaveMessage(&m);
+    }
+    HVMessage replaced = message(QStringLiteral("s1"), 7);
+    replaced.setBody(QStringLiteral("second state"));
+    replaced.setExtendParam(QStringLiteral("localPath"), QStringLiteral("/tmp/x"), QStringLiteral("business"));
+    store.SaveMessage(&replaced);
+
+    const QMap<QString, HVMessage> newest = store.LoadMessages(QStringLiteral("s1"), 1000);
+    QCOMPARE(newest.size(), 1000);
+    quint64 oldest = std::numeric_limits<quint64>::max();
+    for (const HVMessage& m : newest) {
+        QCOMPARE(m.getSessionId(), QStringLiteral("s1"));
+        oldest = qMin(oldest, m.getTime());
+    }
+    QCOMPARE(oldest, 1700000000000ull + 500);
+
+    const QMap<QString, HVMessage> all = store.LoadMessages(QStringLiteral("s1"), 0);
+    QCOMPARE(all.size(), 1500);
+    const HVMessage& seven = all.value(replaced.getID());
+    QCOMPARE(seven.getBody(), QStringLiteral("second state"));
+    QCOMPARE(seven.getType(), 2u);
+    QCOMPARE(seven.getSenderId(), QStringLiteral("u2"));
+    QCOMPARE(seven.getTime(), 1700000000007ull);
+    QCOMPARE(seven.getExtendParam(QStringLiteral("localPath"), QStringLiteral("business")).toString(),
+             QStringLiteral("/tmp/x"));
+
+    QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 1000).size(), 10);
+    QCOMPARE(store.LoadMessages(QStringLiteral("s3"), 1000).size(), 0);
+    // A limited load compacts nothing: both sessions keep every message.
+    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).size(), 1500);
+    QCOMPARE(store.LoadMessages(QStringLiteral("s2"), -1).size(), 10);
+}
+
+void TestDefaultPersistenceService::deleteScopes()
+{
+    DefaultPersistenceService store;
+    for (const QString& id : {QStringLiteral("s1"), QStringLiteral("s2")}) {
+        HVSession session;
+        session.setID(id);
+        store.SaveSession(&session);
+        for (int i = 0; i < 3; ++i) {
+            HVMessage m = message(id, i);
+            store.SaveMessage(&m);
+        }
+    }
+    HVSession s1;
+    s1.setID(QStringLiteral("s1"));
+    store.DeleteSession(&s1);
+    QCOMPARE(store.LoadSessions().keys(), QStringList{"s2"});
+    QVERIFY(store.LoadMessages(QStringLiteral("s1"), 0).isEmpty());
+    QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 0).size(), 3);
+
+    store.deleteSessionMessages(QStringLiteral("s2"));
+    QCOMPARE(store.LoadSessions().keys(), QStringList{"s2"});
+    QVERIFY(store.LoadMessages(QStringLiteral("s2"), 0).isEmpty());
+
+    HVMessage a = message(QStringLiteral("s2"), 1);
+    HVMessage b = message(QStringLiteral("s2"), 2);
+    store.SaveMessage(&a);
+    store.SaveMessage(&b);
+    store.removeMessage(a.getID());
+    QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 0).keys(), QStringList{b.getID()});
+}
+
+void TestDefaultPersistenceService::olderDatabaseGainsColumns()
+{
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("localdb"))));
+    QVERIFY(rawExec(dbFile(QStringLiteral("login")),
+                    {QStringLiteral("create table hv_login_info (id text not null, password text, "
+                                    "remember_password integer, last_time bigint, PRIMARY KEY(id))"),
+                     QStringLiteral("insert into hv_login_info values ('ivan12','',0,42)")}));
+    QVERIFY(rawExec(dbFile(QStringLiteral("o1_u1_msg")),
+                    {QStringLiteral("create table hv_message (id text not null, session_id text, msg_body text, "
+                                    "PRIMARY KEY(id))"),
+                     QStringLiteral("insert into hv_message values ('old1','s1','hello')")}));
+
+    DefaultPersistenceService store;
+    const HVLoginInfo old = store.LoadLoginInfos({}).value(QStringLiteral("ivan12"));
+    QCOMPARE(old.getLoginTime(), qint64(42));
+    QStringList columns;
+    for (const QVariantMap& c :
+         rawRows(dbFile(QStringLiteral("login")), QStringLiteral("PRAGMA table_info('hv_login_info')")))
+        columns << c.value(QStringLiteral("name")).toString();
+    for (const char* name : {"auto_login", "extendParam", "login_model"})
+        QVERIFY2(columns.contains(QLatin1String(name)), name);
+
+    HVLoginInfo info = login(QStringLiteral("ivan12"), QString(), false);
+    info.setExtendParam(QStringLiteral("VID"), QStringLiteral("v9"), QStringLiteral("business"));
+    store.SaveLoginInfo(&info);
+    QCOMPARE(store.LoadLoginInfos({})
+                 .value(QStringLiteral("ivan12"))
+                 .getExtendParam(QStringLiteral("VID"), QStringLiteral("business"))
+                 .toString(),
+             QStringLiteral("v9"));
+
+    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).value(QStringLiteral("old1")).getBody(),
+             QStringLiteral("hello"));
+    HVMessage fresh = message(QStringLiteral("s1"), 1);
+    store.SaveMessage(&fresh);
+    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 10).value(fresh.getID()).getTime(), fresh.getTime());
+}
+
+void TestDefaultPersistenceService::saveList()
+{
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    MessageDB* db = store.messageDB();
+    const QString table = QString::fromLatin1(MessageDB::kMessageTable);
+    QVERIFY(db->saveList(table, QList<HVMessage*>()));
+
+    // One bad row (no id for the primary key) rolls the whole batch back.
+    HVMessage good = message(QStringLiteral("s1"), 1);
+    HVMessage bad;
+    bad.setSessionId(QStringLiteral("s1"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SqliteDB.saveList hv_message")));
+    QVERIFY(!db->saveList(table, QList<HVMessage*>{&good, &bad}));
+    QVERIFY(store.LoadMessages(QStringLiteral("s1"), 0).isEmpty());
+
+    QVERIFY(db->saveList(table, QList<HVMessage*>{&good}));
+    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).keys(), QStringList{good.getID()});
+}
+
+void TestDefaultPersistenceService::saveListOnAnUnopenableDatabase()
+{
+    // A folder where the database file should be.
+    QVERIFY(QDir().mkpath(dbFile(QStringLiteral("o1_u1_msg"))));
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    HVMessage m = message(QStringLiteral("s1"), 1);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SqliteDB.saveList hv_message")));
+    QVERIFY(!store.messageDB()->saveList(QString::fromLatin1(MessageDB::kMessageTable), QList<HVMessage*>{&m}));
+    store.SaveMessage(&m);
+    QVERIFY(store.LoadMessages(QStringLiteral("s1"), 0).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDefaultPersistenceService)
+#include "tst_defaultpersistenceservice.moc"
