@@ -8,74 +8,226 @@ namespace {
 const QStringList& secretKeys()
 {
     static const QStringList keys = {
-        QStringLiteral("password"),    QStringLiteral("pwd"),           QStringLiteral("vcode"),
-        QStringLiteral("smsCode"),     QStringLiteral("accessToken"),   QStringLiteral("imToken"),
-        QStringLiteral("token"),       QStringLiteral("accessKeyId"),   QStringLiteral("accessKeySecret"),
+        QStringLiteral("password"),
+        QStringLiteral("pwd"),
+        QStringLiteral("vcode"),
+        QStringLiteral("smsCode"),
+        QStringLiteral("accessToken"),
+        QStringLiteral("imToken"),
+        QStringLiteral("token"),
+        QStringLiteral("accessKeyId"),
+        QStringLiteral("accessKeySecret"),
         QStringLiteral("securityToken"),
+        // Object storage: signed-URL parameters and request headers.
+        QStringLiteral("OSSAccessKeyId"),
+        QStringLiteral("Signature"),
+        QStringLiteral("security-token"),
+        QStringLiteral("x-oss-security-token"),
+        QStringLiteral("Authorization"),
     };
     return keys;
 }
 
-QString keyAlternation()
+bool isNameChar(QChar c)
 {
-    QStringList escaped;
-    for (const QString& key : secretKeys())
-        escaped << QRegularExpression::escape(key);
-    return escaped.join(QLatin1Char('|'));
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-');
 }
 
-// "key" : "value" / "key":123 in plain JSON.
-const QRegularExpression& jsonPattern()
+// A secret key as a whole name: "tokenType" or "x-oss-security-token" do not
+// contain "token" or "security-token".
+const QRegularExpression& keyPattern()
+{
+    static const QRegularExpression re = [] {
+        QStringList escaped;
+        for (const QString& key : secretKeys())
+            escaped << QRegularExpression::escape(key);
+        return QRegularExpression(QStringLiteral(R"((?<![\w-])(?:%1)(?![\w-]))").arg(escaped.join(QLatin1Char('|'))),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    }();
+    return re;
+}
+
+// <password>, <auth>, <response> with or without a namespace prefix
+// (<sasl:auth>): the element text is the secret.
+const QRegularExpression& elementPattern()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"re(("(?:%1)"\s*:\s*)(?:"((?:[^"\\]|\\.)*)"|(-?[0-9][0-9.eE+-]*|true|false)))re")
-            .arg(keyAlternation()),
+        QStringLiteral(R"re((<((?:[\w.-]+:)?(?:auth|response|password))(?:\s[^>]*)?>)([^<]+)(</\2\s*>))re"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
-// The same inside a JSON string, where the quotes are escaped: \"key\":\"value\".
-const QRegularExpression& escapedJsonPattern()
+// Authorization schemes whose credentials follow after a space.
+const QRegularExpression& schemePattern()
 {
     static const QRegularExpression re(
-        QStringLiteral(R"re(((\\+)"(?:%1)\2"\s*:\s*)(?:\2"(.*?)\2"|(-?[0-9][0-9.eE+-]*|true|false)))re")
-            .arg(keyAlternation()),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral(R"(\G(?:OSS|Bearer|Basic|Digest|AWS)[ \t]+(?=\S))"), QRegularExpression::CaseInsensitiveOption);
     return re;
 }
 
-// key=value inside query strings, INI-like or log texts.
-const QRegularExpression& pairPattern()
+int backslashesBefore(const QString& text, int pos)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"re((^|[\s&?;,{(])(%1)(\s*=\s*)([^\s&;,)}]*))re").arg(keyAlternation()),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    int count = 0;
+    while (pos - 1 - count >= 0 && text.at(pos - 1 - count) == QLatin1Char('\\'))
+        ++count;
+    return count;
 }
 
-const QRegularExpression& saslPattern()
+int skipBlanks(const QString& text, int pos)
 {
-    static const QRegularExpression re(
-        QStringLiteral(R"re((<(auth|response)\b[^>]*>)([^<]*)(</\2>))re"),
-        QRegularExpression::CaseInsensitiveOption);
-    return re;
+    while (pos < text.size() && (text.at(pos) == QLatin1Char(' ') || text.at(pos) == QLatin1Char('\t')))
+        ++pos;
+    return pos;
 }
 
-template <typename Fn>
-QString replaceAll(const QString& text, const QRegularExpression& re, Fn replacement)
+// The end of a quoted text opened at `open` (a quote after `level`
+// backslashes): the next same quote whose backslashes close this level
+// rather than escape a quote inside it. Unterminated means the end of text.
+int quotedEnd(const QString& text, int open, int level)
 {
-    QString out;
-    int last = 0;
-    auto it = re.globalMatch(text);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += text.midRef(last, m.capturedStart() - last);
-        out += replacement(m);
-        last = m.capturedEnd();
+    const QChar quote = text.at(open);
+    for (int i = open + 1; i < text.size(); ++i) {
+        if (text.at(i) != quote)
+            continue;
+        const int run = backslashesBefore(text, i);
+        if (run % (2 * level + 2) == level)
+            return i - level;
     }
-    if (last == 0)
+    return text.size();
+}
+
+// The end (one past the closing bracket) of a bracketed value starting at
+// `open`; quotes are honoured so that brackets inside texts do not count.
+int bracketedEnd(const QString& text, int open)
+{
+    int depth = 0;
+    bool inQuote = false;
+    for (int i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('"') && backslashesBefore(text, i) % 2 == 0) {
+            inQuote = !inQuote;
+            continue;
+        }
+        if (inQuote)
+            continue;
+        if (c == QLatin1Char('(') || c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (--depth == 0)
+                return i + 1;
+        }
+    }
+    return text.size();
+}
+
+bool endsBareValue(QChar c)
+{
+    return c.isSpace() || QStringLiteral("&;,(){}[]<>\"'").contains(c);
+}
+
+struct Span
+{
+    int start = -1; // first character replaced by the mask
+    int end = -1; // one past the last
+    int resume = -1; // where the search goes on
+};
+
+// Finds the value that belongs to the key at [keyStart, keyEnd): after an
+// optional closing quote, "=", ":" or (in Qt's debug form of a map) ",",
+// a quoted text, a bracketed or Qt-wrapped value, an authorisation scheme
+// with its credentials, or a bare word.
+Span valueAfterKey(const QString& text, int keyStart, int keyEnd)
+{
+    Span none;
+    none.resume = keyEnd;
+
+    int pos = keyEnd;
+    int keyQuoteAt = keyStart - 1;
+    if (keyQuoteAt >= 0 && (text.at(keyQuoteAt) == QLatin1Char('"') || text.at(keyQuoteAt) == QLatin1Char('\''))) {
+        const int level = backslashesBefore(text, keyQuoteAt);
+        const QString closing = QString(level, QLatin1Char('\\')) + text.at(keyQuoteAt);
+        if (text.midRef(pos, closing.size()) == closing)
+            pos += closing.size();
+        else
+            keyQuoteAt = -1; // "token=…": the quote opens a text holding the pair
+    } else {
+        keyQuoteAt = -1;
+    }
+    const int keyOpen = keyQuoteAt >= 0 ? keyQuoteAt - backslashesBefore(text, keyQuoteAt) : keyStart;
+
+    pos = skipBlanks(text, pos);
+    if (pos >= text.size())
+        return none;
+    const QChar sep = text.at(pos);
+    const bool qtPair = sep == QLatin1Char(',') && keyOpen > 0 && text.at(keyOpen - 1) == QLatin1Char('(');
+    if (sep != QLatin1Char('=') && sep != QLatin1Char(':') && !qtPair)
+        return none;
+    pos = skipBlanks(text, pos + 1);
+    if (pos >= text.size())
+        return none;
+
+    Span span;
+    const QChar c = text.at(pos);
+    if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+        int quoteAt = pos;
+        while (quoteAt < text.size() && text.at(quoteAt) == QLatin1Char('\\'))
+            ++quoteAt;
+        if (quoteAt < text.size() && (text.at(quoteAt) == QLatin1Char('"') || text.at(quoteAt) == QLatin1Char('\''))) {
+            const int end = quotedEnd(text, quoteAt, quoteAt - pos);
+            if (end <= quoteAt + 1)
+                return none; // an empty text hides nothing
+            span.start = quoteAt + 1;
+            span.end = end;
+            span.resume = end;
+            return span;
+        }
+    }
+    if (c == QLatin1Char('{') || c == QLatin1Char('[') || c == QLatin1Char('(')) {
+        span.start = pos;
+        span.end = bracketedEnd(text, pos);
+        span.resume = span.end;
+        return span;
+    }
+
+    int end = pos;
+    const auto scheme
+        = schemePattern().match(text, pos, QRegularExpression::NormalMatch, QRegularExpression::AnchoredMatchOption);
+    if (scheme.hasMatch())
+        end = scheme.capturedEnd();
+    while (end < text.size() && !endsBareValue(text.at(end)))
+        ++end;
+    // QVariant(QString, "…"), QJsonValue(string, "…") and the like.
+    if (end < text.size() && text.at(end) == QLatin1Char('(') && end > pos)
+        end = bracketedEnd(text, end);
+    if (end == pos)
+        return none;
+    span.start = pos;
+    span.end = end;
+    span.resume = end;
+    return span;
+}
+
+QString maskKeyedValues(const QString& text)
+{
+    const QString mask = QString::fromLatin1(LogRedactor::kMask);
+    QString out;
+    int copied = 0;
+    int from = 0;
+    while (from < text.size()) {
+        const auto m = keyPattern().match(text, from);
+        if (!m.hasMatch())
+            break;
+        const Span span = valueAfterKey(text, m.capturedStart(), m.capturedEnd());
+        if (span.start >= 0) {
+            out += text.midRef(copied, span.start - copied);
+            out += mask;
+            copied = span.end;
+        }
+        from = span.resume;
+    }
+    if (copied == 0)
         return text;
-    out += text.midRef(last);
+    out += text.midRef(copied);
     return out;
 }
 
@@ -85,8 +237,22 @@ bool mayHoldSecret(const QString& text)
         if (text.contains(key, Qt::CaseInsensitive))
             return true;
     }
-    return text.contains(QLatin1String("<auth"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("<response"), Qt::CaseInsensitive);
+    return text.contains(QLatin1String("auth"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("response"), Qt::CaseInsensitive);
+}
+
+bool isBlank(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return true;
+    switch (value.type()) {
+    case QVariant::String:
+        return value.toString().isEmpty();
+    case QVariant::ByteArray:
+        return value.toByteArray().isEmpty();
+    default:
+        return false;
+    }
 }
 
 QVariant redactValue(const QVariant& value);
@@ -134,22 +300,8 @@ QString LogRedactor::redact(const QString& text)
     if (text.isEmpty() || !mayHoldSecret(text))
         return text;
 
-    const QString mask = QString::fromLatin1(kMask);
-
-    QString out = text;
-    out = replaceAll(out, jsonPattern(), [&](const QRegularExpressionMatch& m) {
-        return m.captured(1) + (m.capturedStart(2) >= 0 ? QLatin1Char('"') + mask + QLatin1Char('"') : mask);
-    });
-    out = replaceAll(out, escapedJsonPattern(), [&](const QRegularExpressionMatch& m) {
-        const QString quote = m.captured(2) + QLatin1Char('"');
-        return m.captured(1) + (m.capturedStart(3) >= 0 ? quote + mask + quote : mask);
-    });
-    out = replaceAll(out, pairPattern(), [&](const QRegularExpressionMatch& m) {
-        return m.captured(1) + m.captured(2) + m.captured(3) + (m.captured(4).isEmpty() ? QString() : mask);
-    });
-
-    // SASL payloads.
-    out.replace(saslPattern(), QStringLiteral("\\1") + mask + QStringLiteral("\\4"));
+    QString out = maskKeyedValues(text);
+    out.replace(elementPattern(), QStringLiteral("\\1") + QLatin1String(kMask) + QStringLiteral("\\4"));
     return out;
 }
 
@@ -157,8 +309,8 @@ QVariantMap LogRedactor::redact(const QVariantMap& map)
 {
     QVariantMap out;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        if (isSecretKey(it.key()) && !it.value().toString().isEmpty())
-            out.insert(it.key(), QString::fromLatin1(kMask));
+        if (isSecretKey(it.key()) && !isBlank(it.value()))
+            out.insert(it.key(), QString::fromLatin1(kMask)); // maps and lists too
         else
             out.insert(it.key(), redactValue(it.value()));
     }

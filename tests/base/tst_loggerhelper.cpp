@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QtTest>
 
@@ -32,6 +33,7 @@ private slots:
     void honoursCategoryLevels();
     void dropsIgnoredTexts();
     void masksSecrets();
+    void neverWritesASecret();
     void suffixRenamesTheFile();
     void missingConfigGivesDefaults();
 
@@ -104,6 +106,34 @@ void TestLoggerHelper::masksSecrets()
     QVERIFY(text.contains(R"("account":"lee")"));
     QVERIFY(!text.contains("hunter2"));
     QVERIFY(!text.contains("tok-9"));
+}
+
+void TestLoggerHelper::neverWritesASecret()
+{
+    initWithConfig();
+    // Every secret below contains "S3CRET"; each line ends with a marker that must arrive.
+    const QVariantMap login{{"account", "lee"}, {"passWord", "S3CRET-1"},
+                            {"param", QVariantMap{{"smsCode", "S3CRET-2"}, {"imToken", QVariantList{"S3CRET-3"}}}}};
+    qCDebug(lcApi) << login << "m1";
+    qCDebug(lcApi).noquote() << login << "m2";
+    qCDebug(lcApi) << QVariantMap{{"token", QVariantList{"S3CRET-4", "S3CRET-5"}}} << "m3";
+    qCDebug(lcApi) << QVariantHash{{"accessKeySecret", "S3CRET-6"}} << "m4";
+    qCDebug(lcApi) << QJsonObject::fromVariantMap(login) << "m5";
+    qCDebug(lcApi) << QJsonObject{{"securityToken", QJsonObject{{"v", "S3CRET-7"}}}} << "m6";
+    qCDebug(lcApi) << QMap<QString, QString>{{"Authorization", "OSS LTAI:S3CRET-8"}} << "m7";
+    qCInfo(lcApi).noquote() << "Authorization: OSS LTAI:S3CRET-9" << "m8";
+    qCInfo(lcApi).noquote() << "GET http://b.oss.example/k?OSSAccessKeyId=S3CRET-10&Expires=1&Signature=S3CRET-11"
+                               "&security-token=S3CRET-12 m9";
+    qCInfo(lcApi).noquote() << "x-oss-security-token: S3CRET-13" << "m10";
+    qCInfo(lcApi) << "token: S3CRET-14 vcode = 'S3CRET-15' pwd = \"S3CRET-16 17\" m11";
+    qCInfo(lcApi).noquote() << "<iq><query xmlns='jabber:iq:auth'><password>S3CRET-18</password></query></iq>"
+                               "<sasl:auth mechanism='PLAIN'>S3CRET-19</sasl:auth> m12";
+    qCInfo(lcApi).noquote() << "[password=S3CRET-20] \"token=S3CRET-21\" /pwd=S3CRET-22 m13";
+
+    const QString text = readAll(LoggerHelper::logFilePath());
+    for (int i = 1; i <= 13; ++i)
+        QVERIFY2(text.contains(QStringLiteral(" m%1").arg(i)), qPrintable(QStringLiteral("m%1").arg(i)));
+    QVERIFY2(!text.contains(QLatin1String("S3CRET"), Qt::CaseInsensitive), qPrintable(text));
 }
 
 void TestLoggerHelper::suffixRenamesTheFile()
