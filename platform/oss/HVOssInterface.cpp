@@ -501,18 +501,25 @@ QString HVOssInterface::getLocalPath(QString url)
         source = m_phoneSource;
     }
     QString phone;
+    bool haveUser = false;
     if (source) {
         phone = source();
+        haveUser = true;
     } else if (IContextService* context = HVPlatform::instance()->getContextService()) {
-        if (HVUser* me = context->GetMySelf())
+        if (HVUser* me = context->GetMySelf()) {
             phone = me->getPhone();
+            haveUser = true;
+        }
     }
-    if (!safePhone(phone))
+    // An empty phone leaves out its folder level; a phone with path characters is refused.
+    if (!haveUser || (!phone.isEmpty() && !safePhone(phone)))
         return QString();
 
-    const QString root = HvPaths::baseDir() + QStringLiteral("/rec/files/") + phone;
-    const QString path = QStringLiteral("%1/rec/files/%2/%3").arg(HvPaths::baseDir(), phone, segments.join(QLatin1Char('/')));
-    if (!QDir::cleanPath(path).startsWith(root + QLatin1Char('/')))
+    QString root = HvPaths::baseDir() + QStringLiteral("/rec/files");
+    if (!phone.isEmpty())
+        root += QLatin1Char('/') + phone;
+    const QString path = QDir::cleanPath(root + QLatin1Char('/') + segments.join(QLatin1Char('/')));
+    if (!path.startsWith(root + QLatin1Char('/')))
         return QString();
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir(folder).exists())

@@ -293,6 +293,9 @@ OssOutcome OssClient::perform(Call& call) const
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(m_configuration.lowSpeedTimeSec));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Endpoints and signed URLs come from outside: no file://, ftp:// and the like.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     const QByteArray caFile = !m_configuration.caFile.isEmpty() ? m_configuration.caFile.toLocal8Bit()
                                                                 : QByteArray::fromStdString(CHttpClient::caFile());
     if (!caFile.isEmpty())

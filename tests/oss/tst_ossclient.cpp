@@ -74,6 +74,8 @@ private slots:
     void interruptedUploadResumes();
     void parallelUploadAndSmallUpload();
     void disableRequestAbortsAndRefuses();
+    void speaksOnlyHttpAndHttps_data();
+    void speaksOnlyHttpAndHttps();
 
 private:
     std::unique_ptr<OssClient> client(const QString& secret = QString(),
@@ -462,6 +464,41 @@ void TestOssClient::disableRequestAbortsAndRefuses()
     QCOMPARE(m_server->requests().size(), seen); // refused before sending
     oss->enableRequest();
     QVERIFY(oss->headObject(m_server->bucket(), QStringLiteral("d.bin")).isSuccess());
+}
+
+void TestOssClient::speaksOnlyHttpAndHttps_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("file") << QStringLiteral("file");
+    QTest::newRow("dict") << QStringLiteral("dict");
+    QTest::newRow("ftp") << QStringLiteral("ftp");
+}
+
+void TestOssClient::speaksOnlyHttpAndHttps()
+{
+    QFETCH(QString, scheme);
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("bucket")));
+    QVERIFY(writeFile(m_dir->filePath(QStringLiteral("bucket/local.txt")), "LOCAL FILE CONTENT"));
+
+    QByteArray received;
+    QBuffer sink(&received);
+    sink.open(QIODevice::WriteOnly);
+    const QString base = scheme == QLatin1String("file") ? QStringLiteral("file://") + m_dir->path()
+                                                         : scheme + QStringLiteral("://127.0.0.1:1");
+
+    // An endpoint of another scheme, with the bucket in the path.
+    OssClientConfiguration configuration;
+    configuration.pathStyle = true;
+    OssClient other(base, QStringLiteral("a"), QStringLiteral("b"), configuration);
+    const OssOutcome byKey = other.getObject(QStringLiteral("bucket"), QStringLiteral("local.txt"), &sink);
+    QVERIFY(!byKey.isSuccess());
+    QCOMPARE(byKey.curlCode, 1); // unsupported protocol
+
+    // A signed URL of another scheme.
+    const OssOutcome byUrl = client()->getObjectByUrl(base + QStringLiteral("/bucket/local.txt"), &sink);
+    QVERIFY(!byUrl.isSuccess());
+    QCOMPARE(byUrl.curlCode, 1);
+    QVERIFY2(received.isEmpty(), received.constData());
 }
 
 QTEST_GUILESS_MAIN(TestOssClient)

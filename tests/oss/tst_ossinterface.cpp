@@ -437,7 +437,12 @@ void TestOssInterface::localPath_data()
     QTest::newRow("empty segment") << "dir//f.jpg" << "139" << QString();
     QTest::newRow("empty") << "" << "139" << QString();
     QTest::newRow("phone with separator") << "dir/f.jpg" << "../139" << QString();
-    QTest::newRow("no phone") << "dir/f.jpg" << "" << QString();
+    QTest::newRow("phone with backslash") << "dir/f.jpg" << "..\\139" << QString();
+    QTest::newRow("phone dot-dot") << "dir/f.jpg" << ".." << QString();
+    QTest::newRow("phone with slash inside") << "dir/f.jpg" << "13/9" << QString();
+    QTest::newRow("empty phone") << "dir/f.jpg" << "" << QStringLiteral("/rec/files/dir/f.jpg");
+    QTest::newRow("empty phone, url") << "http://h.com/dir/f.jpg?x=1" << "" << QStringLiteral("/rec/files/dir/f.jpg");
+    QTest::newRow("empty phone, dot-dot") << "http://h.com/../x" << "" << QString();
 }
 
 void TestOssInterface::localPath()
@@ -457,11 +462,12 @@ void TestOssInterface::localPath()
 
 void TestOssInterface::localPathWithoutUser()
 {
-    // By default the phone is the logged-in user's: nobody is logged in here.
+    // By default the phone is the logged-in user's: nobody is logged in here,
+    // so the phone is empty and its folder level is left out.
     m_oss->setUserPhoneSource(nullptr);
     const QString path = m_oss->getLocalPath(QStringLiteral("dir/f.jpg"));
     m_oss->setUserPhoneSource([] { return QStringLiteral("139"); });
-    QVERIFY(path.isEmpty());
+    QCOMPARE(path, HvPaths::baseDir() + QStringLiteral("/rec/files/dir/f.jpg"));
 }
 
 void TestOssInterface::imageInfo()
