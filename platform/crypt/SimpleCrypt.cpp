@@ -120,9 +120,11 @@ QByteArray SimpleCrypt::decryptToByteArray(QByteArray cypher)
         m_lastError = ErrorNoKeySet;
         return QByteArray();
     }
-    // Version, flags and the random byte are always there: anything shorter
-    // is no byte string of ours.
-    if (cypher.size() < 3 || cypher.at(0) != kVersion) {
+    // Too short to hold version, flags and the random byte: nothing to read,
+    // and no verdict on the version either.
+    if (cypher.size() < 3)
+        return QByteArray();
+    if (cypher.at(0) != kVersion) {
         m_lastError = ErrorUnknownVersion;
         qWarning("Invalid version or not a cyphertext.");
         return QByteArray();

@@ -93,7 +93,9 @@ bool ApiServiceBase::post(
 
         if (isClosingDown())
             break;
-        if ((code != kCouldNotConnect && code != kTimedOut) || attempts == 1 || attempt == attempts)
+        // The pause follows the last retried attempt too: a failing service
+        // is given the same breathing space whoever calls next.
+        if ((code != kCouldNotConnect && code != kTimedOut) || attempts == 1)
             break;
 
         qCDebug(lcApi).noquote() << QStringLiteral("api request(%1s)  err:%2-%3)   retry URL - %4")

@@ -26,6 +26,8 @@ private slots:
     void refusesWithoutKey();
     void rejectsForeignInput_data();
     void rejectsForeignInput();
+    void tooShortInputKeepsTheLastError_data();
+    void tooShortInputKeepsTheLastError();
     void textFormsAreBase64();
 };
 
@@ -217,8 +219,7 @@ void TestSimpleCrypt::rejectsForeignInput_data()
 
     QTest::newRow("version 2") << QByteArray("\x02\x02\x11\x22\x33\x44", 6);
     QTest::newRow("plain text") << QByteArray("hello world");
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("two bytes") << QByteArray("\x03\x00", 2);
+    QTest::newRow("three bytes, version 4") << QByteArray("\x04\x00\x00", 3);
 }
 
 void TestSimpleCrypt::rejectsForeignInput()
@@ -232,6 +233,35 @@ void TestSimpleCrypt::rejectsForeignInput()
     QTest::ignoreMessage(QtWarningMsg, "Invalid version or not a cyphertext.");
     QVERIFY(crypt.decryptToByteArray(input).isEmpty());
     QCOMPARE(crypt.lastError(), SimpleCrypt::ErrorUnknownVersion);
+}
+
+void TestSimpleCrypt::tooShortInputKeepsTheLastError_data()
+{
+    QTest::addColumn<QByteArray>("input");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("version only") << QByteArray("\x03", 1);
+    QTest::newRow("two bytes") << QByteArray("\x03\x00", 2);
+    QTest::newRow("two foreign bytes") << QByteArray("\x07\x07", 2);
+}
+
+void TestSimpleCrypt::tooShortInputKeepsTheLastError()
+{
+    QFETCH(QByteArray, input);
+
+    SimpleCrypt crypt(kKey);
+    QByteArray cypher = crypt.encryptToByteArray(QByteArray("quote 42"));
+    cypher[cypher.size() - 1] = static_cast<char>(cypher.at(cypher.size() - 1) ^ 0x01);
+    QVERIFY(crypt.decryptToByteArray(cypher).isEmpty());
+    QCOMPARE(crypt.lastError(), SimpleCrypt::ErrorIntegrityFailed);
+
+    QVERIFY(crypt.decryptToByteArray(input).isEmpty());
+    QCOMPARE(crypt.lastError(), SimpleCrypt::ErrorIntegrityFailed);
+
+    // After a success the error stays 0, and the text forms behave alike.
+    QCOMPARE(crypt.decryptToString(crypt.encryptToString(QStringLiteral("abc"))), QStringLiteral("abc"));
+    QVERIFY(crypt.decryptToString(QString::fromLatin1(input.toBase64())).isEmpty());
+    QCOMPARE(crypt.lastError(), SimpleCrypt::ErrorNoError);
 }
 
 void TestSimpleCrypt::textFormsAreBase64()

@@ -151,11 +151,13 @@ void TestApiServiceBase::retries_data()
 
     const QString refused = QStringLiteral("接口请求出错,连接服务器失败");
     const QString timedOut = QStringLiteral("接口请求出错,连接服务器超时");
-    QTest::newRow("refused, 3 attempts") << "refused" << 3 << -1 << 2 << refused;
-    QTest::newRow("refused, 0 attempts means 3") << "refused" << 0 << -1 << 2 << refused;
-    QTest::newRow("refused, -2 attempts means 3") << "refused" << -2 << -1 << 2 << refused;
+    // Every failed attempt of a retried call is followed by the pause, the last one too.
+    QTest::newRow("refused, 3 attempts") << "refused" << 3 << -1 << 3 << refused;
+    QTest::newRow("refused, 0 attempts means 3") << "refused" << 0 << -1 << 3 << refused;
+    QTest::newRow("refused, -2 attempts means 3") << "refused" << -2 << -1 << 3 << refused;
+    QTest::newRow("refused, 2 attempts") << "refused" << 2 << -1 << 2 << refused;
     QTest::newRow("refused, 1 attempt") << "refused" << 1 << -1 << 0 << refused;
-    QTest::newRow("time-out, 3 attempts") << "timeout" << 3 << 3 << 2 << timedOut;
+    QTest::newRow("time-out, 3 attempts") << "timeout" << 3 << 3 << 3 << timedOut;
     QTest::newRow("time-out, 1 attempt") << "timeout" << 1 << 1 << 0 << timedOut;
     QTest::newRow("dropped connection is not retried")
         << "dropped" << 3 << 1 << 0 << QStringLiteral("接口请求出错,与服务器的连接中断");
