@@ -22,7 +22,8 @@ CTabWidget::CTabWidget(QWidget* parent)
     bandLayout->addWidget(m_tabBar);
 
     m_stack = new CStyleSheetStackedWidget(this);
-    m_stack->setStyleSheet(QStringLiteral(".QStackedWidget{background-color:transparent;border:0px;}"));
+    // A type rule: the stack is a subclass, which a ".QStackedWidget" rule would miss.
+    m_stack->setStyleSheet(QStringLiteral("QStackedWidget{background-color:transparent;border:0px;}"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -16,16 +16,17 @@ inline constexpr char qss_inputedit_clear[]
     = ".QPushButton{border:0px;background-color:transparent;border-image:url(:/Resources/delete.png);}"
       ".QPushButton:hover{border-image:url(:/Resources/delete_on.png);}";
 
+// The field has a class name of its own: a ".QLineEdit" rule would never match it.
 inline constexpr char qss_inputedit_field[]
-    = ".QLineEdit{background-color:#ffffff;border:1px solid #d3dce6;padding:0px 20px 0px 4px;color:#222222;"
+    = "CInputEdit{background-color:#ffffff;border:1px solid #d3dce6;padding:0px 20px 0px 4px;color:#222222;"
       "font-size:14px;}"
-      ".QLineEdit:focus{background-color:#ffffff;border:1px solid #20a0ff;}"
-      ".QLineEdit:disabled{background-color:#e3e5e7;padding:0px 4px 0px 4px;}";
+      "CInputEdit:focus{background-color:#ffffff;border:1px solid #20a0ff;}"
+      "CInputEdit:disabled{background-color:#e3e5e7;padding:0px 4px 0px 4px;}";
 
 inline constexpr char qss_inputedit_field_borderless[]
-    = ".QLineEdit{background-color:#ffffff;border:0px;padding:0px 20px 0px 4px;color:#222222;font-size:14px;}"
-      ".QLineEdit:focus{background-color:#ffffff;border:1px solid #20a0ff;}"
-      ".QLineEdit:disabled{background-color:#e3e5e7;border:0px;padding:0px 4px 0px 4px;}";
+    = "CInputEdit{background-color:#ffffff;border:0px;padding:0px 20px 0px 4px;color:#222222;font-size:14px;}"
+      "CInputEdit:focus{background-color:#ffffff;border:1px solid #20a0ff;}"
+      "CInputEdit:disabled{background-color:#e3e5e7;border:0px;padding:0px 4px 0px 4px;}";
 
 inline constexpr char qss_verify_field[]
     = ".CLineEdit{background-color:#f9fafc;border:1px solid #d3dce6;padding:0px 4px 0px 4px;color:#222222;"

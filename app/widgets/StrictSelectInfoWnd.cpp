@@ -125,6 +125,8 @@ void StrictSelectInfoWnd::initUi()
 {
     setFixedSize(260, 150);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    // A plain QWidget subclass paints its style-sheet background and border only when asked to.
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("StrictSelectInfoWnd{background-color:#ffffff;border:1px solid #d3dce6;}"));
 }
 

@@ -10,6 +10,7 @@
 #include <QDoubleValidator>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -110,6 +111,7 @@ private slots:
     void popupWaitsForTriggerLength();
     void popupTable();
     void modelRowsAndFlags();
+    void frameLayoutCanBeReplaced();
 };
 
 void TestCHVEditTable::doubleClickEditsSomeColumns_data()
@@ -423,6 +425,32 @@ void TestCHVEditTable::modelRowsAndFlags()
     changed.clear();
     model.UpdateItems();
     QCOMPARE(changed.count(), 0);
+}
+
+void TestCHVEditTable::frameLayoutCanBeReplaced()
+{
+    CHVCellEditorFrame frame;
+    auto* first = new QLabel(QStringLiteral("first"));
+    frame.addWidget2Layout(first);
+    QCOMPARE(first->parentWidget(), &frame);
+
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(7);
+    frame.setLayout(layout);
+    QCOMPARE(frame.layout(), layout);
+
+    // What was placed moves along; later widgets go into the new layout.
+    auto* second = new QLabel(QStringLiteral("second"));
+    frame.addWidget2Layout(second);
+    QCOMPARE(layout->count(), 2);
+    QCOMPARE(layout->itemAt(0)->widget(), first);
+    QCOMPARE(layout->itemAt(1)->widget(), second);
+    QCOMPARE(second->parentWidget(), &frame);
+
+    frame.resize(120, 80);
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTRY_COMPARE(second->geometry().top(), first->geometry().bottom() + 1 + 7);
 }
 
 QTEST_MAIN(TestCHVEditTable)

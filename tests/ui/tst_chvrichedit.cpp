@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QImageReader>
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -105,6 +107,7 @@ private slots:
     void dropReportsPaths();
     void contextMenu();
     void readOnlyContextMenu();
+    void contextMenuOpensAtTheClick();
     void deleteRemovesSelection();
 
 private:
@@ -432,6 +435,31 @@ void TestCHVRichEdit::contextMenu()
     menu = edit.createContextMenu();
     QVERIFY(!actionNamed(menu, "粘贴(&P)")->isEnabled());
     delete menu;
+}
+
+void TestCHVRichEdit::contextMenuOpensAtTheClick()
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* edit = new Edit;
+    edit->setParent(&window);
+    edit->setGeometry(30, 40, 300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(edit->frameWidth() > 0); // the viewport sits inside the frame
+
+    const QPoint click(25, 15);
+    const QPoint global = edit->viewport()->mapToGlobal(click);
+    QPoint shownAt;
+    QTimer::singleShot(0, edit, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            shownAt = popup->pos();
+            popup->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, click, global);
+    QApplication::sendEvent(edit->viewport(), &event);
+    QCOMPARE(shownAt, global);
 }
 
 void TestCHVRichEdit::readOnlyContextMenu()

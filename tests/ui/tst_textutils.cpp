@@ -51,6 +51,10 @@ void TestTextUtils::links_data()
                          << QStringList { "www.example.com/a?b=1" };
     QTest::newRow("two far apart") << "HTTP://a.cn/x 中间文字很多很多 ftp://files.b.org end" << true
                                    << QList<int> { 0, 23 } << QStringList { "HTTP://a.cn/x", "ftp://files.b.org" };
+    QTest::newRow("chinese host") << "见http://例子.cn/a 完" << true << QList<int> { 1 }
+                                  << QStringList { "http://例子.cn/a" };
+    QTest::newRow("www, chinese name") << "看www.abc中文网 x" << true << QList<int> { 1 }
+                                       << QStringList { "www.abc中文网" };
     QTest::newRow("not requested") << "www.example.com" << false << QList<int> {} << QStringList {};
     QTest::newRow("no link") << "example.com" << true << QList<int> {} << QStringList {};
 }

@@ -214,13 +214,52 @@ void TestLineEdits::inputEditClearButton()
 
 void TestLineEdits::inputEditBorder()
 {
-    CInputEdit field;
-    QCOMPARE(field.styleSheet(), QString::fromLatin1(qss_inputedit_field));
+    const QColor border(0xd3, 0xdc, 0xe6);
+    auto* edit = new CInputEdit;
+    CInputEdit& field = *edit;
+    field.setFixedWidth(200);
+    FocusWindow w(edit);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.other->setFocus();
+    QTRY_VERIFY(!field.hasFocus());
+
+    // A long text shown from its start runs up to the 20-pixel padding that
+    // keeps it clear of the button, and no further.
+    field.setText(QString(80, QLatin1Char('W')));
+    field.setCursorPosition(0);
+    field.clearButton()->hide();
+    QImage image = field.grab().toImage();
+    QCOMPARE(image.pixelColor(0, 15), border);
+    QCOMPARE(image.pixelColor(100, 0), border);
+    QCOMPARE(image.pixelColor(199, 15), border);
+    auto darkIn = [&](int left, int right) {
+        for (int x = left; x <= right; ++x) {
+            for (int y = 1; y < image.height() - 1; ++y) {
+                if (qGray(image.pixel(x, y)) < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(darkIn(150, 178));
+    QVERIFY(!darkIn(180, 198));
+    QCOMPARE(image.pixelColor(190, 15), QColor(Qt::white));
+
     field.setBorderVisible(false);
-    QVERIFY(field.styleSheet().startsWith(".QLineEdit{background-color:#ffffff;border:0px;"));
-    QVERIFY(field.styleSheet().contains(".QLineEdit:focus{background-color:#ffffff;border:1px solid #20a0ff;}"));
+    image = field.grab().toImage();
+    QCOMPARE(image.pixelColor(0, 15), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(100, 0), QColor(Qt::white));
+    QVERIFY(!darkIn(180, 199));
+
     field.setBorderVisible(true);
-    QCOMPARE(field.styleSheet(), QString::fromLatin1(qss_inputedit_field));
+    image = field.grab().toImage();
+    QCOMPARE(image.pixelColor(0, 15), border);
+
+    // Focused, the border turns blue.
+    field.setFocus();
+    QTRY_VERIFY(field.hasFocus());
+    image = field.grab().toImage();
+    QCOMPARE(image.pixelColor(0, 15), QColor(0x20, 0xa0, 0xff));
 }
 
 void TestLineEdits::noFrameElidesWithoutFocus()

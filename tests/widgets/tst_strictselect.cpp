@@ -53,6 +53,7 @@ private slots:
     void badgeWithoutOrganisationShowsNothing();
     void hoverShowsTheWindowAboveTheBadge();
     void longScopeWraps();
+    void windowPaintsItsBorder();
 
 private:
     void waitForPoolToSettle();
@@ -282,6 +283,21 @@ void TestStrictSelect::longScopeWraps()
     QVERIFY(label->wordWrap());
     QVERIFY(label->width() < label->fontMetrics().horizontalAdvance(scope));
     QVERIFY(label->heightForWidth(label->width()) > label->fontMetrics().height());
+}
+
+void TestStrictSelect::windowPaintsItsBorder()
+{
+    StrictSelectInfoWnd window; // nothing to load
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage image = window.grab().toImage();
+    QCOMPARE(image.size(), QSize(260, 150));
+    const QColor border(0xd3, 0xdc, 0xe6);
+    QCOMPARE(image.pixelColor(0, 75), border);
+    QCOMPARE(image.pixelColor(259, 75), border);
+    QCOMPARE(image.pixelColor(130, 0), border);
+    QCOMPARE(image.pixelColor(130, 149), border);
+    QCOMPARE(image.pixelColor(250, 140), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestStrictSelect)

@@ -18,6 +18,7 @@ private slots:
     void clearEmptiesBarAndStack();
     void tabBarButtonHasSmallDeleteButton();
     void styleSheetTabWidgetRemovesAndOwns();
+    void styleSheetStackDrawsNothing();
 };
 
 void TestTabWidget::tabBarStyleFollowsTabCount()
@@ -142,6 +143,44 @@ void TestTabWidget::styleSheetTabWidgetRemovesAndOwns()
 
     CStyleSheetStackedWidget stack;
     QVERIFY(stack.styleSheet().contains("background:transparent"));
+}
+
+void TestTabWidget::styleSheetStackDrawsNothing()
+{
+    // A surrounding rule for page stacks: the stack's own rule wins over it.
+    QWidget host;
+    host.setObjectName(QStringLiteral("host"));
+    host.setStyleSheet(QStringLiteral("QWidget#host{background:#00ff00;}"
+                                      "QStackedWidget{background-color:#ff0000;border:4px solid #0000ff;}"));
+    host.resize(120, 100);
+    auto* stack = new CStyleSheetStackedWidget(&host);
+    stack->setFrameShape(QFrame::Box);
+    stack->setGeometry(10, 10, 100, 80);
+    auto* plain = new QStackedWidget(&host);
+    plain->setGeometry(0, 95, 120, 5);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+    const QImage image = host.grab().toImage();
+    QCOMPARE(image.pixelColor(11, 50), QColor(Qt::green)); // no border
+    QCOMPARE(image.pixelColor(60, 50), QColor(Qt::green)); // no background
+    QCOMPARE(image.pixelColor(60, 97), QColor(Qt::blue)); // the rule itself applies elsewhere
+
+    // The same for the page stack of the tab frame, whose rule is its own.
+    QWidget tabHost;
+    tabHost.setObjectName(QStringLiteral("host"));
+    tabHost.setStyleSheet(host.styleSheet());
+    tabHost.resize(200, 200);
+    auto* tabs = new CTabWidget(&tabHost);
+    tabs->setGeometry(0, 0, 200, 200);
+    tabs->addTab(new QWidget, QStringLiteral("one"));
+    tabHost.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabHost));
+    const QImage tabImage = tabHost.grab().toImage();
+    const QPoint inStack = tabs->stack()->geometry().center();
+    const QColor frameBackground(0xf9, 0xfa, 0xfc); // the tab frame's own, seen through the stack
+    QCOMPARE(tabImage.pixelColor(inStack), frameBackground);
+    QCOMPARE(tabImage.pixelColor(tabs->stack()->geometry().bottomLeft() + QPoint(1, -1)), frameBackground);
 }
 
 QTEST_MAIN(TestTabWidget)

@@ -318,7 +318,8 @@ QMenu* CHVRichEdit::createContextMenu()
 void CHVRichEdit::on_customContextMenuRequested(const QPoint& pos)
 {
     QMenu* menu = createContextMenu();
-    menu->exec(mapToGlobal(pos));
+    // A scroll area reports the request in its viewport's coordinates.
+    menu->exec(viewport()->mapToGlobal(pos));
 }
 
 void CHVRichEdit::keyPressEvent(QKeyEvent* event)

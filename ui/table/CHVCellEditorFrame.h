@@ -12,6 +12,9 @@ class CHVCellEditorFrame : public QFrame
 public:
     explicit CHVCellEditorFrame(QWidget* parent = nullptr);
 
+    // Makes layout the frame's layout in place of the current one; the
+    // widgets already placed move over to it in their order.
+    void setLayout(QVBoxLayout* layout);
     void addWidget2Layout(QWidget* widget);
     void transferFocus2Editor();
 

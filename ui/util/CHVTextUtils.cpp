@@ -1,15 +1,15 @@
 #include "CHVTextUtils.h"
 
-#include <QRegularExpression>
+#include <QRegExp>
 
 namespace {
 
-const QRegularExpression& linkPattern()
+// Classic syntax on purpose: its \w takes every Unicode letter, so a link
+// with Chinese letters in its host stays whole.
+QRegExp linkPattern()
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("((http|https|ftp)://|(www)\\.)(\\w+)(\\.?[\\.a-z0-9/:?%&=\\-_+#;]*)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
+    return QRegExp(QStringLiteral("((http|https|ftp)://|(www)\\.)(\\w+)(\\.?[\\.a-z0-9/:?%&=\\-_+#;]*)"),
+        Qt::CaseInsensitive, QRegExp::RegExp);
 }
 
 } // namespace
@@ -93,10 +93,11 @@ QList<CHVLink>& CHVTextUtils::getLinks()
 void CHVTextUtils::searchLinks()
 {
     m_bLinksSearched = true;
-    auto matches = linkPattern().globalMatch(m_strText);
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        m_links.append(CHVLink(match.capturedStart(), match.captured()));
+    QRegExp pattern = linkPattern(); // a QRegExp keeps its last match: one per search
+    int from = 0;
+    while ((from = pattern.indexIn(m_strText, from)) >= 0) {
+        m_links.append(CHVLink(from, pattern.cap(0)));
+        from += qMax(1, pattern.matchedLength());
     }
 }
 
