@@ -14,5 +14,17 @@ public:
     // baseDir() joined with a relative path such as "config/jztwfn.sys".
     static QString path(const QString& relative);
 
+    // Creates the folder and its missing parents; the folder itself and every
+    // parent made here are private to the user (0700). False when it cannot
+    // be made.
+    static bool makePrivateDir(const QString& dir);
+
+    // Creates an empty file that only the user may read and write (0600), or
+    // narrows an existing one to that. False when neither works.
+    static bool makePrivateFile(const QString& path);
+
+    // The program's writable folders, each made private (see makePrivateDir).
+    static void makePrivateFolders();
+
     static constexpr auto kHomeVariable = "QUORVEL_HOME";
 };

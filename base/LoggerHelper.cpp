@@ -144,13 +144,25 @@ LogState& state()
 QMutex g_ignoreMutex;
 QStringList g_ignored;
 
-std::shared_ptr<spdlog::logger> openLogger(const QString& path, const LogConfig& config)
+std::shared_ptr<spdlog::logger> openLogger(const QString& path, const LogConfig& config, bool ownFolder)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Our own log folder is private; a folder named in the configuration is
+    // only made, never narrowed.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (ownFolder)
+        HvPaths::makePrivateDir(folder);
+    else
+        QDir().mkpath(folder);
+    // The logs hold message traffic: every file, rotated ones too, is the
+    // user's alone.
+    spdlog::file_event_handlers handlers;
+    handlers.after_open = [](const spdlog::filename_t& name, std::FILE*) {
+        QFile::setPermissions(QString::fromStdString(name),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    };
     try {
-        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(
-            path.toStdString(), static_cast<std::size_t>(config.maxFileSize),
-            static_cast<std::size_t>(config.maxFiles));
+        auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path.toStdString(),
+            static_cast<std::size_t>(config.maxFileSize), static_cast<std::size_t>(config.maxFiles), false, handlers);
         auto logger = std::make_shared<spdlog::logger>("quorvel", sink);
         logger->set_pattern("%v");
         logger->set_level(spdlog::level::trace);
@@ -297,9 +309,10 @@ bool LoggerHelper::initialize(const QString& configFile)
     LogState& s = state();
     LogConfig config = readConfig(configFile);
     QString path = config.file;
-    if (QFileInfo(path).isRelative())
+    const bool ownFolder = QFileInfo(path).isRelative();
+    if (ownFolder)
         path = HvPaths::path(path);
-    auto logger = openLogger(path, config);
+    auto logger = openLogger(path, config, ownFolder);
     if (!logger)
         return false;
     {
@@ -331,7 +344,8 @@ void LoggerHelper::setLogFileSuffix(const QString& suffix)
     const QFileInfo current(s.filePath);
     // The suffix always goes after the configured name, not after a previous suffix.
     QString configured = s.config.file;
-    if (QFileInfo(configured).isRelative())
+    const bool ownFolder = QFileInfo(configured).isRelative();
+    if (ownFolder)
         configured = HvPaths::path(configured);
     const QFileInfo base(configured);
     const QString ext = base.suffix();
@@ -344,11 +358,11 @@ void LoggerHelper::setLogFileSuffix(const QString& suffix)
     s.logger.reset();
     if (!QFile::exists(target))
         QFile::rename(current.absoluteFilePath(), target);
-    s.logger = openLogger(target, s.config);
+    s.logger = openLogger(target, s.config, ownFolder);
     s.filePath = target;
     if (!s.logger) {
         // Keep logging somewhere rather than nowhere.
-        s.logger = openLogger(current.absoluteFilePath(), s.config);
+        s.logger = openLogger(current.absoluteFilePath(), s.config, ownFolder);
         s.filePath = current.absoluteFilePath();
     }
 }

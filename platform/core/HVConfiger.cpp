@@ -1,6 +1,7 @@
 #include "HVConfiger.h"
 
 #include "HVSingletonHolder.h"
+#include "HvPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ void HVConfiger::init(const QString& path)
     const QFileInfo info(path);
     QDir folder = info.absoluteDir();
     if (!folder.exists())
-        folder.mkpath(QStringLiteral("."));
+        HvPaths::makePrivateDir(folder.absolutePath());
 
     if (info.exists()) {
         const auto read

@@ -269,7 +269,8 @@ void writeText(int fd, const Text& text)
 
 void writeDump(int sig, const siginfo_t* info)
 {
-    ::mkdir(g_dumpDir, 0755);
+    // Dumps hold memory contents: the folder and the files are the user's alone.
+    ::mkdir(g_dumpDir, 0700);
 
     const CivilTime t = civilTime(static_cast<long long>(::time(nullptr)) + g_utcOffset.load());
     Text path;
@@ -289,7 +290,7 @@ void writeDump(int sig, const siginfo_t* info)
     note.add("\n");
     writeText(STDERR_FILENO, note);
 
-    const int fd = ::open(path.buf, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.buf, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return;
 

@@ -238,6 +238,8 @@ HVSession* HVContextServiceImpl::OnAddSession(const HVSession& session)
 
 void HVContextServiceImpl::OnBatchSession(QMap<QString, HVSession> sessions)
 {
+    // The loaded messages go into the sessions' tables: message lock first.
+    QMutexLocker messageLocker(&m_messageLock);
     QMutexLocker locker(&m_sessionLock);
     m_store->batchSession(sessions);
     const Plugins plugins = m_plugins();
@@ -349,8 +351,10 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         return;
     }
     const Plugins plugins = m_plugins();
-    HVMessage copy;
-    copy.copy(message);
+    // Shares the caller's entries: later changes through the caller's object
+    // (status, time, read state) are seen through the held one. The table's
+    // own lock keeps that safe across threads.
+    HVMessage copy(message);
     if (plugins.business && !plugins.business->FilterMessage(&copy))
         return;
 
@@ -396,13 +400,17 @@ void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
         m_store->addMessge(message);
 }
 
+// Readers take the message lock: the XMPP thread grows the same tables.
+// The messages themselves stay valid after the lock is released.
 HVMessage* HVContextServiceImpl::GetHVMessage(const QString& sessionId, const QString& id)
 {
+    QMutexLocker locker(&m_messageLock);
     return m_store->getMessage(sessionId, id);
 }
 
 QList<HVMessage*> HVContextServiceImpl::GetHVMessageList(const QString& sessionId)
 {
+    QMutexLocker locker(&m_messageLock);
     return m_store->getMessageList(sessionId);
 }
 
@@ -421,9 +429,11 @@ void HVContextServiceImpl::OnUpdateMessage(const HVMessage& message)
                 stored->setSendStatus(static_cast<HVMessage::SendStatus>(message.getSendStatus()));
                 stored->setTime(message.getTime());
                 stored->setRoommates(message.roommates());
-                // The corrected time decides whether it is now the newest.
+                // The corrected time decides whether it is now the newest; a
+                // hidden message never becomes the last one.
                 HVMessage* latest = session->getLatestMessage();
-                if (!latest || latest == stored || stored->getTime() >= latest->getTime())
+                if (stored->getIsShow()
+                    && (!latest || latest == stored || stored->getTime() >= latest->getTime()))
                     session->setLastMessage(stored);
                 raise(17, session->getID(), stored->getID());
                 if (IDataPersitenceService* persistence = m_plugins().persistence)

@@ -8,6 +8,7 @@
 #include "HVSingletonHolder.h"
 #include "HVStateArgs.h"
 #include "HVUser.h"
+#include "HvPaths.h"
 #include "IBusiProcess.h"
 #include "IDataPersitenceService.h"
 #include "IHVCodec.h"
@@ -32,6 +33,8 @@ HVPlatform::HVPlatform()
 {
     qRegisterMetaType<HVEventMessage>("HVEventMessage");
     qRegisterMetaType<HVStateArgs>("HVStateArgs");
+    // Message history, logs and dumps live in these folders.
+    HvPaths::makePrivateFolders();
     m_context = std::make_unique<HVContextServiceImpl>([this] {
         HVContextServiceImpl::Plugins plugins;
         plugins.business = m_business;

@@ -65,6 +65,8 @@ void HVSession::copy(const HVSession& other)
     // first would wipe the source as well.
     if (sharedParams() != other.sharedParams())
         clearParams();
+    for (const auto& message : qAsConst(m_messages))
+        m_retired.append(message);
     m_messages.clear();
     ValueObject::copy(other);
     m_members = other.m_members;
@@ -202,6 +204,10 @@ void HVSession::putMessage(const HVMessage& message)
     // The held copy shares the given message's entries, so later changes
     // through the caller's object (status, time, read state) show here too.
     auto held = std::make_shared<HVMessage>(message);
+    // One that it replaces may still be in a reader's hands.
+    const auto previous = m_messages.constFind(held->getID());
+    if (previous != m_messages.cend())
+        m_retired.append(previous.value());
     m_messages.insert(held->getID(), held);
     if (!held->getIsShow())
         return;
@@ -277,6 +283,9 @@ HVMessage* HVSession::getLatestMessage() const
 
 void HVSession::clearMessages()
 {
+    // Readers may still hold pointers taken from the table.
+    for (const auto& message : qAsConst(m_messages))
+        m_retired.append(message);
     m_messages.clear();
     m_lastMessage = nullptr;
     m_lastHeld.reset();

@@ -90,6 +90,8 @@ private:
     MessagePtr m_lastHeld;
     // Copies of a session hold the same message objects; the last holder frees them.
     QHash<QString, MessagePtr> m_messages;
+    // Messages replaced in or cleared from the table live as long as the session.
+    QList<MessagePtr> m_retired;
     // Built on first use: a pixmap needs the GUI application.
     std::optional<QPixmap> m_pic;
     int m_self = 0;

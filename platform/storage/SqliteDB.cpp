@@ -21,6 +21,8 @@ namespace {
 
 QAtomicInteger<quint64> g_nextSerial(1);
 
+constexpr int kMaxBoundKeys = 500;
+
 // One open connection per store object and thread, with its prepared
 // statements. Qt connections must stay on the thread that made them; they are
 // closed when the thread ends or the store goes away.
@@ -118,14 +120,20 @@ void SqliteDB::initFile()
     }
     m_filePath = HvPaths::path(QStringLiteral("localdb/%1.db").arg(m_dbName));
     const QFileInfo info(m_filePath);
-    if (!info.dir().exists()) {
-        QDir().mkpath(info.absolutePath());
-    } else if (m_recreate && info.exists()) {
+    if (m_recreate && info.exists()) {
         QFile::remove(m_filePath);
         QFile::remove(m_filePath + QStringLiteral("-wal"));
         QFile::remove(m_filePath + QStringLiteral("-shm"));
     }
     m_newFile = !QFile::exists(m_filePath);
+    // The stores hold message history: the folder is private and files left
+    // readable by an older version are narrowed.
+    HvPaths::makePrivateDir(info.absolutePath());
+    for (const char* side : { "", "-wal", "-shm", "-journal" }) {
+        const QString sidePath = m_filePath + QLatin1String(side);
+        if (QFile::exists(sidePath))
+            HvPaths::makePrivateFile(sidePath);
+    }
 }
 
 QSqlDatabase SqliteDB::getDB()
@@ -145,6 +153,10 @@ QSqlDatabase SqliteDB::getDB()
         it = connections.bySerial.insert(m_serial, c);
     }
     QSqlDatabase db = QSqlDatabase::database(it->name, false);
+    // SQLite gives its -wal and -shm files the database file's mode, so a
+    // new database file is made 0600 before SQLite opens it.
+    if (!db.isOpen() && !QFile::exists(m_filePath))
+        HvPaths::makePrivateFile(m_filePath);
     if (!db.isOpen() && db.open()) {
         QSqlQuery pragma(db);
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -382,12 +394,19 @@ bool SqliteDB::remove(const QString& table, const QList<QVariant>& keys)
         return remove(table, keys.first());
     if (!checkedTable(table))
         return false;
-    QString sql = QStringLiteral("delete from %1 where %2 in (").arg(table, getPrimaryKey(table));
-    for (const QVariant& key : keys)
-        sql += QString::number(key.toInt()) + QLatin1Char(',');
-    sql.chop(1);
-    sql += QLatin1Char(')');
-    return executeNonQuery(sql);
+    // Keys are bound as they are: text keys stay text. Chunks stay well
+    // below SQLite's limit on bound values.
+    const QString head = QStringLiteral("delete from %1 where %2 in (").arg(table, getPrimaryKey(table));
+    bool ok = true;
+    for (int start = 0; start < keys.size(); start += kMaxBoundKeys) {
+        const QList<QVariant> chunk = keys.mid(start, kMaxBoundKeys);
+        QString sql = head;
+        for (int i = 0; i < chunk.size(); ++i)
+            sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+        sql += QLatin1Char(')');
+        ok = executeNonQuery(sql, chunk) && ok;
+    }
+    return ok;
 }
 
 bool SqliteDB::remove(const QString& table, const QString& column, const QVariant& value)

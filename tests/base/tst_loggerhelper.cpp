@@ -2,6 +2,7 @@
 #include "LoggerHelper.h"
 #include "TestHome.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -36,6 +37,7 @@ private slots:
     void neverWritesASecret();
     void suffixRenamesTheFile();
     void missingConfigGivesDefaults();
+    void logFilesArePrivate();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -165,6 +167,26 @@ void TestLoggerHelper::missingConfigGivesDefaults()
     const QString text = readAll(LoggerHelper::logFilePath());
     QVERIFY(!text.contains("debug is below"));
     QVERIFY(text.contains("info line"));
+}
+
+void TestLoggerHelper::logFilesArePrivate()
+{
+    // Small files: rotation makes new ones, and those must be private too.
+    QVERIFY(m_home->writeFile("config/hv4_logs.conf", "[log]\n"
+                                                       "file = logs/client.log\n"
+                                                       "maxFileSize = 300\n"
+                                                       "maxFiles = 2\n"));
+    QVERIFY(LoggerHelper::initialize(m_home->filePath("config/hv4_logs.conf")));
+    for (int i = 0; i < 20; ++i)
+        qInfo() << "line of message history" << i;
+    LoggerHelper::setLogFileSuffix(QStringLiteral("lilei"));
+    qInfo() << "after login";
+    LoggerHelper::flush();
+    QCOMPARE(TestHome::unixMode(m_home->filePath("logs")), 0700);
+    const QFileInfoList files = QDir(m_home->filePath("logs")).entryInfoList(QDir::Files);
+    QVERIFY(files.size() >= 2);
+    for (const QFileInfo& file : files)
+        QVERIFY2(TestHome::unixMode(file.absoluteFilePath()) == 0600, qPrintable(file.fileName()));
 }
 
 QTEST_GUILESS_MAIN(TestLoggerHelper)

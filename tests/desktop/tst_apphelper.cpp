@@ -218,6 +218,8 @@ void TstAppHelper::crashWritesDump()
     QVERIFY(stamp.isValid());
     QVERIFY2(stamp >= before.addMSecs(-before.time().msec()) && stamp <= after, qPrintable(name));
 
+    QCOMPARE(TestHome::unixMode(dumps.path()), 0700);
+    QCOMPARE(TestHome::unixMode(dumps.filePath(name)), 0600);
     QFile dump(dumps.filePath(name));
     QVERIFY(dump.open(QIODevice::ReadOnly));
     const QString report = QString::fromUtf8(dump.readAll());

@@ -48,6 +48,9 @@ private slots:
     void unreadCounting_data();
     void unreadCounting();
     void updateMessage();
+    void hiddenMessageNeverBecomesLast();
+    void heldMessageSharesTheCallersEntries();
+    void readersRaceTheWriter();
     void updateSessionKinds_data();
     void updateSessionKinds();
     void addSessionTwice();
@@ -186,6 +189,75 @@ void TestHVContextService::updateMessage()
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("invalid message\\(no id\\)"));
     m_service->OnUpdateMessage(message("s1", ""));
+}
+
+void TestHVContextService::hiddenMessageNeverBecomesLast()
+{
+    m_service->OnAddMessage(message("s1", "shown"), true);
+    HVMessage hidden = message("s1", "hidden");
+    hidden.setIsShow(false);
+    hidden.setTime(1600000000000ULL);
+    m_service->OnAddMessage(hidden, true);
+
+    // The server's correction makes the hidden one the newest of all.
+    HVMessage corrected = message("s1", "hidden");
+    corrected.setTime(1800000000000ULL);
+    m_service->OnUpdateMessage(corrected);
+    HVSession* s = m_service->GetSession("s1");
+    QCOMPARE(s->getMessage("hidden")->getTime(), 1800000000000ULL);
+    QCOMPARE(s->getLastMessage()->getID(), QStringLiteral("shown"));
+    QCOMPARE(s->getLastTime(), 1700000000000ULL);
+}
+
+void TestHVContextService::heldMessageSharesTheCallersEntries()
+{
+    // Both paths: a session created for the message, and a known one.
+    HVMessage first = message("s1", "m1");
+    m_service->OnAddMessage(first, true);
+    HVMessage second = message("s1", "m2");
+    m_service->OnAddMessage(second, true);
+
+    first.setSendStatus(HVMessage::Sent);
+    second.setReadmates(QStringLiteral("bob"));
+    QCOMPARE(m_service->GetHVMessage("s1", "m1")->getSendStatus(), 2u);
+    QCOMPARE(m_service->GetHVMessage("s1", "m2")->readmates(), QStringLiteral("bob"));
+}
+
+void TestHVContextService::readersRaceTheWriter()
+{
+    // One writer grows a session's table (rehashing it) while readers list
+    // and look up its messages.
+    constexpr int kMessages = 4000;
+    constexpr int kReaders = 3;
+    m_service->OnAddSession(session("s1"));
+    std::atomic<bool> done { false };
+    std::atomic<qint64> seen { 0 };
+    std::atomic<int> lost { 0 };
+    QThreadPool pool;
+    pool.setMaxThreadCount(kReaders + 1);
+    QList<QFuture<void>> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers << QtConcurrent::run(&pool, [&] {
+            while (!done.load()) {
+                const QList<HVMessage*> list = m_service->GetHVMessageList("s1");
+                for (HVMessage* m : list)
+                    seen += m->getTime() > 0 ? 1 : 0;
+                if (!list.isEmpty() && !m_service->GetHVMessage("s1", list.first()->getID()))
+                    ++lost;
+            }
+        });
+    }
+    QFuture<void> writer = QtConcurrent::run(&pool, [&] {
+        for (int i = 0; i < kMessages; ++i)
+            m_service->OnAddMessage(message("s1", QStringLiteral("w%1").arg(i)), false);
+        done = true;
+    });
+    writer.waitForFinished();
+    for (auto& f : readers)
+        f.waitForFinished();
+    QCOMPARE(m_service->GetHVMessageList("s1").size(), kMessages);
+    QVERIFY(seen.load() > 0);
+    QCOMPARE(lost.load(), 0);
 }
 
 void TestHVContextService::updateSessionKinds_data()

@@ -109,6 +109,8 @@ private slots:
     void bindsByColumnName();
     void selectWhereMatchesEveryCondition();
     void removeByKeyList();
+    void removeByTextKeyList();
+    void databaseFilesArePrivate();
     void compositeKeyAllowsOnlyColumnDeletes();
     void escapesLikePatterns_data();
     void escapesLikePatterns();
@@ -290,6 +292,53 @@ void TestSqliteDB::removeByKeyList()
     left.clear();
     QVERIFY(store.selectWhere("t", {}, left));
     QVERIFY(left.isEmpty());
+}
+
+void TestSqliteDB::removeByTextKeyList()
+{
+    const HvProperties sample(QVariantMap{{"id", QString()}, {"name", QString()}});
+    TestStore store("textkeys", {{"t", "id", sample}});
+    for (const char* id : {"0", "a", "b", "c"})
+        QVERIFY(store.save("t", QVariant(QVariantMap{{"id", id}, {"name", "n"}})));
+    QVERIFY(store.remove("t", QList<QVariant>{"a", "b"}));
+    QList<QVariantMap> left;
+    QVERIFY(store.selectWhere("t", {}, left));
+    QStringList ids;
+    for (const QVariantMap& row : qAsConst(left))
+        ids << row.value("id").toString();
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"0", "c"}));
+
+    // More keys than one statement binds.
+    for (int i = 0; i < 600; ++i)
+        QVERIFY(store.save("t", QVariant(QVariantMap{{"id", QStringLiteral("k%1").arg(i)}, {"name", "n"}})));
+    QList<QVariant> many;
+    for (int i = 0; i < 600; ++i)
+        many << QStringLiteral("k%1").arg(i);
+    QVERIFY(store.remove("t", many));
+    left.clear();
+    QVERIFY(store.selectWhere("t", {}, left));
+    QCOMPARE(left.size(), 2);
+}
+
+void TestSqliteDB::databaseFilesArePrivate()
+{
+    // An older file left readable by everyone is narrowed on the next start.
+    QVERIFY(m_home->writeFile("localdb/old.db", QByteArray()));
+    QVERIFY(QFile::setPermissions(m_home->filePath("localdb/old.db"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TestStore old("old", {{"message", "id", messageSample()}});
+    QCOMPARE(TestHome::unixMode(m_home->filePath("localdb/old.db")), 0600);
+    QVERIFY(QDir(m_home->filePath("localdb")).removeRecursively());
+
+    TestStore store("private", {{"message", "id", messageSample()}});
+    Message m;
+    m.id = "a";
+    m.body = "询价";
+    QVERIFY(store.save("message", m));
+    QCOMPARE(TestHome::unixMode(m_home->filePath("localdb")), 0700);
+    for (const char* file : {"localdb/private.db", "localdb/private.db-wal", "localdb/private.db-shm"})
+        QVERIFY2(TestHome::unixMode(m_home->filePath(file)) == 0600, file);
 }
 
 void TestSqliteDB::compositeKeyAllowsOnlyColumnDeletes()

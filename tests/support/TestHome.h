@@ -20,6 +20,9 @@ public:
     // Writes a file below the home, creating its folders.
     bool writeFile(const QString& relative, const QByteArray& content) const;
 
+    // The POSIX permission bits of a file or folder (0600, 0755...), -1 when missing.
+    static int unixMode(const QString& path);
+
 private:
     QTemporaryDir m_dir;
     QByteArray m_previous;
