@@ -1,6 +1,7 @@
 #include "ExcelHelper.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -9,6 +10,7 @@
 
 #include <xlsxwriter.h>
 
+#include "SpreadsheetLimits.h"
 #include "XlsReader.h"
 #include "XlsxReader.h"
 
@@ -67,14 +69,17 @@ lxw_datetime toLxw(const QDate& date, const QTime& time)
     return value;
 }
 
-void writeCell(lxw_workbook* workbook, lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column, const QVariant& value)
+// Writes one cell; a text longer than a cell holds is written cut and
+// reported through cut.
+lxw_error writeCell(lxw_workbook* workbook, lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column,
+    const QVariant& value, bool& cut)
 {
+    cut = false;
     if (!value.isValid() || value.isNull())
-        return;
+        return LXW_NO_ERROR;
     switch (static_cast<QMetaType::Type>(value.userType())) {
     case QMetaType::Bool:
-        worksheet_write_boolean(worksheet, row, column, value.toBool(), nullptr);
-        return;
+        return worksheet_write_boolean(worksheet, row, column, value.toBool(), nullptr);
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -85,8 +90,7 @@ void writeCell(lxw_workbook* workbook, lxw_worksheet* worksheet, lxw_row_t row, 
     case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
-        worksheet_write_number(worksheet, row, column, value.toDouble(), nullptr);
-        return;
+        return worksheet_write_number(worksheet, row, column, value.toDouble(), nullptr);
     case QMetaType::QDateTime:
     case QMetaType::QDate:
     case QMetaType::QTime: {
@@ -106,14 +110,48 @@ void writeCell(lxw_workbook* workbook, lxw_worksheet* worksheet, lxw_row_t row, 
         lxw_format* format = workbook_add_format(workbook);
         format_set_num_format(format, pattern);
         format_set_font_size(format, kFontSize);
-        worksheet_write_datetime(worksheet, row, column, &when, format);
-        return;
+        return worksheet_write_datetime(worksheet, row, column, &when, format);
     }
-    default:
+    default: {
         // Texts stay texts: a cell that starts with "=" is not turned into a formula.
-        worksheet_write_string(worksheet, row, column, value.toString().toUtf8().constData(), nullptr);
-        return;
+        QString text = value.toString();
+        if (text.size() > ExcelHelper::kMaxCellText) {
+            int keep = ExcelHelper::kMaxCellText;
+            // Never split a surrogate pair.
+            if (text.at(keep - 1).isHighSurrogate())
+                --keep;
+            text.truncate(keep);
+            cut = true;
+        }
+        return worksheet_write_string(worksheet, row, column, text.toUtf8().constData(), nullptr);
     }
+    }
+}
+
+bool fail(QString* error, const QString& text)
+{
+    qWarning("ExcelHelper: %s", qPrintable(text));
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool checkRange(qint64 rows, qint64 columns, const QString& sheetName, QString* error)
+{
+    if (rows * columns <= SpreadsheetLimits::kMaxCells)
+        return true;
+    return fail(error,
+        QStringLiteral("the sheet \"%1\" spans %2 rows and %3 columns, more than %4 cells")
+            .arg(sheetName)
+            .arg(rows)
+            .arg(columns)
+            .arg(SpreadsheetLimits::kMaxCells));
+}
+
+QString& readerProgram()
+{
+    static QString program;
+    return program;
 }
 
 } // namespace
@@ -123,33 +161,56 @@ ExcelHelper::~ExcelHelper() = default;
 ExcelHelper::ExcelHelper(const ExcelHelper&) = default;
 ExcelHelper& ExcelHelper::operator=(const ExcelHelper&) = default;
 
-void ExcelHelper::read(const QString& path, QList<QPair<QString, QList<QList<QVariant>>>>& sheets)
+void ExcelHelper::setXlsReaderProgram(const QString& path)
+{
+    readerProgram() = path;
+}
+
+QString ExcelHelper::xlsReaderProgram()
+{
+    if (!readerProgram().isEmpty())
+        return readerProgram();
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString beside = folder + QStringLiteral("/xlsreader");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    return folder + QStringLiteral("/bin/xlsreader");
+}
+
+bool ExcelHelper::read(const QString& path, QList<QPair<QString, QList<QList<QVariant>>>>& sheets, QString* error)
 {
     if (!QFileInfo::exists(path))
-        return;
+        return fail(error, QStringLiteral("the file does not exist"));
 
     if (!isXlsx(path)) {
-        const XlsReader reader(path);
-        if (!reader.isOpen())
-            return;
+        const XlsReader reader(xlsReaderProgram(), path);
+        if (!reader.isOpen()) {
+            if (error)
+                *error = reader.errorString();
+            return false;
+        }
         const int count = reader.sheetCount();
         for (int index = 0; index < count; ++index)
             sheets.append(qMakePair(reader.sheetName(index), reader.readSheet(index, {})));
-        return;
+        return true;
     }
 
     const XlsxReader reader(path);
     if (!reader.isOpen())
-        return;
+        return fail(error, reader.errorString());
     // All or nothing: a workbook with a broken sheet gives no sheets.
     QList<Sheet> result;
     const int count = reader.sheetNames().size();
     for (int index = 0; index < count; ++index) {
         XlsxSheet sheet;
         if (!reader.readSheet(index, sheet))
-            return;
+            return fail(error, reader.errorString());
         Rows rows;
         if (!sheet.isEmpty()) {
+            // Only the used range becomes a grid, and only a bounded one.
+            if (!checkRange(qint64(sheet.lastRow) - sheet.firstRow + 1, qint64(sheet.lastColumn) - sheet.firstColumn + 1,
+                    sheet.name, error))
+                return false;
             for (int row = sheet.firstRow; row <= sheet.lastRow; ++row) {
                 QList<QVariant> cells;
                 cells.reserve(sheet.lastColumn - sheet.firstColumn + 1);
@@ -163,52 +224,69 @@ void ExcelHelper::read(const QString& path, QList<QPair<QString, QList<QList<QVa
         result.append(qMakePair(sheet.name, rows));
     }
     sheets.append(result);
+    return true;
 }
 
-void ExcelHelper::readFirstSheet(const QString& path, QList<QList<QVariant>>& rows)
+bool ExcelHelper::readFirstSheet(const QString& path, QList<QList<QVariant>>& rows, QString* error)
 {
-    readFirstSheet(path, 1, {}, rows);
+    return readFirstSheet(path, 1, {}, rows, error);
 }
 
-void ExcelHelper::readFirstSheet(
-    const QString& path, int startRow, const QList<int>& columns, QList<QList<QVariant>>& rows)
+bool ExcelHelper::readFirstSheet(
+    const QString& path, int startRow, const QList<int>& columns, QList<QList<QVariant>>& rows, QString* error)
 {
     if (!QFileInfo::exists(path))
-        return;
+        return fail(error, QStringLiteral("the file does not exist"));
     if (isXlsx(path))
-        readFirstXlsxSheet(path, startRow, columns, rows);
-    else
-        readFirstXlsSheet(path, startRow, columns, rows);
+        return readFirstXlsxSheet(path, startRow, columns, rows, error);
+    return readFirstXlsSheet(path, startRow, columns, rows, error);
 }
 
-void ExcelHelper::readFirstXlsSheet(
-    const QString& path, int startRow, const QList<int>& columns, QList<QList<QVariant>>& rows)
+bool ExcelHelper::readFirstXlsSheet(
+    const QString& path, int startRow, const QList<int>& columns, QList<QList<QVariant>>& rows, QString* error)
 {
-    const XlsReader reader(path);
-    if (!reader.isOpen() || reader.sheetCount() < 1)
-        return;
+    const XlsReader reader(xlsReaderProgram(), path, true);
+    if (!reader.isOpen()) {
+        if (error)
+            *error = reader.errorString();
+        return false;
+    }
+    if (reader.sheetCount() < 1)
+        return true;
     Rows sheetRows = reader.readSheet(0, columns);
     const int skip = qBound(0, startRow - 1, sheetRows.size());
     sheetRows.erase(sheetRows.begin(), sheetRows.begin() + skip);
     rows.append(sheetRows);
+    return true;
 }
 
-void ExcelHelper::readFirstXlsxSheet(
-    const QString& path, int startRow, const QList<int>& columns, QList<QList<QVariant>>& rows)
+bool ExcelHelper::readFirstXlsxSheet(
+    const QString& path, int startRow, const QList<int>& columns, QList<QList<QVariant>>& rows, QString* error)
 {
     const XlsxReader reader(path);
+    if (!reader.isOpen())
+        return fail(error, reader.errorString());
     XlsxSheet sheet;
-    if (!reader.isOpen() || reader.sheetNames().isEmpty() || !reader.readSheet(0, sheet) || sheet.isEmpty())
-        return;
+    if (reader.sheetNames().isEmpty())
+        return true;
+    if (!reader.readSheet(0, sheet))
+        return fail(error, reader.errorString());
+    if (sheet.isEmpty())
+        return true;
 
     QList<int> selected = columns;
     if (selected.isEmpty()) {
+        if (!checkRange(1, qint64(sheet.lastColumn) - sheet.firstColumn + 1, sheet.name, error))
+            return false;
         for (int column = sheet.firstColumn; column <= sheet.lastColumn; ++column)
             selected.append(column - 1);
     }
-
     // Sheet rows start at 1; an earlier start row reads no invented rows.
-    for (int row = qMax(startRow, 1); row <= sheet.lastRow; ++row) {
+    const int firstRow = qMax(startRow, 1);
+    if (!checkRange(qMax<qint64>(0, qint64(sheet.lastRow) - firstRow + 1), selected.size(), sheet.name, error))
+        return false;
+
+    for (int row = firstRow; row <= sheet.lastRow; ++row) {
         QList<QVariant> cells;
         cells.reserve(selected.size());
         for (const int index : qAsConst(selected)) {
@@ -220,22 +298,35 @@ void ExcelHelper::readFirstXlsxSheet(
         }
         rows.append(cells);
     }
+    return true;
 }
 
-void ExcelHelper::save(const QString& path, const QPair<QString, QList<QList<QVariant>>>& sheet)
+ExcelHelper::SaveResult ExcelHelper::save(const QString& path, const QPair<QString, QList<QList<QVariant>>>& sheet)
 {
+    SaveResult result;
     lxw_workbook* workbook = workbook_new(QFile::encodeName(path).constData());
     if (!workbook) {
-        qWarning("ExcelHelper: cannot create the workbook");
-        return;
+        fail(&result.error, QStringLiteral("cannot create the workbook"));
+        return result;
     }
+    // Every step is checked; the first failure is the one reported.
+    const auto check = [&result](lxw_error error) {
+        if (error != LXW_NO_ERROR && result.error.isEmpty())
+            result.error = QString::fromUtf8(lxw_strerror(error));
+        return error == LXW_NO_ERROR;
+    };
     const QByteArray name = sheetNameFor(sheet.first);
     lxw_worksheet* worksheet = workbook_add_worksheet(workbook, name.isEmpty() ? nullptr : name.constData());
     if (!worksheet)
         worksheet = workbook_add_worksheet(workbook, nullptr);
+    if (!worksheet)
+        result.error = QStringLiteral("cannot add the worksheet");
 
     const Rows& rows = sheet.second;
     if (worksheet && !rows.isEmpty()) {
+        if (rows.size() > int(LXW_ROW_MAX) || rows.first().size() > int(LXW_COL_MAX))
+            result.error = QStringLiteral("the sheet has more rows or columns than the format holds");
+
         lxw_format* header = workbook_add_format(workbook);
         format_set_bold(header);
         format_set_font_size(header, kFontSize);
@@ -247,23 +338,34 @@ void ExcelHelper::save(const QString& path, const QPair<QString, QList<QList<QVa
         lxw_format* body = workbook_add_format(workbook);
         format_set_font_size(body, kFontSize);
 
-        worksheet_set_row(worksheet, 0, LXW_DEF_ROW_HEIGHT, header);
+        check(worksheet_set_row(worksheet, 0, LXW_DEF_ROW_HEIGHT, header));
         const int columnCount = qMin(rows.first().size(), static_cast<int>(LXW_COL_MAX));
         for (int column = 0; column < columnCount; ++column)
-            worksheet_set_column(
-                worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), kColumnWidth, body);
+            check(worksheet_set_column(
+                worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), kColumnWidth, body));
 
         const int rowCount = qMin(rows.size(), static_cast<int>(LXW_ROW_MAX));
         for (int row = 0; row < rowCount; ++row) {
             const QList<QVariant>& cells = rows.at(row);
+            if (cells.size() > int(LXW_COL_MAX) && result.error.isEmpty())
+                result.error = QStringLiteral("the sheet has more rows or columns than the format holds");
             const int cellCount = qMin(cells.size(), static_cast<int>(LXW_COL_MAX));
-            for (int column = 0; column < cellCount; ++column)
-                writeCell(
-                    workbook, worksheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), cells.at(column));
+            for (int column = 0; column < cellCount; ++column) {
+                bool cut = false;
+                check(writeCell(workbook, worksheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                    cells.at(column), cut));
+                if (cut)
+                    result.cutCells.append(qMakePair(row, column));
+            }
         }
     }
+    if (!result.cutCells.isEmpty())
+        qWarning("ExcelHelper: %d text cells were longer than %d characters and were cut", result.cutCells.size(),
+            kMaxCellText);
 
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR)
-        qWarning("ExcelHelper: cannot write the workbook: %s", lxw_strerror(error));
+    check(workbook_close(workbook));
+    result.ok = result.error.isEmpty();
+    if (!result.ok)
+        qWarning("ExcelHelper: cannot write the workbook: %s", qPrintable(result.error));
+    return result;
 }

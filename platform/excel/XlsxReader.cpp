@@ -2,87 +2,17 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QXmlStreamReader>
-#include <QtEndian>
-#include <QtGui/private/qzipreader_p.h>
 
 #include <algorithm>
-#include <limits>
+
+#include "SpreadsheetLimits.h"
+#include "ZipArchive.h"
 
 namespace {
 
 constexpr auto kMaxRow = 1048576;
 constexpr auto kMaxColumn = 16384;
-// QZipReader keeps an entry in one QByteArray and grows its buffer by
-// doubling; past this size the doubling overflows and never ends.
-constexpr quint32 kMaxEntrySize = 1u << 30;
-constexpr int kEndRecordSize = 22;
-constexpr int kDirectoryRecordSize = 46;
-constexpr int kLocalHeaderSize = 30;
-
-quint32 le32(const char* p)
-{
-    return qFromLittleEndian<quint32>(p);
-}
-
-quint16 le16(const char* p)
-{
-    return qFromLittleEndian<quint16>(p);
-}
-
-// Checks the archive's central directory before QZipReader trusts it: a
-// damaged size field makes QZipReader::fileData loop for ever.
-bool hasSaneDirectory(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 fileSize = file.size();
-    if (fileSize < kEndRecordSize || fileSize > std::numeric_limits<qint32>::max())
-        return false;
-
-    // The end record sits in the last 22 bytes plus at most a 64 KiB comment.
-    const qint64 tailSize = qMin<qint64>(fileSize, kEndRecordSize + 0xFFFF);
-    file.seek(fileSize - tailSize);
-    const QByteArray tail = file.read(tailSize);
-    const int end = tail.lastIndexOf(QByteArrayLiteral("PK\x05\x06"));
-    if (end < 0 || end + kEndRecordSize > tail.size())
-        return false;
-    const quint16 entries = le16(tail.constData() + end + 10);
-    const quint32 directorySize = le32(tail.constData() + end + 12);
-    const quint32 directoryOffset = le32(tail.constData() + end + 16);
-    if (quint64(directoryOffset) + directorySize > quint64(fileSize))
-        return false;
-
-    file.seek(directoryOffset);
-    const QByteArray directory = file.read(directorySize);
-    int pos = 0;
-    for (int i = 0; i < entries; ++i) {
-        if (pos + kDirectoryRecordSize > directory.size())
-            return false;
-        const char* record = directory.constData() + pos;
-        if (le32(record) != 0x02014b50)
-            return false;
-        const quint32 compressedSize = le32(record + 20);
-        const quint32 size = le32(record + 24);
-        const quint32 localOffset = le32(record + 42);
-        if (size >= kMaxEntrySize || quint64(localOffset) + kLocalHeaderSize > quint64(fileSize))
-            return false;
-        // QZipReader inflates as many bytes as the directory names, whether
-        // or not the file holds them.
-        file.seek(localOffset);
-        const QByteArray local = file.read(kLocalHeaderSize);
-        if (local.size() != kLocalHeaderSize || le32(local.constData()) != 0x04034b50)
-            return false;
-        const quint64 dataStart
-            = quint64(localOffset) + kLocalHeaderSize + le16(local.constData() + 26) + le16(local.constData() + 28);
-        if (dataStart + compressedSize > quint64(fileSize))
-            return false;
-        pos += kDirectoryRecordSize + le16(record + 28) + le16(record + 30) + le16(record + 32);
-    }
-    return true;
-}
 
 // Relationship targets are relative to the folder of the part that owns them,
 // or absolute from the package root when they start with "/".
@@ -231,25 +161,45 @@ QVariant cellValue(const QStringRef& type, const QString& raw, bool hasValue, co
 } // namespace
 
 XlsxReader::XlsxReader(const QString& path)
+    : m_zip(std::make_unique<ZipArchive>(path))
 {
-    if (!hasSaneDirectory(path))
+    if (!m_zip->isOpen()) {
+        m_error = m_zip->errorString();
         return;
-    m_zip = std::make_unique<QZipReader>(path);
-    m_open = m_zip->isReadable() && m_zip->status() == QZipReader::NoError && load();
+    }
+    m_open = load();
 }
 
 XlsxReader::~XlsxReader() = default;
 
 QByteArray XlsxReader::part(const QString& name) const
 {
-    return m_zip->fileData(name);
+    QByteArray data;
+    QString error;
+    if (!m_zip->read(name, SpreadsheetLimits::kMaxPartBytes, data, &error)) {
+        m_error = error;
+        m_partFailed = true;
+    }
+    return data;
+}
+
+bool XlsxReader::fail(QXmlStreamReader& reader, const QString& partName) const
+{
+    if (m_partFailed)
+        return false;
+    m_error = QStringLiteral("the part %1 is no readable XML: %2").arg(partName, reader.errorString());
+    return false;
 }
 
 bool XlsxReader::load()
 {
     QHash<QString, Relationship> packageRels;
-    if (!parseRelationships(part(QStringLiteral("_rels/.rels")), packageRels))
+    const QByteArray packageXml = part(QStringLiteral("_rels/.rels"));
+    if (m_partFailed || !parseRelationships(packageXml, packageRels)) {
+        if (!m_partFailed)
+            m_error = QStringLiteral("the package's relationships are no readable XML");
         return false;
+    }
     QString workbookPart = QStringLiteral("xl/workbook.xml");
     for (const Relationship& rel : qAsConst(packageRels)) {
         if (rel.type.endsWith(QLatin1String("/officeDocument"))) {
@@ -259,11 +209,18 @@ bool XlsxReader::load()
     }
 
     const QByteArray workbookXml = part(workbookPart);
-    if (workbookXml.isEmpty())
+    if (workbookXml.isEmpty()) {
+        if (!m_partFailed)
+            m_error = QStringLiteral("the file holds no workbook");
         return false;
+    }
     QHash<QString, Relationship> workbookRels;
-    if (!parseRelationships(part(relsPartOf(workbookPart)), workbookRels))
+    const QByteArray relsXml = part(relsPartOf(workbookPart));
+    if (m_partFailed || !parseRelationships(relsXml, workbookRels)) {
+        if (!m_partFailed)
+            m_error = QStringLiteral("the workbook's relationships are no readable XML");
         return false;
+    }
 
     QXmlStreamReader reader(workbookXml);
     while (!reader.atEnd()) {
@@ -282,18 +239,27 @@ bool XlsxReader::load()
             rel.type.endsWith(QLatin1String("/worksheet")) ? resolveTarget(workbookPart, rel.target) : QString());
     }
     if (reader.hasError())
-        return false;
+        return fail(reader, workbookPart);
 
     for (const Relationship& rel : qAsConst(workbookRels)) {
         if (!rel.type.endsWith(QLatin1String("/sharedStrings")))
             continue;
-        QXmlStreamReader strings(part(resolveTarget(workbookPart, rel.target)));
+        const QString stringsPart = resolveTarget(workbookPart, rel.target);
+        QXmlStreamReader strings(part(stringsPart));
+        if (m_partFailed)
+            return false;
         while (!strings.atEnd()) {
-            if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("si"))
-                m_sharedStrings.append(readStringItem(strings));
+            if (strings.readNext() != QXmlStreamReader::StartElement || strings.name() != QLatin1String("si"))
+                continue;
+            if (m_sharedStrings.size() >= SpreadsheetLimits::kMaxSharedStrings) {
+                m_error = QStringLiteral("the workbook has more than %1 shared texts")
+                              .arg(SpreadsheetLimits::kMaxSharedStrings);
+                return false;
+            }
+            m_sharedStrings.append(readStringItem(strings));
         }
         if (strings.hasError())
-            return false;
+            return fail(strings, stringsPart);
         break;
     }
     return true;
@@ -309,7 +275,10 @@ bool XlsxReader::readSheet(int index, XlsxSheet& sheet) const
     if (partName.isEmpty())
         return true; // a chart sheet or a sheet without a part has no cells
 
+    m_partFailed = false;
     QXmlStreamReader reader(part(partName));
+    if (m_partFailed)
+        return false;
     int row = 0;
     int column = 0;
     while (!reader.atEnd()) {
@@ -358,8 +327,14 @@ bool XlsxReader::readSheet(int index, XlsxSheet& sheet) const
                     inlineText = readStringItem(reader);
                 }
             }
-            sheet.cells.insert(
-                qMakePair(row, column), cellValue(QStringRef(&type), raw, hasValue, inlineText, m_sharedStrings));
+            const auto key = qMakePair(row, column);
+            if (sheet.cells.size() >= SpreadsheetLimits::kMaxCells && !sheet.cells.contains(key)) {
+                m_error = QStringLiteral("the sheet \"%1\" has more than %2 cells")
+                              .arg(sheet.name)
+                              .arg(SpreadsheetLimits::kMaxCells);
+                return false;
+            }
+            sheet.cells.insert(key, cellValue(QStringRef(&type), raw, hasValue, inlineText, m_sharedStrings));
             if (sheet.cells.size() == 1) {
                 sheet.firstRow = sheet.lastRow = row;
                 sheet.firstColumn = sheet.lastColumn = column;
@@ -371,5 +346,7 @@ bool XlsxReader::readSheet(int index, XlsxSheet& sheet) const
             }
         }
     }
-    return !reader.hasError();
+    if (reader.hasError())
+        return fail(reader, partName);
+    return true;
 }

@@ -10,7 +10,8 @@
 #include <memory>
 
 class QByteArray;
-class QZipReader;
+class QXmlStreamReader;
+class ZipArchive;
 
 // The cells of one .xlsx worksheet. Rows and columns count from 1.
 struct XlsxSheet
@@ -40,17 +41,24 @@ public:
 
     // False when the file is no readable .xlsx workbook.
     bool isOpen() const { return m_open; }
+    // Why opening or the last readSheet failed.
+    QString errorString() const { return m_error; }
     QStringList sheetNames() const { return m_names; }
 
-    // Reads one worksheet; false when its part cannot be parsed.
+    // Reads one worksheet; false when its part cannot be parsed or is larger
+    // than the reading limits allow.
     bool readSheet(int index, XlsxSheet& sheet) const;
 
 private:
     bool load();
+    // An empty part when it is missing; m_partFailed when it is damaged or too large.
     QByteArray part(const QString& name) const;
+    bool fail(QXmlStreamReader& reader, const QString& partName) const;
 
-    std::unique_ptr<QZipReader> m_zip;
+    std::unique_ptr<ZipArchive> m_zip;
     bool m_open = false;
+    mutable bool m_partFailed = false;
+    mutable QString m_error;
     QStringList m_names;
     QStringList m_sheetParts; // empty when a sheet has no part
     QStringList m_sharedStrings;

@@ -56,6 +56,113 @@ QByteArray handMadeXlsx()
     return zipFolder(QStringLiteral("hand-made"));
 }
 
+// One archive entry as a hostile writer may store it: deflated, with any
+// size claimed in its headers.
+struct ZipEntry
+{
+    QString name;
+    QByteArray data;
+    qint64 claimedSize = -1; // -1: the real size
+};
+
+// Writes the archive by hand, so the size fields can lie.
+QByteArray zipEntries(const QList<ZipEntry>& entries)
+{
+    QByteArray out;
+    QByteArray directory;
+    const auto le16 = [](QByteArray& to, quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        to.append(b, 2);
+    };
+    const auto le32 = [](QByteArray& to, quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        to.append(b, 4);
+    };
+    for (const ZipEntry& entry : entries) {
+        const QByteArray zlib = qCompress(entry.data, 9);
+        const QByteArray raw = zlib.mid(6, zlib.size() - 10); // without size, zlib header and checksum
+        const QByteArray name = entry.name.toUtf8();
+        const quint32 size = quint32(entry.claimedSize < 0 ? entry.data.size() : entry.claimedSize);
+        const quint32 offset = quint32(out.size());
+        le32(out, 0x04034b50);
+        le16(out, 20);
+        le16(out, 0);
+        le16(out, 8);
+        le32(out, 0);
+        le32(out, 0); // the reader does not check the CRC
+        le32(out, quint32(raw.size()));
+        le32(out, size);
+        le16(out, quint16(name.size()));
+        le16(out, 0);
+        out += name;
+        out += raw;
+
+        le32(directory, 0x02014b50);
+        le16(directory, 20);
+        le16(directory, 20);
+        le16(directory, 0);
+        le16(directory, 8);
+        le32(directory, 0);
+        le32(directory, 0);
+        le32(directory, quint32(raw.size()));
+        le32(directory, size);
+        le16(directory, quint16(name.size()));
+        le16(directory, 0);
+        le16(directory, 0);
+        le16(directory, 0);
+        le16(directory, 0);
+        le32(directory, 0);
+        le32(directory, offset);
+        directory += name;
+    }
+    const quint32 directoryOffset = quint32(out.size());
+    out += directory;
+    le32(out, 0x06054b50);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, quint16(entries.size()));
+    le16(out, quint16(entries.size()));
+    le32(out, quint32(directory.size()));
+    le32(out, directoryOffset);
+    le16(out, 0);
+    return out;
+}
+
+// A one-sheet workbook around the given sheet part.
+QByteArray workbookWithSheet(const QByteArray& sheetXml, qint64 claimedSheetSize = -1)
+{
+    return zipEntries({
+        { QStringLiteral("_rels/.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>" },
+        { QStringLiteral("xl/workbook.xml"),
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>" },
+        { QStringLiteral("xl/_rels/workbook.xml.rels"),
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+            "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>" },
+        { QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml, claimedSheetSize },
+    });
+}
+
+QByteArray sheetXml(const QByteArray& cells)
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + cells
+        + "</sheetData></worksheet>";
+}
+
+// Keeps the reader program setting of one test.
+struct ReaderProgramGuard
+{
+    const QString saved = ExcelHelper::xlsReaderProgram();
+    ~ReaderProgramGuard() { ExcelHelper::setXlsReaderProgram(saved); }
+};
+
 } // namespace
 
 class TestExcelHelper : public QObject
@@ -77,6 +184,12 @@ private slots:
     void missingFileAppendsNothing();
     void brokenFilesGiveNoSheets_data();
     void brokenFilesGiveNoSheets();
+    void hostileFilesStayBounded_data();
+    void hostileFilesStayBounded();
+    void xlsReaderFailuresLeaveTheCallerRunning_data();
+    void xlsReaderFailuresLeaveTheCallerRunning();
+    void saveCutsOverlongTexts();
+    void saveReportsAFailedWrite();
 
 private:
     QString copyFixture(const QString& name, const QString& as) const;
@@ -418,6 +531,123 @@ void TestExcelHelper::brokenFilesGiveNoSheets()
         QTest::ignoreMessage(QtWarningMsg, "XlsReader: failed to open the requested file!");
     ExcelHelper::readFirstSheet(path, rows);
     QVERIFY(rows.isEmpty());
+}
+
+void TestExcelHelper::hostileFilesStayBounded_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+
+    // Two cells in opposite corners: the used range is the whole sheet.
+    QTest::newRow("xlsx: cells in A1 and XFD1048576")
+        << "corners.xlsx"
+        << workbookWithSheet(sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                      "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"))
+        << "more than 2000000 cells";
+
+    // A sheet part that unpacks to far more than its headers claim.
+    QByteArray bomb = sheetXml(QByteArray());
+    bomb.insert(bomb.indexOf("</sheetData>"), QByteArray(300 * 1024 * 1024, ' '));
+    QTest::newRow("xlsx: part unpacks past the limit")
+        << "bomb.xlsx" << workbookWithSheet(bomb, 1000) << "unpacks to more than";
+    bomb.clear();
+
+    // An .xls sheet whose dimensions claim 65,536 rows of 100 columns.
+    QFile xls(fixture(QStringLiteral("parts.xls")));
+    QVERIFY(xls.open(QIODevice::ReadOnly));
+    QByteArray tall = xls.readAll();
+    const int dimensions = tall.indexOf(QByteArrayLiteral("\x00\x02\x0e\x00"));
+    QVERIFY(dimensions > 0);
+    qToLittleEndian<quint32>(65536u, tall.data() + dimensions + 8);
+    qToLittleEndian<quint16>(100u, tall.data() + dimensions + 14);
+    QTest::newRow("xls: 6.5 million cells") << "tall.xls" << tall << "larger than may be read";
+}
+
+void TestExcelHelper::hostileFilesStayBounded()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QVERIFY(m_home.writeFile(name, content));
+    content.clear();
+    const QString path = m_home.filePath(name);
+
+    Sheets sheets;
+    QString why;
+    QVERIFY(!ExcelHelper::read(path, sheets, &why));
+    QVERIFY(sheets.isEmpty());
+    QVERIFY2(why.contains(error), qPrintable(why));
+
+    Rows rows;
+    why.clear();
+    QVERIFY(!ExcelHelper::readFirstSheet(path, 1, {}, rows, &why));
+    QVERIFY(rows.isEmpty());
+    QVERIFY2(why.contains(error), qPrintable(why));
+}
+
+void TestExcelHelper::xlsReaderFailuresLeaveTheCallerRunning_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("damaged file") << "damaged.xls" << QString() << "the file is damaged";
+    QTest::newRow("no reader program") << "parts.xls" << "/nonexistent/xlsreader" << "cannot be started";
+}
+
+void TestExcelHelper::xlsReaderFailuresLeaveTheCallerRunning()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, program);
+    QFETCH(QString, error);
+    ReaderProgramGuard guard;
+    if (!program.isEmpty())
+        ExcelHelper::setXlsReaderProgram(program);
+
+    Sheets sheets;
+    QString why;
+    QVERIFY(!ExcelHelper::read(copyFixture(file, QStringLiteral("in.xls")), sheets, &why));
+    QVERIFY(sheets.isEmpty());
+    QVERIFY2(why.contains(error), qPrintable(why));
+
+    // Still here, and the next good file reads as before.
+    ExcelHelper::setXlsReaderProgram(guard.saved);
+    QVERIFY(ExcelHelper::read(fixture(QStringLiteral("parts.xls")), sheets, &why));
+    QCOMPARE(sheets.size(), 2);
+}
+
+void TestExcelHelper::saveCutsOverlongTexts()
+{
+    const QString path = m_home.filePath(QStringLiteral("long.xlsx"));
+    const QString longText = QString(40000, QLatin1Char('x'));
+    // A surrogate pair straddling the limit is not split.
+    const QString straddling = QString(ExcelHelper::kMaxCellText - 1, QLatin1Char('y')) + QStringLiteral("😀z");
+    const Rows rows = {
+        texts({ QStringLiteral("编号"), QStringLiteral("备注") }),
+        texts({ QStringLiteral("A-001"), longText }),
+        texts({ QStringLiteral("A-002"), straddling }),
+        texts({ QStringLiteral("A-003"), QStringLiteral("短") }),
+    };
+    const ExcelHelper::SaveResult result = ExcelHelper::save(path, qMakePair(QStringLiteral("报价单"), rows));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.cutCells, (QList<QPair<int, int>> { { 1, 1 }, { 2, 1 } }));
+
+    Sheets sheets;
+    QVERIFY(ExcelHelper::read(path, sheets));
+    const Rows& read = sheets.at(0).second;
+    QCOMPARE(read.size(), 4);
+    QCOMPARE(read.at(1).at(1).toString(), longText.left(ExcelHelper::kMaxCellText));
+    QCOMPARE(read.at(2).at(1).toString(), straddling.left(ExcelHelper::kMaxCellText - 1));
+    QCOMPARE(read.at(3), rows.at(3));
+}
+
+void TestExcelHelper::saveReportsAFailedWrite()
+{
+    const ExcelHelper::SaveResult result = ExcelHelper::save(
+        m_home.filePath(QStringLiteral("no/such/folder/x.xlsx")), qMakePair(QStringLiteral("S"), Rows { texts({ "a" }) }));
+    QVERIFY(!result.ok);
+    QVERIFY(!result.error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestExcelHelper)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QString>
+
+// Reads the entries of a zip archive (an .xlsx package) without trusting its
+// size fields: the central directory is checked against the file, and an
+// entry is inflated with a count of the bytes that really come out, stopping
+// at the caller's limit.
+class ZipArchive final
+{
+public:
+    explicit ZipArchive(const QString& path);
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // False when the file is no readable zip archive; errorString() says why.
+    bool isOpen() const { return m_open; }
+    QString errorString() const { return m_error; }
+
+    bool contains(const QString& name) const { return m_entries.contains(name); }
+
+    // The entry's bytes; empty when it is missing. An entry that inflates to
+    // more than maxSize bytes, or is damaged, gives false and an error.
+    bool read(const QString& name, qint64 maxSize, QByteArray& data, QString* error) const;
+
+private:
+    struct Entry
+    {
+        quint16 method = 0;
+        quint32 compressedSize = 0;
+        quint64 dataOffset = 0;
+    };
+
+    bool load();
+
+    mutable QFile m_file;
+    QHash<QString, Entry> m_entries;
+    bool m_open = false;
+    QString m_error;
+};
