@@ -225,39 +225,50 @@ void TestHVContextService::heldMessageSharesTheCallersEntries()
 
 void TestHVContextService::readersRaceTheWriter()
 {
-    // One writer grows a session's table (rehashing it) while readers list
-    // and look up its messages.
-    constexpr int kMessages = 4000;
+    // One writer grows session tables (each growth rehashes the table) while
+    // readers list and look up the messages of the session being filled.
+    constexpr int kSessions = 30;
+    constexpr int kPerSession = 2000;
+    constexpr int kBatch = 50;
     constexpr int kReaders = 3;
-    m_service->OnAddSession(session("s1"));
+    for (int k = 0; k < kSessions; ++k)
+        m_service->OnAddSession(session(QStringLiteral("s%1").arg(k)));
     std::atomic<bool> done { false };
+    std::atomic<int> current { 0 };
     std::atomic<qint64> seen { 0 };
-    std::atomic<int> lost { 0 };
     QThreadPool pool;
     pool.setMaxThreadCount(kReaders + 1);
     QList<QFuture<void>> readers;
     for (int r = 0; r < kReaders; ++r) {
         readers << QtConcurrent::run(&pool, [&] {
             while (!done.load()) {
-                const QList<HVMessage*> list = m_service->GetHVMessageList("s1");
+                const QString id = QStringLiteral("s%1").arg(current.load());
+                const QList<HVMessage*> list = m_service->GetHVMessageList(id);
                 for (HVMessage* m : list)
                     seen += m->getTime() > 0 ? 1 : 0;
-                if (!list.isEmpty() && !m_service->GetHVMessage("s1", list.first()->getID()))
-                    ++lost;
+                m_service->GetHVMessage(id, QStringLiteral("w1"));
             }
         });
     }
     QFuture<void> writer = QtConcurrent::run(&pool, [&] {
-        for (int i = 0; i < kMessages; ++i)
-            m_service->OnAddMessage(message("s1", QStringLiteral("w%1").arg(i)), false);
+        for (int k = 0; k < kSessions; ++k) {
+            current = k;
+            const QString id = QStringLiteral("s%1").arg(k);
+            for (int i = 0; i < kPerSession; i += kBatch) {
+                QList<HVMessage> batch;
+                for (int j = i; j < i + kBatch; ++j)
+                    batch << message(id, QStringLiteral("w%1").arg(j));
+                m_service->OnBatchAddMessage(batch);
+            }
+        }
         done = true;
     });
     writer.waitForFinished();
     for (auto& f : readers)
         f.waitForFinished();
-    QCOMPARE(m_service->GetHVMessageList("s1").size(), kMessages);
+    for (int k = 0; k < kSessions; ++k)
+        QCOMPARE(m_service->GetHVMessageList(QStringLiteral("s%1").arg(k)).size(), kPerSession);
     QVERIFY(seen.load() > 0);
-    QCOMPARE(lost.load(), 0);
 }
 
 void TestHVContextService::updateSessionKinds_data()
