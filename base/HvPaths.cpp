@@ -77,8 +77,11 @@ bool HvPaths::makePrivateFile(const QString& path)
     return QFile::setPermissions(path, kPrivateFile);
 }
 
-void HvPaths::makePrivateFolders()
+void HvPaths::protectFolders()
 {
-    for (const char* folder : { "config", "localdb", "rec/files", "dmp", "checkpoint", "static", "logs" })
-        makePrivateDir(path(QLatin1String(folder)));
+    for (const char* folder : { "config", "localdb", "rec", "rec/files", "dmp", "checkpoint", "static", "logs" }) {
+        const QString dir = path(QLatin1String(folder));
+        if (QFileInfo(dir).isDir())
+            QFile::setPermissions(dir, kPrivateDir);
+    }
 }

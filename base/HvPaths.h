@@ -23,8 +23,9 @@ public:
     // narrows an existing one to that. False when neither works.
     static bool makePrivateFile(const QString& path);
 
-    // The program's writable folders, each made private (see makePrivateDir).
-    static void makePrivateFolders();
+    // Narrows those of the program's writable folders that exist (left by an
+    // older version) to 0700; creates none.
+    static void protectFolders();
 
     static constexpr auto kHomeVariable = "QUORVEL_HOME";
 };

@@ -34,7 +34,7 @@ HVPlatform::HVPlatform()
     qRegisterMetaType<HVEventMessage>("HVEventMessage");
     qRegisterMetaType<HVStateArgs>("HVStateArgs");
     // Message history, logs and dumps live in these folders.
-    HvPaths::makePrivateFolders();
+    HvPaths::protectFolders();
     m_context = std::make_unique<HVContextServiceImpl>([this] {
         HVContextServiceImpl::Plugins plugins;
         plugins.business = m_business;
