@@ -1,0 +1,519 @@
+#include "DesktopTools.h"
+
+#include "ExeFileVersion.h"
+#include "GlobalShortcut.h"
+#include "HVMessage.h"
+#include "HVOssEvent.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "IDataPersitenceService.h"
+#include "QtImageViewer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace {
+
+constexpr auto kImageType = 5u;
+constexpr auto kPreviewPauseMs = 600;
+// The mid-grey a decoder fills in for image data not yet received.
+constexpr QRgb kMissingPixel = 0xFF808080;
+constexpr auto kContent = "business_content";
+constexpr auto kLocal = "business";
+constexpr auto kThumbSuffix = "_thumbnail1000";
+
+enum FileState
+{
+    NoFile = 0,
+    Downloading = 1,
+    Present = 2,
+};
+
+// Parameters of an image message, read and written the way chat messages
+// keep them: content in "business_content", local state in "business".
+QVariant contentParam(const HVMessage& m, const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    if (m.containsExtendParam(name, QString::fromLatin1(kContent)))
+        return m.getExtendParam(name, QString::fromLatin1(kContent));
+    if (m.containsExtendParam(name, QString::fromLatin1(kLocal)))
+        return m.getExtendParam(name, QString::fromLatin1(kLocal));
+    return QVariant();
+}
+
+void setContentParam(HVMessage& m, const char* key, const QVariant& value)
+{
+    m.setExtendParam(QString::fromLatin1(key), value, QString::fromLatin1(kContent));
+}
+
+QString localParam(const HVMessage& m, const char* key)
+{
+    return m.getExtendParam(QString::fromLatin1(key), QString::fromLatin1(kLocal)).toString();
+}
+
+void setLocalParam(HVMessage& m, const char* key, const QVariant& value)
+{
+    m.setExtendParam(QString::fromLatin1(key), value, QString::fromLatin1(kLocal));
+}
+
+QString urlOf(const HVMessage& m)
+{
+    return contentParam(m, "url").toString();
+}
+
+uint sizeOf(const HVMessage& m)
+{
+    return contentParam(m, "size").toUInt();
+}
+
+bool isNonEmptyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.size() > 0;
+}
+
+QString thumbKey(const HVMessage& m)
+{
+    return m.getID() + QLatin1String(kThumbSuffix);
+}
+
+HVOssInterface* oss()
+{
+    return HVOssInterface::GetInstance();
+}
+
+void saveMessage(HVMessage& m)
+{
+    if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
+        store->SaveMessage(&m);
+}
+
+// The file state of an image from its local files and the transfer queue.
+void updateFileState(HVMessage& m)
+{
+    if (localParam(m, "localPath").isEmpty() && !urlOf(m).isEmpty())
+        setLocalParam(m, "localPath", oss()->getLocalPath(urlOf(m)));
+    const auto fromTask = [&m](const std::shared_ptr<TaskItem>& task) {
+        setLocalParam(m, "file_state", task ? Downloading : NoFile);
+        setLocalParam(m, "file_progress", task ? uint(task->progress.load()) : 0u);
+    };
+    const QFileInfo local(localParam(m, "localPath"));
+    if (isNonEmptyFile(local.filePath())) {
+        setContentParam(m, "size", uint(local.size()));
+        setContentParam(m, "ext", local.suffix());
+        setLocalParam(m, "file_state", Present);
+    } else {
+        fromTask(oss()->getTaskItem(m.getID()));
+    }
+    const QString thumb = localParam(m, "thumb1000LocalPath");
+    if (localParam(m, "file_state").toInt() == Downloading && !thumb.isEmpty()) {
+        if (isNonEmptyFile(thumb))
+            setLocalParam(m, "file_state", Present);
+        else
+            fromTask(oss()->getTaskItem(thumbKey(m)));
+    }
+}
+
+// Queues the download of the whole image unless it is local already.
+void downloadAttachment(HVMessage& m)
+{
+    updateFileState(m);
+    if (isNonEmptyFile(localParam(m, "localPath")))
+        return;
+    setLocalParam(m, "file_state", Downloading);
+    HVFileInfo info;
+    info.key_id = m.getID();
+    info.msg_id = m.getID();
+    info.url = urlOf(m);
+    info.local_path = oss()->getLocalPath(info.url);
+    if (localParam(m, "localPath") != info.local_path) {
+        setLocalParam(m, "localPath", info.local_path);
+        saveMessage(m);
+    }
+    oss()->AddTask(info, TaskDownload, TaskPriorNormal);
+}
+
+// What a preview is composed from, taken on the GUI thread.
+struct PreviewSource
+{
+    QString messageId;
+    uint size = 0;
+    QSize picture;
+    QString thumbPath;
+    QString thumb1000Path;
+};
+
+QImage composePreviewImage(const PreviewSource& source)
+{
+    QSize canvasSize = source.picture;
+    if (source.size >= uint(kWholeImageLimit))
+        canvasSize = canvasSize.scaled(QSize(kReducedImageSide, kReducedImageSide), Qt::KeepAspectRatio);
+    QImage canvas(canvasSize.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+
+    const QImage thumb = isNonEmptyFile(source.thumbPath) ? QImage(source.thumbPath) : QImage();
+    if (!thumb.isNull()) {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(canvas.rect(), thumb);
+    }
+    if (!source.thumb1000Path.isEmpty()) {
+        const QImage partial(source.thumb1000Path + QStringLiteral(".temp"));
+        if (!partial.isNull()) {
+            const QImage received = partial.convertToFormat(QImage::Format_ARGB32);
+            const int width = qMin(received.width(), canvas.width());
+            const int height = qMin(received.height(), canvas.height());
+            for (int y = 0; y < height; ++y) {
+                const auto* from = reinterpret_cast<const QRgb*>(received.constScanLine(y));
+                auto* to = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    if (from[x] != kMissingPixel)
+                        to[x] = from[x];
+                }
+            }
+        }
+        const QImage complete = isNonEmptyFile(source.thumb1000Path) ? QImage(source.thumb1000Path) : QImage();
+        if (!complete.isNull())
+            return complete;
+    }
+    return canvas;
+}
+
+// The viewer and the messages it pages through. Transfer signals reach it
+// queued, so all of this is touched on the GUI thread only.
+class ImageViewerFeeder final : public QObject
+{
+public:
+    QtImageViewer* viewer = nullptr;
+    // Copies share their parameters with the caller's messages, so a
+    // message the caller deletes never leaves a dangling entry here.
+    QList<HVMessage> messages;
+    std::atomic<bool> previewBusy { false };
+    std::function<QRect()> areaSource;
+
+    HVMessage* currentMessage()
+    {
+        if (!viewer)
+            return nullptr;
+        const int index = viewer->currentIndex();
+        return index >= 0 && index < messages.size() ? &messages[index] : nullptr;
+    }
+
+    void onIndexChanged();
+    void onViewSource();
+    void onDownloadProgress(const HVFileInfo& file, uint progress);
+    void onDownloadFinished(const HVFileInfo& file, uint result);
+};
+
+ImageViewerFeeder* feeder()
+{
+    static ImageViewerFeeder* instance = [] {
+        auto* created = new ImageViewerFeeder;
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            created->moveToThread(app->thread());
+            created->setParent(app);
+        }
+        return created;
+    }();
+    return instance;
+}
+
+ScreenCapturer& screenCapturer()
+{
+    static ScreenCapturer capturer;
+    return capturer;
+}
+
+std::shared_ptr<QPixmap> grabPrimaryScreen()
+{
+    static bool capturing = false;
+    if (capturing)
+        return nullptr;
+    capturing = true;
+    std::shared_ptr<QPixmap> picture;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QPixmap grabbed = screen->grabWindow(0);
+        if (!grabbed.isNull())
+            picture = std::make_shared<QPixmap>(grabbed);
+    }
+    capturing = false;
+    return picture;
+}
+
+void ImageViewerFeeder::onIndexChanged()
+{
+    HVMessage* message = currentMessage();
+    if (!viewer)
+        return;
+    viewer->hideViewSourceButton();
+    if (!message)
+        return;
+    updateFileState(*message);
+    const int index = viewer->currentIndex();
+
+    const QString local = localParam(*message, "localPath");
+    if (isNonEmptyFile(local)) {
+        viewer->showProgress(-1);
+        viewer->imageList()[index] = local;
+        return;
+    }
+    const QString thumb = localParam(*message, "thumb1000LocalPath");
+    if (isNonEmptyFile(thumb) && !QImage(thumb).isNull()) {
+        viewer->showProgress(-1);
+        viewer->imageList()[index] = thumb;
+        viewer->setSourceImageSize(int(sizeOf(*message)));
+        return;
+    }
+    const auto task = getMessageImage(message);
+    viewer->showProgress(task ? int(task->progress.load()) : 0);
+}
+
+void ImageViewerFeeder::onViewSource()
+{
+    HVMessage* message = currentMessage();
+    if (!viewer)
+        return;
+    viewer->hideViewSourceButton();
+    if (!message)
+        return;
+    updateFileState(*message);
+    const QString local = localParam(*message, "localPath");
+    if (isNonEmptyFile(local)) {
+        viewer->showProgress(-1);
+        viewer->imageList()[viewer->currentIndex()] = local;
+        viewer->updateViewImage();
+        return;
+    }
+    auto task = oss()->getTaskItem(message->getID());
+    if (!task) {
+        downloadAttachment(*message);
+        task = oss()->getTaskItem(message->getID());
+    }
+    viewer->showProgress(task ? int(task->progress.load()) : 0);
+}
+
+void ImageViewerFeeder::onDownloadProgress(const HVFileInfo& file, uint progress)
+{
+    if (!viewer || !viewer->isVisible())
+        return;
+    HVMessage* message = currentMessage();
+    if (!message)
+        return;
+    const bool reduced = file.key_id == thumbKey(*message);
+    const bool whole = file.key_id == message->getID();
+    if (!reduced && !whole)
+        return;
+    viewer->showProgress(int(progress));
+    if (whole && sizeOf(*message) >= uint(kWholeImageLimit))
+        return;
+    if (previewBusy.exchange(true))
+        return;
+
+    PreviewSource source;
+    source.messageId = message->getID();
+    source.size = sizeOf(*message);
+    source.picture = QSize(contentParam(*message, "picWidth").toInt(), contentParam(*message, "picHeight").toInt());
+    source.thumbPath = localParam(*message, "thumbLocalPath");
+    source.thumb1000Path = localParam(*message, "thumb1000LocalPath");
+    QThreadPool::globalInstance()->start([this, source] {
+        const QImage preview = composePreviewImage(source);
+        QMetaObject::invokeMethod(
+            this,
+            [this, preview, id = source.messageId] {
+                HVMessage* shown = currentMessage();
+                if (shown && shown->getID() == id)
+                    viewer->setViewImage(preview);
+            },
+            Qt::QueuedConnection);
+        // At most one preview about every 600 ms while a download runs.
+        QThread::msleep(kPreviewPauseMs);
+        previewBusy = false;
+    });
+}
+
+void ImageViewerFeeder::onDownloadFinished(const HVFileInfo& file, uint result)
+{
+    if (!viewer || !viewer->isVisible())
+        return;
+    HVMessage* message = currentMessage();
+    if (!message || file.msg_id != message->getID())
+        return;
+    viewer->showProgress(-1);
+    if (result == 200)
+        viewer->updateViewImage();
+}
+
+} // namespace
+
+void createImageViewer()
+{
+    ImageViewerFeeder* f = feeder();
+    if (f->viewer)
+        return;
+    qRegisterMetaType<HVFileInfo>("HVFileInfo");
+    f->viewer = new QtImageViewer;
+    f->viewer->setWindowTitle(QStringLiteral("图片查看"));
+    QObject::connect(f->viewer, &QtImageViewer::viewIndexChanged, f, [f] { f->onIndexChanged(); });
+    QObject::connect(f->viewer, &QtImageViewer::viewSourceImage, f, [f] { f->onViewSource(); });
+    static bool transfersConnected = false;
+    if (!transfersConnected) {
+        transfersConnected = true;
+        const HVOssEvent* events = oss()->eventObject();
+        QObject::connect(
+            events, &HVOssEvent::DownloadProcess, f,
+            [f](const HVFileInfo& file, uint progress) { f->onDownloadProgress(file, progress); },
+            Qt::QueuedConnection);
+        QObject::connect(
+            events, &HVOssEvent::DownloadFinished, f,
+            [f](const HVFileInfo& file, uint result) { f->onDownloadFinished(file, result); }, Qt::QueuedConnection);
+    }
+}
+
+QtImageViewer* imageViewer()
+{
+    return feeder()->viewer;
+}
+
+void destroyImageViewer()
+{
+    ImageViewerFeeder* f = feeder();
+    delete f->viewer;
+    f->viewer = nullptr;
+}
+
+void setImageViewerAreaSource(std::function<QRect()> source)
+{
+    feeder()->areaSource = std::move(source);
+}
+
+void showImageViewer(const QStringList& paths, int index)
+{
+    createImageViewer();
+    ImageViewerFeeder* f = feeder();
+    const QRect area = f->areaSource ? f->areaSource() : QRect();
+    if (area.isValid())
+        f->viewer->setAvailableRect(area);
+    else
+        f->viewer->resetAvailableRect();
+    f->viewer->setAutoResize(true);
+    f->viewer->setImageList(paths, index);
+    f->viewer->show();
+    f->viewer->activateWindow();
+}
+
+void showImageMessages(const QList<HVMessage*>& messages, int index)
+{
+    QList<HVMessage> copies;
+    for (HVMessage* message : messages) {
+        if (message)
+            copies.append(*message);
+    }
+    feeder()->messages = copies;
+    QStringList paths;
+    for (int i = 0; i < copies.size(); ++i)
+        paths << QString();
+    showImageViewer(paths, index);
+}
+
+void showImageFiles(const QStringList& paths, int index)
+{
+    QList<HVMessage> messages;
+    for (const QString& path : paths) {
+        HVMessage message;
+        message.setType(kImageType);
+        message.setID(path);
+        setContentParam(message, "url", path);
+        if (QFileInfo::exists(path))
+            setLocalParam(message, "localPath", path);
+        message.setTempParam(QStringLiteral("isTemp"), true);
+        messages.append(message);
+    }
+    QList<HVMessage*> pointers;
+    for (HVMessage& message : messages)
+        pointers << &message;
+    showImageMessages(pointers, index);
+}
+
+std::shared_ptr<TaskItem> getMessageImage(HVMessage* message)
+{
+    if (!message || isNonEmptyFile(localParam(*message, "localPath")))
+        return nullptr;
+    HVMessage& m = *message;
+    if (sizeOf(m) == 0 || contentParam(m, "picWidth").toUInt() == 0) {
+        const ImageInfo info = oss()->getImageInfo(urlOf(m));
+        setContentParam(m, "size", info.fileSize);
+        setContentParam(m, "picWidth", info.width);
+        setContentParam(m, "picHeight", info.height);
+        saveMessage(m);
+    }
+    if (sizeOf(m) < uint(kWholeImageLimit)) {
+        auto task = oss()->getTaskItem(m.getID());
+        if (!task) {
+            downloadAttachment(m);
+            task = oss()->getTaskItem(m.getID());
+        }
+        setLocalParam(m, "thumb1000LocalPath", localParam(m, "localPath"));
+        return task;
+    }
+    const QString key = thumbKey(m);
+    auto task = oss()->getTaskItem(key);
+    if (!task) {
+        HVFileInfo info;
+        info.url = urlOf(m) + QStringLiteral("@%1w_%1h.jpg").arg(kReducedImageSide);
+        info.local_path = oss()->getLocalPath(info.url);
+        info.msg_id = m.getID();
+        info.key_id = key;
+        setLocalParam(m, "thumb1000LocalPath", info.local_path);
+        setLocalParam(m, "file_state", Downloading);
+        oss()->AddTask(info, TaskDownload, TaskPriorNormal);
+    }
+    return task;
+}
+
+void setScreenCapturer(ScreenCapturer capturer)
+{
+    screenCapturer() = std::move(capturer);
+}
+
+std::shared_ptr<QPixmap> captureScreen()
+{
+    createImageViewer();
+    const ScreenCapturer& capturer = screenCapturer();
+    return capturer ? capturer() : grabPrimaryScreen();
+}
+
+void copyScreenToClipboard()
+{
+    const auto picture = captureScreen();
+    if (picture && !picture->isNull())
+        QGuiApplication::clipboard()->setPixmap(*picture, QClipboard::Clipboard);
+}
+
+bool registerScreenshotHotKey()
+{
+    GlobalShortcut* shortcut = GlobalShortcut::instance();
+    const bool registered
+        = shortcut->registerHotKey(QKeySequence::fromString(QStringLiteral("ALT+A"), QKeySequence::NativeText));
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        QObject::connect(
+            shortcut, &GlobalShortcut::keyPress, shortcut, [](QKeyEvent) { copyScreenToClipboard(); },
+            Qt::DirectConnection);
+    }
+    return registered;
+}
+
+QString getAppFileVersion()
+{
+    return getExeFileVersion();
+}
