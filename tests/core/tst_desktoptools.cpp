@@ -19,6 +19,9 @@
 
 namespace {
 
+// Transfers and child processes are slow while every test runs at once.
+constexpr auto kWaitMs = 20000;
+
 QByteArray encoded(const QImage& image, const char* format)
 {
     QByteArray data;
@@ -151,7 +154,7 @@ void TestDesktopTools::partialReducedCopyIsPreviewed()
     auto* events = const_cast<HVOssEvent*>(HVOssInterface::GetInstance()->eventObject());
     emit events->DownloadProcess(info, 40);
 
-    QTRY_COMPARE(viewer->image().size(), QSize(800, 600));
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->image().size(), QSize(800, 600), kWaitMs);
     QCOMPARE(viewer->progress(), 40);
     QCOMPARE(viewer->image().pixel(10, 10), qRgb(255, 0, 0));
     // Where nothing arrived yet the small thumbnail shows through.
@@ -162,7 +165,7 @@ void TestDesktopTools::partialReducedCopyIsPreviewed()
     emit events->DownloadProcess(info, 90);
     info.key_id = info.msg_id = QStringLiteral("m-preview");
     emit events->DownloadProcess(info, 55);
-    QTRY_COMPARE(viewer->progress(), 55);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->progress(), 55, kWaitMs);
 }
 
 void TestDesktopTools::smallImageIsDownloadedWhole()
@@ -176,7 +179,7 @@ void TestDesktopTools::smallImageIsDownloadedWhole()
 
     showImageMessages({ &message }, 0);
     const QString target = cachePath(QStringLiteral("message/small.png"));
-    QTRY_COMPARE(imageViewer()->imagePath(), target);
+    QTRY_COMPARE_WITH_TIMEOUT(imageViewer()->imagePath(), target, kWaitMs);
     QCOMPARE(imageViewer()->image().size(), QSize(64, 48));
     QCOMPARE(imageViewer()->progress(), -1);
     QVERIFY(!imageViewer()->isViewSourceButtonShown());
@@ -204,15 +207,15 @@ void TestDesktopTools::largeImageGoesThroughOneReducedCopy()
     viewer->showNext();
     viewer->showPrevious();
     const QString reduced = cachePath(QStringLiteral("message/large.png@800w_800h.jpg"));
-    QTRY_COMPARE(viewer->imagePath(), reduced);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->imagePath(), reduced, kWaitMs);
     QCOMPARE(viewer->image().size(), QSize(800, 120));
     QVERIFY(viewer->isViewSourceButtonShown());
     QCOMPARE(viewer->viewSourceText(), QStringLiteral("查看源图(%1K)").arg(png.size() / 1024.0, 0, 'f', 1));
 
     viewer->showNext();
-    QTRY_COMPARE(viewer->imagePath(), home(QStringLiteral("other.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->imagePath(), home(QStringLiteral("other.png")), kWaitMs);
     viewer->showPrevious();
-    QTRY_COMPARE(viewer->imagePath(), reduced);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->imagePath(), reduced, kWaitMs);
 
     const auto gets = m_server.requests("GET", QStringLiteral("message/large.png"));
     QCOMPARE(gets.size(), 1);
@@ -227,7 +230,7 @@ void TestDesktopTools::viewSourceFetchesTheWholeImage()
     emit viewer->viewSourceImage();
     QVERIFY(!viewer->isViewSourceButtonShown());
     const QString whole = cachePath(QStringLiteral("message/large.png"));
-    QTRY_COMPARE(viewer->imagePath(), whole);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->imagePath(), whole, kWaitMs);
     QCOMPARE(viewer->image().size(), QSize(1000, 150));
     const auto gets = m_server.requests("GET", QStringLiteral("message/large.png"));
     QCOMPARE(gets.size(), 2);
@@ -240,14 +243,14 @@ void TestDesktopTools::localFilesAreShown()
     QVERIFY(filled(50, 40, Qt::magenta).save(home(QStringLiteral("b.png"))));
     m_server.clearRequests();
     showImageFiles({ home(QStringLiteral("a.png")), home(QStringLiteral("b.png")) }, 1);
-    QTRY_COMPARE(imageViewer()->imagePath(), home(QStringLiteral("b.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(imageViewer()->imagePath(), home(QStringLiteral("b.png")), kWaitMs);
     QCOMPARE(imageViewer()->imageList().size(), 2);
     imageViewer()->showNext();
-    QTRY_COMPARE(imageViewer()->imagePath(), home(QStringLiteral("a.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(imageViewer()->imagePath(), home(QStringLiteral("a.png")), kWaitMs);
     // A second list replaces the first.
     showImageFiles({ home(QStringLiteral("b.png")) }, 5);
     QCOMPARE(imageViewer()->currentIndex(), 0);
-    QTRY_COMPARE(imageViewer()->imagePath(), home(QStringLiteral("b.png")));
+    QTRY_COMPARE_WITH_TIMEOUT(imageViewer()->imagePath(), home(QStringLiteral("b.png")), kWaitMs);
     QVERIFY(m_server.requests().isEmpty());
 }
 

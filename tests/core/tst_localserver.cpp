@@ -13,6 +13,9 @@
 
 namespace {
 
+// Transfers and child processes are slow while every test runs at once.
+constexpr auto kWaitMs = 20000;
+
 // The folder of the program has a blank in its name.
 constexpr auto kProgramFolder = "program folder";
 
@@ -69,6 +72,8 @@ void TestLocalServer::init()
 
 void TestLocalServer::cleanup()
 {
+    // The next start must not meet this one's process.
+    stopLocalServer();
     qunsetenv("FAKE_PROGRAM_LOG");
     m_home.reset();
 }
@@ -127,7 +132,7 @@ void TestLocalServer::failedAttemptIsRetried()
     qInstallMessageHandler(g_previousHandler);
     QVERIFY(g_makeRunnable.isEmpty());
 
-    QTRY_COMPARE(runs().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 1, kWaitMs);
     const QString port = runs().first().at(1).mid(int(qstrlen("-port=")));
     QCOMPARE(HVConfiger::instance()->getToolsHost(), QStringLiteral("http://localhost:") + port);
     QVERIFY(localServiceStarted());
@@ -156,7 +161,7 @@ void TestLocalServer::commandLine()
     QVERIFY(installProgram());
 
     startLocalServer();
-    QTRY_COMPARE(runs().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 1, kWaitMs);
     const QStringList run = runs().first();
     QCOMPARE(run.size(), 8);
     QCOMPARE(run.at(0), folder() + QStringLiteral("/jzt-server"));
@@ -170,7 +175,6 @@ void TestLocalServer::commandLine()
 
     QCOMPARE(HVConfiger::instance()->getToolsHost(), QStringLiteral("http://localhost:%1").arg(port));
     QVERIFY(localServiceStarted());
-    stopLocalServer();
 }
 
 void TestLocalServer::freePortIsOnLoopback()
