@@ -33,12 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     codec.Encode(message);
 
     HVMessage topLevel;
-    codec.DecodePubSub(topLevel, {{QStringLiteral("content"), text}, {QStringLiteral("delay"), QString()}});
+    codec.DecodePubSub(topLevel, { { QStringLiteral("content"), text }, { QStringLiteral("delay"), QString() } });
 
-    const QVariantHash item{{QStringLiteral("content"), text}};
-    const QVariantHash items{{QStringLiteral("item"), item}};
-    const QVariantHash event{{QStringLiteral("items"), items}};
+    const QVariantHash item { { QStringLiteral("content"), text } };
+    const QVariantHash items { { QStringLiteral("item"), item } };
+    const QVariantHash event { { QStringLiteral("items"), items } };
     HVMessage nested;
-    codec.DecodePubSub(nested, {{QStringLiteral("event"), event}});
+    codec.DecodePubSub(nested, { { QStringLiteral("event"), event } });
     return 0;
 }

@@ -124,8 +124,8 @@ void ChatMessage::setText(const QString& text)
 
 const QStringList& ChatMessage::subtypeNames()
 {
-    static const QStringList names = {QStringLiteral("all"), QStringLiteral("own"), QStringLiteral("other"),
-                                      QStringLiteral("none")};
+    static const QStringList names
+        = { QStringLiteral("all"), QStringLiteral("own"), QStringLiteral("other"), QStringLiteral("none") };
     return names;
 }
 
@@ -470,11 +470,7 @@ QString ChatMessage::makeObjectKey(const QString& myId, quint64 msecs, const QSt
         } while (taken.contains(digits) && taken.size() < 10000);
         taken.insert(digits);
     }
-    return QStringLiteral("message/%1_%2_%3.%4")
-        .arg(myId)
-        .arg(msecs)
-        .arg(digits, 4, 10, QLatin1Char('0'))
-        .arg(ext);
+    return QStringLiteral("message/%1_%2_%3.%4").arg(myId).arg(msecs).arg(digits, 4, 10, QLatin1Char('0')).arg(ext);
 }
 
 bool ChatMessage::isSafeObjectKey(const QString& key)
@@ -482,7 +478,7 @@ bool ChatMessage::isSafeObjectKey(const QString& key)
     if (key.isEmpty())
         return false;
     // Checked both as written and as the cache will decode it.
-    for (const QString& text : {key, QUrl::fromPercentEncoding(key.toUtf8())}) {
+    for (const QString& text : { key, QUrl::fromPercentEncoding(key.toUtf8()) }) {
         if (text.contains(QLatin1Char('\\')) || text.contains(QChar(0)) || text.startsWith(QLatin1Char('/')))
             return false;
         for (const QString& segment : text.split(QLatin1Char('/'))) {

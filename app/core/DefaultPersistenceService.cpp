@@ -125,14 +125,14 @@ QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString session
     MessageDB* db = ensureMessageDB();
     QList<HVMessage> rows;
     if (limit < 1) {
-        db->selectWhere(messageTable(), {{QStringLiteral("session_id"), sessionId}}, rows);
+        db->selectWhere(messageTable(), { { QStringLiteral("session_id"), sessionId } }, rows);
     } else {
         // Newest first; nothing is deleted here (other sessions' messages
         // are not ours to compact).
         db->queryRows(QStringLiteral("select * from %1 where %2=? order by %3 desc limit %4 offset 0")
                           .arg(messageTable(), QStringLiteral("session_id"), QStringLiteral("msg_time"))
                           .arg(limit),
-                      {sessionId}, rows);
+            { sessionId }, rows);
     }
     return byId(rows);
 }

@@ -29,9 +29,20 @@ struct TypeTables
     TypeTables()
     {
         const QList<QPair<uint, const char*>> rows = {
-            {2, "text"},     {3, "echo"},   {5, "image"}, {6, "file"},    {7, "audio"},
-            {8, "inquiry"},  {9, "quote"},  {10, "order"}, {11, "link"},  {14, "pay"},
-            {12, "notice"},  {13, "card"},  {15, "pack"},  {16, "read"},
+            { 2, "text" },
+            { 3, "echo" },
+            { 5, "image" },
+            { 6, "file" },
+            { 7, "audio" },
+            { 8, "inquiry" },
+            { 9, "quote" },
+            { 10, "order" },
+            { 11, "link" },
+            { 14, "pay" },
+            { 12, "notice" },
+            { 13, "card" },
+            { 15, "pack" },
+            { 16, "read" },
         };
         for (const auto& row : rows) {
             names.insert(row.first, QString::fromLatin1(row.second));
@@ -79,8 +90,8 @@ QVariantHash hashOf(const QVariant& value)
 
 const QStringList& senderKeys()
 {
-    static const QStringList keys = {QStringLiteral("nick"), QStringLiteral("userId"), QStringLiteral("organName"),
-                                     QStringLiteral("organId"), QStringLiteral("organAbbr")};
+    static const QStringList keys = { QStringLiteral("nick"), QStringLiteral("userId"), QStringLiteral("organName"),
+        QStringLiteral("organId"), QStringLiteral("organAbbr") };
     return keys;
 }
 
@@ -135,12 +146,12 @@ QString HVCodecImpl::Encode(HVMessage message)
         // somebody else.
         user.insert(QStringLiteral("nick"), sender ? sender->getName() : QString());
         user.insert(QStringLiteral("userId"),
-                    sender ? sender->getExtendParam(QStringLiteral("userId"), business()).toString() : QString());
+            sender ? sender->getExtendParam(QStringLiteral("userId"), business()).toString() : QString());
         user.insert(QStringLiteral("organName"), sender ? sender->getOrgName() : QString());
         user.insert(QStringLiteral("organId"), sender ? sender->getOrgId() : QString());
         user.insert(QStringLiteral("organAbbr"), sender ? sender->getOrgsName() : QString());
     }
-    for (const QString& key : {QStringLiteral("unionName"), QStringLiteral("unionId")}) {
+    for (const QString& key : { QStringLiteral("unionName"), QStringLiteral("unionId") }) {
         QString value;
         if (message.containsExtendParam(key, business()))
             value = message.getExtendParam(key, business()).toString();
@@ -158,7 +169,7 @@ void HVCodecImpl::Decode(HVMessage& message, QString body)
     // Bodies are parsed as sent; only a body that does not parse is tried
     // again with "&quot;" turned into quotes, so a text that merely contains
     // "&quot;" is not broken by it.
-    QJsonParseError error{};
+    QJsonParseError error {};
     QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
     if (doc.isNull() && body.contains(QLatin1String("&quot;"))) {
         QString unescaped = body;
@@ -168,8 +179,7 @@ void HVCodecImpl::Decode(HVMessage& message, QString body)
     if (doc.isNull() || !doc.isObject()) {
         qCWarning(lcCodec).noquote() << QStringLiteral("body dropped (%1 characters): %2")
                                             .arg(body.size())
-                                            .arg(doc.isNull() ? error.errorString()
-                                                              : QStringLiteral("not an object"));
+                                            .arg(doc.isNull() ? error.errorString() : QStringLiteral("not an object"));
         return;
     }
     const QJsonObject object = doc.object();

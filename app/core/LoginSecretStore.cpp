@@ -40,14 +40,14 @@ QByteArray seal(const QByteArray& key, const QByteArray& account, const QByteArr
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
         || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                              reinterpret_cast<const unsigned char*>(nonce.constData()))
-               != 1
-        || EVP_EncryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(account.constData()),
-                             account.size())
-               != 1
-        || EVP_EncryptUpdate(ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
-                             plain.size())
-               != 1)
+               reinterpret_cast<const unsigned char*>(nonce.constData()))
+            != 1
+        || EVP_EncryptUpdate(
+               ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(account.constData()), account.size())
+            != 1
+        || EVP_EncryptUpdate(
+               ctx.get(), o, &len, reinterpret_cast<const unsigned char*>(plain.constData()), plain.size())
+            != 1)
         return {};
     total = len;
     if (EVP_EncryptFinal_ex(ctx.get(), o + total, &len) != 1)
@@ -74,14 +74,14 @@ QByteArray unseal(const QByteArray& key, const QByteArray& account, const QByteA
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) != 1
         || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char*>(key.constData()),
-                              reinterpret_cast<const unsigned char*>(nonce.constData()))
-               != 1
-        || EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(account.constData()),
-                             account.size())
-               != 1
-        || EVP_DecryptUpdate(ctx.get(), p, &len, reinterpret_cast<const unsigned char*>(cipher.constData()),
-                             cipher.size())
-               != 1)
+               reinterpret_cast<const unsigned char*>(nonce.constData()))
+            != 1
+        || EVP_DecryptUpdate(
+               ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char*>(account.constData()), account.size())
+            != 1
+        || EVP_DecryptUpdate(
+               ctx.get(), p, &len, reinterpret_cast<const unsigned char*>(cipher.constData()), cipher.size())
+            != 1)
         return {};
     int total = len;
     if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1
@@ -168,10 +168,10 @@ QString LoginSecretStore::reveal(const QString& account, const QString& stored)
     }
     const QByteArray k = key(false);
     bool ok = false;
-    const QByteArray plain = k.isEmpty() ? QByteArray()
-                                         : unseal(k, account.toUtf8(),
-                                                QByteArray::fromBase64(stored.mid(int(qstrlen(kEncryptedPrefix))).toLatin1()),
-                                                &ok);
+    const QByteArray plain = k.isEmpty()
+        ? QByteArray()
+        : unseal(
+            k, account.toUtf8(), QByteArray::fromBase64(stored.mid(int(qstrlen(kEncryptedPrefix))).toLatin1()), &ok);
     if (!ok) {
         qCWarning(lcSecrets) << "a kept password could not be read; it is dropped";
         return QString();

@@ -94,7 +94,7 @@ void TestChatMessage::contentAndLocalGroups()
     // The view writes into the stored message's table.
     view.setContentParam(QStringLiteral("  text "), QStringLiteral("hi"));
     QCOMPARE(stored.getExtendParam(QStringLiteral("text"), QStringLiteral("business_content")).toString(),
-             QStringLiteral("hi"));
+        QStringLiteral("hi"));
     QCOMPARE(ChatMessage(stored).getText(), QStringLiteral("hi"));
 
     view.setLocalParam(QStringLiteral("nick"), QStringLiteral("local"));
@@ -194,12 +194,12 @@ void TestChatMessage::roomAndReadLists()
     QVERIFY(!ChatMessage::addReadmate(&m, QString()));
     QCOMPARE(m.readmates(), QStringLiteral("a,c"));
     QVERIFY(ChatMessage::isReadBy(&m, QStringLiteral("c")));
-    QCOMPARE(ChatMessage::getReadmateList(&m), (QStringList{"a", "c"}));
-    QCOMPARE(ChatMessage::getUnreadList(&m), QStringList{"b"});
+    QCOMPARE(ChatMessage::getReadmateList(&m), (QStringList { "a", "c" }));
+    QCOMPARE(ChatMessage::getUnreadList(&m), QStringList { "b" });
 
     // An older read list with a leading comma still reads correctly.
     m.setReadmates(QStringLiteral(",a,a"));
-    QCOMPARE(ChatMessage::getUnreadList(&m), (QStringList{"b", "c"}));
+    QCOMPARE(ChatMessage::getUnreadList(&m), (QStringList { "b", "c" }));
     QVERIFY(!ChatMessage::isRoommate(nullptr, QStringLiteral("a")));
 }
 
@@ -337,7 +337,7 @@ void TestChatMessage::downloadQueuesOnce()
     link.setContentParam(QStringLiteral("linkImg"), QStringLiteral("goods/g1.jpg"));
     ChatMessage::downloadAttachment(&link);
     QCOMPARE(HVOssInterface::GetInstance()->getTaskItem(link.getID())->info.local_path,
-             cachePath(QStringLiteral("goods/g1.jpg")));
+        cachePath(QStringLiteral("goods/g1.jpg")));
 }
 
 void TestChatMessage::imageThumbnailCounts()
@@ -402,7 +402,7 @@ void TestChatMessage::uploadGetsObjectKey()
     ChatMessage::startUpload(&m);
     QCOMPARE(m.getFileState(), 4);
     QVERIFY2(QRegularExpression(QStringLiteral("^message/u1_\\d{13}_\\d{4}\\.png$")).match(m.getUrl()).hasMatch(),
-             qPrintable(m.getUrl()));
+        qPrintable(m.getUrl()));
     const auto task = HVOssInterface::GetInstance()->getTaskItem(m.getID());
     QVERIFY(task);
     QCOMPARE(task->type, TaskUpload);
@@ -420,7 +420,7 @@ void TestChatMessage::objectKeysInOneMillisecond()
 {
     const QString key = ChatMessage::makeObjectKey(QStringLiteral("u1"), 1700000000123ull, QStringLiteral("jpg"));
     QVERIFY(QRegularExpression(QStringLiteral("^message/u1_1700000000123_\\d{4}\\.jpg$")).match(key).hasMatch());
-    QSet<QString> keys{key};
+    QSet<QString> keys { key };
     for (int i = 0; i < 200; ++i)
         keys.insert(ChatMessage::makeObjectKey(QStringLiteral("u1"), 1700000000123ull, QStringLiteral("jpg")));
     QCOMPARE(keys.size(), 201);

@@ -160,7 +160,7 @@ void TestDefaultPersistenceService::loginsSavedReplacedLoaded()
     QCOMPARE(second.getPassword(), QStringLiteral("secret2"));
 
     const QMap<QString, HVLoginInfo> logins = store.LoadLoginInfos({});
-    QCOMPARE(logins.keys(), (QStringList{"13900000000", "alice1"}));
+    QCOMPARE(logins.keys(), (QStringList { "13900000000", "alice1" }));
     const HVLoginInfo& loaded = logins.value(QStringLiteral("alice1"));
     QCOMPARE(loaded.getID(), QStringLiteral("alice1"));
     QCOMPARE(loaded.getPassword(), QStringLiteral("secret2"));
@@ -168,7 +168,8 @@ void TestDefaultPersistenceService::loginsSavedReplacedLoaded()
     QVERIFY(loaded.getAutoLogin());
     QCOMPARE(loaded.getLoginModel(), 0u);
     QCOMPARE(loaded.getLoginTime(), qint64(1700000999));
-    QCOMPARE(loaded.getExtendParam(QStringLiteral("VID"), QStringLiteral("business")).toString(), QStringLiteral("v-1"));
+    QCOMPARE(
+        loaded.getExtendParam(QStringLiteral("VID"), QStringLiteral("business")).toString(), QStringLiteral("v-1"));
     QCOMPARE(rawRows(dbFile(QStringLiteral("login")), QStringLiteral("select id from hv_login_info")).size(), 2);
 }
 
@@ -196,8 +197,8 @@ void TestDefaultPersistenceService::keptPasswords()
     HVLoginInfo info = login(QStringLiteral("bob123"), QStringLiteral("pa55word"), remember, model);
     store.SaveLoginInfo(&info);
 
-    const QList<QVariantMap> rows =
-        rawRows(dbFile(QStringLiteral("login")), QStringLiteral("select password from hv_login_info"));
+    const QList<QVariantMap> rows
+        = rawRows(dbFile(QStringLiteral("login")), QStringLiteral("select password from hv_login_info"));
     QCOMPARE(rows.size(), 1);
     const QString column = rows.first().value(QStringLiteral("password")).toString();
     QVERIFY(!column.contains(QLatin1String("pa55word")));
@@ -210,7 +211,7 @@ void TestDefaultPersistenceService::keptPasswords()
     QVERIFY(!file.readAll().contains("pa55word"));
 
     QCOMPARE(store.LoadLoginInfos({}).value(QStringLiteral("bob123")).getPassword(),
-             kept ? QStringLiteral("pa55word") : QString());
+        kept ? QStringLiteral("pa55word") : QString());
 }
 
 void TestDefaultPersistenceService::keptPasswordSurvivesRestartButNotItsKey()
@@ -225,14 +226,14 @@ void TestDefaultPersistenceService::keptPasswordSurvivesRestartButNotItsKey()
     const QString keyFile = m_home->filePath(QStringLiteral("localdb/login.key"));
     QVERIFY(QFile::exists(keyFile));
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(QFile::permissions(keyFile) & others, QFileDevice::Permissions());
     QCOMPARE(QFile::permissions(keyFile) & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner),
-             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(QFileInfo(keyFile).size(), 32);
 
     QCOMPARE(DefaultPersistenceService().LoadLoginInfos({}).value(QStringLiteral("carol1")).getPassword(),
-             QStringLiteral("pa55word"));
+        QStringLiteral("pa55word"));
 
     // Without its key the password is dropped, not guessed.
     QVERIFY(QFile::remove(keyFile));
@@ -252,8 +253,8 @@ void TestDefaultPersistenceService::sealedPasswordBelongsToItsAccount()
     HVLoginInfo other = login(QStringLiteral("eve123"), QStringLiteral("other-pw"), true);
     store.SaveLoginInfo(&other);
     QVERIFY(rawExec(dbFile(QStringLiteral("login")),
-                    {QStringLiteral("update hv_login_info set password=(select password from hv_login_info where "
-                                    "id='dave12') where id='eve123'")}));
+        { QStringLiteral("update hv_login_info set password=(select password from hv_login_info where "
+                         "id='dave12') where id='eve123'") }));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be read")));
     const auto logins = store.LoadLoginInfos({});
     QCOMPARE(logins.value(QStringLiteral("dave12")).getPassword(), QStringLiteral("pa55word"));
@@ -265,20 +266,20 @@ void TestDefaultPersistenceService::clearPasswordOfAnOlderFileIsRead()
     DefaultPersistenceService store;
     QVERIFY(store.LoadLoginInfos({}).isEmpty());
     QVERIFY(rawExec(dbFile(QStringLiteral("login")),
-                    {QStringLiteral("insert into hv_login_info (id,password,remember_password,auto_login,last_time,"
-                                    "login_model,extendParam) values ('frank1','plain-pw',1,0,5,0,'{}')")}));
+        { QStringLiteral("insert into hv_login_info (id,password,remember_password,auto_login,last_time,"
+                         "login_model,extendParam) values ('frank1','plain-pw',1,0,5,0,'{}')") }));
     QCOMPARE(store.LoadLoginInfos({}).value(QStringLiteral("frank1")).getPassword(), QStringLiteral("plain-pw"));
 }
 
 void TestDefaultPersistenceService::removeLogin()
 {
     DefaultPersistenceService store;
-    for (const QString& id : {QStringLiteral("gina12"), QStringLiteral("hank12")}) {
+    for (const QString& id : { QStringLiteral("gina12"), QStringLiteral("hank12") }) {
         HVLoginInfo info = login(id, QStringLiteral("pa55word"), true);
         store.SaveLoginInfo(&info);
     }
     store.removeLoginInfo(QStringLiteral("gina12"));
-    QCOMPARE(store.LoadLoginInfos({}).keys(), QStringList{"hank12"});
+    QCOMPARE(store.LoadLoginInfos({}).keys(), QStringList { "hank12" });
 }
 
 void TestDefaultPersistenceService::sessionsSavedReplacedLoaded()
@@ -306,10 +307,10 @@ void TestDefaultPersistenceService::sessionsSavedReplacedLoaded()
     QCOMPARE(loaded.getName(), QStringLiteral("Renamed"));
     QCOMPARE(loaded.getInc(), 3u);
     QCOMPARE(loaded.getOwner(), QStringLiteral("u9"));
-    QCOMPARE(loaded.members(), (QList<QString>{"u1", "u9", "u3"}));
-    QCOMPARE(loaded.admins(), QList<QString>{"u9"});
-    QCOMPARE(loaded.getExtendParam(QStringLiteral("newField"), QStringLiteral("business")).toString(),
-             QStringLiteral("x"));
+    QCOMPARE(loaded.members(), (QList<QString> { "u1", "u9", "u3" }));
+    QCOMPARE(loaded.admins(), QList<QString> { "u9" });
+    QCOMPARE(
+        loaded.getExtendParam(QStringLiteral("newField"), QStringLiteral("business")).toString(), QStringLiteral("x"));
 }
 
 void TestDefaultPersistenceService::messagesNewestFirst()
@@ -349,7 +350,7 @@ void TestDefaultPersistenceService::messagesNewestFirst()
     QCOMPARE(seven.getSenderId(), QStringLiteral("u2"));
     QCOMPARE(seven.getTime(), 1700000000007ull);
     QCOMPARE(seven.getExtendParam(QStringLiteral("localPath"), QStringLiteral("business")).toString(),
-             QStringLiteral("/tmp/x"));
+        QStringLiteral("/tmp/x"));
 
     QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 1000).size(), 10);
     QCOMPARE(store.LoadMessages(QStringLiteral("s3"), 1000).size(), 0);
@@ -361,7 +362,7 @@ void TestDefaultPersistenceService::messagesNewestFirst()
 void TestDefaultPersistenceService::deleteScopes()
 {
     DefaultPersistenceService store;
-    for (const QString& id : {QStringLiteral("s1"), QStringLiteral("s2")}) {
+    for (const QString& id : { QStringLiteral("s1"), QStringLiteral("s2") }) {
         HVSession session;
         session.setID(id);
         store.SaveSession(&session);
@@ -373,12 +374,12 @@ void TestDefaultPersistenceService::deleteScopes()
     HVSession s1;
     s1.setID(QStringLiteral("s1"));
     store.DeleteSession(&s1);
-    QCOMPARE(store.LoadSessions().keys(), QStringList{"s2"});
+    QCOMPARE(store.LoadSessions().keys(), QStringList { "s2" });
     QVERIFY(store.LoadMessages(QStringLiteral("s1"), 0).isEmpty());
     QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 0).size(), 3);
 
     store.deleteSessionMessages(QStringLiteral("s2"));
-    QCOMPARE(store.LoadSessions().keys(), QStringList{"s2"});
+    QCOMPARE(store.LoadSessions().keys(), QStringList { "s2" });
     QVERIFY(store.LoadMessages(QStringLiteral("s2"), 0).isEmpty());
 
     HVMessage a = message(QStringLiteral("s2"), 1);
@@ -386,29 +387,29 @@ void TestDefaultPersistenceService::deleteScopes()
     store.SaveMessage(&a);
     store.SaveMessage(&b);
     store.removeMessage(a.getID());
-    QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 0).keys(), QStringList{b.getID()});
+    QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 0).keys(), QStringList { b.getID() });
 }
 
 void TestDefaultPersistenceService::olderDatabaseGainsColumns()
 {
     QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("localdb"))));
     QVERIFY(rawExec(dbFile(QStringLiteral("login")),
-                    {QStringLiteral("create table hv_login_info (id text not null, password text, "
-                                    "remember_password integer, last_time bigint, PRIMARY KEY(id))"),
-                     QStringLiteral("insert into hv_login_info values ('ivan12','',0,42)")}));
+        { QStringLiteral("create table hv_login_info (id text not null, password text, "
+                         "remember_password integer, last_time bigint, PRIMARY KEY(id))"),
+            QStringLiteral("insert into hv_login_info values ('ivan12','',0,42)") }));
     QVERIFY(rawExec(dbFile(QStringLiteral("o1_u1_msg")),
-                    {QStringLiteral("create table hv_message (id text not null, session_id text, msg_body text, "
-                                    "PRIMARY KEY(id))"),
-                     QStringLiteral("insert into hv_message values ('old1','s1','hello')")}));
+        { QStringLiteral("create table hv_message (id text not null, session_id text, msg_body text, "
+                         "PRIMARY KEY(id))"),
+            QStringLiteral("insert into hv_message values ('old1','s1','hello')") }));
 
     DefaultPersistenceService store;
     const HVLoginInfo old = store.LoadLoginInfos({}).value(QStringLiteral("ivan12"));
     QCOMPARE(old.getLoginTime(), qint64(42));
     QStringList columns;
     for (const QVariantMap& c :
-         rawRows(dbFile(QStringLiteral("login")), QStringLiteral("PRAGMA table_info('hv_login_info')")))
+        rawRows(dbFile(QStringLiteral("login")), QStringLiteral("PRAGMA table_info('hv_login_info')")))
         columns << c.value(QStringLiteral("name")).toString();
-    for (const char* name : {"auto_login", "extendParam", "login_model"})
+    for (const char* name : { "auto_login", "extendParam", "login_model" })
         QVERIFY2(columns.contains(QLatin1String(name)), name);
 
     HVLoginInfo info = login(QStringLiteral("ivan12"), QString(), false);
@@ -418,10 +419,10 @@ void TestDefaultPersistenceService::olderDatabaseGainsColumns()
                  .value(QStringLiteral("ivan12"))
                  .getExtendParam(QStringLiteral("VID"), QStringLiteral("business"))
                  .toString(),
-             QStringLiteral("v9"));
+        QStringLiteral("v9"));
 
-    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).value(QStringLiteral("old1")).getBody(),
-             QStringLiteral("hello"));
+    QCOMPARE(
+        store.LoadMessages(QStringLiteral("s1"), 0).value(QStringLiteral("old1")).getBody(), QStringLiteral("hello"));
     HVMessage fresh = message(QStringLiteral("s1"), 1);
     store.SaveMessage(&fresh);
     QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 10).value(fresh.getID()).getTime(), fresh.getTime());
@@ -440,11 +441,11 @@ void TestDefaultPersistenceService::saveList()
     HVMessage bad;
     bad.setSessionId(QStringLiteral("s1"));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SqliteDB.saveList hv_message")));
-    QVERIFY(!db->saveList(table, QList<HVMessage*>{&good, &bad}));
+    QVERIFY(!db->saveList(table, QList<HVMessage*> { &good, &bad }));
     QVERIFY(store.LoadMessages(QStringLiteral("s1"), 0).isEmpty());
 
-    QVERIFY(db->saveList(table, QList<HVMessage*>{&good}));
-    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).keys(), QStringList{good.getID()});
+    QVERIFY(db->saveList(table, QList<HVMessage*> { &good }));
+    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).keys(), QStringList { good.getID() });
 }
 
 void TestDefaultPersistenceService::saveListOnAnUnopenableDatabase()
@@ -455,7 +456,7 @@ void TestDefaultPersistenceService::saveListOnAnUnopenableDatabase()
     QVERIFY(store.LoadSessions().isEmpty());
     HVMessage m = message(QStringLiteral("s1"), 1);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SqliteDB.saveList hv_message")));
-    QVERIFY(!store.messageDB()->saveList(QString::fromLatin1(MessageDB::kMessageTable), QList<HVMessage*>{&m}));
+    QVERIFY(!store.messageDB()->saveList(QString::fromLatin1(MessageDB::kMessageTable), QList<HVMessage*> { &m }));
     store.SaveMessage(&m);
     QVERIFY(store.LoadMessages(QStringLiteral("s1"), 0).isEmpty());
 }

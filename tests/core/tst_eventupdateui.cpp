@@ -25,7 +25,7 @@ void TestEventUpdateUI::listenersInConnectionOrder()
     connect(hub, &EventUpdateUI::UpdateUI, &second, [&](const QString& id) { calls << "second:" + id; });
     hub->notifyUpdateUI(QStringLiteral("u7"));
     // Direct: both ran before the call returned.
-    QCOMPARE(calls, (QStringList{"first:u7", "second:u7"}));
+    QCOMPARE(calls, (QStringList { "first:u7", "second:u7" }));
 }
 
 void TestEventUpdateUI::destroyedListenerGetsNothing()

@@ -96,7 +96,7 @@ void TestHVCodecImpl::initTestCase()
     other.setOrgsName(QStringLiteral("OO"));
     m_context->OnAddUser(other);
 
-    for (const QString& id : {QStringLiteral("x_hctprojectroom_1"), QStringLiteral("plainroom_1")}) {
+    for (const QString& id : { QStringLiteral("x_hctprojectroom_1"), QStringLiteral("plainroom_1") }) {
         HVSession room;
         room.setID(id);
         room.setType(HV_SESSION_ROOM);
@@ -119,10 +119,24 @@ void TestHVCodecImpl::typeRoundTrip_data()
     QTest::addColumn<int>("decodedType"); // -1: not decoded
 
     const QList<std::tuple<uint, const char*, int>> rows = {
-        {0, "", -1},         {1, "", -1},        {2, "text", 2},     {3, "echo", 3},    {4, "text", 2},
-        {5, "image", 5},     {6, "file", 6},     {7, "audio", 7},    {8, "inquiry", 8}, {9, "quote", 9},
-        {10, "order", 10},   {11, "link", 11},   {12, "notice", 12}, {13, "card", 13},  {14, "pay", 14},
-        {15, "pack", 15},    {16, "read", 16},   {17, "", -1},
+        { 0, "", -1 },
+        { 1, "", -1 },
+        { 2, "text", 2 },
+        { 3, "echo", 3 },
+        { 4, "text", 2 },
+        { 5, "image", 5 },
+        { 6, "file", 6 },
+        { 7, "audio", 7 },
+        { 8, "inquiry", 8 },
+        { 9, "quote", 9 },
+        { 10, "order", 10 },
+        { 11, "link", 11 },
+        { 12, "notice", 12 },
+        { 13, "card", 13 },
+        { 14, "pay", 14 },
+        { 15, "pack", 15 },
+        { 16, "read", 16 },
+        { 17, "", -1 },
     };
     for (const auto& [type, name, back] : rows)
         QTest::addRow("%u", type) << type << QString::fromLatin1(name) << back;
@@ -168,8 +182,8 @@ void TestHVCodecImpl::typeNames()
     QFETCH(QJsonValue, type);
     QFETCH(int, decodedType);
 
-    QJsonObject body{{QStringLiteral("sendMsgKey"), QStringLiteral("u2_k")},
-                     {QStringLiteral("content"), QJsonObject{{QStringLiteral("text"), QStringLiteral("hi")}}}};
+    QJsonObject body { { QStringLiteral("sendMsgKey"), QStringLiteral("u2_k") },
+        { QStringLiteral("content"), QJsonObject { { QStringLiteral("text"), QStringLiteral("hi") } } } };
     if (!type.isUndefined())
         body.insert(QStringLiteral("type"), type);
     if (decodedType < 0)
@@ -188,16 +202,15 @@ void TestHVCodecImpl::typeNames()
 
 void TestHVCodecImpl::contentRoundTrip()
 {
-    const QJsonObject content{
-        {QStringLiteral("text"), QStringLiteral("hi")},
-        {QStringLiteral("url"), QStringLiteral("message/u2_1_0001.png")},
-        {QStringLiteral("size"), 1234},
-        {QStringLiteral("isPay"), true},
-        {QStringLiteral("nested"), QJsonObject{{QStringLiteral("a"), QJsonArray{1, QStringLiteral("b")}}}},
+    const QJsonObject content {
+        { QStringLiteral("text"), QStringLiteral("hi") },
+        { QStringLiteral("url"), QStringLiteral("message/u2_1_0001.png") },
+        { QStringLiteral("size"), 1234 },
+        { QStringLiteral("isPay"), true },
+        { QStringLiteral("nested"), QJsonObject { { QStringLiteral("a"), QJsonArray { 1, QStringLiteral("b") } } } },
     };
-    const QJsonObject body{{QStringLiteral("type"), QStringLiteral("text")},
-                           {QStringLiteral("sendMsgKey"), QStringLiteral("u2_abc")},
-                           {QStringLiteral("content"), content}};
+    const QJsonObject body { { QStringLiteral("type"), QStringLiteral("text") },
+        { QStringLiteral("sendMsgKey"), QStringLiteral("u2_abc") }, { QStringLiteral("content"), content } };
     HVMessage m = decoded(compact(body));
     QCOMPARE(m.getBody(), QStringLiteral("hi"));
     const auto params = m.getExtendParams(QStringLiteral("business_content"));
@@ -235,12 +248,12 @@ void TestHVCodecImpl::contentKeys()
     QFETCH(QString, storedKey);
     QFETCH(QString, encodedKey);
 
-    const QJsonObject body{{QStringLiteral("type"), QStringLiteral("file")},
-                           {QStringLiteral("content"), QJsonObject{{wireKey, QStringLiteral("v")}}}};
+    const QJsonObject body { { QStringLiteral("type"), QStringLiteral("file") },
+        { QStringLiteral("content"), QJsonObject { { wireKey, QStringLiteral("v") } } } };
     const HVMessage m = decoded(compact(body));
     QCOMPARE(m.getExtendParam(storedKey, QString()).toString(), QStringLiteral("v"));
     const QJsonObject content = parse(HVCodecImpl().Encode(m)).value(QStringLiteral("content")).toObject();
-    QCOMPARE(content.keys(), QStringList{encodedKey});
+    QCOMPARE(content.keys(), QStringList { encodedKey });
 }
 
 void TestHVCodecImpl::missingContent_data()
@@ -274,7 +287,7 @@ void TestHVCodecImpl::userObjectOnDecode()
     HVCodecImpl().Decode(m, QStringLiteral(R"({"type":"text","user":{"nick":"Zhang","organId":7}})"));
     QCOMPARE(business(m, QStringLiteral("nick")), QStringLiteral("Zhang"));
     QCOMPARE(business(m, QStringLiteral("organId")), QStringLiteral("7"));
-    for (const char* key : {"userId", "organName", "organAbbr", "unionName", "unionId"}) {
+    for (const char* key : { "userId", "organName", "organAbbr", "unionName", "unionId" }) {
         QVERIFY2(m.containsExtendParam(QLatin1String(key), QStringLiteral("business")), key);
         QCOMPARE(business(m, QLatin1String(key)), QString(""));
     }
@@ -288,22 +301,33 @@ void TestHVCodecImpl::senderDescription_data()
     QTest::addColumn<QString>("messageUnion");
     QTest::addColumn<QStringList>("expected"); // nick, userId, organName, organId, organAbbr, unionName
 
-    const QStringList me{"我", "11", "My Org", "o1", "MO"};
-    const QStringList other{"Other", "22", "Other Org", "o2", "OO"};
-    const QStringList project{"Project", "99", "Project Org", "o9", "PO"};
-    QTest::newRow("no sender: myself") << 2u << "none" << "" << "" << (me + QStringList{""});
-    QTest::newRow("my own id") << 2u << "none" << "u1" << "" << (me + QStringList{""});
-    QTest::newRow("another user") << 2u << "none" << "u2" << "" << (other + QStringList{""});
-    QTest::newRow("unknown user") << 2u << "none" << "u404" << ""
-                                  << QStringList{"", "", "", "", "", ""};
-    QTest::newRow("project-room notice") << 12u << "x_hctprojectroom_1" << "u2" << ""
-                                         << (project + QStringList{"Room Union"});
-    QTest::newRow("project-room text") << 2u << "x_hctprojectroom_1" << "u2" << ""
-                                       << (other + QStringList{"Room Union"});
-    QTest::newRow("notice in a plain room") << 12u << "plainroom_1" << "" << ""
-                                            << (me + QStringList{"Room Union"});
-    QTest::newRow("message union wins") << 2u << "plainroom_1" << "" << "Msg Union"
-                                        << (me + QStringList{"Msg Union"});
+    const QStringList me { "我", "11", "My Org", "o1", "MO" };
+    const QStringList other { "Other", "22", "Other Org", "o2", "OO" };
+    const QStringList project { "Project", "99", "Project Org", "o9", "PO" };
+    QTest::newRow("no sender: myself") << 2u << "none"
+                                       << ""
+                                       << "" << (me + QStringList { "" });
+    QTest::newRow("my own id") << 2u << "none"
+                               << "u1"
+                               << "" << (me + QStringList { "" });
+    QTest::newRow("another user") << 2u << "none"
+                                  << "u2"
+                                  << "" << (other + QStringList { "" });
+    QTest::newRow("unknown user") << 2u << "none"
+                                  << "u404"
+                                  << "" << QStringList { "", "", "", "", "", "" };
+    QTest::newRow("project-room notice") << 12u << "x_hctprojectroom_1"
+                                         << "u2"
+                                         << "" << (project + QStringList { "Room Union" });
+    QTest::newRow("project-room text") << 2u << "x_hctprojectroom_1"
+                                       << "u2"
+                                       << "" << (other + QStringList { "Room Union" });
+    QTest::newRow("notice in a plain room") << 12u << "plainroom_1"
+                                            << ""
+                                            << "" << (me + QStringList { "Room Union" });
+    QTest::newRow("message union wins") << 2u << "plainroom_1"
+                                        << ""
+                                        << "Msg Union" << (me + QStringList { "Msg Union" });
 }
 
 void TestHVCodecImpl::senderDescription()
@@ -322,7 +346,7 @@ void TestHVCodecImpl::senderDescription()
         m.setExtendParam(QStringLiteral("unionName"), messageUnion, QStringLiteral("business"));
     const QJsonObject user = parse(HVCodecImpl().Encode(m)).value(QStringLiteral("user")).toObject();
     QCOMPARE(user.size(), 7);
-    const QStringList keys{"nick", "userId", "organName", "organId", "organAbbr", "unionName"};
+    const QStringList keys { "nick", "userId", "organName", "organId", "organAbbr", "unionName" };
     for (int i = 0; i < keys.size(); ++i) {
         QVERIFY2(user.value(keys.at(i)).isString(), qPrintable(keys.at(i)));
         QCOMPARE(user.value(keys.at(i)).toString(), expected.at(i));
@@ -376,7 +400,8 @@ void TestHVCodecImpl::messageKey()
     HVMessage m;
     m.setID(QStringLiteral("preset"));
     m.setSenderId(sender);
-    const QJsonObject body{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("sendMsgKey"), key}};
+    const QJsonObject body { { QStringLiteral("type"), QStringLiteral("text") },
+        { QStringLiteral("sendMsgKey"), key } };
     if (id == QLatin1String("*"))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("new id")));
     HVCodecImpl().Decode(m, compact(body));
@@ -395,9 +420,8 @@ void TestHVCodecImpl::quotEntities_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("entity inside a valid body stays")
-        << R"({"type":"text","content":{"text":"say &quot;hi&quot;"}})"
-        << "say &quot;hi&quot;";
+    QTest::newRow("entity inside a valid body stays") << R"({"type":"text","content":{"text":"say &quot;hi&quot;"}})"
+                                                      << "say &quot;hi&quot;";
     QTest::newRow("escaped body is read after the retry")
         << "{&quot;type&quot;:&quot;text&quot;,&quot;content&quot;:{&quot;text&quot;:&quot;hi&quot;}}"
         << "hi";
@@ -456,33 +480,32 @@ void TestHVCodecImpl::pubSub_data()
     QTest::addColumn<QVariantMap>("msgMap");
 
     const QString push = QStringLiteral(R"({"type":" 2 ","seq":" s1 ","code":"6001"})");
-    const QVariantMap pushMap{{"type", " 2 "}, {"seq", " s1 "}, {"code", "6001"}};
-    const QVariantHash nested{{"items", QVariantHash{{"item", QVariantHash{{"content", push}}}}}};
+    const QVariantMap pushMap { { "type", " 2 " }, { "seq", " s1 " }, { "code", "6001" } };
+    const QVariantHash nested { { "items", QVariantHash { { "item", QVariantHash { { "content", push } } } } } };
 
     QTest::newRow("top-level content with delay")
-        << QVariantHash{{"content", push}, {"delay", "2026-01-01T00:00:00Z"}} << true << 1u << "s1" << pushMap;
-    QTest::newRow("empty delay still counts") << QVariantHash{{"content", push}, {"delay", ""}} << true << 1u << "s1"
-                                              << pushMap;
-    QTest::newRow("event nesting") << QVariantHash{{"event", nested}} << false << 1u << "s1" << pushMap;
-    QTest::newRow("event nesting as maps")
-        << QVariantHash{{"event", QVariantMap{{"items", QVariantMap{{"item", QVariantMap{{"content", push}}}}}}}}
-        << false << 1u << "s1" << pushMap;
-    QTest::newRow("type 1 is 0")
-        << QVariantHash{{"content", R"({"type":"1","seq":"s2"})"}} << false << 0u << "s2"
-        << QVariantMap{{"type", "1"}, {"seq", "s2"}};
-    QTest::newRow("other type unchanged")
-        << QVariantHash{{"content", R"({"type":"3","seq":7})"}} << false << 9u << "7"
-        << QVariantMap{{"type", "3"}, {"seq", 7}};
-    QTest::newRow("item without content")
-        << QVariantHash{{"event", QVariantHash{{"items", QVariantHash{{"item", QVariantHash{{"x", "y"}}}}}}},
-                        {"delay", "d"}}
-        << true << 9u << "" << QVariantMap();
-    QTest::newRow("items without item")
-        << QVariantHash{{"event", QVariantHash{{"items", QVariantHash{{"other", "y"}}}}}} << false << 9u << ""
-        << QVariantMap();
-    QTest::newRow("nothing") << QVariantHash{{"delay", "d"}} << true << 9u << "" << QVariantMap();
-    QTest::newRow("content not JSON") << QVariantHash{{"content", "not json"}} << false << 9u << "" << QVariantMap();
-    QTest::newRow("content a list") << QVariantHash{{"content", "[1,2]"}} << false << 9u << "" << QVariantMap();
+        << QVariantHash { { "content", push }, { "delay", "2026-01-01T00:00:00Z" } } << true << 1u << "s1" << pushMap;
+    QTest::newRow("empty delay still counts")
+        << QVariantHash { { "content", push }, { "delay", "" } } << true << 1u << "s1" << pushMap;
+    QTest::newRow("event nesting") << QVariantHash { { "event", nested } } << false << 1u << "s1" << pushMap;
+    QTest::newRow("event nesting as maps") << QVariantHash {
+        { "event", QVariantMap { { "items", QVariantMap { { "item", QVariantMap { { "content", push } } } } } } }
+    } << false << 1u << "s1" << pushMap;
+    QTest::newRow("type 1 is 0") << QVariantHash { { "content", R"({"type":"1","seq":"s2"})" } } << false << 0u << "s2"
+                                 << QVariantMap { { "type", "1" }, { "seq", "s2" } };
+    QTest::newRow("other type unchanged") << QVariantHash { { "content", R"({"type":"3","seq":7})" } } << false << 9u
+                                          << "7" << QVariantMap { { "type", "3" }, { "seq", 7 } };
+    QTest::newRow("item without content") << QVariantHash {
+        { "event", QVariantHash { { "items", QVariantHash { { "item", QVariantHash { { "x", "y" } } } } } } },
+        { "delay", "d" }
+    } << true << 9u << "" << QVariantMap();
+    QTest::newRow("items without item") << QVariantHash {
+        { "event", QVariantHash { { "items", QVariantHash { { "other", "y" } } } } }
+    } << false << 9u << "" << QVariantMap();
+    QTest::newRow("nothing") << QVariantHash { { "delay", "d" } } << true << 9u << "" << QVariantMap();
+    QTest::newRow("content not JSON") << QVariantHash { { "content", "not json" } } << false << 9u << ""
+                                      << QVariantMap();
+    QTest::newRow("content a list") << QVariantHash { { "content", "[1,2]" } } << false << 9u << "" << QVariantMap();
 }
 
 void TestHVCodecImpl::pubSub()
@@ -506,7 +529,7 @@ void TestHVCodecImpl::pubSubWithoutSeqWarns()
 {
     HVMessage notice;
     QTest::ignoreMessage(QtWarningMsg, R"({"type":"2","seq":"  "})");
-    HVCodecImpl().DecodePubSub(notice, {{QStringLiteral("content"), QStringLiteral(R"({"type":"2","seq":"  "})")}});
+    HVCodecImpl().DecodePubSub(notice, { { QStringLiteral("content"), QStringLiteral(R"({"type":"2","seq":"  "})") } });
     QVERIFY(notice.getID().isEmpty());
     QCOMPARE(notice.getType(), 1u);
     QCOMPARE(notice.getExtendParam(QStringLiteral("msg_map"), QStringLiteral("business")).toMap().size(), 2);
