@@ -3,10 +3,12 @@
 #include <QString>
 #include <QVariantMap>
 
-// Masks secrets in texts bound for logs and diagnostics views: the values of
-// password, SMS-code, token and object-storage key fields at any nesting level
-// of JSON (escaped JSON inside JSON strings too) or key=value text, and the
-// payload of XMPP SASL <auth>/<response> elements.
+// Masks secrets in texts bound for logs and diagnostics views: the value of
+// every password, SMS-code, token, object-storage key, signed-URL signature
+// and Authorization field, whatever its shape (JSON at any nesting level,
+// escaped JSON inside JSON strings, Qt's debug printing of maps, key=value and
+// key: value text, quoted or bracketed values), and the text of XMPP <auth>,
+// <response> and <password> elements.
 class LogRedactor final
 {
 public:

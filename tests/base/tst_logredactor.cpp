@@ -87,6 +87,8 @@ void TestLogRedactor::redactsText_data()
     QTest::newRow("after a bracket") << "[password=x]" << "[password=***]";
     QTest::newRow("after a slash") << "GET /token=abc" << "GET /token=***";
     QTest::newRow("list value") << "token=[a, b] next" << "token=*** next";
+    QTest::newRow("values starting with / : and quote") << R"(token=/a/b vcode=:12 pwd:"q r")"
+                                                       << R"(token=*** vcode=*** pwd:"***")";
     QTest::newRow("json map and list values") << R"({"password":{"a":"b"},"token":["x","y"],"user":"u"})"
                                               << R"({"password":***,"token":***,"user":"u"})";
     QTest::newRow("json text with quote and brace") << R"({"pwd":"a\"}b","n":1})" << R"({"pwd":"***","n":1})";
