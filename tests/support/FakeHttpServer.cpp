@@ -46,7 +46,7 @@ FakeHttpServer::~FakeHttpServer()
     stop();
 }
 
-bool FakeHttpServer::start()
+bool FakeHttpServer::start(quint16 port)
 {
     if (m_context)
         return true;
@@ -55,7 +55,8 @@ bool FakeHttpServer::start()
         m_stopping = false;
     }
     // Debian's CivetWeb crashes in its TLS code; TLS tests use QSslSocket peers.
-    const char* options[] = {"listening_ports", "127.0.0.1:0", "num_threads", "16", "enable_keep_alive", "no",
+    const QByteArray listening = "127.0.0.1:" + QByteArray::number(port);
+    const char* options[] = {"listening_ports", listening.constData(), "num_threads", "16", "enable_keep_alive", "no",
                              "request_timeout_ms", "60000", nullptr};
 
     mg_callbacks callbacks{};

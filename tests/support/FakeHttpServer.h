@@ -43,8 +43,9 @@ public:
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
-    // Starts listening on 127.0.0.1 with a free port (plain http).
-    bool start();
+    // Starts listening on 127.0.0.1 (plain http), on port or, when 0, on a
+    // free one.
+    bool start(quint16 port = 0);
     void stop();
 
     bool isRunning() const { return m_context != nullptr; }

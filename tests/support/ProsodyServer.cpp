@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -33,8 +34,15 @@ ProsodyServer::ProsodyServer()
 
 ProsodyServer::ProsodyServer(Options options)
     : m_options(std::move(options))
-    , m_dir(QDir::tempPath() + QStringLiteral("/quorvel-prosody-XXXXXX"))
 {
+    if (m_options.folder.isEmpty()) {
+        m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quorvel-prosody-XXXXXX"));
+        if (m_dir->isValid())
+            m_folder = m_dir->path();
+    } else {
+        m_folder = QDir(m_options.folder).absolutePath();
+        QDir().mkpath(m_folder);
+    }
 }
 
 ProsodyServer::~ProsodyServer()
@@ -42,20 +50,25 @@ ProsodyServer::~ProsodyServer()
     stop();
 }
 
+QString ProsodyServer::filePath(const QString& name) const
+{
+    return QDir(m_folder).filePath(name);
+}
+
 QString ProsodyServer::configFile() const
 {
-    return m_dir.filePath(QStringLiteral("prosody.cfg.lua"));
+    return filePath(QStringLiteral("prosody.cfg.lua"));
 }
 
 bool ProsodyServer::prepare()
 {
     if (m_prepared)
         return true;
-    if (!m_dir.isValid()) {
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir()) {
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    if (!TestCertificates::generate(m_dir.filePath(QStringLiteral("certs")), {m_options.domain, mucDomain(), pubsubDomain()},
+    if (!TestCertificates::generate(filePath(QStringLiteral("certs")), {m_options.domain, mucDomain(), pubsubDomain()},
                                     &m_certs)) {
         m_error = m_certs.error;
         return false;
@@ -65,12 +78,17 @@ bool ProsodyServer::prepare()
         m_error = QStringLiteral("no free port");
         return false;
     }
-    QDir().mkpath(m_dir.filePath(QStringLiteral("data")));
+    QDir().mkpath(filePath(QStringLiteral("data")));
 
     QStringList hostModules = m_options.fixtureModules;
+    QStringList paths;
+    for (const QString& dir : QStringList{m_options.fixtureDir} + m_options.pluginPaths) {
+        if (!dir.isEmpty())
+            paths << luaString(dir);
+    }
     QString fixtures;
-    if (!m_options.fixtureDir.isEmpty())
-        fixtures = QStringLiteral("plugin_paths = { %1 }\n").arg(luaString(m_options.fixtureDir));
+    if (!paths.isEmpty())
+        fixtures = QStringLiteral("plugin_paths = { %1 }\n").arg(paths.join(QStringLiteral(", ")));
     QStringList quoted;
     for (const QString& m : hostModules)
         quoted << luaString(m);
@@ -82,13 +100,13 @@ bool ProsodyServer::prepare()
                           "pidfile = %1\n"
                           "data_path = %2\n"
                           "admin_socket = %3\n")
-               .arg(luaString(m_dir.filePath(QStringLiteral("prosody.pid"))),
-                    luaString(m_dir.filePath(QStringLiteral("data"))),
-                    luaString(m_dir.filePath(QStringLiteral("prosody.sock"))));
+               .arg(luaString(filePath(QStringLiteral("prosody.pid"))),
+                    luaString(filePath(QStringLiteral("data"))),
+                    luaString(filePath(QStringLiteral("prosody.sock"))));
     cfg += fixtures;
     cfg += QStringLiteral("log = { { levels = { min = %1 }, to = \"file\", filename = %2 } }\n")
                .arg(luaString(m_options.debugLog ? QStringLiteral("debug") : QStringLiteral("info")),
-                    luaString(m_dir.filePath(QStringLiteral("prosody.log"))));
+                    luaString(filePath(QStringLiteral("prosody.log"))));
     cfg += QStringLiteral("c2s_ports = { %1 }\n"
                           "c2s_interfaces = { \"127.0.0.1\" }\n"
                           "s2s_ports = { }\n"
@@ -142,7 +160,7 @@ bool ProsodyServer::start(int timeoutMs)
         return false;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
-    m_process->setStandardOutputFile(m_dir.filePath(QStringLiteral("stdout.log")), QIODevice::Append);
+    m_process->setStandardOutputFile(filePath(QStringLiteral("stdout.log")), QIODevice::Append);
     m_process->start(QStringLiteral("prosody"), {QStringLiteral("-F"), QStringLiteral("--config"), configFile()});
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("prosody did not start: %1").arg(m_process->errorString());
@@ -218,7 +236,7 @@ QString ProsodyServer::logText() const
 {
     QString text;
     for (const char* name : {"prosody.log", "stdout.log"}) {
-        QFile f(m_dir.filePath(QString::fromLatin1(name)));
+        QFile f(filePath(QString::fromLatin1(name)));
         if (f.open(QIODevice::ReadOnly))
             text += QString::fromUtf8(f.readAll());
     }

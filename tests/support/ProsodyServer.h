@@ -23,12 +23,17 @@ public:
         // on the host.
         QString fixtureDir;
         QStringList fixtureModules;
+        // More folders of modules, searched after fixtureDir.
+        QStringList pluginPaths;
         // Fixture modules to enable on the multi-user-chat service.
         QStringList mucModules;
         // Lua lines added to the global section / the VirtualHost section.
         QString extraGlobal;
         QString extraHost;
         bool debugLog = false;
+        // Keep config, data and certificates here instead of a temporary
+        // folder (accounts then survive a restart of the owner).
+        QString folder;
     };
 
     ProsodyServer();
@@ -57,7 +62,7 @@ public:
     QString jid(const QString& user) const { return user + QLatin1Char('@') + m_options.domain; }
     // The CA that signed the server certificate (valid for domain()).
     QString caFile() const { return m_certs.caFile; }
-    QString folder() const { return m_dir.path(); }
+    QString folder() const { return m_folder; }
     QString configFile() const;
     // prosody's own log so far, for failure messages.
     QString logText() const;
@@ -66,9 +71,11 @@ public:
 private:
     bool prepare();
     bool waitForPort(int timeoutMs);
+    QString filePath(const QString& name) const;
 
     Options m_options;
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir; // only without Options::folder
+    QString m_folder;
     TestCertificates m_certs;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;

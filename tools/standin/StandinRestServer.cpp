@@ -1,0 +1,731 @@
+#include "StandinRestServer.h"
+
+#include "AnnouncementBody.h"
+#include "BusiGroupMembersBody.h"
+#include "BusinessGroupBody.h"
+#include "BusinessGroupDetailBody.h"
+#include "ChatRoomDetail.h"
+#include "ConfigBody.h"
+#include "GroupChat.h"
+#include "LatestNews.h"
+#include "LoginRespBody.h"
+#include "MsgRecordsBody.h"
+#include "NewsListBody.h"
+#include "OrganFullInfoBody.h"
+#include "OrganMemberBody.h"
+#include "QuickReplyBody.h"
+#include "ServiceRespBody.h"
+#include "ServiceSessionListBody.h"
+#include "ServiceStaffListBody.h"
+#include "SessionListBody.h"
+#include "SessionUserInfo.h"
+#include "VerificationCodes.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace {
+
+constexpr auto kOk = "200";
+constexpr int kSmsCodeMinutes = 5;
+constexpr int kSmsCodeAttempts = 5;
+
+// A service's refusal: retCode and the message the client shows.
+struct Refusal
+{
+    QString code;
+    QString message;
+};
+
+QString newToken()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+QVariantMap reply(const QString& code, const QString& message, const QVariant& result, const QVariant& reqSeq)
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("retCode"), code);
+    map.insert(QStringLiteral("retMsg"), message);
+    map.insert(QStringLiteral("errMsg"), QString());
+    map.insert(QStringLiteral("reqSeq"), reqSeq);
+    if (result.isValid())
+        map.insert(QStringLiteral("result"), result);
+    return map;
+}
+
+int secondsNow()
+{
+    return static_cast<int>(QDateTime::currentSecsSinceEpoch());
+}
+
+} // namespace
+
+StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::function<void(const QString&)> log)
+    : m_seed(std::move(seed))
+    , m_peers(std::move(peers))
+    , m_log(std::move(log))
+    , m_handlers {
+        { QStringLiteral("oum101"), { &StandinRestServer::login, false } },
+        { QStringLiteral("sys010"), { &StandinRestServer::sendSmsCode, false } },
+        { QStringLiteral("oum102"), { &StandinRestServer::loginBySms, false } },
+        { QStringLiteral("sys014"), { &StandinRestServer::nothing, false } },
+        { QStringLiteral("sys107"), { &StandinRestServer::nothing, false } },
+        { QStringLiteral("oum109"), { &StandinRestServer::refreshLogin, true } },
+        { QStringLiteral("oum110"), { &StandinRestServer::logout, true } },
+        { QStringLiteral("oum111"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("sys002"), { &StandinRestServer::appConfig, true } },
+        { QStringLiteral("sys007"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("oum114"), { &StandinRestServer::sessionUser, true } },
+        { QStringLiteral("oum117"), { &StandinRestServer::userTelephone, true } },
+        { QStringLiteral("oum202"), { &StandinRestServer::organInfo, true } },
+        { QStringLiteral("sps005"), { &StandinRestServer::organEmployees, true } },
+        { QStringLiteral("sys009"), { &StandinRestServer::sessionInfos, true } },
+        { QStringLiteral("rms001"), { &StandinRestServer::createRoom, true } },
+        { QStringLiteral("rms002"), { &StandinRestServer::roomDetail, true } },
+        { QStringLiteral("rms004"), { &StandinRestServer::roomHistory, true } },
+        { QStringLiteral("cs001"), { &StandinRestServer::serviceRoomId, true } },
+        { QStringLiteral("cs002"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("cs003"), { &StandinRestServer::serviceAgent, true } },
+        { QStringLiteral("cs008"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("cs009"), { &StandinRestServer::serviceStaff, true } },
+        { QStringLiteral("cs011"), { &StandinRestServer::serviceSessions, true } },
+        { QStringLiteral("cs012"), { &StandinRestServer::quickReplies, true } },
+        { QStringLiteral("cs013"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("oas008"), { &StandinRestServer::newsList, true } },
+        { QStringLiteral("oas016"), { &StandinRestServer::latestNews, true } },
+        { QStringLiteral("oats001"), { &StandinRestServer::announcements, true } },
+        { QStringLiteral("gis006"), { &StandinRestServer::myBusinessGroups, true } },
+        { QStringLiteral("gis007"), { &StandinRestServer::myBusinessGroups, true } },
+        { QStringLiteral("gis001"), { &StandinRestServer::businessGroupDetail, true } },
+        { QStringLiteral("gis013"), { &StandinRestServer::businessGroupMembers, true } },
+    }
+{
+}
+
+StandinRestServer::~StandinRestServer()
+{
+    stopServer();
+}
+
+QString StandinRestServer::apiUrl() const
+{
+    return baseUrl() + QStringLiteral("/tks2");
+}
+
+FakeHttpServer::Response StandinRestServer::handle(const Request& request)
+{
+    Response response;
+    if (request.method != "POST") {
+        response.status = 405;
+        response.contentType = "text/plain";
+        return response;
+    }
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+    Call call;
+    call.service = request.path.section(QLatin1Char('/'), -1);
+    call.envelope = document.object().toVariantMap();
+    call.param = call.envelope.value(QStringLiteral("param")).toMap();
+
+    QVariantMap map;
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        map = reply(QStringLiteral("400"), QStringLiteral("请求格式错误"), QVariant(), QVariant());
+    else
+        map = dispatch(call);
+    response.body = QJsonDocument::fromVariant(map).toJson(QJsonDocument::Compact);
+    return response;
+}
+
+QVariantMap StandinRestServer::dispatch(Call& call)
+{
+    const QVariant reqSeq = call.envelope.value(QStringLiteral("reqSeq"));
+    const auto found = m_handlers.constFind(call.service);
+    if (found == m_handlers.constEnd())
+        return reply(QStringLiteral("404"), QStringLiteral("服务不存在: %1").arg(call.service), QVariant(), reqSeq);
+    if (found->second) {
+        QMutexLocker locker(&m_mutex);
+        const QString token = call.envelope.value(QStringLiteral("accessToken")).toString();
+        call.user = m_seed.userByBuId(m_tokens.value(token));
+        if (!call.user)
+            return reply(QStringLiteral("401"), QStringLiteral("登录已失效，请重新登录"), QVariant(), reqSeq);
+    }
+    try {
+        const QVariant result = (this->*(found->first))(call);
+        return reply(QString::fromLatin1(kOk), QStringLiteral("成功"), result, reqSeq);
+    } catch (const Refusal& refusal) {
+        return reply(refusal.code, refusal.message, QVariant(), reqSeq);
+    }
+}
+
+QString StandinRestServer::jid(const StandinSeed::User& user) const
+{
+    return user.buId + QLatin1Char('@') + m_peers.imDomain;
+}
+
+QVariantMap StandinRestServer::loginBody(const StandinSeed::User& user)
+{
+    const StandinSeed::Organ* organ = m_seed.organById(user.organId);
+    LoginRespBody body;
+    body.user.id = user.id;
+    body.user.userName = user.userName;
+    body.user.bindPhone = user.phone;
+    body.user.organID = user.organId;
+    body.user.isMain = user.isMain ? 1 : 0;
+    body.user.status = 1;
+    body.user.staffName = user.staffName;
+    body.user.nickName = user.nickName;
+    body.user.buID = user.buId;
+    body.user.jid = jid(user);
+    body.user.organName = organ ? organ->name : QString();
+    body.user.loginTime = secondsNow();
+    if (organ) {
+        body.organ.id = organ->id;
+        body.organ.organName = organ->name;
+        body.organ.organAbbr = organ->abbr;
+        body.organ.telephone = organ->telephone;
+        body.organ.address = organ->address;
+        body.organ.status = 1;
+    }
+    body.organEmployee.buID = user.buId;
+    body.organEmployee.userID = user.id;
+    body.organEmployee.organID = user.organId;
+    body.organEmployee.nickName = user.nickName;
+    body.organEmployee.staffName = user.staffName;
+    body.organEmployee.bindPhone = user.phone;
+    body.organEmployee.isMain = body.user.isMain;
+    body.jid = body.user.jid;
+    body.userID = user.id;
+    body.organID = user.organId;
+    body.imToken = user.imToken;
+    body.isCs = user.isCs ? 1 : 0;
+    body.accessToken = newToken();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_tokens.insert(body.accessToken, user.buId);
+    }
+    return body.toMap();
+}
+
+QVariantMap StandinRestServer::memberOf(const StandinSeed::User& user) const
+{
+    const StandinSeed::Organ* organ = m_seed.organById(user.organId);
+    ChatMemberInfo member;
+    member.buId = user.buId;
+    member.userId = user.id;
+    member.organId = user.organId;
+    member.organName = organ ? organ->name : QString();
+    member.organAbbr = organ ? organ->abbr : QString();
+    member.staffName = user.staffName;
+    member.nickName = user.nickName;
+    member.bindPhone = user.phone;
+    member.isMain = user.isMain ? 1 : 0;
+    return member.toMap();
+}
+
+QVariant StandinRestServer::login(const Call& call)
+{
+    const StandinSeed::User* user = m_seed.userByLogin(call.param.value(QStringLiteral("userName")).toString());
+    if (!user || user->password != call.param.value(QStringLiteral("passWord")).toString())
+        throw Refusal { QStringLiteral("500"), QStringLiteral("用户名或密码错误") };
+    m_log(QStringLiteral("login: %1").arg(user->userName));
+    return loginBody(*user);
+}
+
+QVariant StandinRestServer::sendSmsCode(const Call& call)
+{
+    const QString phone = call.param.value(QStringLiteral("bindPhone")).toString();
+    const StandinSeed::User* user = m_seed.userByLogin(phone);
+    if (!user || user->phone != phone)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号未注册") };
+    SmsCode sms;
+    sms.phone = phone;
+    sms.code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
+    sms.expires = QDateTime::currentDateTimeUtc().addSecs(kSmsCodeMinutes * 60);
+    VerificationCodes body;
+    body.verId = newToken();
+    {
+        QMutexLocker locker(&m_mutex);
+        m_smsCodes.insert(body.verId, sms);
+    }
+    // There is no SMS here: the console shows the code instead.
+    m_log(QStringLiteral("SMS code for %1: %2 (valid %3 minutes)").arg(phone, sms.code).arg(kSmsCodeMinutes));
+    return body.toMap();
+}
+
+QVariant StandinRestServer::loginBySms(const Call& call)
+{
+    const QString phone = call.param.value(QStringLiteral("bindPhone")).toString();
+    const QString verId = call.param.value(QStringLiteral("verId")).toString();
+    const QString code = call.param.value(QStringLiteral("vcode")).toString();
+    {
+        QMutexLocker locker(&m_mutex);
+        auto it = m_smsCodes.find(verId);
+        if (it == m_smsCodes.end() || it->phone != phone || it->expires < QDateTime::currentDateTimeUtc())
+            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
+        if (it->code != code) {
+            if (++it->failures >= kSmsCodeAttempts)
+                m_smsCodes.erase(it);
+            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
+        }
+        m_smsCodes.erase(it); // one use only
+    }
+    const StandinSeed::User* user = m_seed.userByLogin(phone);
+    if (!user)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号未注册") };
+    m_log(QStringLiteral("login by SMS code: %1").arg(user->userName));
+    return loginBody(*user);
+}
+
+QVariant StandinRestServer::refreshLogin(const Call& call)
+{
+    return loginBody(*call.user);
+}
+
+QVariant StandinRestServer::logout(const Call& call)
+{
+    QMutexLocker locker(&m_mutex);
+    m_tokens.remove(call.envelope.value(QStringLiteral("accessToken")).toString());
+    return QVariant();
+}
+
+QVariant StandinRestServer::appConfig(const Call&)
+{
+    ConfigBody body;
+    body.im.imDomain = m_peers.imDomain;
+    body.im.imIp = m_peers.imHost;
+    body.im.imPcPort = QString::number(m_peers.imPort);
+    body.oss.endpoint = m_peers.ossEndpoint;
+    body.oss.accessKeyId = m_peers.ossKeyId;
+    body.oss.accessKeySecret = m_peers.ossKeySecret;
+    body.oss.bucketName = m_peers.ossBucket;
+    body.oss.imgServer = m_peers.ossImageHost;
+    body.oss.serverDateTime = secondsNow();
+    body.csTelephone = QStringLiteral("400-000-0000");
+    body.csWorkTime = QStringLiteral("周一至周六 8:30-18:00");
+    return body.toMap();
+}
+
+QVariant StandinRestServer::nothing(const Call&)
+{
+    return QVariant();
+}
+
+QVariant StandinRestServer::sessionUser(const Call& call)
+{
+    const StandinSeed::User* user = call.param.contains(QStringLiteral("buId"))
+        ? m_seed.userByBuId(call.param.value(QStringLiteral("buId")).toString())
+        : m_seed.userById(call.param.value(QStringLiteral("queryUserId")).toInt());
+    if (!user)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("用户不存在") };
+    const StandinSeed::Organ* organ = m_seed.organById(user->organId);
+    SessionUserInfo body;
+    body.userId = user->id;
+    body.buId = user->buId;
+    body.organId = user->organId;
+    body.organName = organ ? organ->name : QString();
+    body.organAbbr = organ ? organ->abbr : QString();
+    body.staffName = user->staffName;
+    body.nickName = user->nickName;
+    body.isMain = user->isMain ? 1 : 0;
+    return body.toMap();
+}
+
+QVariant StandinRestServer::userTelephone(const Call& call)
+{
+    const QVariant uid = call.param.value(QStringLiteral("uid"));
+    const StandinSeed::User* user = m_seed.userById(uid.toInt());
+    if (!user)
+        user = m_seed.userByBuId(uid.toString());
+    QString telephone;
+    if (user)
+        telephone = user->phone;
+    else if (uid.toInt() == -1)
+        telephone = m_seed.organById(m_seed.group.ownerOrganId)->telephone;
+    else
+        throw Refusal { QStringLiteral("500"), QStringLiteral("用户不存在") };
+    return QVariantMap { { QStringLiteral("telephone"), telephone } };
+}
+
+QVariant StandinRestServer::organInfo(const Call& call)
+{
+    const StandinSeed::Organ* organ = m_seed.organById(call.param.value(QStringLiteral("queryOrganId")).toInt());
+    if (!organ)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("企业不存在") };
+    OrganFullInfoBody body;
+    body.organ.id = organ->id;
+    body.organ.organName = organ->name;
+    body.organ.organAbbr = organ->abbr;
+    body.organ.telephone = organ->telephone;
+    body.organ.address = organ->address;
+    body.organ.fullAddress = organ->address;
+    body.organ.status = 1;
+    body.isOrganFriends = organ->id != call.user->organId ? 1 : 0;
+    return body.toMap();
+}
+
+QVariant StandinRestServer::organEmployees(const Call& call)
+{
+    const int organId = call.param.value(QStringLiteral("organId"), call.user->organId).toInt();
+    OrganMemberBody body;
+    for (const StandinSeed::User& user : m_seed.users) {
+        if (user.organId != organId)
+            continue;
+        EmployeeExt employee;
+        employee.id = user.id;
+        employee.organId = user.organId;
+        employee.userId = user.id;
+        employee.bindPhone = user.phone;
+        employee.nickName = user.nickName;
+        employee.staffName = user.staffName;
+        employee.isMain = user.isMain ? 1 : 0;
+        employee.buId = user.buId;
+        employee.jid = jid(user);
+        body.employeeList << employee;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::sessionInfos(const Call& call)
+{
+    SessionListBody body;
+    const QVariantList keys = call.param.value(QStringLiteral("sessionKeys")).toList();
+    for (const QVariant& key : keys) {
+        const QString text = key.toString();
+        const QString id = text.section(QLatin1Char('_'), 1);
+        SessionItem item;
+        item.sessionKey = text;
+        if (const StandinSeed::User* user = m_seed.userByBuId(id)) {
+            const StandinSeed::Organ* organ = m_seed.organById(user->organId);
+            item.name = user->nickName;
+            item.abbr = organ ? organ->abbr : QString();
+            item.buid = user->buId;
+        } else if (const StandinSeed::Room* room = m_seed.roomById(id)) {
+            item.name = room->title;
+        } else {
+            continue; // the service leaves out keys it does not know
+        }
+        body.sessionInfoList << item;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::createRoom(const Call& call)
+{
+    StandinSeed::Room room;
+    room.id = call.param.value(QStringLiteral("roomId")).toString();
+    room.title = call.param.value(QStringLiteral("title")).toString();
+    room.type = QStringLiteral("1");
+    if (room.id.isEmpty())
+        throw Refusal { QStringLiteral("500"), QStringLiteral("群聊编号不能为空") };
+    room.members << call.user->id;
+    const QStringList domains = call.param.value(QStringLiteral("domains")).toString().split(QLatin1Char(','));
+    for (const QString& entry : domains) {
+        const StandinSeed::User* member = m_seed.userByBuId(entry.section(QLatin1Char('@'), 0, 0).trimmed());
+        if (member && !room.members.contains(member->id))
+            room.members << member->id;
+    }
+    {
+        QMutexLocker locker(&m_mutex);
+        if (m_seed.roomById(room.id))
+            throw Refusal { QStringLiteral("500"), QStringLiteral("群聊已存在") };
+        for (const StandinSeed::Room& existing : qAsConst(m_createdRooms)) {
+            if (existing.id == room.id)
+                throw Refusal { QStringLiteral("500"), QStringLiteral("群聊已存在") };
+        }
+        m_createdRooms << room;
+    }
+    GroupChat body;
+    body.info.roomId = room.id;
+    body.info.title = room.title;
+    body.info.type = 1;
+    body.info.domains = call.param.value(QStringLiteral("domains")).toString();
+    body.info.createBuId = call.user->buId;
+    body.info.createTime = secondsNow();
+    body.info.grpId = call.param.value(QStringLiteral("grpId")).toInt();
+    return body.toMap();
+}
+
+QVariant StandinRestServer::roomDetail(const Call& call)
+{
+    const QString roomId = call.param.value(QStringLiteral("roomId")).toString();
+    StandinSeed::Room room;
+    if (const StandinSeed::Room* seeded = m_seed.roomById(roomId)) {
+        room = *seeded;
+    } else {
+        QMutexLocker locker(&m_mutex);
+        for (const StandinSeed::Room& created : qAsConst(m_createdRooms)) {
+            if (created.id == roomId)
+                room = created;
+        }
+    }
+    if (room.id.isEmpty())
+        throw Refusal { QStringLiteral("500"), QStringLiteral("群聊不存在") };
+    if (!room.members.contains(call.user->id))
+        throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
+
+    ChatRoomDetail body;
+    body.info.roomId = room.id;
+    body.info.title = room.title;
+    body.info.type = room.type.toInt();
+    QStringList domains;
+    for (int id : qAsConst(room.members)) {
+        if (const StandinSeed::User* user = m_seed.userById(id)) {
+            ChatMemberInfo member;
+            member.loadMap(memberOf(*user));
+            body.list << member;
+            domains << user->buId;
+        }
+    }
+    body.info.domains = domains.join(QLatin1Char(','));
+    if (const StandinSeed::User* creator = m_seed.userById(room.members.value(0)))
+        body.info.createBuId = creator->buId;
+    return body.toMap();
+}
+
+QVariant StandinRestServer::roomHistory(const Call& call)
+{
+    const StandinSeed::Room* room = m_seed.roomById(call.param.value(QStringLiteral("roomId")).toString());
+    MsgRecordsBody body;
+    body.roomId = call.param.value(QStringLiteral("roomId")).toString();
+    if (!room)
+        return body.toMap(); // a room made by a client has no stored history here
+    if (!room->members.contains(call.user->id))
+        throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
+
+    QStringList roommates;
+    for (int id : room->members) {
+        if (const StandinSeed::User* user = m_seed.userById(id))
+            roommates << user->buId;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<MsgRecord> records;
+    int serial = 0;
+    for (const StandinSeed::HistoryEntry& entry : room->history) {
+        const StandinSeed::User* sender = m_seed.userById(entry.userId);
+        if (!sender)
+            continue;
+        const StandinSeed::Organ* organ = m_seed.organById(sender->organId);
+        // The body as clients send it over XMPP.
+        const QJsonObject user { { "nick", sender->nickName }, { "userId", QString::number(sender->id) },
+            { "organId", QString::number(sender->organId) }, { "organName", organ ? organ->name : QString() },
+            { "organAbbr", organ ? organ->abbr : QString() }, { "unionName", QString() }, { "unionId", QString() } };
+        const QJsonObject message { { "type", "text" },
+            { "sendMsgKey", QStringLiteral("standin-%1-%2").arg(room->id).arg(++serial) },
+            { "content", QJsonObject { { "text", entry.text } } }, { "user", user } };
+        MsgRecord record;
+        record.timePeg = now - entry.minutesAgo * 60 * 1000;
+        record.ts = QString::number(record.timePeg);
+        record.sengderJid = jid(*sender);
+        record.senderName = sender->nickName;
+        record.body = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+        record.type = QStringLiteral("text");
+        record.roommates = roommates.join(QLatin1Char(','));
+        records << record;
+    }
+    // Oldest first unless the newest are asked for; "size" caps the count.
+    const bool newestFirst = call.param.value(QStringLiteral("orderMode")).toString() == QLatin1String("desc");
+    if (newestFirst)
+        std::reverse(records.begin(), records.end());
+    const int size = call.param.value(QStringLiteral("size")).toInt();
+    if (size > 0 && records.size() > size)
+        records = records.mid(0, size);
+    body.msgList = records;
+    return body.toMap();
+}
+
+QVariant StandinRestServer::serviceRoomId(const Call& call)
+{
+    return QVariantMap { { QStringLiteral("roomId"), m_seed.serviceRoomPrefix + call.user->buId } };
+}
+
+QVariant StandinRestServer::serviceAgent(const Call&)
+{
+    for (const StandinSeed::User& user : m_seed.users) {
+        if (user.isCs) {
+            ServiceRespBody body;
+            body.userId = user.id;
+            body.userJId = jid(user);
+            body.prompt = QStringLiteral("客服%1为您服务").arg(user.nickName);
+            body.serverTime = secondsNow();
+            return body.toMap();
+        }
+    }
+    throw Refusal { QStringLiteral("500"), QStringLiteral("暂无客服在线") };
+}
+
+QVariant StandinRestServer::serviceStaff(const Call&)
+{
+    ServiceStaffListBody body;
+    for (const StandinSeed::User& user : m_seed.users) {
+        if (!user.isCs)
+            continue;
+        ServiceStaffInfo staff;
+        staff.staffName = user.staffName;
+        staff.nickName = user.nickName;
+        staff.id = user.id;
+        staff.organId = user.organId;
+        staff.employeeId = user.id;
+        staff.userId = user.id;
+        staff.jid = jid(user);
+        body.list << staff;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::serviceSessions(const Call& call)
+{
+    ServiceSessionListBody body;
+    if (!call.user->isCs)
+        return body.toMap();
+    for (const StandinSeed::User& user : m_seed.users) {
+        if (user.isCs)
+            continue;
+        const StandinSeed::Organ* organ = m_seed.organById(user.organId);
+        ServiceSession session;
+        session.nickName = user.nickName;
+        session.organAbbr = organ ? organ->abbr : QString();
+        session.id = user.id;
+        session.roomId = m_seed.serviceRoomPrefix + user.buId;
+        session.organId = user.organId;
+        session.userId = user.id;
+        session.csUId = call.user->id;
+        session.lastCsUId = call.user->id;
+        session.buID = user.buId;
+        body.list << session;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::quickReplies(const Call& call)
+{
+    const QString keyword = call.param.value(QStringLiteral("keyword")).toString();
+    QuickReplyBody body;
+    for (const StandinSeed::QuickReply& seeded : m_seed.quickReplies) {
+        if (!keyword.isEmpty() && !seeded.shortcut.contains(keyword) && !seeded.content.contains(keyword))
+            continue;
+        QuickReply item;
+        item.id = seeded.id;
+        item.shortcut = seeded.shortcut;
+        item.content = seeded.content;
+        body.list << item;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::newsList(const Call& call)
+{
+    const QString keyword = call.param.value(QStringLiteral("keyWord")).toString();
+    NewsListBody body;
+    for (const StandinSeed::News& news : m_seed.news) {
+        if (!keyword.isEmpty() && !news.title.contains(keyword) && !news.content.contains(keyword))
+            continue;
+        const StandinSeed::Organ* organ = m_seed.organById(news.organId);
+        NewsDetail detail;
+        detail.id = news.id;
+        detail.aID = news.id;
+        detail.title = news.title;
+        detail.content = news.content;
+        detail.organID = news.organId;
+        detail.organAbbr = organ ? organ->abbr : QString();
+        detail.status = 1;
+        detail.isOpen = 1;
+        detail.createTime = secondsNow();
+        body.organActivitys << detail;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::latestNews(const Call&)
+{
+    LatestNews body;
+    body.now = secondsNow();
+    if (!m_seed.news.isEmpty()) {
+        const StandinSeed::News& news = m_seed.news.constLast();
+        const StandinSeed::Organ* organ = m_seed.organById(news.organId);
+        body.hasNewMsg = 1;
+        body.title = news.title;
+        body.author = organ ? organ->abbr : QString();
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::announcements(const Call&)
+{
+    AnnouncementBody body;
+    AnnouncementInfo info;
+    info.id = 1;
+    info.title = QStringLiteral("欢迎使用本地社区");
+    info.content = QStringLiteral("这是一个本机运行的演示社区，数据仅供试用。");
+    info.isEffective = 1;
+    info.startTime = secondsNow() - 86400;
+    info.endTime = secondsNow() + 86400 * 365;
+    body.announcements << info;
+    return body.toMap();
+}
+
+QVariant StandinRestServer::myBusinessGroups(const Call& call)
+{
+    const QString key = call.param.value(QStringLiteral("queryKey")).toString();
+    const StandinSeed::BusinessGroup& group = m_seed.group;
+    BusinessGroupBody body;
+    const bool member = group.memberOrgans.contains(call.user->organId);
+    const bool matches = key.isEmpty() || group.name.contains(key) || group.abbr.contains(key);
+    if ((call.service == QLatin1String("gis006") && member) || (call.service == QLatin1String("gis007") && matches)) {
+        BusinessGroupInfo info;
+        info.id = group.id;
+        info.organId = group.ownerOrganId;
+        info.grpCode = group.code;
+        info.grpName = group.name;
+        info.grpAbbr = group.abbr;
+        info.status = 1;
+        info.organName = m_seed.organById(group.ownerOrganId)->name;
+        info.resultType = member ? 1 : 0;
+        body.grpInfos << info;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::businessGroupDetail(const Call& call)
+{
+    const StandinSeed::BusinessGroup& group = m_seed.group;
+    if (call.param.value(QStringLiteral("grpId")).toInt() != group.id)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("商圈不存在") };
+    BusinessGroupDetailBody body;
+    body.grpInfo.id = group.id;
+    body.grpInfo.organId = group.ownerOrganId;
+    body.grpInfo.grpCode = group.code;
+    body.grpInfo.grpName = group.name;
+    body.grpInfo.grpAbbr = group.abbr;
+    body.grpInfo.status = 1;
+    body.grpInfo.organName = m_seed.organById(group.ownerOrganId)->name;
+    body.grpInfo.introduction = QStringLiteral("<p>本地演示商圈</p>");
+    return body.toMap();
+}
+
+QVariant StandinRestServer::businessGroupMembers(const Call& call)
+{
+    const StandinSeed::BusinessGroup& group = m_seed.group;
+    if (call.param.value(QStringLiteral("grpId")).toInt() != group.id)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("商圈不存在") };
+    const QString key = call.param.value(QStringLiteral("queryKey")).toString();
+    BusiGroupMembersBody body;
+    int serial = 0;
+    for (int organId : group.memberOrgans) {
+        const StandinSeed::Organ* organ = m_seed.organById(organId);
+        ++serial;
+        if (!organ || (!key.isEmpty() && !organ->name.contains(key) && !organ->abbr.contains(key)))
+            continue;
+        BusiGroupMembers member;
+        member.id = serial;
+        member.grpId = group.id;
+        member.organId = organ->id;
+        member.organName = organ->name;
+        member.sale = 1;
+        member.buy = 1;
+        body.grpMembers << member;
+    }
+    return body.toMap();
+}

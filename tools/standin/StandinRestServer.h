@@ -1,0 +1,106 @@
+#pragma once
+
+#include "FakeHttpServer.h"
+#include "StandinSeed.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QVariantMap>
+
+#include <functional>
+
+// The community's business REST service over the seeded data: the envelope
+// the client posts ({accessToken, reqSeq, channel, organId, userId, param})
+// in, {retCode, retMsg, errMsg, reqSeq, result} out. Services are told apart
+// by their code (the path's last segment), whatever root they are asked under.
+class StandinRestServer final : public FakeHttpServer
+{
+public:
+    struct Peers
+    {
+        QString imDomain;
+        QString imHost;
+        quint16 imPort = 0;
+        QString ossEndpoint;
+        QString ossKeyId;
+        QString ossKeySecret;
+        QString ossBucket;
+        QString ossImageHost;
+    };
+
+    // log receives the lines a person at the console needs (SMS codes).
+    StandinRestServer(StandinSeed seed, Peers peers, std::function<void(const QString&)> log);
+    ~StandinRestServer() override;
+
+    // The ApiUrl a client is configured with.
+    QString apiUrl() const;
+
+protected:
+    Response handle(const Request& request) override;
+
+private:
+    struct Call
+    {
+        QString service;
+        QVariantMap envelope;
+        QVariantMap param;
+        const StandinSeed::User* user = nullptr; // from the access token
+    };
+    struct SmsCode
+    {
+        QString phone;
+        QString code;
+        QDateTime expires;
+        int failures = 0;
+    };
+    using Handler = QVariant (StandinRestServer::*)(const Call&);
+
+    QVariantMap dispatch(Call& call);
+
+    // Login and session.
+    QVariant login(const Call& call);
+    QVariant sendSmsCode(const Call& call);
+    QVariant loginBySms(const Call& call);
+    QVariant refreshLogin(const Call& call);
+    QVariant logout(const Call& call);
+    QVariant appConfig(const Call& call);
+    QVariant nothing(const Call& call);
+    // Users and organisations.
+    QVariant sessionUser(const Call& call);
+    QVariant userTelephone(const Call& call);
+    QVariant organInfo(const Call& call);
+    QVariant organEmployees(const Call& call);
+    QVariant sessionInfos(const Call& call);
+    // Rooms.
+    QVariant createRoom(const Call& call);
+    QVariant roomDetail(const Call& call);
+    QVariant roomHistory(const Call& call);
+    // Customer service.
+    QVariant serviceRoomId(const Call& call);
+    QVariant serviceAgent(const Call& call);
+    QVariant serviceStaff(const Call& call);
+    QVariant serviceSessions(const Call& call);
+    QVariant quickReplies(const Call& call);
+    // News and business groups.
+    QVariant newsList(const Call& call);
+    QVariant latestNews(const Call& call);
+    QVariant announcements(const Call& call);
+    QVariant myBusinessGroups(const Call& call);
+    QVariant businessGroupDetail(const Call& call);
+    QVariant businessGroupMembers(const Call& call);
+
+    QVariantMap loginBody(const StandinSeed::User& user);
+    QVariantMap memberOf(const StandinSeed::User& user) const;
+    QString jid(const StandinSeed::User& user) const;
+
+    const StandinSeed m_seed;
+    const Peers m_peers;
+    const std::function<void(const QString&)> m_log;
+    const QHash<QString, QPair<Handler, bool>> m_handlers; // service -> (handler, needs a login)
+
+    mutable QMutex m_mutex;
+    QHash<QString, QString> m_tokens; // access token -> member id
+    QHash<QString, SmsCode> m_smsCodes; // verification id -> code
+    QList<StandinSeed::Room> m_createdRooms;
+};

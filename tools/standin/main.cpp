@@ -1,0 +1,275 @@
+// The local stand-in community: the business REST service over a seeded data
+// set, a prosody with TLS and accounts for the seeded users, and an object
+// store, all on 127.0.0.1. Runs until SIGINT or SIGTERM and stops its
+// children then.
+#include "FakeOssServer.h"
+#include "ProsodyServer.h"
+#include "StandinRestServer.h"
+#include "StandinSeed.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+#include <QUuid>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = { -1, -1 };
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool installSignalHandlers()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int sig : { SIGINT, SIGTERM, SIGHUP }) {
+        if (sigaction(sig, &action, nullptr) != 0)
+            return false;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+void say(const QString& line)
+{
+    QTextStream out(stdout);
+    out << line << '\n';
+    out.flush();
+}
+
+void complain(const QString& line)
+{
+    QTextStream err(stderr);
+    err << "standin: " << line << '\n';
+}
+
+QString imPassword(const QString& domain, const QString& imToken)
+{
+    // What the client sends after a password or SMS-code login.
+    return QStringLiteral("_2|%1####PC####%2").arg(domain.toUpper(), imToken);
+}
+
+QString luaString(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    s.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// The seeded rooms for the prosody module that sets them up.
+QByteArray roomList(const StandinSeed& seed)
+{
+    QJsonArray rooms;
+    for (const StandinSeed::Room& room : seed.rooms) {
+        QJsonArray members;
+        for (int id : room.members) {
+            if (const StandinSeed::User* user = seed.userById(id))
+                members.append(user->buId);
+        }
+        rooms.append(QJsonObject { { "id", room.id }, { "title", room.title }, { "members", members } });
+    }
+    return QJsonDocument(rooms).toJson();
+}
+
+QString randomKey()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+bool writePrivate(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()
+        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void printAccounts(const StandinSeed& seed)
+{
+    say(QStringLiteral("Seeded accounts (log in by user name or phone and password; an SMS code login prints its "
+                       "code here):"));
+    for (const StandinSeed::User& user : seed.users) {
+        const StandinSeed::Organ* organ = seed.organById(user.organId);
+        QString role = user.isMain ? QStringLiteral("boss") : QStringLiteral("staff");
+        if (user.isCs)
+            role += QStringLiteral(", customer service");
+        say(QStringLiteral("  %1  phone %2  password %3  %4 (%5, %6)")
+                .arg(user.userName, -10)
+                .arg(user.phone, user.password, user.nickName, organ ? organ->abbr : QString(), role));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("standin"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A local stand-in community for the quorvel client."));
+    parser.addHelpOption();
+    const QCommandLineOption stateOption(
+        QStringLiteral("state"), QStringLiteral("Folder for the state (required)."), QStringLiteral("folder"));
+    const QCommandLineOption portOption(QStringLiteral("rest-port"),
+        QStringLiteral("Port of the REST service (default: a free one)."), QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption domainOption(QStringLiteral("domain"), QStringLiteral("XMPP domain."),
+        QStringLiteral("domain"), QStringLiteral("quorvel.test"));
+    const QCommandLineOption fixturesOption(QStringLiteral("fixtures"),
+        QStringLiteral("Folder of the prosody modules of this system."), QStringLiteral("folder"),
+        QStringLiteral(STANDIN_FIXTURE_DIR));
+    parser.addOptions({ stateOption, portOption, domainOption, fixturesOption });
+    parser.process(app);
+
+    if (!parser.isSet(stateOption)) {
+        complain(QStringLiteral("--state is required"));
+        return 2;
+    }
+    bool portOk = false;
+    const uint restPort = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || restPort > 65535) {
+        complain(QStringLiteral("--rest-port must be a port number"));
+        return 2;
+    }
+    const QString domain = parser.value(domainOption).trimmed().toLower();
+    const QString state = QDir(parser.value(stateOption)).absolutePath();
+    if (!QDir().mkpath(state)
+        || !QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        complain(QStringLiteral("cannot use %1").arg(state));
+        return 1;
+    }
+    const QDir stateDir(state);
+
+    QLockFile lock(stateDir.filePath(QStringLiteral("standin.lock")));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        complain(QStringLiteral("another stand-in uses %1").arg(state));
+        return 1;
+    }
+    if (!installSignalHandlers()) {
+        complain(QStringLiteral("cannot install signal handlers"));
+        return 1;
+    }
+
+    StandinSeed seed;
+    QString error;
+    if (!StandinSeed::load(stateDir.filePath(QStringLiteral("accounts.json")), &seed, &error)) {
+        complain(error);
+        return 1;
+    }
+
+    const QString roomsFile = stateDir.filePath(QStringLiteral("rooms.json"));
+    if (!writePrivate(roomsFile, roomList(seed))) {
+        complain(QStringLiteral("cannot write %1").arg(roomsFile));
+        return 1;
+    }
+
+    ProsodyServer::Options options;
+    options.domain = domain;
+    options.folder = stateDir.filePath(QStringLiteral("prosody"));
+    options.fixtureDir = parser.value(fixturesOption);
+    // Server time stamps and delivery reports; member lists on the rooms.
+    options.fixtureModules = QStringList { QStringLiteral("hvstamp"), QStringLiteral("hvamp") };
+    options.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
+    options.mucModules = QStringList { QStringLiteral("hvroomitems"), QStringLiteral("standinrooms") };
+    options.extraGlobal = QStringLiteral("standin_rooms_file = %1").arg(luaString(roomsFile));
+    ProsodyServer prosody(options);
+    for (const StandinSeed::User& user : seed.users) {
+        if (!prosody.registerUser(user.buId, imPassword(domain, user.imToken))) {
+            complain(prosody.lastError());
+            return 1;
+        }
+    }
+    if (!prosody.start()) {
+        complain(prosody.lastError());
+        return 1;
+    }
+
+    // Fresh keys each run: clients read them with the application configuration.
+    FakeOssServer oss(QStringLiteral("standin"), randomKey(), randomKey());
+    if (!oss.start()) {
+        complain(QStringLiteral("the object store did not start"));
+        return 1;
+    }
+
+    StandinRestServer::Peers peers;
+    peers.imDomain = domain;
+    peers.imHost = prosody.host();
+    peers.imPort = prosody.port();
+    peers.ossEndpoint = oss.endpoint();
+    peers.ossKeyId = oss.accessKeyId();
+    peers.ossKeySecret = oss.accessKeySecret();
+    peers.ossBucket = oss.bucket();
+    peers.ossImageHost = QStringLiteral("127.0.0.1:%1").arg(oss.port());
+    StandinRestServer rest(seed, peers, &say);
+    if (!rest.start(static_cast<quint16>(restPort))) {
+        complain(QStringLiteral("the REST service did not start on port %1").arg(restPort));
+        return 1;
+    }
+
+    // For scripts and tests: where the client is to be pointed.
+    const QString infoFile = stateDir.filePath(QStringLiteral("standin.json"));
+    const QJsonObject info { { "apiUrl", rest.apiUrl() }, { "imCaFile", prosody.caFile() }, { "imDomain", domain },
+        { "imPort", prosody.port() }, { "ossEndpoint", oss.endpoint() },
+        { "pid", static_cast<qint64>(QCoreApplication::applicationPid()) } };
+    if (!writePrivate(infoFile, QJsonDocument(info).toJson())) {
+        complain(QStringLiteral("cannot write %1").arg(infoFile));
+        return 1;
+    }
+
+    say(QStringLiteral("Stand-in community running (state in %1)").arg(state));
+    say(QStringLiteral("  ApiUrl    %1").arg(rest.apiUrl()));
+    say(QStringLiteral("  ImCaFile  %1").arg(prosody.caFile()));
+    say(QStringLiteral("  XMPP      %1 on 127.0.0.1:%2 (TLS required)").arg(domain).arg(prosody.port()));
+    say(QStringLiteral("  objects   %1 bucket %2").arg(oss.endpoint(), oss.bucket()));
+    printAccounts(seed);
+    say(QStringLiteral("ready"));
+
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&app] {
+        char byte = 0;
+        while (::read(g_signalPipe[0], &byte, 1) > 0) { }
+        app.quit();
+    });
+    // prosody ending on its own leaves clients without chat: end too.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&app, &prosody] {
+        if (!prosody.isRunning()) {
+            complain(QStringLiteral("prosody ended:\n") + prosody.logText().right(2000));
+            app.exit(1);
+        }
+    });
+    watch.start(2000);
+
+    const int code = app.exec();
+    say(QStringLiteral("stopping"));
+    rest.stop();
+    oss.stop();
+    prosody.stop();
+    QFile::remove(infoFile);
+    return code;
+}
