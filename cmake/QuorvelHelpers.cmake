@@ -55,3 +55,148 @@ endif()
 
 # gloox for the XMPP code and the tests that drive prosody directly.
 pkg_check_modules(GLOOX REQUIRED IMPORTED_TARGET GLOBAL gloox)
+
+# Precompiled headers ---------------------------------------------------------
+# Parsing the Qt and standard headers is most of a translation unit's compile
+# time. Every C++ target gets a precompiled header for the Qt modules it links,
+# built once by a small host target per kind and reused by every target of
+# that kind (one kind per set of Qt modules, so a library never sees headers
+# of a module it does not link). This runs after the whole tree is configured,
+# so new targets pick it up without any edit. A target opts out with the
+# property QUORVEL_NO_PCH, a source with SKIP_PRECOMPILE_HEADERS.
+option(QUORVEL_PCH "Use precompiled headers" ON)
+
+set(QUORVEL_PCH_STD
+  <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <utility> <vector>)
+set(QUORVEL_PCH_Core
+  <QObject> <QString> <QStringList> <QByteArray> <QList> <QVector> <QMap> <QHash>
+  <QSet> <QVariant> <QVariantMap> <QDateTime> <QDebug> <QFile> <QDir> <QFileInfo>
+  <QJsonDocument> <QJsonObject> <QJsonArray> <QMutex> <QReadWriteLock> <QThread>
+  <QTimer> <QPointer> <QLoggingCategory> <QCoreApplication> <QRegularExpression>
+  <QUrl> <QEvent>)
+set(QUORVEL_PCH_Gui
+  <QColor> <QFont> <QFontMetrics> <QGuiApplication> <QIcon> <QImage> <QKeyEvent>
+  <QMouseEvent> <QPainter> <QPixmap>)
+set(QUORVEL_PCH_Widgets
+  <QWidget> <QApplication> <QBoxLayout> <QFrame> <QGridLayout> <QLabel> <QLineEdit>
+  <QListWidget> <QMenu> <QPushButton> <QScrollArea> <QScrollBar>)
+# Test programs: QtTest's headers depend on which of Gui, Widgets and Network
+# are linked, which the kind already tells apart.
+set(QUORVEL_PCH_Test <QtTest> <QSignalSpy>)
+
+# The Qt modules whose headers a target may include: those it links, directly
+# or through the public interface of what it links.
+function(_quorvel_qt_interface item out)
+  set(mods "")
+  if(item MATCHES "^Qt5::(Core|Gui|Widgets|Network|Test)$")
+    set(m ${CMAKE_MATCH_1})
+    list(APPEND mods ${m})
+    if(m STREQUAL "Widgets")
+      list(APPEND mods Gui Core)
+    elseif(NOT m STREQUAL "Core")
+      list(APPEND mods Core)
+    endif()
+  elseif(TARGET ${item})
+    get_target_property(imported ${item} IMPORTED)
+    if(NOT imported)
+      get_property(known GLOBAL PROPERTY _quorvel_iface_${item} SET)
+      if(known)
+        get_property(mods GLOBAL PROPERTY _quorvel_iface_${item})
+      else()
+        get_target_property(libs ${item} INTERFACE_LINK_LIBRARIES)
+        foreach(lib IN LISTS libs)
+          if(lib AND NOT lib MATCHES "^\\$<")
+            _quorvel_qt_interface(${lib} sub)
+            list(APPEND mods ${sub})
+          endif()
+        endforeach()
+        list(REMOVE_DUPLICATES mods)
+        set_property(GLOBAL PROPERTY _quorvel_iface_${item} "${mods}")
+      endif()
+    endif()
+  endif()
+  set(${out} "${mods}" PARENT_SCOPE)
+endfunction()
+
+function(_quorvel_targets_in dir out)
+  get_property(all DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _quorvel_targets_in(${sub} more)
+    list(APPEND all ${more})
+  endforeach()
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+# The host of one kind: an object library whose only job is to build the header.
+function(_quorvel_pch_host kind mods out)
+  set(host quorvel_pch_${kind})
+  if(NOT TARGET ${host})
+    set(src ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+    if(NOT EXISTS ${src})
+      file(WRITE ${src} "")
+    endif()
+    add_library(${host} OBJECT ${src})
+    set_target_properties(${host} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    set(headers ${QUORVEL_PCH_STD})
+    foreach(m IN ITEMS Core Gui Widgets Network Test)
+      if(m IN_LIST mods)
+        target_link_libraries(${host} PRIVATE Qt5::${m})
+        list(APPEND headers ${QUORVEL_PCH_${m}})
+      endif()
+    endforeach()
+    target_precompile_headers(${host} PRIVATE ${headers})
+  endif()
+  set(${out} ${host} PARENT_SCOPE)
+endfunction()
+
+function(quorvel_apply_precompiled_headers)
+  if(NOT QUORVEL_PCH)
+    return()
+  endif()
+  _quorvel_targets_in(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(skip ${t} QUORVEL_NO_PCH)
+    if(skip OR t MATCHES "^quorvel_pch_"
+        OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(own_pch ${t} PRECOMPILE_HEADERS)
+    get_target_property(sources ${t} SOURCES)
+    if(own_pch OR NOT sources OR sources MATCHES "\\.c(;|$)")
+      continue()
+    endif()
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    set(mods "")
+    foreach(lib IN LISTS libs)
+      if(lib AND NOT lib MATCHES "^\\$<")
+        _quorvel_qt_interface(${lib} sub)
+        list(APPEND mods ${sub})
+      endif()
+    endforeach()
+    if(NOT "Core" IN_LIST mods)
+      continue()
+    endif()
+    # Network only changes what QtTest declares.
+    if(NOT "Test" IN_LIST mods)
+      list(REMOVE_ITEM mods Network)
+    endif()
+    set(kind "")
+    foreach(m IN ITEMS Core Gui Widgets Network Test)
+      if(m IN_LIST mods)
+        string(TOLOWER ${m} lower)
+        string(APPEND kind "_${lower}")
+      endif()
+    endforeach()
+    string(SUBSTRING "${kind}" 1 -1 kind)
+    _quorvel_pch_host(${kind} "${mods}" host)
+    set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
+  endforeach()
+endfunction()
+
+get_property(_quorvel_pch_deferred GLOBAL PROPERTY _quorvel_pch_deferred)
+if(NOT _quorvel_pch_deferred)
+  set_property(GLOBAL PROPERTY _quorvel_pch_deferred TRUE)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quorvel_apply_precompiled_headers)
+endif()
