@@ -1,5 +1,8 @@
 #include "DesktopTools.h"
 
+#include "ChatMessage.h"
+#include "ImageMessage.h"
+
 #include "ExeFileVersion.h"
 #include "GlobalShortcut.h"
 #include "HVMessage.h"
@@ -23,56 +26,24 @@
 
 namespace {
 
-constexpr auto kImageType = 5u;
 constexpr auto kPreviewPauseMs = 600;
 // The mid-grey a decoder fills in for image data not yet received.
 constexpr QRgb kMissingPixel = 0xFF808080;
-constexpr auto kContent = "business_content";
-constexpr auto kLocal = "business";
 constexpr auto kThumbSuffix = "_thumbnail1000";
 
-enum FileState
+uint sizeOf(const ChatMessage& m)
 {
-    NoFile = 0,
-    Downloading = 1,
-    Present = 2,
-};
-
-// Parameters of an image message, read and written the way chat messages
-// keep them: content in "business_content", local state in "business".
-QVariant contentParam(const HVMessage& m, const char* key)
-{
-    const QString name = QString::fromLatin1(key);
-    if (m.containsExtendParam(name, QString::fromLatin1(kContent)))
-        return m.getExtendParam(name, QString::fromLatin1(kContent));
-    if (m.containsExtendParam(name, QString::fromLatin1(kLocal)))
-        return m.getExtendParam(name, QString::fromLatin1(kLocal));
-    return QVariant();
+    return uint(qMax<qint64>(0, m.getSize()));
 }
 
-void setContentParam(HVMessage& m, const char* key, const QVariant& value)
+uint picWidth(const ChatMessage& m)
 {
-    m.setExtendParam(QString::fromLatin1(key), value, QString::fromLatin1(kContent));
+    return m.getBusinessParam(QStringLiteral("picWidth")).toUInt();
 }
 
-QString localParam(const HVMessage& m, const char* key)
+uint picHeight(const ChatMessage& m)
 {
-    return m.getExtendParam(QString::fromLatin1(key), QString::fromLatin1(kLocal)).toString();
-}
-
-void setLocalParam(HVMessage& m, const char* key, const QVariant& value)
-{
-    m.setExtendParam(QString::fromLatin1(key), value, QString::fromLatin1(kLocal));
-}
-
-QString urlOf(const HVMessage& m)
-{
-    return contentParam(m, "url").toString();
-}
-
-uint sizeOf(const HVMessage& m)
-{
-    return contentParam(m, "size").toUInt();
+    return m.getBusinessParam(QStringLiteral("picHeight")).toUInt();
 }
 
 bool isNonEmptyFile(const QString& path)
@@ -95,51 +66,6 @@ void saveMessage(HVMessage& m)
 {
     if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
         store->SaveMessage(&m);
-}
-
-// The file state of an image from its local files and the transfer queue.
-void updateFileState(HVMessage& m)
-{
-    if (localParam(m, "localPath").isEmpty() && !urlOf(m).isEmpty())
-        setLocalParam(m, "localPath", oss()->getLocalPath(urlOf(m)));
-    const auto fromTask = [&m](const std::shared_ptr<TaskItem>& task) {
-        setLocalParam(m, "file_state", task ? Downloading : NoFile);
-        setLocalParam(m, "file_progress", task ? uint(task->progress.load()) : 0u);
-    };
-    const QFileInfo local(localParam(m, "localPath"));
-    if (isNonEmptyFile(local.filePath())) {
-        setContentParam(m, "size", uint(local.size()));
-        setContentParam(m, "ext", local.suffix());
-        setLocalParam(m, "file_state", Present);
-    } else {
-        fromTask(oss()->getTaskItem(m.getID()));
-    }
-    const QString thumb = localParam(m, "thumb1000LocalPath");
-    if (localParam(m, "file_state").toInt() == Downloading && !thumb.isEmpty()) {
-        if (isNonEmptyFile(thumb))
-            setLocalParam(m, "file_state", Present);
-        else
-            fromTask(oss()->getTaskItem(thumbKey(m)));
-    }
-}
-
-// Queues the download of the whole image unless it is local already.
-void downloadAttachment(HVMessage& m)
-{
-    updateFileState(m);
-    if (isNonEmptyFile(localParam(m, "localPath")))
-        return;
-    setLocalParam(m, "file_state", Downloading);
-    HVFileInfo info;
-    info.key_id = m.getID();
-    info.msg_id = m.getID();
-    info.url = urlOf(m);
-    info.local_path = oss()->getLocalPath(info.url);
-    if (localParam(m, "localPath") != info.local_path) {
-        setLocalParam(m, "localPath", info.local_path);
-        saveMessage(m);
-    }
-    oss()->AddTask(info, TaskDownload, TaskPriorNormal);
 }
 
 // What a preview is composed from, taken on the GUI thread.
@@ -196,11 +122,11 @@ public:
     QtImageViewer* viewer = nullptr;
     // Copies share their parameters with the caller's messages, so a
     // message the caller deletes never leaves a dangling entry here.
-    QList<HVMessage> messages;
+    QList<ChatMessage> messages;
     std::atomic<bool> previewBusy { false };
     std::function<QRect()> areaSource;
 
-    HVMessage* currentMessage()
+    ChatMessage* currentMessage()
     {
         if (!viewer)
             return nullptr;
@@ -251,22 +177,22 @@ std::shared_ptr<QPixmap> grabPrimaryScreen()
 
 void ImageViewerFeeder::onIndexChanged()
 {
-    HVMessage* message = currentMessage();
+    ChatMessage* message = currentMessage();
     if (!viewer)
         return;
     viewer->hideViewSourceButton();
     if (!message)
         return;
-    updateFileState(*message);
+    ChatMessage::updateFileState(message);
     const int index = viewer->currentIndex();
 
-    const QString local = localParam(*message, "localPath");
+    const QString local = message->getLocalPath();
     if (isNonEmptyFile(local)) {
         viewer->showProgress(-1);
         viewer->imageList()[index] = local;
         return;
     }
-    const QString thumb = localParam(*message, "thumb1000LocalPath");
+    const QString thumb = message->getThumb1000LocalPath();
     if (isNonEmptyFile(thumb) && !QImage(thumb).isNull()) {
         viewer->showProgress(-1);
         viewer->imageList()[index] = thumb;
@@ -279,14 +205,14 @@ void ImageViewerFeeder::onIndexChanged()
 
 void ImageViewerFeeder::onViewSource()
 {
-    HVMessage* message = currentMessage();
+    ChatMessage* message = currentMessage();
     if (!viewer)
         return;
     viewer->hideViewSourceButton();
     if (!message)
         return;
-    updateFileState(*message);
-    const QString local = localParam(*message, "localPath");
+    ChatMessage::updateFileState(message);
+    const QString local = message->getLocalPath();
     if (isNonEmptyFile(local)) {
         viewer->showProgress(-1);
         viewer->imageList()[viewer->currentIndex()] = local;
@@ -295,7 +221,7 @@ void ImageViewerFeeder::onViewSource()
     }
     auto task = oss()->getTaskItem(message->getID());
     if (!task) {
-        downloadAttachment(*message);
+        ChatMessage::downloadAttachment(message);
         task = oss()->getTaskItem(message->getID());
     }
     viewer->showProgress(task ? int(task->progress.load()) : 0);
@@ -305,7 +231,7 @@ void ImageViewerFeeder::onDownloadProgress(const HVFileInfo& file, uint progress
 {
     if (!viewer || !viewer->isVisible())
         return;
-    HVMessage* message = currentMessage();
+    ChatMessage* message = currentMessage();
     if (!message)
         return;
     const bool reduced = file.key_id == thumbKey(*message);
@@ -321,15 +247,15 @@ void ImageViewerFeeder::onDownloadProgress(const HVFileInfo& file, uint progress
     PreviewSource source;
     source.messageId = message->getID();
     source.size = sizeOf(*message);
-    source.picture = QSize(contentParam(*message, "picWidth").toInt(), contentParam(*message, "picHeight").toInt());
-    source.thumbPath = localParam(*message, "thumbLocalPath");
-    source.thumb1000Path = localParam(*message, "thumb1000LocalPath");
+    source.picture = QSize(int(picWidth(*message)), int(picHeight(*message)));
+    source.thumbPath = message->getThumbLocalPath();
+    source.thumb1000Path = message->getThumb1000LocalPath();
     QThreadPool::globalInstance()->start([this, source] {
         const QImage preview = composePreviewImage(source);
         QMetaObject::invokeMethod(
             this,
             [this, preview, id = source.messageId] {
-                HVMessage* shown = currentMessage();
+                ChatMessage* shown = currentMessage();
                 if (shown && shown->getID() == id)
                     viewer->setViewImage(preview);
             },
@@ -344,7 +270,7 @@ void ImageViewerFeeder::onDownloadFinished(const HVFileInfo& file, uint result)
 {
     if (!viewer || !viewer->isVisible())
         return;
-    HVMessage* message = currentMessage();
+    ChatMessage* message = currentMessage();
     if (!message || file.msg_id != message->getID())
         return;
     viewer->showProgress(-1);
@@ -412,10 +338,10 @@ void showImageViewer(const QStringList& paths, int index)
 
 void showImageMessages(const QList<HVMessage*>& messages, int index)
 {
-    QList<HVMessage> copies;
+    QList<ChatMessage> copies;
     for (HVMessage* message : messages) {
         if (message)
-            copies.append(*message);
+            copies.append(ChatMessage(*message));
     }
     feeder()->messages = copies;
     QStringList paths;
@@ -426,54 +352,57 @@ void showImageMessages(const QList<HVMessage*>& messages, int index)
 
 void showImageFiles(const QStringList& paths, int index)
 {
-    QList<HVMessage> messages;
+    QList<ImageMessage> messages;
     for (const QString& path : paths) {
-        HVMessage message;
-        message.setType(kImageType);
+        ImageMessage message;
         message.setID(path);
-        setContentParam(message, "url", path);
+        message.setUrl(path);
         if (QFileInfo::exists(path))
-            setLocalParam(message, "localPath", path);
+            message.setLocalPath(path);
         message.setTempParam(QStringLiteral("isTemp"), true);
         messages.append(message);
     }
     QList<HVMessage*> pointers;
-    for (HVMessage& message : messages)
+    for (ImageMessage& message : messages)
         pointers << &message;
     showImageMessages(pointers, index);
 }
 
 std::shared_ptr<TaskItem> getMessageImage(HVMessage* message)
 {
-    if (!message || isNonEmptyFile(localParam(*message, "localPath")))
+    if (!message)
         return nullptr;
-    HVMessage& m = *message;
-    if (sizeOf(m) == 0 || contentParam(m, "picWidth").toUInt() == 0) {
-        const ImageInfo info = oss()->getImageInfo(urlOf(m));
-        setContentParam(m, "size", info.fileSize);
-        setContentParam(m, "picWidth", info.width);
-        setContentParam(m, "picHeight", info.height);
+    ChatMessage m(*message);
+    if (isNonEmptyFile(m.getLocalPath()))
+        return nullptr;
+    if (sizeOf(m) == 0 || picWidth(m) == 0) {
+        const ImageInfo info = oss()->getImageInfo(m.getUrl());
+        m.setSize(info.fileSize);
+        m.setPicWidth(info.width);
+        m.setPicHeight(info.height);
         saveMessage(m);
     }
     if (sizeOf(m) < uint(kWholeImageLimit)) {
         auto task = oss()->getTaskItem(m.getID());
         if (!task) {
-            downloadAttachment(m);
+            ChatMessage::downloadAttachment(&m);
             task = oss()->getTaskItem(m.getID());
         }
-        setLocalParam(m, "thumb1000LocalPath", localParam(m, "localPath"));
+        m.setThumb1000LocalPath(m.getLocalPath());
         return task;
     }
     const QString key = thumbKey(m);
     auto task = oss()->getTaskItem(key);
     if (!task) {
         HVFileInfo info;
-        info.url = urlOf(m) + QStringLiteral("@%1w_%1h.jpg").arg(kReducedImageSide);
-        info.local_path = oss()->getLocalPath(info.url);
+        info.url = m.getUrl() + QStringLiteral("@%1w_%1h.jpg").arg(kReducedImageSide);
+        info.local_path = ChatMessage::cachePathOf(info.url);
+        if (info.local_path.isEmpty())
+            return nullptr;
         info.msg_id = m.getID();
         info.key_id = key;
-        setLocalParam(m, "thumb1000LocalPath", info.local_path);
-        setLocalParam(m, "file_state", Downloading);
+        m.setThumb1000LocalPath(info.local_path);
+        m.setFileState(ChatMessage::FileDownloading);
         oss()->AddTask(info, TaskDownload, TaskPriorNormal);
     }
     return task;
