@@ -71,8 +71,8 @@ lxw_datetime toLxw(const QDate& date, const QTime& time)
 
 // Writes one cell; a text longer than a cell holds is written cut and
 // reported through cut.
-lxw_error writeCell(lxw_workbook* workbook, lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column,
-    const QVariant& value, bool& cut)
+lxw_error writeCell(
+    lxw_workbook* workbook, lxw_worksheet* worksheet, lxw_row_t row, lxw_col_t column, const QVariant& value, bool& cut)
 {
     cut = false;
     if (!value.isValid() || value.isNull())
@@ -208,8 +208,8 @@ bool ExcelHelper::read(const QString& path, QList<QPair<QString, QList<QList<QVa
         Rows rows;
         if (!sheet.isEmpty()) {
             // Only the used range becomes a grid, and only a bounded one.
-            if (!checkRange(qint64(sheet.lastRow) - sheet.firstRow + 1, qint64(sheet.lastColumn) - sheet.firstColumn + 1,
-                    sheet.name, error))
+            if (!checkRange(qint64(sheet.lastRow) - sheet.firstRow + 1,
+                    qint64(sheet.lastColumn) - sheet.firstColumn + 1, sheet.name, error))
                 return false;
             for (int row = sheet.firstRow; row <= sheet.lastRow; ++row) {
                 QList<QVariant> cells;

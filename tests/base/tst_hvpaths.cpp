@@ -26,8 +26,8 @@ void TestHvPaths::privateFoldersAndFiles()
     QVERIFY(HvPaths::makePrivateFile(file));
     QCOMPARE(TestHome::unixMode(file), 0600);
     QVERIFY(home.writeFile("rec/files/b.txt", "x"));
-    QVERIFY(QFile::setPermissions(home.filePath("rec/files/b.txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(home.filePath("rec/files/b.txt"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QVERIFY(HvPaths::makePrivateFile(home.filePath("rec/files/b.txt")));
     QCOMPARE(TestHome::unixMode(home.filePath("rec/files/b.txt")), 0600);
     QFile kept(home.filePath("rec/files/b.txt"));
@@ -39,9 +39,9 @@ void TestHvPaths::protectFoldersNarrowsOnlyWhatExists()
 {
     TestHome home;
     QVERIFY(QDir().mkpath(home.filePath("logs")));
-    QVERIFY(QFile::setPermissions(home.filePath("logs"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-        | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-        | QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(home.filePath("logs"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
     HvPaths::protectFolders();
     QCOMPARE(TestHome::unixMode(home.filePath("logs")), 0700);
     QVERIFY(!QFileInfo::exists(home.filePath("localdb")));

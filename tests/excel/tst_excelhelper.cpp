@@ -593,7 +593,9 @@ void TestExcelHelper::xlsReaderFailuresLeaveTheCallerRunning_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("damaged file") << "damaged.xls" << QString() << "the file is damaged";
-    QTest::newRow("no reader program") << "parts.xls" << "/nonexistent/xlsreader" << "cannot be started";
+    QTest::newRow("no reader program") << "parts.xls"
+                                       << "/nonexistent/xlsreader"
+                                       << "cannot be started";
 }
 
 void TestExcelHelper::xlsReaderFailuresLeaveTheCallerRunning()
@@ -644,8 +646,8 @@ void TestExcelHelper::saveCutsOverlongTexts()
 
 void TestExcelHelper::saveReportsAFailedWrite()
 {
-    const ExcelHelper::SaveResult result = ExcelHelper::save(
-        m_home.filePath(QStringLiteral("no/such/folder/x.xlsx")), qMakePair(QStringLiteral("S"), Rows { texts({ "a" }) }));
+    const ExcelHelper::SaveResult result = ExcelHelper::save(m_home.filePath(QStringLiteral("no/such/folder/x.xlsx")),
+        qMakePair(QStringLiteral("S"), Rows { texts({ "a" }) }));
     QVERIFY(!result.ok);
     QVERIFY(!result.error.isEmpty());
 }

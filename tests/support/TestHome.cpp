@@ -37,10 +37,10 @@ int TestHome::unixMode(const QString& path)
         return -1;
     const QFileDevice::Permissions p = info.permissions();
     int mode = 0;
-    const std::pair<QFileDevice::Permission, int> bits[] = { { QFileDevice::ReadOwner, 0400 },
-        { QFileDevice::WriteOwner, 0200 }, { QFileDevice::ExeOwner, 0100 }, { QFileDevice::ReadGroup, 040 },
-        { QFileDevice::WriteGroup, 020 }, { QFileDevice::ExeGroup, 010 }, { QFileDevice::ReadOther, 04 },
-        { QFileDevice::WriteOther, 02 }, { QFileDevice::ExeOther, 01 } };
+    const std::pair<QFileDevice::Permission, int> bits[]
+        = { { QFileDevice::ReadOwner, 0400 }, { QFileDevice::WriteOwner, 0200 }, { QFileDevice::ExeOwner, 0100 },
+              { QFileDevice::ReadGroup, 040 }, { QFileDevice::WriteGroup, 020 }, { QFileDevice::ExeGroup, 010 },
+              { QFileDevice::ReadOther, 04 }, { QFileDevice::WriteOther, 02 }, { QFileDevice::ExeOther, 01 } };
     for (const auto& bit : bits) {
         if (p.testFlag(bit.first))
             mode |= bit.second;
