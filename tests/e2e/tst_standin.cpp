@@ -4,12 +4,16 @@
 // rules; the stand-in's children end with it.
 #include "ApiService.h"
 #include "ConfigBody.h"
+#include "FriendsBody.h"
 #include "HVConfiger.h"
 #include "LoginRespBody.h"
 #include "MsgRecordsBody.h"
+#include "OrganMemberBody.h"
 #include "SessionData.h"
+#include "SessionUserInfo.h"
 #include "TestHome.h"
 #include "VerificationCodes.h"
+#include "VipInfoExtBody.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,6 +99,7 @@ private slots:
     void wrongPasswordIsRefused();
     void servicesNeedALogin();
     void smsCodeWorksOnce();
+    void directoryAsTheClientReadsIt();
     void roomHistoryOnlyForMembers_data();
     void roomHistoryOnlyForMembers();
     // Last: it stops the stand-in.
@@ -291,6 +296,47 @@ void TestStandin::smsCodeWorksOnce()
     ApiResponse<LoginRespBody> again;
     ApiService::instance()->loginByVerifyCode(liu.phone, codes.body.verId, code, &again);
     QVERIFY(!again.isSuccess());
+}
+
+void TestStandin::directoryAsTheClientReadsIt()
+{
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+
+    // The partner organisation with its people, as the contact list reads it.
+    ApiResponse<FriendsBody> friends;
+    ApiService::instance()->getFriends(0, &friends);
+    QVERIFY2(friends.isSuccess(), qPrintable(friends.getReturnMsg()));
+    QCOMPARE(friends.body.friends.size(), 1);
+    QCOMPARE(friends.body.friends.first().id, 102);
+    QStringList people;
+    for (const FriendUser& user : qAsConst(friends.body.friends.first().users))
+        people << user.buID;
+    QCOMPARE(people, (QStringList{"bu1003", "bu1004"}));
+
+    // The own organisation's staff; another organisation's on request.
+    ApiResponse<OrganMemberBody> staff;
+    ApiService::instance()->getEmployeeList(QString(), &staff);
+    QVERIFY(staff.isSuccess());
+    QCOMPARE(staff.body.employeeList.size(), 2);
+    QCOMPARE(staff.body.employeeList.first().organId, 101);
+    ApiResponse<OrganMemberBody> theirs;
+    ApiService::instance()->getOrganEmployees(102, 0, 0, &theirs);
+    QVERIFY(theirs.isSuccess());
+    QCOMPARE(theirs.body.employeeList.size(), 2);
+    QCOMPARE(theirs.body.employeeList.first().organId, 102);
+
+    ApiResponse<SessionUserInfo> user;
+    ApiService::instance()->getSessionUserInfoByBuId(QStringLiteral("bu1004"), &user);
+    QVERIFY(user.isSuccess());
+    QCOMPARE(user.body.userId, 1004);
+    QCOMPARE(user.body.organAbbr, QStringLiteral("江南配件"));
+
+    // A service the stand-in lacks says so, here and on its console.
+    ApiResponse<VipInfoExtBody> vip;
+    ApiService::instance()->getVipInfo(&vip);
+    QVERIFY(!vip.isSuccess());
+    QCOMPARE(vip.getReturnCode(), QStringLiteral("404"));
+    QTRY_VERIFY(m_standin.hasLine(QStringLiteral("no such service here: mbq001")));
 }
 
 void TestStandin::roomHistoryOnlyForMembers_data()

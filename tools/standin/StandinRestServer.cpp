@@ -6,19 +6,22 @@
 #include "BusinessGroupDetailBody.h"
 #include "ChatRoomDetail.h"
 #include "ConfigBody.h"
+#include "FriendsBody.h"
 #include "GroupChat.h"
 #include "LatestNews.h"
 #include "LoginRespBody.h"
 #include "MsgRecordsBody.h"
 #include "NewsListBody.h"
 #include "OrganFullInfoBody.h"
-#include "OrganMemberBody.h"
+#include "EmployeeExt.h"
 #include "QuickReplyBody.h"
+#include "ResultCount.h"
 #include "ServiceRespBody.h"
 #include "ServiceSessionListBody.h"
 #include "ServiceStaffListBody.h"
 #include "SessionListBody.h"
 #include "SessionUserInfo.h"
+#include "SimpleOrganBody.h"
 #include "VerificationCodes.h"
 
 #include <QJsonDocument>
@@ -83,6 +86,11 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("oum202"), { &StandinRestServer::organInfo, true } },
         { QStringLiteral("sps005"), { &StandinRestServer::organEmployees, true } },
         { QStringLiteral("sys009"), { &StandinRestServer::sessionInfos, true } },
+        { QStringLiteral("sps001"), { &StandinRestServer::employees, true } },
+        { QStringLiteral("sps002"), { &StandinRestServer::friendOrgans, true } },
+        { QStringLiteral("ofm001"), { &StandinRestServer::friends, true } },
+        { QStringLiteral("ofm018"), { &StandinRestServer::friends, true } },
+        { QStringLiteral("ofm009"), { &StandinRestServer::friendCount, true } },
         { QStringLiteral("rms001"), { &StandinRestServer::createRoom, true } },
         { QStringLiteral("rms002"), { &StandinRestServer::roomDetail, true } },
         { QStringLiteral("rms004"), { &StandinRestServer::roomHistory, true } },
@@ -143,8 +151,11 @@ QVariantMap StandinRestServer::dispatch(Call& call)
 {
     const QVariant reqSeq = call.envelope.value(QStringLiteral("reqSeq"));
     const auto found = m_handlers.constFind(call.service);
-    if (found == m_handlers.constEnd())
+    if (found == m_handlers.constEnd()) {
+        // Shown, so that whoever builds a screen sees what the stand-in lacks.
+        m_log(QStringLiteral("no such service here: %1").arg(call.service));
         return reply(QStringLiteral("404"), QStringLiteral("服务不存在: %1").arg(call.service), QVariant(), reqSeq);
+    }
     if (found->second) {
         QMutexLocker locker(&m_mutex);
         const QString token = call.envelope.value(QStringLiteral("accessToken")).toString();
@@ -366,25 +377,108 @@ QVariant StandinRestServer::organInfo(const Call& call)
     return body.toMap();
 }
 
+QVariantMap StandinRestServer::employee(const StandinSeed::User& user) const
+{
+    EmployeeExt employee;
+    employee.id = user.id;
+    employee.organId = user.organId;
+    employee.userId = user.id;
+    employee.bindPhone = user.phone;
+    employee.nickName = user.nickName;
+    employee.staffName = user.staffName;
+    employee.isMain = user.isMain ? 1 : 0;
+    employee.buId = user.buId;
+    employee.jid = jid(user);
+    return employee.toMap();
+}
+
 QVariant StandinRestServer::organEmployees(const Call& call)
 {
-    const int organId = call.param.value(QStringLiteral("organId"), call.user->organId).toInt();
-    OrganMemberBody body;
+    const int organId = call.param.value(QStringLiteral("queryOrganId"), call.user->organId).toInt();
+    QVariantList list;
     for (const StandinSeed::User& user : m_seed.users) {
-        if (user.organId != organId)
-            continue;
-        EmployeeExt employee;
-        employee.id = user.id;
-        employee.organId = user.organId;
-        employee.userId = user.id;
-        employee.bindPhone = user.phone;
-        employee.nickName = user.nickName;
-        employee.staffName = user.staffName;
-        employee.isMain = user.isMain ? 1 : 0;
-        employee.buId = user.buId;
-        employee.jid = jid(user);
-        body.employeeList << employee;
+        if (user.organId == organId)
+            list << employee(user);
     }
+    return QVariantMap{{QStringLiteral("employeeList"), list}};
+}
+
+QVariant StandinRestServer::employees(const Call& call)
+{
+    const QString query = call.param.value(QStringLiteral("queryStr")).toString();
+    QVariantList list;
+    for (const StandinSeed::User& user : m_seed.users) {
+        if (user.organId != call.user->organId)
+            continue;
+        if (!query.isEmpty() && !user.nickName.contains(query) && !user.staffName.contains(query)
+            && !user.phone.contains(query))
+            continue;
+        list << employee(user);
+    }
+    return QVariantMap{{QStringLiteral("employeeList"), list}};
+}
+
+QList<const StandinSeed::Organ*> StandinRestServer::partners(int organId, const QString& keyword) const
+{
+    QList<const StandinSeed::Organ*> out;
+    for (const StandinSeed::Organ& organ : m_seed.organs) {
+        if (organ.id == organId)
+            continue;
+        if (!keyword.isEmpty() && !organ.name.contains(keyword) && !organ.abbr.contains(keyword))
+            continue;
+        out << &organ;
+    }
+    return out;
+}
+
+QVariant StandinRestServer::friends(const Call& call)
+{
+    const QString keyword = call.param.value(QStringLiteral("keyWord")).toString();
+    FriendsBody body;
+    for (const StandinSeed::Organ* organ : partners(call.user->organId, keyword)) {
+        FriendInfo info;
+        info.id = organ->id;
+        info.name = organ->name;
+        info.organAbbr = organ->abbr;
+        info.type = 1;
+        for (const StandinSeed::User& user : m_seed.users) {
+            if (user.organId != organ->id)
+                continue;
+            FriendUser friendUser;
+            friendUser.userID = user.id;
+            friendUser.userName = user.userName;
+            friendUser.nickName = user.nickName;
+            friendUser.buID = user.buId;
+            friendUser.jid = jid(user);
+            info.users << friendUser;
+        }
+        body.friends << info;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::friendOrgans(const Call& call)
+{
+    SimpleOrganBody body;
+    for (const StandinSeed::Organ* organ :
+         partners(call.user->organId, call.param.value(QStringLiteral("queryKey")).toString())) {
+        SimpleOrgan item;
+        item.id = organ->id;
+        item.organName = organ->name;
+        item.organAbbr = organ->abbr;
+        item.grpId = m_seed.group.id;
+        item.grpName = m_seed.group.name;
+        item.grpAbbr = m_seed.group.abbr;
+        body.organs << item;
+    }
+    body.total = body.organs.size();
+    return body.toMap();
+}
+
+QVariant StandinRestServer::friendCount(const Call& call)
+{
+    ResultCount body;
+    body.count = partners(call.user->organId, QString()).size();
     return body.toMap();
 }
 

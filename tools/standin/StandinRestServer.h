@@ -72,6 +72,11 @@ private:
     QVariant organInfo(const Call& call);
     QVariant organEmployees(const Call& call);
     QVariant sessionInfos(const Call& call);
+    // Contacts: the own organisation's staff, partner organisations.
+    QVariant employees(const Call& call);
+    QVariant friends(const Call& call);
+    QVariant friendOrgans(const Call& call);
+    QVariant friendCount(const Call& call);
     // Rooms.
     QVariant createRoom(const Call& call);
     QVariant roomDetail(const Call& call);
@@ -93,6 +98,9 @@ private:
     QVariantMap loginBody(const StandinSeed::User& user);
     QVariantMap memberOf(const StandinSeed::User& user) const;
     QString jid(const StandinSeed::User& user) const;
+    QVariantMap employee(const StandinSeed::User& user) const;
+    // Every other organisation: all trade with each other here.
+    QList<const StandinSeed::Organ*> partners(int organId, const QString& keyword) const;
 
     const StandinSeed m_seed;
     const Peers m_peers;

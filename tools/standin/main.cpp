@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QMutex>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -54,8 +55,11 @@ bool installSignalHandlers()
     return true;
 }
 
+// Called from the REST service's threads too.
 void say(const QString& line)
 {
+    static QMutex mutex;
+    QMutexLocker locker(&mutex);
     QTextStream out(stdout);
     out << line << '\n';
     out.flush();
