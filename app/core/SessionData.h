@@ -1,24 +1,72 @@
 #pragma once
 
+#include "AppMenuRoot.h"
+#include "LoginRespBody.h"
+#include "OrganInfo.h"
+#include "QuickReply.h"
+#include "QuickReplyFrequency.h"
+#include "SensitiveWord.h"
+#include "ServiceOrganInfo.h"
 #include "UserInfo.h"
+#include "VipInfoExt.h"
 
+#include <QList>
+#include <QMap>
 #include <QString>
 
 // Process-wide data of the logged-in user. Values are replaced whole by their
 // setters, possibly while request threads read them, so every getter hands
-// out a copy taken under the lock.
+// out a copy taken under the lock. Nothing is cleared between logins.
 namespace SessionData {
 
-QString getAccessToken();
-void setAccessToken(const QString& token);
+LoginRespBody getLoginResp();
+void setLoginResp(const LoginRespBody& reply);
 
 UserInfo getUserInfo();
 // In single-group mode a business-user id without the group suffix gets
 // "a<group>" appended.
 void setUserInfo(const UserInfo& user);
 
+QString getAccessToken();
+void setAccessToken(const QString& token);
+
+OrganInfo getOrganInfo();
+void setOrganInfo(const OrganInfo& organ);
+
+VipInfoExt getVipInfo();
+void setVipInfo(const VipInfoExt& vip);
+
+ServiceOrganInfo getServiceOrganInfo();
+void setServiceOrganInfo(const ServiceOrganInfo& info);
+
+QList<QuickReply> getQuickReplies();
+// Also restarts the use counts: one entry with count 0 per reply id.
+void setQuickReplies(const QList<QuickReply>& replies);
+QMap<int, QuickReplyFrequency> getQuickReplyFrequencies();
+
+QList<SensitiveWord> getSensitiveWords();
+void setSensitiveWords(const QList<SensitiveWord>& words);
+
+QString getHelpCenterUrl();
+void setHelpCenterUrl(const QString& url);
+
+QString getServicePhone();
+void setServicePhone(const QString& phone);
+
+QString getServiceWorkTime();
+void setServiceWorkTime(const QString& workTime);
+
+AppMenuRoot getAppMenuRoot();
+void setAppMenuRoot(const AppMenuRoot& menu);
+
 // Set by the login step when the login reply's "hctRoot" is "O".
 bool isHctRoot();
 void setHctRoot(bool hctRoot);
+
+bool isVekOrgan();
+void setVekOrgan(bool vek);
+
+bool isCustomerService();
+void setCustomerService(bool customerService);
 
 } // namespace SessionData

@@ -15,6 +15,9 @@ private slots:
     void groupSuffix_data();
     void groupSuffix();
     void readersSeeWholeValues();
+    void emptyBeforeAnySetter();
+    void quickRepliesRestartUseCounts();
+    void valuesReplacedWhole();
 };
 
 void TestSessionData::cleanup()
@@ -93,6 +96,81 @@ void TestSessionData::readersSeeWholeValues()
     delete reader;
     QCOMPARE(torn.load(), 0);
     QCOMPARE(SessionData::getUserInfo().id, 20000);
+}
+
+void TestSessionData::emptyBeforeAnySetter()
+{
+    // Nothing here sets them: they keep their empty state for the whole run.
+    QCOMPARE(SessionData::getOrganInfo().id, 0);
+    QVERIFY(SessionData::getOrganInfo().organName.isEmpty());
+    QVERIFY(SessionData::getSensitiveWords().isEmpty());
+    QVERIFY(SessionData::getAppMenuRoot().pcLeft.isEmpty());
+    QVERIFY(SessionData::getQuickReplyFrequencies().isEmpty());
+    QVERIFY(!SessionData::isVekOrgan());
+    QVERIFY(!SessionData::isCustomerService());
+}
+
+void TestSessionData::quickRepliesRestartUseCounts()
+{
+    QuickReply a;
+    a.id = 4;
+    a.content = QStringLiteral("first");
+    QuickReply b;
+    b.id = 9;
+    QuickReply c = a;
+    c.content = QStringLiteral("same id");
+    SessionData::setQuickReplies({ a, b, c });
+    QCOMPARE(SessionData::getQuickReplies().size(), 3);
+    QMap<int, QuickReplyFrequency> counts = SessionData::getQuickReplyFrequencies();
+    QCOMPARE(counts.keys(), (QList<int> { 4, 9 }));
+    QCOMPARE(counts.value(4).id, 4);
+    QCOMPARE(counts.value(4).count, 0);
+
+    // A new list drops the counts of replies no longer in it.
+    SessionData::setQuickReplies({ b });
+    QCOMPARE(SessionData::getQuickReplyFrequencies().keys(), QList<int> { 9 });
+}
+
+void TestSessionData::valuesReplacedWhole()
+{
+    LoginRespBody reply;
+    reply.accessToken = QStringLiteral("tok");
+    reply.user.buID = QStringLiteral("5");
+    SessionData::setLoginResp(reply);
+    QCOMPARE(SessionData::getLoginResp().accessToken, QStringLiteral("tok"));
+    QCOMPARE(SessionData::getLoginResp().user.buID, QStringLiteral("5"));
+
+    VipInfoExt vip;
+    vip.grade = QStringLiteral("gold");
+    vip.status = 1;
+    SessionData::setVipInfo(vip);
+    SessionData::setVipInfo(VipInfoExt());
+    QVERIFY(SessionData::getVipInfo().grade.isEmpty());
+
+    SessionData::setServicePhone(QStringLiteral("400-1"));
+    SessionData::setServiceWorkTime(QStringLiteral("9-18"));
+    SessionData::setHelpCenterUrl(QStringLiteral("http://help"));
+    QCOMPARE(SessionData::getServicePhone(), QStringLiteral("400-1"));
+    QCOMPARE(SessionData::getServiceWorkTime(), QStringLiteral("9-18"));
+    QCOMPARE(SessionData::getHelpCenterUrl(), QStringLiteral("http://help"));
+
+    AppMenuRoot menu;
+    AppMenu item;
+    item.code = QStringLiteral("5001");
+    menu.pcLeft << item;
+    menu.tops << item << item;
+    SessionData::setAppMenuRoot(menu);
+    QCOMPARE(SessionData::getAppMenuRoot().pcLeft.size(), 1);
+    QCOMPARE(SessionData::getAppMenuRoot().tops.size(), 2);
+    SessionData::setAppMenuRoot(AppMenuRoot());
+    QVERIFY(SessionData::getAppMenuRoot().tops.isEmpty());
+
+    ServiceOrganInfo service;
+    service.role = 2;
+    service.organ.organName = QStringLiteral("svc");
+    SessionData::setServiceOrganInfo(service);
+    QCOMPARE(SessionData::getServiceOrganInfo().organ.organName, QStringLiteral("svc"));
+    QCOMPARE(SessionData::getServiceOrganInfo().role, 2);
 }
 
 QTEST_GUILESS_MAIN(TestSessionData)

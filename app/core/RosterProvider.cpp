@@ -1,0 +1,222 @@
+#include "RosterProvider.h"
+
+#include "ApiService.h"
+#include "HVFileInfo.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "HVSingletonHolder.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "SessionUserInfo.h"
+#include "UserFiles.h"
+
+#include <QLoggingCategory>
+#include <QThreadPool>
+
+Q_LOGGING_CATEGORY(lcRoster, "rosterprovider")
+
+namespace {
+
+IContextService* context()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+// The base buId: the text before the single-group suffix.
+QString baseBuId(const QString& buId)
+{
+    const int at = buId.indexOf(QLatin1Char('a'));
+    return at >= 0 ? buId.left(at) : buId;
+}
+
+void fillUser(HVUser& user, const SessionUserInfo& info)
+{
+    user.setName(info.nickName);
+    user.setNick(info.nickName);
+    user.setOrgId(QString::number(info.organId));
+    user.setOrgName(info.organName);
+    user.setOrgsName(info.organAbbr);
+    user.setExtID(info.userId);
+    user.setStaffName(info.staffName);
+    user.setIsBoss(info.isMain != 0);
+    user.setBelongingtoEnterprise(info.mode == 0);
+}
+
+} // namespace
+
+RosterProvider* RosterProvider::createInstance()
+{
+    return new RosterProvider;
+}
+
+RosterProvider* RosterProvider::instance()
+{
+    return HVSingletonHolder<RosterProvider>::instance(&RosterProvider::createInstance);
+}
+
+bool RosterProvider::isUserComplete(const HVUser* user)
+{
+    return user && !user->getID().isEmpty() && user->getExtID() > 0 && !user->getNick().isEmpty()
+        && !user->getOrgId().isEmpty() && !user->getOrgsName().isEmpty();
+}
+
+HVUser* RosterProvider::getUserById(int userId, const QString& sessionId, bool forceRefresh)
+{
+    if (userId < 1) {
+        qCWarning(lcRoster).noquote() << QStringLiteral("invalid user id：") + QString::number(userId);
+        return nullptr;
+    }
+    HVUser* user = findUserById(userId);
+    if (isUserComplete(user) && !forceRefresh) {
+        downloadAvatar(sessionId, user);
+        return user;
+    }
+    fetchUserById(userId, sessionId);
+    user = findUserById(userId);
+    if (!user)
+        qCWarning(lcRoster).noquote() << QStringLiteral("获取用户信息失败：") + QString::number(userId);
+    return user;
+}
+
+HVUser* RosterProvider::getUserByBuId(const QString& buId, const QString& sessionId, bool forceRefresh)
+{
+    if (buId.isEmpty()) {
+        qCWarning(lcRoster).noquote() << QStringLiteral("invalid user buid：") + buId;
+        return nullptr;
+    }
+    HVUser* user = context()->GetUser(buId);
+    if (isUserComplete(user) && !forceRefresh) {
+        if (user->getAvatar().isEmpty())
+            downloadAvatar(sessionId, user);
+        return user;
+    }
+    fetchUserByBuId(baseBuId(buId), sessionId);
+    user = context()->GetUser(buId);
+    if (!user)
+        qCWarning(lcRoster).noquote() << QStringLiteral("获取用户信息失败：") + buId;
+    return user;
+}
+
+HVUser* RosterProvider::requestUserById(int userId, const QString& sessionId, bool forceRefresh)
+{
+    if (userId < 1) {
+        qCWarning(lcRoster).noquote() << QStringLiteral("invalid user id：") + QString::number(userId);
+        return nullptr;
+    }
+    HVUser* user = findUserById(userId);
+    if (user && !forceRefresh) {
+        if (user->getAvatar().isEmpty())
+            downloadAvatar(sessionId, user);
+        return user;
+    }
+    QThreadPool::globalInstance()->start([this, userId, sessionId] { fetchUserById(userId, sessionId); });
+    return nullptr;
+}
+
+HVUser* RosterProvider::requestUserByBuId(const QString& buId, const QString& sessionId, bool forceRefresh)
+{
+    if (buId.isEmpty()) {
+        qCWarning(lcRoster).noquote() << QStringLiteral("invalid user buid：") + buId;
+        return nullptr;
+    }
+    HVUser* user = context()->GetUser(buId);
+    if (user && !forceRefresh) {
+        downloadAvatar(sessionId, user);
+        return user;
+    }
+    QThreadPool::globalInstance()->start([this, buId, sessionId] { fetchUserByBuId(buId, sessionId); });
+    return nullptr;
+}
+
+void RosterProvider::updateUser(ChatMemberInfo member)
+{
+    IContextService* ctx = context();
+    HVUser* stored = ctx->GetUser(member.buId);
+    HVUser fresh;
+    // Each setter of a stored user is atomic under its table's lock; the id
+    // is left alone, readers may hold it.
+    HVUser& user = stored ? *stored : fresh;
+    if (!stored)
+        user.setID(member.buId);
+    user.setUserName(member.bindPhone);
+    user.setPhone(member.bindPhone);
+    user.setName(member.nickName);
+    user.setNick(member.nickName);
+    user.setOrgId(QString::number(member.organId));
+    user.setOrgName(member.organName);
+    user.setOrgsName(member.organAbbr);
+    user.setExtID(member.userId);
+    user.setStaffName(member.staffName);
+    user.setIsBoss(member.isMain != 0);
+    user.setStrictSelect(member.strictSelection);
+    user.setBelongingtoEnterprise(member.mode == 0);
+    if (!stored)
+        ctx->OnAddUser(fresh);
+}
+
+HVUser* RosterProvider::findUserById(int userId)
+{
+    // A copy of the list: the store may grow it on another thread.
+    const QList<HVUser*> users = context()->getUsers();
+    for (HVUser* user : users) {
+        if (user && user->getExtID() == userId)
+            return user;
+    }
+    return nullptr;
+}
+
+void RosterProvider::fetchUserById(int userId, const QString& sessionId)
+{
+    ApiResponse<SessionUserInfo> reply;
+    ApiService::instance()->getSessionUserInfo(userId, &reply);
+    if (reply.isSuccess())
+        storeSessionUserInfo(reply.body, sessionId);
+}
+
+void RosterProvider::fetchUserByBuId(const QString& buId, const QString& sessionId)
+{
+    ApiResponse<SessionUserInfo> reply;
+    ApiService::instance()->getSessionUserInfoByBuId(buId, &reply);
+    if (!reply.isSuccess())
+        return;
+    SessionUserInfo info = reply.body;
+    info.buId = buId;
+    storeSessionUserInfo(info, sessionId);
+}
+
+void RosterProvider::storeSessionUserInfo(const SessionUserInfo& info, const QString& sessionId)
+{
+    if (info.buId.isEmpty())
+        return;
+    IContextService* ctx = context();
+    HVUser fresh;
+    fresh.setID(info.buId);
+    fillUser(fresh, info);
+    HVUser* stored = ctx->GetUser(fresh.getID());
+    if (stored)
+        ctx->OnUpdateUser(fresh);
+    else
+        stored = ctx->OnAddUser(fresh);
+    downloadAvatar(sessionId, stored);
+}
+
+void RosterProvider::downloadAvatar(const QString& sessionId, HVUser* user)
+{
+    if (!user)
+        return;
+    const int userId = user->getExtID();
+    HVFileInfo task;
+    task.msg_id = sessionId;
+    task.url = QStringLiteral("logo/user/%1_logo@100h_100w.png").arg(userId);
+    // Queued under its own object key: a session id shared by several users
+    // would let only the first of their avatars into the queue.
+    task.key_id = task.url;
+    const QString folder = getUserFileDir(QStringLiteral("avatar"));
+    user->setAvatarUrl(task.url);
+    // Without the logged-in user's folder there is nowhere to put it.
+    if (folder.isEmpty())
+        return;
+    task.local_path = folder + QStringLiteral("avatar_user_%1@100h_100w.png").arg(userId);
+    user->setAvatar(task.local_path);
+    HVOssInterface::GetInstance()->AddTask(task, TaskDownload, TaskPriorNormal);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ChatMemberInfo.h"
+
+#include <QString>
+
+class HVUser;
+struct SessionUserInfo;
+template <typename T> class HVSingletonHolder;
+
+// Finds the user behind a user id or business-user id (buId). The users live
+// in the platform's context store; a missing or incomplete one is fetched
+// from the service (oum114) and written back there, and its avatar thumbnail
+// is queued for download. Returned users belong to the context store.
+class RosterProvider
+{
+public:
+    static RosterProvider* instance();
+
+    RosterProvider(const RosterProvider&) = delete;
+    RosterProvider& operator=(const RosterProvider&) = delete;
+
+    // Blocking forms: fetch on the calling thread when the cached user is
+    // missing, incomplete or forceRefresh is set.
+    HVUser* getUserById(int userId, const QString& sessionId, bool forceRefresh);
+    HVUser* getUserByBuId(const QString& buId, const QString& sessionId, bool forceRefresh);
+
+    // Non-blocking forms: any cached user is returned as it is; otherwise the
+    // fetch runs on the global pool, null is returned and the result arrives
+    // through the context store's user events.
+    HVUser* requestUserById(int userId, const QString& sessionId, bool forceRefresh);
+    HVUser* requestUserByBuId(const QString& buId, const QString& sessionId, bool forceRefresh);
+
+    // Creates or updates the context-store user of a chat-room member.
+    void updateUser(ChatMemberInfo member);
+
+    // Has an id, a user id and the nick and organisation a chat row shows.
+    static bool isUserComplete(const HVUser* user);
+
+    virtual HVUser* findUserById(int userId);
+    virtual void fetchUserById(int userId, const QString& sessionId);
+    virtual void fetchUserByBuId(const QString& buId, const QString& sessionId);
+    virtual void downloadAvatar(const QString& sessionId, HVUser* user);
+
+protected:
+    RosterProvider() = default;
+    virtual ~RosterProvider() = default;
+
+    void storeSessionUserInfo(const SessionUserInfo& info, const QString& sessionId);
+
+private:
+    friend class HVSingletonHolder<RosterProvider>;
+    static RosterProvider* createInstance();
+};

@@ -1,0 +1,305 @@
+#include "ApiServiceBase.h"
+#include "FakeRestServer.h"
+#include "HVConfiger.h"
+#include "HVContextEvent.h"
+#include "HVContextServiceImpl.h"
+#include "HVEventMessage.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "HVUser.h"
+#include "RosterProvider.h"
+#include "TestHome.h"
+
+#include <QJsonDocument>
+#include <QMutex>
+#include <QtTest>
+
+namespace {
+
+IContextService* ctx()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+QVariantMap userReply(const QString& buId, int userId, const QString& organAbbr = QStringLiteral("Abbr"))
+{
+    return QVariantMap { { "retCode", "200" },
+        { "result",
+            QVariantMap { { "userId", userId }, { "buId", buId }, { "organId", 70 }, { "organName", "Organ Ltd" },
+                { "organAbbr", organAbbr }, { "staffName", "Staff" },
+                { "nickName", QStringLiteral("nick%1").arg(userId) }, { "isMain", 1 }, { "mode", 2 } } } };
+}
+
+QVariantMap paramOf(const FakeRestServer::Recorded& recorded)
+{
+    return QJsonDocument::fromJson(recorded.request.body).object().value("param").toObject().toVariantMap();
+}
+
+// Counts avatar downloads while still queueing them.
+class CountingRoster : public RosterProvider
+{
+public:
+    int avatarCalls = 0;
+    void downloadAvatar(const QString& sessionId, HVUser* user) override
+    {
+        ++avatarCalls;
+        RosterProvider::downloadAvatar(sessionId, user);
+    }
+};
+
+class EventSink : public QObject
+{
+public:
+    void onEvent(uint type, const HVEventMessage& msg)
+    {
+        QMutexLocker locker(&mutex);
+        events << qMakePair(type, msg.getID());
+    }
+    int count(uint type, const QString& id)
+    {
+        QMutexLocker locker(&mutex);
+        return events.count(qMakePair(type, id));
+    }
+    QMutex mutex;
+    QList<QPair<uint, QString>> events;
+};
+
+} // namespace
+
+class TestRosterProvider : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void byBuIdFetchesBaseIdAndFindsFullId();
+    void byIdRefetchesIncompleteUser();
+    void avatarQueuedPerLookupKind();
+    void invalidIdsAskNothing_data();
+    void invalidIdsAskNothing();
+    void failedFetchStoresNothing();
+    void requestFetchesInTheBackground();
+    void updateUserChangesInPlaceOrAdds();
+
+private:
+    TestHome m_home;
+    FakeRestServer m_server;
+    EventSink m_events;
+    int m_nextId = 100;
+};
+
+void TestRosterProvider::initTestCase()
+{
+    QVERIFY(m_server.start());
+    ApiServiceBase::RetryInterval = 0;
+    QVERIFY(m_home.writeFile("config/jztwfn.sys", "[General]\n"));
+    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    ctx()->GetMySelf()->setID(QStringLiteral("me1"));
+    ctx()->GetMySelf()->setPhone(QStringLiteral("13800000001"));
+    connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
+        &EventSink::onEvent, Qt::DirectConnection);
+    // Answers by the asked id: user id n gets buId "u<n>", buId "u<n>" gets user id n.
+    m_server.setHandler([](const FakeRestServer::Recorded& recorded) {
+        const QVariantMap param = paramOf(recorded);
+        if (param.contains("buId")) {
+            const QString buId = param.value("buId").toString();
+            if (buId.startsWith("missing"))
+                return FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "no such user" } });
+            return FakeRestServer::json(userReply(buId, buId.mid(1).toInt()));
+        }
+        const int userId = param.value("queryUserId").toInt();
+        if (userId >= 900)
+            return FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "no such user" } });
+        return FakeRestServer::json(userReply(QStringLiteral("u%1").arg(userId), userId));
+    });
+}
+
+void TestRosterProvider::init()
+{
+    m_server.clearRequests();
+}
+
+void TestRosterProvider::byBuIdFetchesBaseIdAndFindsFullId()
+{
+    HVUser* user = RosterProvider::instance()->getUserByBuId(QStringLiteral("u31a7"), QString(), false);
+    QVERIFY(user);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 1);
+    QCOMPARE(paramOf(m_server.lastRequest("/ctx/tks2/oum114")).value("buId").toString(), QStringLiteral("u31"));
+    QCOMPARE(user->getID(), QStringLiteral("u31a7"));
+    QCOMPARE(user->getExtID(), 31);
+    QCOMPARE(user->getNick(), QStringLiteral("nick31"));
+    QCOMPARE(user->getName(), QStringLiteral("nick31"));
+    QCOMPARE(user->getOrgId(), QStringLiteral("70"));
+    QCOMPARE(user->getOrgName(), QStringLiteral("Organ Ltd"));
+    QCOMPARE(user->getOrgsName(), QStringLiteral("Abbr"));
+    QCOMPARE(user->getStaffName(), QStringLiteral("Staff"));
+    QVERIFY(user->getIsBoss());
+    QVERIFY(!user->BelongingtoEnterprise());
+
+    // Complete now: a second look-up asks nothing.
+    QCOMPARE(RosterProvider::instance()->getUserByBuId(QStringLiteral("u31a7"), QString(), false), user);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 1);
+    // forceRefresh asks again.
+    QVERIFY(RosterProvider::instance()->getUserByBuId(QStringLiteral("u31a7"), QString(), true));
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 2);
+}
+
+void TestRosterProvider::byIdRefetchesIncompleteUser()
+{
+    HVUser partial;
+    partial.setID(QStringLiteral("u41"));
+    partial.setExtID(41);
+    partial.setNick(QStringLiteral("old"));
+    partial.setOrgId(QStringLiteral("70"));
+    ctx()->OnAddUser(partial); // no short organisation name: incomplete
+
+    HVUser* user = RosterProvider::instance()->getUserById(41, QString(), false);
+    QVERIFY(user);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 1);
+    QCOMPARE(paramOf(m_server.lastRequest("/ctx/tks2/oum114")).value("queryUserId").toInt(), 41);
+    QCOMPARE(user->getNick(), QStringLiteral("nick41"));
+    QVERIFY(RosterProvider::isUserComplete(user));
+
+    QCOMPARE(RosterProvider::instance()->getUserById(41, QString(), false), user);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 1);
+}
+
+void TestRosterProvider::avatarQueuedPerLookupKind()
+{
+    CountingRoster roster;
+    HVUser* user = roster.getUserById(51, QString(), false);
+    QVERIFY(user);
+    QCOMPARE(roster.avatarCalls, 1);
+    const QString key = QStringLiteral("logo/user/51_logo@100h_100w.png");
+    QCOMPARE(user->getAvatarUrl(), key);
+    QCOMPARE(user->getAvatar(),
+        m_home.path() + QStringLiteral("/rec/files/13800000001/avatar/avatar_user_51@100h_100w.png"));
+    auto task = HVOssInterface::GetInstance()->getTaskItem(key);
+    QVERIFY(task);
+    QCOMPARE(task->info.local_path, user->getAvatar());
+    QCOMPARE(task->info.url, key);
+
+    // By user id every look-up queues it; by buId only while no local path is known.
+    roster.getUserById(51, QString(), false);
+    QCOMPARE(roster.avatarCalls, 2);
+    roster.getUserByBuId(QStringLiteral("u51"), QString(), false);
+    QCOMPARE(roster.avatarCalls, 2);
+    user->setAvatar(QString());
+    roster.getUserByBuId(QStringLiteral("u51"), QString(), false);
+    QCOMPARE(roster.avatarCalls, 3);
+
+    // Two users shown in one session both get their avatar queued.
+    HVUser* first = roster.getUserById(52, QStringLiteral("jzt_1_room"), false);
+    HVUser* second = roster.getUserById(53, QStringLiteral("jzt_1_room"), false);
+    QVERIFY(first && second);
+    QVERIFY(HVOssInterface::GetInstance()->getTaskItem(QStringLiteral("logo/user/52_logo@100h_100w.png")));
+    QVERIFY(HVOssInterface::GetInstance()->getTaskItem(QStringLiteral("logo/user/53_logo@100h_100w.png")));
+}
+
+void TestRosterProvider::invalidIdsAskNothing_data()
+{
+    QTest::addColumn<int>("userId");
+    QTest::addColumn<QString>("buId");
+    QTest::newRow("user id 0") << 0 << "";
+    QTest::newRow("negative user id") << -3 << "";
+    QTest::newRow("empty buId") << 1 << "";
+}
+
+void TestRosterProvider::invalidIdsAskNothing()
+{
+    QFETCH(int, userId);
+    QFETCH(QString, buId);
+    RosterProvider* roster = RosterProvider::instance();
+    if (userId < 1) {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("invalid user id：%1").arg(userId)));
+        QVERIFY(!roster->getUserById(userId, QString(), false));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("invalid user id：%1").arg(userId)));
+        QVERIFY(!roster->requestUserById(userId, QString(), false));
+    } else {
+        QTest::ignoreMessage(QtWarningMsg, "invalid user buid：");
+        QVERIFY(!roster->getUserByBuId(buId, QString(), false));
+        QTest::ignoreMessage(QtWarningMsg, "invalid user buid：");
+        QVERIFY(!roster->requestUserByBuId(buId, QString(), false));
+    }
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 0);
+}
+
+void TestRosterProvider::failedFetchStoresNothing()
+{
+    const int users = ctx()->getUsers().size();
+    QTest::ignoreMessage(QtWarningMsg, "获取用户信息失败：901");
+    QVERIFY(!RosterProvider::instance()->getUserById(901, QString(), false));
+    QTest::ignoreMessage(QtWarningMsg, "获取用户信息失败：missing1");
+    QVERIFY(!RosterProvider::instance()->getUserByBuId(QStringLiteral("missing1"), QString(), false));
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 2);
+    QCOMPARE(ctx()->getUsers().size(), users);
+}
+
+void TestRosterProvider::requestFetchesInTheBackground()
+{
+    RosterProvider* roster = RosterProvider::instance();
+    QVERIFY(!roster->requestUserById(61, QString(), false));
+    QTRY_VERIFY(roster->findUserById(61));
+    QCOMPARE(roster->findUserById(61)->getID(), QStringLiteral("u61"));
+    QTRY_COMPARE(m_events.count(12, QStringLiteral("u61")), 1);
+
+    // A known user, even an incomplete one, is returned without a request.
+    HVUser partial;
+    partial.setID(QStringLiteral("u62"));
+    partial.setExtID(62);
+    ctx()->OnAddUser(partial);
+    m_server.clearRequests();
+    QVERIFY(roster->requestUserById(62, QString(), false));
+    QVERIFY(roster->requestUserByBuId(QStringLiteral("u62"), QString(), false));
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 0);
+
+    QVERIFY(!roster->requestUserByBuId(QStringLiteral("u63"), QString(), false));
+    QTRY_VERIFY(ctx()->GetUser(QStringLiteral("u63")));
+    QCOMPARE(ctx()->GetUser(QStringLiteral("u63"))->getExtID(), 63);
+}
+
+void TestRosterProvider::updateUserChangesInPlaceOrAdds()
+{
+    ChatMemberInfo member;
+    member.buId = QStringLiteral("m71");
+    member.userId = 71;
+    member.organId = 8;
+    member.organName = QStringLiteral("Eight");
+    member.organAbbr = QStringLiteral("8");
+    member.nickName = QStringLiteral("seventy-one");
+    member.bindPhone = QStringLiteral("13900000071");
+    member.staffName = QStringLiteral("S71");
+    member.isMain = 0;
+    member.strictSelection = 2;
+    member.mode = 0;
+    RosterProvider::instance()->updateUser(member);
+    HVUser* user = ctx()->GetUser(QStringLiteral("m71"));
+    QVERIFY(user);
+    QCOMPARE(m_events.count(12, QStringLiteral("m71")), 1);
+    QCOMPARE(user->getUserName(), QStringLiteral("13900000071"));
+    QCOMPARE(user->getPhone(), QStringLiteral("13900000071"));
+    QCOMPARE(user->getNick(), QStringLiteral("seventy-one"));
+    QCOMPARE(user->getOrgId(), QStringLiteral("8"));
+    QCOMPARE(user->getStrictSelect(), 2);
+    QVERIFY(user->BelongingtoEnterprise());
+    QVERIFY(!user->getIsBoss());
+
+    member.nickName = QStringLiteral("renamed");
+    member.mode = 1;
+    member.isMain = 1;
+    RosterProvider::instance()->updateUser(member);
+    QCOMPARE(ctx()->GetUser(QStringLiteral("m71")), user);
+    QCOMPARE(user->getNick(), QStringLiteral("renamed"));
+    QCOMPARE(user->getName(), QStringLiteral("renamed"));
+    QVERIFY(!user->BelongingtoEnterprise());
+    QVERIFY(user->getIsBoss());
+    QCOMPARE(m_events.count(12, QStringLiteral("m71")), 1);
+    QCOMPARE(m_events.count(14, QStringLiteral("m71")), 0);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRosterProvider)
+#include "tst_rosterprovider.moc"
