@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 using Entries = QList<QPair<QString, QByteArray>>;
@@ -50,7 +51,8 @@ private slots:
     void digestIsChecked_data();
     void digestIsChecked();
     void downloadIsRetried();
-    void stopEndsTheWait();
+    // Last: it ends the application's event loop.
+    void quittingEndsTheWait();
 
 private:
     QString home(const QString& relative) const { return m_home->filePath(relative); }
@@ -290,15 +292,17 @@ void TestPHPUpdater::downloadIsRetried()
     QCOMPARE(m_oss.requests("GET", kPackageKey).size(), 2);
 }
 
-void TestPHPUpdater::stopEndsTheWait()
+void TestPHPUpdater::quittingEndsTheWait()
 {
     answer(versionReply(12, 0));
     PHPUpdater_wfn updater; // the real five-minute wait
     std::unique_ptr<QThread> thread(QThread::create([&updater] { updater.run(); }));
     thread->start();
     QVERIFY(m_rest.waitForRequests(QStringLiteral("/ctx/tks2-self/sys901"), 1, 10000));
-    QVERIFY(!thread->wait(50));
-    updater.requestStop();
+    QVERIFY(!thread->isFinished());
+    // The end of the application's event loop ends the five-minute wait.
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
     QVERIFY(thread->wait(5000));
     QCOMPARE(m_rest.requests().size(), 1);
 }
