@@ -234,3 +234,12 @@ if(NOT _quorvel_pch_deferred)
   set_property(GLOBAL PROPERTY _quorvel_pch_deferred TRUE)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quorvel_apply_precompiled_headers)
 endif()
+
+# A program's resource bundle is a shared library that nothing calls: its
+# static initialiser registers the bundle. quorvel_link_resources keeps it on
+# the link line despite --as-needed (Debian's default).
+set(CMAKE_LINK_LIBRARY_USING_QUORVEL_KEEP "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_QUORVEL_KEEP_SUPPORTED TRUE)
+function(quorvel_link_resources target bundle)
+  target_link_libraries(${target} PUBLIC "$<LINK_LIBRARY:QUORVEL_KEEP,${bundle}>")
+endfunction()
