@@ -29,6 +29,18 @@ namespace {
 
 constexpr uint kSucceeded = 200;
 constexpr uint kFailed = 4294967295u;
+
+// Folders inside the program's own tree hold message files and stay private;
+// a folder the user chose elsewhere keeps the user's own permissions.
+void makeTargetFolder(const QString& localPath)
+{
+    const QString folder = QFileInfo(localPath).absolutePath();
+    const QString base = QDir::cleanPath(HvPaths::baseDir());
+    if (folder == base || folder.startsWith(base + QLatin1Char('/')))
+        HvPaths::makePrivateDir(folder);
+    else
+        QDir().mkpath(folder);
+}
 constexpr qint64 kDownloadPartSize = 1048576;
 constexpr int kDownloadThreads = 2;
 constexpr int kWorkers = 3;
@@ -83,8 +95,7 @@ bool HVOssInterface::InitOss(const QString& endpoint, const QString& accessKeyId
                              const QString& bucket, const QString& host)
 {
     const QString checkpointDir = HvPaths::path(QStringLiteral("checkpoint"));
-    if (!QDir(checkpointDir).exists())
-        QDir().mkdir(checkpointDir);
+    HvPaths::makePrivateDir(checkpointDir);
     auto client = std::make_shared<OssClient>(endpoint, accessKeyId, accessKeySecret);
     {
         QMutexLocker locker(&m_settingsLock);
@@ -263,7 +274,7 @@ bool HVOssInterface::innerDownloadFile(std::shared_ptr<TaskItem> item, bool noti
             if (info.local_path.isEmpty()) {
                 info.setFile(earlier);
             } else if (info.local_path != earlier) {
-                QDir().mkpath(QFileInfo(info.local_path).absolutePath());
+                makeTargetFolder(info.local_path);
                 QFile::copy(earlier, info.local_path);
             }
             if (QFile::exists(info.local_path)) {
@@ -276,7 +287,7 @@ bool HVOssInterface::innerDownloadFile(std::shared_ptr<TaskItem> item, bool noti
     }
 
     if (!info.local_path.isEmpty())
-        QDir().mkpath(QFileInfo(info.local_path).absolutePath());
+        makeTargetFolder(info.local_path);
 
     std::shared_ptr<OssClient> oss;
     QString bucket;
@@ -521,9 +532,7 @@ QString HVOssInterface::getLocalPath(QString url)
     const QString path = QDir::cleanPath(root + QLatin1Char('/') + segments.join(QLatin1Char('/')));
     if (!path.startsWith(root + QLatin1Char('/')))
         return QString();
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir(folder).exists())
-        QDir().mkdir(folder);
+    HvPaths::makePrivateDir(QFileInfo(path).absolutePath());
     return path;
 }
 

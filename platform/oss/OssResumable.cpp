@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "HvPaths.h"
+
 namespace {
 
 constexpr auto kDownloadSuffix = ".ossdownload";
@@ -48,7 +50,7 @@ bool writeCheckpoint(const QString& path, const QJsonObject& state)
 {
     if (path.isEmpty())
         return true;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    HvPaths::makePrivateDir(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

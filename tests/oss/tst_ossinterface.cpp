@@ -110,6 +110,7 @@ private slots:
     void localPath_data();
     void localPath();
     void localPathWithoutUser();
+    void messageFoldersArePrivate();
     void imageInfo();
     void registerEvent();
     void logsCarryNoSecrets();
@@ -133,6 +134,7 @@ void TestOssInterface::initTestCase()
                            m_server.bucket(), QStringLiteral("oss.example.com")));
     QVERIFY(m_oss->isInitialized());
     QVERIFY(QDir(home(QStringLiteral("checkpoint"))).exists());
+    QCOMPARE(TestHome::unixMode(home(QStringLiteral("checkpoint"))), 0700);
     m_oss->setUserPhoneSource([] { return QStringLiteral("139"); });
 
     auto* event = const_cast<HVOssEvent*>(m_oss->eventObject());
@@ -468,6 +470,24 @@ void TestOssInterface::localPathWithoutUser()
     const QString path = m_oss->getLocalPath(QStringLiteral("dir/f.jpg"));
     m_oss->setUserPhoneSource([] { return QStringLiteral("139"); });
     QCOMPARE(path, HvPaths::baseDir() + QStringLiteral("/rec/files/dir/f.jpg"));
+}
+
+void TestOssInterface::messageFoldersArePrivate()
+{
+    // Received files are message history: every folder made for them inside
+    // the program's tree is the user's alone.
+    const QString path = m_oss->getLocalPath(QStringLiteral("private/deep/f.jpg"));
+    QVERIFY(!path.isEmpty());
+    for (const char* folder : {"rec", "rec/files", "rec/files/139", "rec/files/139/private", "rec/files/139/private/deep"})
+        QVERIFY2(TestHome::unixMode(home(QLatin1String(folder))) == 0700, folder);
+
+    const QByteArray data = randomBytes(1000, 9);
+    m_server.putObject(QStringLiteral("private/g.bin"), data);
+    const QString target = home(QStringLiteral("downloads/inner/g.bin"));
+    m_oss->AddTask(fileInfo(QStringLiteral("private/g.bin"), target), TaskDownload, TaskPriorNormal);
+    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QCOMPARE(m_recorder.downloadFinished.first().value, 200u);
+    QCOMPARE(TestHome::unixMode(home(QStringLiteral("downloads/inner"))), 0700);
 }
 
 void TestOssInterface::imageInfo()
