@@ -225,6 +225,16 @@ void TestStandin::textMessageBetweenTwoSeededUsers()
     QTRY_VERIFY2_WITH_TIMEOUT(b->hasLine(second), qPrintable(b->report()), kChatMs);
     QTRY_VERIFY2_WITH_TIMEOUT(a->hasLine(second), qPrintable(a->report()), kChatMs);
 
+    // The service keeps the room's messages: its history now ends with them.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    ApiResponse<MsgRecordsBody> history;
+    ApiService::instance()->getRoomMsgRecords(room, 2, false, &history);
+    QVERIFY2(history.isSuccess(), qPrintable(history.getReturnMsg()));
+    QCOMPARE(history.body.msgList.size(), 2);
+    QCOMPARE(history.body.msgList.at(0).sengderJid, QStringLiteral("bu1003@quorvel.test"));
+    QVERIFY(history.body.msgList.at(0).body.contains(QStringLiteral("收到，谢谢")));
+    QVERIFY(history.body.msgList.at(1).body.contains(QStringLiteral("刹车片明天到货")));
+
     a->write(QStringLiteral("quit"));
     b->write(QStringLiteral("quit"));
     QVERIFY(a->process().waitForFinished(15000));
@@ -311,7 +321,7 @@ void TestStandin::directoryAsTheClientReadsIt()
     QStringList people;
     for (const FriendUser& user : qAsConst(friends.body.friends.first().users))
         people << user.buID;
-    QCOMPARE(people, (QStringList{"bu1003", "bu1004"}));
+    QCOMPARE(people, (QStringList { "bu1003", "bu1004" }));
 
     // The own organisation's staff; another organisation's on request.
     ApiResponse<OrganMemberBody> staff;
@@ -345,10 +355,11 @@ void TestStandin::roomHistoryOnlyForMembers_data()
     QTest::addColumn<QString>("room");
     QTest::addColumn<int>("records"); // -1: refused
 
-    const QString zhangWang = QStringLiteral("organ_0_102_101_1003_1001");
-    QTest::newRow("member of an organisation chat") << "zhangwei" << zhangWang << 3;
-    QTest::newRow("other member of it") << "wangfang" << zhangWang << 3;
-    QTest::newRow("outsider") << "lina" << zhangWang << -1;
+    // Rooms the chat test leaves alone.
+    const QString liLiu = QStringLiteral("organ_0_102_101_1004_1002");
+    QTest::newRow("member of an organisation chat") << "lina" << liLiu << 1;
+    QTest::newRow("other member of it") << "liuyang" << liLiu << 1;
+    QTest::newRow("outsider") << "zhangwei" << liLiu << -1;
     QTest::newRow("group chat") << "liuyang"
                                 << "jzt_1_standin_partners" << 2;
 }
@@ -371,7 +382,8 @@ void TestStandin::roomHistoryOnlyForMembers()
     QCOMPARE(reply.body.msgList.size(), records);
     // Newest first, each with its sender's address and a body the client's
     // codec reads.
-    QVERIFY(reply.body.msgList.first().timePeg > reply.body.msgList.last().timePeg);
+    for (int i = 1; i < reply.body.msgList.size(); ++i)
+        QVERIFY(reply.body.msgList.at(i - 1).timePeg > reply.body.msgList.at(i).timePeg);
     for (const MsgRecord& record : qAsConst(reply.body.msgList)) {
         QVERIFY(record.sengderJid.endsWith(QLatin1String("@quorvel.test")));
         const QJsonObject body = QJsonDocument::fromJson(record.body.toUtf8()).object();

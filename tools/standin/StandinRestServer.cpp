@@ -6,6 +6,7 @@
 #include "BusinessGroupDetailBody.h"
 #include "ChatRoomDetail.h"
 #include "ConfigBody.h"
+#include "EmployeeExt.h"
 #include "FriendsBody.h"
 #include "GroupChat.h"
 #include "LatestNews.h"
@@ -13,7 +14,6 @@
 #include "MsgRecordsBody.h"
 #include "NewsListBody.h"
 #include "OrganFullInfoBody.h"
-#include "EmployeeExt.h"
 #include "QuickReplyBody.h"
 #include "ResultCount.h"
 #include "ServiceRespBody.h"
@@ -24,6 +24,7 @@
 #include "SimpleOrganBody.h"
 #include "VerificationCodes.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -70,6 +71,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
     : m_seed(std::move(seed))
     , m_peers(std::move(peers))
     , m_log(std::move(log))
+    , m_startMs(QDateTime::currentMSecsSinceEpoch())
     , m_handlers {
         { QStringLiteral("oum101"), { &StandinRestServer::login, false } },
         { QStringLiteral("sys010"), { &StandinRestServer::sendSmsCode, false } },
@@ -400,7 +402,7 @@ QVariant StandinRestServer::organEmployees(const Call& call)
         if (user.organId == organId)
             list << employee(user);
     }
-    return QVariantMap{{QStringLiteral("employeeList"), list}};
+    return QVariantMap { { QStringLiteral("employeeList"), list } };
 }
 
 QVariant StandinRestServer::employees(const Call& call)
@@ -415,7 +417,7 @@ QVariant StandinRestServer::employees(const Call& call)
             continue;
         list << employee(user);
     }
-    return QVariantMap{{QStringLiteral("employeeList"), list}};
+    return QVariantMap { { QStringLiteral("employeeList"), list } };
 }
 
 QList<const StandinSeed::Organ*> StandinRestServer::partners(int organId, const QString& keyword) const
@@ -461,7 +463,7 @@ QVariant StandinRestServer::friendOrgans(const Call& call)
 {
     SimpleOrganBody body;
     for (const StandinSeed::Organ* organ :
-         partners(call.user->organId, call.param.value(QStringLiteral("queryKey")).toString())) {
+        partners(call.user->organId, call.param.value(QStringLiteral("queryKey")).toString())) {
         SimpleOrgan item;
         item.id = organ->id;
         item.organName = organ->name;
@@ -542,20 +544,26 @@ QVariant StandinRestServer::createRoom(const Call& call)
     return body.toMap();
 }
 
-QVariant StandinRestServer::roomDetail(const Call& call)
+bool StandinRestServer::findRoom(const QString& roomId, StandinSeed::Room* out) const
 {
-    const QString roomId = call.param.value(QStringLiteral("roomId")).toString();
-    StandinSeed::Room room;
     if (const StandinSeed::Room* seeded = m_seed.roomById(roomId)) {
-        room = *seeded;
-    } else {
-        QMutexLocker locker(&m_mutex);
-        for (const StandinSeed::Room& created : qAsConst(m_createdRooms)) {
-            if (created.id == roomId)
-                room = created;
+        *out = *seeded;
+        return true;
+    }
+    QMutexLocker locker(&m_mutex);
+    for (const StandinSeed::Room& created : qAsConst(m_createdRooms)) {
+        if (created.id == roomId) {
+            *out = created;
+            return true;
         }
     }
-    if (room.id.isEmpty())
+    return false;
+}
+
+QVariant StandinRestServer::roomDetail(const Call& call)
+{
+    StandinSeed::Room room;
+    if (!findRoom(call.param.value(QStringLiteral("roomId")).toString(), &room))
         throw Refusal { QStringLiteral("500"), QStringLiteral("群聊不存在") };
     if (!room.members.contains(call.user->id))
         throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
@@ -579,25 +587,42 @@ QVariant StandinRestServer::roomDetail(const Call& call)
     return body.toMap();
 }
 
+QList<MsgRecord> StandinRestServer::archivedRecords(const QString& roomId) const
+{
+    QList<MsgRecord> records;
+    QFile file(m_peers.archiveFile);
+    if (m_peers.archiveFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return records;
+    while (!file.atEnd()) {
+        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
+        if (entry.value(QStringLiteral("room")).toString() != roomId)
+            continue;
+        const StandinSeed::User* sender = m_seed.userByBuId(entry.value(QStringLiteral("nick")).toString());
+        if (!sender)
+            continue;
+        MsgRecord record;
+        record.timePeg = static_cast<qint64>(entry.value(QStringLiteral("ts")).toDouble());
+        record.sengderJid = jid(*sender);
+        record.senderName = sender->nickName;
+        record.body = entry.value(QStringLiteral("body")).toString();
+        records << record;
+    }
+    return records;
+}
+
 QVariant StandinRestServer::roomHistory(const Call& call)
 {
-    const StandinSeed::Room* room = m_seed.roomById(call.param.value(QStringLiteral("roomId")).toString());
     MsgRecordsBody body;
     body.roomId = call.param.value(QStringLiteral("roomId")).toString();
-    if (!room)
-        return body.toMap(); // a room made by a client has no stored history here
-    if (!room->members.contains(call.user->id))
+    StandinSeed::Room room;
+    if (!findRoom(body.roomId, &room))
+        return body.toMap(); // a room the service never heard of has no history
+    if (!room.members.contains(call.user->id))
         throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
 
-    QStringList roommates;
-    for (int id : room->members) {
-        if (const StandinSeed::User* user = m_seed.userById(id))
-            roommates << user->buId;
-    }
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<MsgRecord> records;
     int serial = 0;
-    for (const StandinSeed::HistoryEntry& entry : room->history) {
+    for (const StandinSeed::HistoryEntry& entry : qAsConst(room.history)) {
         const StandinSeed::User* sender = m_seed.userById(entry.userId);
         if (!sender)
             continue;
@@ -607,20 +632,39 @@ QVariant StandinRestServer::roomHistory(const Call& call)
             { "organId", QString::number(sender->organId) }, { "organName", organ ? organ->name : QString() },
             { "organAbbr", organ ? organ->abbr : QString() }, { "unionName", QString() }, { "unionId", QString() } };
         const QJsonObject message { { "type", "text" },
-            { "sendMsgKey", QStringLiteral("standin-%1-%2").arg(room->id).arg(++serial) },
+            { "sendMsgKey", QStringLiteral("standin-%1-%2").arg(room.id).arg(++serial) },
             { "content", QJsonObject { { "text", entry.text } } }, { "user", user } };
         MsgRecord record;
-        record.timePeg = now - entry.minutesAgo * 60 * 1000;
-        record.ts = QString::number(record.timePeg);
+        record.timePeg = m_startMs - entry.minutesAgo * 60 * 1000;
         record.sengderJid = jid(*sender);
         record.senderName = sender->nickName;
         record.body = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-        record.type = QStringLiteral("text");
-        record.roommates = roommates.join(QLatin1Char(','));
         records << record;
     }
-    // Oldest first unless the newest are asked for; "size" caps the count.
+    records += archivedRecords(room.id);
+
+    QStringList roommates;
+    for (int id : qAsConst(room.members)) {
+        if (const StandinSeed::User* user = m_seed.userById(id))
+            roommates << user->buId;
+    }
+    for (MsgRecord& record : records) {
+        record.ts = QString::number(record.timePeg);
+        record.type = QStringLiteral("text");
+        record.roommates = roommates.join(QLatin1Char(','));
+    }
+    std::stable_sort(
+        records.begin(), records.end(), [](const MsgRecord& a, const MsgRecord& b) { return a.timePeg < b.timePeg; });
+
+    // Oldest first unless the newest are asked for; a time peg keeps only
+    // the records beyond it in that order; "size" caps the count.
     const bool newestFirst = call.param.value(QStringLiteral("orderMode")).toString() == QLatin1String("desc");
+    const qint64 peg = call.param.value(QStringLiteral("timePeg")).toLongLong();
+    if (peg > 0) {
+        records.erase(std::remove_if(records.begin(), records.end(),
+                          [&](const MsgRecord& r) { return newestFirst ? r.timePeg >= peg : r.timePeg <= peg; }),
+            records.end());
+    }
     if (newestFirst)
         std::reverse(records.begin(), records.end());
     const int size = call.param.value(QStringLiteral("size")).toInt();

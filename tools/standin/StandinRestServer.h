@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeHttpServer.h"
+#include "MsgRecord.h"
 #include "StandinSeed.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ public:
         QString ossKeySecret;
         QString ossBucket;
         QString ossImageHost;
+        // Room messages as prosody archives them, one JSON object a line.
+        QString archiveFile;
     };
 
     // log receives the lines a person at the console needs (SMS codes).
@@ -95,6 +98,10 @@ private:
     QVariant businessGroupDetail(const Call& call);
     QVariant businessGroupMembers(const Call& call);
 
+    // Seeded or made by a client through the service.
+    bool findRoom(const QString& roomId, StandinSeed::Room* out) const;
+    QList<MsgRecord> archivedRecords(const QString& roomId) const;
+
     QVariantMap loginBody(const StandinSeed::User& user);
     QVariantMap memberOf(const StandinSeed::User& user) const;
     QString jid(const StandinSeed::User& user) const;
@@ -105,6 +112,7 @@ private:
     const StandinSeed m_seed;
     const Peers m_peers;
     const std::function<void(const QString&)> m_log;
+    const qint64 m_startMs; // seeded history is dated back from here
     const QHash<QString, QPair<Handler, bool>> m_handlers; // service -> (handler, needs a login)
 
     mutable QMutex m_mutex;

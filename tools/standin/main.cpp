@@ -200,7 +200,9 @@ int main(int argc, char** argv)
     options.fixtureModules = QStringList { QStringLiteral("hvstamp"), QStringLiteral("hvamp") };
     options.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
     options.mucModules = QStringList { QStringLiteral("hvroomitems"), QStringLiteral("standinrooms") };
-    options.extraGlobal = QStringLiteral("standin_rooms_file = %1").arg(luaString(roomsFile));
+    const QString archiveFile = stateDir.filePath(QStringLiteral("room-archive.jsonl"));
+    options.extraGlobal = QStringLiteral("standin_rooms_file = %1\nstandin_archive_file = %2")
+                              .arg(luaString(roomsFile), luaString(archiveFile));
     ProsodyServer prosody(options);
     for (const StandinSeed::User& user : seed.users) {
         if (!prosody.registerUser(user.buId, imPassword(domain, user.imToken))) {
@@ -229,6 +231,7 @@ int main(int argc, char** argv)
     peers.ossKeySecret = oss.accessKeySecret();
     peers.ossBucket = oss.bucket();
     peers.ossImageHost = QStringLiteral("127.0.0.1:%1").arg(oss.port());
+    peers.archiveFile = archiveFile;
     StandinRestServer rest(seed, peers, &say);
     if (!rest.start(static_cast<quint16>(restPort))) {
         complain(QStringLiteral("the REST service did not start on port %1").arg(restPort));

@@ -3,6 +3,9 @@
 --   is not in the room at that moment, so that the member's client learns of
 --   the room and joins it (members who are offline read the room's history
 --   when they join);
+-- * every room message is appended to the file named by standin_archive_file
+--   (one JSON object a line: room, nick, body, ts in milliseconds), which the
+--   REST service serves as the room's history;
 -- * the rooms listed in the JSON file named by standin_rooms_file
 --   ([{"id": .., "title": .., "members": [user names]}]) exist from the
 --   start: persistent, with their members affiliated.
@@ -11,11 +14,32 @@ local jid = require "util.jid";
 local json = require "util.json";
 local muc = module:depends("muc");
 
+local time = require "util.time";
+
 local user_host = module.host:gsub("^muc%.", "");
+local archive_path = module:get_option_string("standin_archive_file");
+
+local function archive(room, stanza, body)
+	if not archive_path then return; end
+	local file, err = io.open(archive_path, "a");
+	if not file then
+		module:log("error", "cannot append to %s: %s", archive_path, err);
+		return;
+	end
+	file:write(json.encode({
+		room = jid.node(room.jid);
+		nick = jid.resource(stanza.attr.from) or "";
+		body = body;
+		ts = math.floor(time.now() * 1000);
+	}), "\n");
+	file:close();
+end
 
 module:hook("muc-broadcast-message", function(event)
 	local room, stanza = event.room, event.stanza;
-	if not stanza:get_child_text("body") then return; end
+	local body = stanza:get_child_text("body");
+	if not body then return; end
+	archive(room, stanza, body);
 	local present = {};
 	for _, occupant in room:each_occupant() do
 		for real_jid in occupant:each_session() do
