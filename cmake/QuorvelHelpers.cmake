@@ -217,6 +217,9 @@ function(quorvel_apply_precompiled_headers)
     string(SUBSTRING "${kind}" 1 -1 kind)
     _quorvel_pch_host(${kind} "${mods}" host)
     set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
+    # ccache preprocesses every source it has not seen: with this the
+    # preprocessor names the header instead of expanding all of it again.
+    target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
     get_target_property(automoc ${t} AUTOMOC)
     if(automoc)
       _quorvel_has_header_moc(${t} has_moc)
