@@ -1,6 +1,7 @@
 #include "ChatMessage.h"
 
 #include "AppConstants.h"
+#include "DesktopTools.h"
 #include "HVFileInfo.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
@@ -449,6 +450,16 @@ void ChatMessage::startUpload(HVMessage* message)
     info.msg_id = message->getID();
     info.url = m.getUrl();
     HVOssInterface::GetInstance()->AddTask(info, TaskUpload, TaskPriorNormal);
+}
+
+void ChatMessage::prepareImage(HVMessage* message)
+{
+    if (!message)
+        return;
+    ChatMessage m(*message);
+    if (m.getUrl().isEmpty() || !fillLocalPath(m))
+        return;
+    getMessageImage(message);
 }
 
 QString ChatMessage::makeObjectKey(const QString& myId, quint64 msecs, const QString& ext)

@@ -101,6 +101,9 @@ public:
     static void updateFileState(HVMessage* message);
     static void downloadAttachment(HVMessage* message);
     static void startUpload(HVMessage* message);
+    // Fills an empty local path from the object key and has the image (or
+    // its reduced copy) fetched into the cache.
+    static void prepareImage(HVMessage* message);
 
     // "message/<myId>_<ms>_<4 digits>.<ext>"; two keys made for the same
     // millisecond never share their digits.

@@ -55,6 +55,7 @@ private slots:
     void imageThumbnailCounts();
     void unsafeKeysAreRefused_data();
     void unsafeKeysAreRefused();
+    void prepareImage();
     void uploadGetsObjectKey();
     void objectKeysInOneMillisecond();
 
@@ -388,6 +389,26 @@ void TestChatMessage::unsafeKeysAreRefused()
     QVERIFY(!HVOssInterface::GetInstance()->getTaskItem(m.getID()));
     QVERIFY(m.getLocalPath().isEmpty());
     QVERIFY(m.getFileState() != 1);
+}
+
+void TestChatMessage::prepareImage()
+{
+    ChatMessage m;
+    m.setID(QStringLiteral("u2_prepare"));
+    m.setType(5);
+    m.setUrl(QStringLiteral("message/u2_prep_0001.png"));
+    ChatMessage::prepareImage(&m);
+    QCOMPARE(m.getLocalPath(), cachePath(QStringLiteral("message/u2_prep_0001.png")));
+    QVERIFY(HVOssInterface::GetInstance()->getTaskItem(m.getID()));
+
+    ChatMessage refused;
+    refused.setID(QStringLiteral("u2_prepare_refused"));
+    refused.setType(5);
+    refused.setUrl(QStringLiteral("message/../../x.png"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused object key")));
+    ChatMessage::prepareImage(&refused);
+    QVERIFY(refused.getLocalPath().isEmpty());
+    QVERIFY(!HVOssInterface::GetInstance()->getTaskItem(refused.getID()));
 }
 
 void TestChatMessage::uploadGetsObjectKey()
