@@ -247,8 +247,15 @@ void TestDesktopTools::localFilesAreShown()
     QCOMPARE(imageViewer()->imageList().size(), 2);
     imageViewer()->showNext();
     QTRY_COMPARE_WITH_TIMEOUT(imageViewer()->imagePath(), home(QStringLiteral("a.png")), kWaitMs);
+    // While the web tools window is up the viewer stays inside the main window.
+    const QRect area(40, 30, 700, 500);
+    setImageViewerAreaSource([area] { return area; });
     // A second list replaces the first.
     showImageFiles({ home(QStringLiteral("b.png")) }, 5);
+    QCOMPARE(imageViewer()->availableRect(), area);
+    setImageViewerAreaSource([] { return QRect(); });
+    showImageFiles({ home(QStringLiteral("b.png")) }, 0);
+    QVERIFY(imageViewer()->availableRect() != area);
     QCOMPARE(imageViewer()->currentIndex(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(imageViewer()->imagePath(), home(QStringLiteral("b.png")), kWaitMs);
     QVERIFY(m_server.requests().isEmpty());
