@@ -148,6 +148,11 @@ void DefaultPersistenceService::deleteSessionMessages(QString sessionId)
     ensureMessageDB()->remove(messageTable(), QStringLiteral("session_id"), sessionId);
 }
 
+bool DefaultPersistenceService::replaceSessionMessages(const QString& sessionId, const QList<HVMessage*>& kept)
+{
+    return ensureMessageDB()->replaceWhere(messageTable(), QStringLiteral("session_id"), sessionId, kept);
+}
+
 void DefaultPersistenceService::removeMessage(QString id)
 {
     ensureMessageDB()->remove(messageTable(), id);

@@ -32,6 +32,9 @@ public:
 
     void removeLoginInfo(QString id);
     void deleteSessionMessages(QString sessionId);
+    // Leaves exactly these messages of the session in the store, in one
+    // transaction; false (store unchanged) when it fails.
+    bool replaceSessionMessages(const QString& sessionId, const QList<HVMessage*>& kept);
     void removeMessage(QString id);
 
     // Null until the first session or message operation.

@@ -450,9 +450,10 @@ void SqliteDB::appendEscape(QString& sql)
     sql += QStringLiteral(" escape '/'");
 }
 
-bool SqliteDB::saveMaps(const QString& table, const QList<QVariantMap>& rows)
+bool SqliteDB::saveMaps(
+    const QString& table, const QList<QVariantMap>& rows, const QString& deleteColumn, const QVariant& deleteValue)
 {
-    if (rows.isEmpty())
+    if (rows.isEmpty() && deleteColumn.isEmpty())
         return true;
     if (!checkedTable(table))
         return false;
@@ -472,6 +473,17 @@ bool SqliteDB::saveMaps(const QString& table, const QList<QVariantMap>& rows)
             failure = db.lastError().text().isEmpty() ? QStringLiteral("database not open") : db.lastError().text();
         else if (!db.transaction())
             failure = db.lastError().text();
+    }
+    if (failure.isEmpty() && !deleteColumn.isEmpty()) {
+        QSqlQuery removal(db);
+        if (!removal.prepare(QStringLiteral("delete from %1 where %2=?").arg(table, deleteColumn)))
+            failure = removal.lastError().text();
+        removal.addBindValue(deleteValue);
+        if (failure.isEmpty() && !removal.exec())
+            failure = removal.lastError().text();
+        removal.finish();
+        if (!failure.isEmpty())
+            db.rollback();
     }
     if (failure.isEmpty()) {
         QSqlQuery query(db);

@@ -60,6 +60,10 @@ public:
     // statement, values bound by column name like save(). False, with nothing
     // written, when a row or the commit fails or the database cannot be opened.
     template <typename T> bool saveList(const QString& table, const QList<T*>& records);
+    // Deletes the rows whose column holds value and writes the records, in
+    // one transaction: on failure the table is left as it was.
+    template <typename T>
+    bool replaceWhere(const QString& table, const QString& column, const QVariant& value, const QList<T*>& records);
 
     template <typename T> static bool recordToObject(const QSqlRecord& record, T* target);
     template <typename T> static bool mapToObject(const QVariantMap& row, T* target);
@@ -95,7 +99,9 @@ private:
     // Runs one statement on this thread's connection; rows go to reader.
     bool run(const QString& sql, const QList<QVariant>& values, const RowReader& reader);
     bool execute(const QString& sql, const QList<QVariant>& values, QSqlQuery& query);
-    bool saveMaps(const QString& table, const QList<QVariantMap>& rows);
+    // With a delete column, the matching rows are deleted first in the same transaction.
+    bool saveMaps(const QString& table, const QList<QVariantMap>& rows, const QString& deleteColumn = QString(),
+        const QVariant& deleteValue = QVariant());
     void checkInit();
     bool checkedTable(const QString& table) const;
 
@@ -207,4 +213,20 @@ template <typename T> bool SqliteDB::saveList(const QString& table, const QList<
             rows << record->toMap();
     }
     return saveMaps(table, rows);
+}
+
+template <typename T>
+bool SqliteDB::replaceWhere(const QString& table, const QString& column, const QVariant& value, const QList<T*>& records)
+{
+    if (column.isEmpty() || !isValidIdentifier(column)) {
+        qCWarning(lcSqlite) << "SqliteDB.replaceWhere refuses column name" << column;
+        return false;
+    }
+    QList<QVariantMap> rows;
+    rows.reserve(records.size());
+    for (const T* record : records) {
+        if (record)
+            rows << record->toMap();
+    }
+    return saveMaps(table, rows, column, value);
 }

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "NoticeMessage.h"
+#include "PushMessage.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class HVMessage;
+class HVSession;
+class HVUser;
+struct MsgRecordsBody;
+
+// The kind of a session follows from its id's prefix.
+enum ChatSessionKind : int
+{
+    ChatSessionOther = 0,
+    ChatSessionOrgan = 1,        // "organ_0_": two users keyed by their organisations
+    ChatSessionService = 2,      // "jzt_0_": platform customer service
+    ChatSessionGroup = 3,        // "jzt_1_", "jzt_2_"
+    ChatSessionKeyedGroup = 4,   // "jzt_3_<key>_"
+    ChatSessionGroupService = 5, // "jzt_4_": a business group's customer service
+    ChatSessionUnion = 6,        // "union_": an organisation chat inside a business group
+    ChatSessionProjectRoom = 7,  // "hctprojectroom_"
+    ChatSessionCoRoom = 8,       // "hctcoroom_"
+    ChatSessionPush = 9,         // "pushSession_<category>"
+};
+
+// The program's view of a chat session. The platform's context store keeps
+// every session as an HVSession; a ChatSession either views one of those
+// (it never owns or copies it) or holds a new local session that is being
+// built to be handed to the store or the IM service. Its data are business
+// parameters of the session, so they are saved and restored with it.
+//
+// Member lists are changed by the operations below under a lock of their own
+// per session, so completions running on pool threads do not interleave.
+class ChatSession
+{
+public:
+    // A new local session with "unionId" "0", "unionName" "" and "isHidden" false.
+    ChatSession();
+    // A view on a session held elsewhere; the session must outlive the view.
+    explicit ChatSession(HVSession* session);
+
+    HVSession* session() const { return m_session; }
+    HVSession* operator->() const { return m_session; }
+    bool isNull() const { return m_session == nullptr; }
+
+    int getSessionKind() const;
+    static int getSessionKind(const QString& id);
+    QString getDisplayName() const;
+    void setPeerUser(HVUser* user, const QString& buid);
+    void updateFromMessage(HVMessage* message, bool notify);
+
+    QString getUnionId() const;
+    void setUnionId(const QString& id);
+    QString getUnionName() const;
+    void setUnionName(const QString& name);
+    bool getIsHidden() const;
+    void setIsHidden(bool hidden);
+    QString getNick() const;
+    void setNick(const QString& nick);
+    QString getUserId() const;
+    void setUserId(const QString& id);
+    QString getBuid() const;
+    void setBuid(const QString& buid);
+    QString getOrganId() const;
+    void setOrganId(const QString& id);
+    QString getOrganName() const;
+    void setOrganName(const QString& name);
+    QString getOrganAbbr() const;
+    void setOrganAbbr(const QString& abbr);
+    QString getAvatarUrl() const;
+    void setAvatarUrl(const QString& url);
+    QString getAvatarLocal() const;
+    void setAvatarLocal(const QString& path);
+    int getSubType() const;
+    void setSubType(int category);
+
+    // Not saved: state of this run.
+    bool isDetailLoaded() const;
+    void setDetailLoaded(bool loaded);
+    bool isHistoryLoaded() const;
+    void setHistoryLoaded(bool loaded);
+
+    // Context-store look-ups; null when unknown.
+    static HVSession* findSession(const QString& id);
+    static HVSession* getSession(const QString& id);
+    static HVMessage* findMessage(const QString& sessionId, const QString& messageId);
+
+    // Time order: message time, then the "createTime" of "msg_map"; messages
+    // without a readable one come last among equal times.
+    static QList<HVMessage*> getSortedMessages(HVSession* session);
+    static bool messageTimeLess(HVMessage* a, HVMessage* b);
+
+    // Blocks: asks the server for a unique room name while the IM service is
+    // up, else makes one locally (150 ms of pauses).
+    static QString newSessionId(int kind, const QString& extra);
+    // Empty when a user is unknown to the roster and cannot be fetched; the
+    // order of the two users does not matter.
+    static QString privateSessionId(const QString& buid1, const QString& buid2);
+    static QString unionSessionId(const QString& unionId, const QString& buid1, const QString& buid2);
+    static void downloadSessionAvatar(const QString& sessionId);
+
+    // Details and members; synchronous, several REST calls.
+    static void loadSessionDetail(const QString& id, bool force);
+    static void loadRoomMembers(const QString& id);
+    static bool hasMyOrganMember(const QString& id);
+
+    // History of a room.
+    static void loadHistoryAsync(HVSession* session, int count);
+    static void loadHistory(HVSession* session, int count);
+    static void loadHistoryAscending(HVSession* session, QDate day, bool persist);
+    static void mergeHistoryMessages(HVSession* session, const MsgRecordsBody& body, bool persist, bool notify);
+
+    // Push sessions, one per notification category (100, 200, 300, 500, 600).
+    static HVSession* getPushSession(int category, bool create);
+    static QList<PushMessage> getPushMessages(int category);
+    static void initSystemPushSession();
+
+    // Opening, joining and leaving.
+    static void createSession(HVSession* session, bool waitForServer, bool open);
+    static HVSession* openPrivateSession(const QString& buid1, const QString& buid2, const QString& unionId, bool open);
+    // False for an unknown session and while there is no IM service.
+    static bool joinChatRoom(const QString& id);
+    static bool exitChatRoom(const QString& roomId);
+
+    // The user's customer-service session, found (or created) once per run.
+    static HVSession* getServiceSession();
+    static NoticeMessage makeServiceNotice(HVSession* session);
+
+    // Polls the condition every stepMs (processing events on the GUI thread,
+    // sleeping elsewhere) until it holds; false after the given seconds or
+    // when the application is closing down.
+    static bool waitFor(std::function<bool()> condition, int seconds, int stepMs);
+
+private:
+    std::shared_ptr<HVSession> m_own;
+    HVSession* m_session = nullptr;
+};
