@@ -17,6 +17,7 @@
 //   disc=#c:X:Y:R            disc of radius R at (X, Y)
 //   arc=#c:W:START:SPAN      centred arc of pen width W, angles in degrees
 //   opacity=F                opacity of what follows
+//   mirror                   flips the finished picture left to right
 // Colours are #rgb, #rrggbb or #aarrggbb. A .gif gets 12 frames: every "dots"
 // operation is drawn once per frame.
 #include <QBuffer>
@@ -203,10 +204,15 @@ QImage drawPicture(const QSize& size, const QStringList& ops, int frame, bool an
     p.setRenderHint(QPainter::Antialiasing, antialias);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::TextAntialiasing, antialias);
-    for (const QString& op : ops)
-        drawOp(p, size, op, frame);
+    bool mirrored = false;
+    for (const QString& op : ops) {
+        if (op == QLatin1String("mirror"))
+            mirrored = true;
+        else
+            drawOp(p, size, op, frame);
+    }
     p.end();
-    return img.convertToFormat(QImage::Format_ARGB32);
+    return img.convertToFormat(QImage::Format_ARGB32).mirrored(mirrored, false);
 }
 
 // GIF89a writer: one shared palette with index 0 transparent, LZW with a clear

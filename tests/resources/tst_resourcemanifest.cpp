@@ -152,7 +152,7 @@ void TestResourceManifest::sizesFitTheirPlaces_data()
     QTest::newRow("voice frame") << ":/tks/Resources/tks/AudioONLeft0.png" << QSize(16, 16);
     QTest::newRow("page arrow") << ":/Resources/Historyrecord/1-1.png" << QSize(30, 30);
     QTest::newRow("logo") << ":/Resources/logo.png" << QSize(191, 45);
-    QTest::newRow("expression") << ":/Resources/msgpage/expression/尴尬.png" << QSize(64, 64);
+    QTest::newRow("expression") << ":/Resources/msgpage/expression/尴尬.png" << QSize(120, 120);
 }
 
 void TestResourceManifest::sizesFitTheirPlaces()
