@@ -269,12 +269,20 @@ void TestStandin::servicesNeedALogin()
     QVERIFY(!config.body.oss.accessKeyId.isEmpty());
     QVERIFY(config.body.oss.endpoint.startsWith(QLatin1String("http://127.0.0.1:")));
 
+    // The silent re-login: no account, no password, the stored token.
+    ApiResponse<LoginRespBody> again;
+    ApiService::instance()->login(QString(), QString(), &again);
+    QVERIFY2(again.isSuccess(), qPrintable(again.getReturnMsg()));
+    QCOMPARE(again.body.user.buID, QStringLiteral("bu1002"));
+
     // A logged-out token is refused again.
     ApiResponse<void*> logout;
     ApiService::instance()->logout(-1, &logout);
     QVERIFY(logout.isSuccess());
     ApiService::instance()->getAppConfig(&config);
     QCOMPARE(config.getReturnCode(), QStringLiteral("401"));
+    ApiService::instance()->login(QString(), QString(), &again);
+    QCOMPARE(again.getReturnCode(), QStringLiteral("401"));
 }
 
 void TestStandin::smsCodeWorksOnce()

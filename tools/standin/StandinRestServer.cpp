@@ -240,8 +240,22 @@ QVariantMap StandinRestServer::memberOf(const StandinSeed::User& user) const
 
 QVariant StandinRestServer::login(const Call& call)
 {
-    const StandinSeed::User* user = m_seed.userByLogin(call.param.value(QStringLiteral("userName")).toString());
-    if (!user || user->password != call.param.value(QStringLiteral("passWord")).toString())
+    const QString name = call.param.value(QStringLiteral("userName")).toString();
+    const QString password = call.param.value(QStringLiteral("passWord")).toString();
+    if (name.isEmpty() && password.isEmpty()) {
+        // The silent re-login after a restart: the stored access token alone.
+        QString buId;
+        {
+            QMutexLocker locker(&m_mutex);
+            buId = m_tokens.value(call.envelope.value(QStringLiteral("accessToken")).toString());
+        }
+        const StandinSeed::User* user = m_seed.userByBuId(buId);
+        if (!user)
+            throw Refusal { QStringLiteral("401"), QStringLiteral("登录已失效，请重新登录") };
+        return loginBody(*user);
+    }
+    const StandinSeed::User* user = m_seed.userByLogin(name);
+    if (!user || user->password != password)
         throw Refusal { QStringLiteral("500"), QStringLiteral("用户名或密码错误") };
     m_log(QStringLiteral("login: %1").arg(user->userName));
     return loginBody(*user);
