@@ -29,6 +29,19 @@ int foreground(const QImage& shot, const QRect& rect)
     return count;
 }
 
+// White glyph pixels: every state of the buttons draws its glyph in white, so
+// a pointer that happens to rest on a button changes nothing here.
+int glyph(const QImage& shot, const QRect& rect)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb px = shot.pixel(x, y);
+            count += qRed(px) > 225 && qGreen(px) > 225 && qBlue(px) > 225 ? 1 : 0;
+        }
+    return count;
+}
+
 } // namespace
 
 class TestDialogTitleBar : public QObject
@@ -54,7 +67,8 @@ void TestDialogTitleBar::titleButtonsAreVisible()
     dialog.setTitle(QStringLiteral("标题"));
     dialog.ShowMinAndMaxButton(true);
     dialog.resize(420, 260);
-    dialog.move(100, 100);
+    // Off the middle of the screen, where other programs' windows open.
+    dialog.move(1450, 780);
     auto* max = dialog.findChild<QPushButton*>(QStringLiteral("dialogbase_btnMax"));
     QVERIFY(max);
     max->setChecked(maximised); // the restore picture instead of maximise
@@ -87,7 +101,7 @@ void TestDialogTitleBar::titleButtonsAreVisible()
                                  == 0,
                              5000);
     for (int i = 0; i < rects.size(); ++i) {
-        const int drawn = foreground(shot, rects[i]);
+        const int drawn = glyph(shot, rects[i]);
         // A glyph of a few dozen pixels, never a filled square.
         QVERIFY2(drawn >= 20 && drawn < rects[i].width() * rects[i].height() / 2,
                  qPrintable(names[i] + QLatin1String(": ") + QString::number(drawn)));
