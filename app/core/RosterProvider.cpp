@@ -1,9 +1,11 @@
 #include "RosterProvider.h"
 
 #include "ApiService.h"
+#include "ChatSession.h"
 #include "HVFileInfo.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
+#include "HVSession.h"
 #include "HVSingletonHolder.h"
 #include "HVUser.h"
 #include "IContextService.h"
@@ -198,6 +200,12 @@ void RosterProvider::storeSessionUserInfo(const SessionUserInfo& info, const QSt
     else
         stored = ctx->OnAddUser(fresh);
     downloadAvatar(sessionId, stored);
+    if (sessionId.isEmpty() || !stored)
+        return;
+    if (HVSession* session = ChatSession::findSession(sessionId)) {
+        ChatSession(session).setPeerUser(stored, QString());
+        ctx->OnUpdateSession(*session, 19);
+    }
 }
 
 void RosterProvider::downloadAvatar(const QString& sessionId, HVUser* user)

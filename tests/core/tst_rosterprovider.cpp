@@ -1,4 +1,5 @@
 #include "ApiServiceBase.h"
+#include "ChatSession.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
@@ -6,6 +7,7 @@
 #include "HVEventMessage.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
+#include "HVSession.h"
 #include "HVUser.h"
 #include "RosterProvider.h"
 #include "TestHome.h"
@@ -82,6 +84,7 @@ private slots:
     void failedFetchStoresNothing();
     void requestFetchesInTheBackground();
     void updateUserChangesInPlaceOrAdds();
+    void fetchForASessionRefreshesIt();
 
 private:
     TestHome m_home;
@@ -299,6 +302,23 @@ void TestRosterProvider::updateUserChangesInPlaceOrAdds()
     QCOMPARE(m_events.count(12, QStringLiteral("m71")), 1);
     QCOMPARE(m_events.count(14, QStringLiteral("m71")), 0);
     QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 0);
+}
+
+void TestRosterProvider::fetchForASessionRefreshesIt()
+{
+    HVSession chat;
+    chat.setID(QStringLiteral("organ_0_70_9_81_5"));
+    HVSession* session = ctx()->OnAddSession(chat);
+    QVERIFY(session);
+    QVERIFY(!RosterProvider::instance()->requestUserById(81, session->getID(), false));
+    QTRY_COMPARE(m_events.count(19, session->getID()), 1);
+    QCOMPARE(ChatSession(session).getUserId(), QStringLiteral("81"));
+    QCOMPARE(ChatSession(session).getBuid(), QStringLiteral("u81"));
+
+    // Without a session id no session is touched.
+    QVERIFY(!RosterProvider::instance()->requestUserById(82, QString(), false));
+    QTRY_VERIFY(RosterProvider::instance()->findUserById(82));
+    QCOMPARE(m_events.count(19, session->getID()), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRosterProvider)
