@@ -215,7 +215,12 @@ void TestBusinessImpl::senderOfAddedMessageIsLookedUp()
     ctx()->OnAddMessage(other, false);
     QTRY_VERIFY(RosterProvider::instance()->findUserById(61));
     QCOMPARE(RosterProvider::instance()->findUserById(61)->getID(), QStringLiteral("b61"));
-    QCOMPARE(m_server.requestCount("/ctx/tks2/oum114"), 1);
+    // Only the other's message asked (detail loads of other sessions may ask too).
+    int asked = 0;
+    for (const FakeRestServer::Recorded& r : m_server.requests("/ctx/tks2/oum114"))
+        asked += QJsonDocument::fromJson(r.request.body).object().value("param").toObject().value("queryUserId").toInt()
+            == 61;
+    QCOMPARE(asked, 1);
 }
 
 void TestBusinessImpl::configurationOnlyOncePerProcess()

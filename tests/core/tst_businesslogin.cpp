@@ -143,7 +143,8 @@ QVariantMap TestBusinessLogin::configBody() const
 void TestBusinessLogin::initTestCase()
 {
     const QString imPassword = QStringLiteral("_2|%1####PC####%2").arg(m_prosody.domain().toUpper(), kImToken);
-    QVERIFY(m_prosody.registerUser("u501", imPassword));
+    // The single-group login signs in with the suffixed id.
+    QVERIFY(m_prosody.registerUser("u501", imPassword) && m_prosody.registerUser("u501a7", imPassword));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
     QVERIFY(m_server.start());
     ApiServiceBase::RetryInterval = 0;
@@ -174,6 +175,8 @@ void TestBusinessLogin::cleanup()
 
 void TestBusinessLogin::cleanupTestCase()
 {
+    // Every successful login's IM start has connected (event 7) by now, so
+    // this ends the last account.
     HVPlatform::instance()->uninit();
 }
 
@@ -311,6 +314,8 @@ void TestBusinessLogin::smsLoginSendsPhoneVidAndCode()
     QVERIFY(SessionData::isCustomerService());
     QCOMPARE(m_server.requestCount("/ctx/hct/ogn002"), 0);
     QCOMPARE(m_server.requestCount("/ctx/tks2/cs012"), 0);
+    // The IM start of this login has ended before the next one begins.
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.typeList().contains(7u), 20000);
 }
 
 void TestBusinessLogin::refusedLoginGivesItsText()
@@ -334,6 +339,7 @@ void TestBusinessLogin::singleGroupSuffixOnlyOnTheUser()
     login(0, "13800000501", "pw");
     QTRY_VERIFY(m_events.typeList().contains(1u));
     HVConfiger::instance()->setSingleGroup(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.typeList().contains(7u), 20000);
     QCOMPARE(SessionData::getUserInfo().buID, QStringLiteral("u501a7"));
     QCOMPARE(ctx()->GetMySelf()->getID(), QStringLiteral("u501a7"));
     QCOMPARE(ctx()->GetMySelf()->getOrgId(), QStringLiteral("78"));
