@@ -131,8 +131,8 @@ void sendOpenRequest(const QString& sessionId)
 quint32 createTimeOf(HVMessage* message)
 {
     const QVariantMap msgMap = message->getExtendParam(QStringLiteral("msg_map"), business()).toMap();
-    const QDateTime time
-        = QDateTime::fromString(msgMap.value(QStringLiteral("createTime")).toString(), QLatin1String(kCreateTimeFormat));
+    const QDateTime time = QDateTime::fromString(
+        msgMap.value(QStringLiteral("createTime")).toString(), QLatin1String(kCreateTimeFormat));
     if (!time.isValid())
         return std::numeric_limits<quint32>::max();
     const qint64 secs = time.toSecsSinceEpoch();
@@ -603,12 +603,7 @@ QString ChatSession::unionSessionId(const QString& unionId, const QString& buid1
     int exts[2];
     if (!principalIds(buid1, buid2, organs, exts))
         return QString();
-    return QStringLiteral("union_%1_%2_%3_%4_%5")
-        .arg(unionId)
-        .arg(organs[1])
-        .arg(organs[0])
-        .arg(exts[1])
-        .arg(exts[0]);
+    return QStringLiteral("union_%1_%2_%3_%4_%5").arg(unionId).arg(organs[1]).arg(organs[0]).arg(exts[1]).arg(exts[0]);
 }
 
 void ChatSession::downloadSessionAvatar(const QString& sessionId)
@@ -990,8 +985,7 @@ bool ChatSession::joinChatRoom(const QString& id)
         sendOpenRequest(id);
         return true;
     }
-    const NoticeMessage notice
-        = makeRoomNotice(id, QStringLiteral("muc_addmember"), QStringLiteral(" 加入聊天"));
+    const NoticeMessage notice = makeRoomNotice(id, QStringLiteral("muc_addmember"), QStringLiteral(" 加入聊天"));
     QThreadPool::globalInstance()->start([id, notice] {
         // Lets the join reach the room before the notice.
         QThread::sleep(1);

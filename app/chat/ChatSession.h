@@ -19,15 +19,15 @@ struct MsgRecordsBody;
 enum ChatSessionKind : int
 {
     ChatSessionOther = 0,
-    ChatSessionOrgan = 1,        // "organ_0_": two users keyed by their organisations
-    ChatSessionService = 2,      // "jzt_0_": platform customer service
-    ChatSessionGroup = 3,        // "jzt_1_", "jzt_2_"
-    ChatSessionKeyedGroup = 4,   // "jzt_3_<key>_"
+    ChatSessionOrgan = 1, // "organ_0_": two users keyed by their organisations
+    ChatSessionService = 2, // "jzt_0_": platform customer service
+    ChatSessionGroup = 3, // "jzt_1_", "jzt_2_"
+    ChatSessionKeyedGroup = 4, // "jzt_3_<key>_"
     ChatSessionGroupService = 5, // "jzt_4_": a business group's customer service
-    ChatSessionUnion = 6,        // "union_": an organisation chat inside a business group
-    ChatSessionProjectRoom = 7,  // "hctprojectroom_"
-    ChatSessionCoRoom = 8,       // "hctcoroom_"
-    ChatSessionPush = 9,         // "pushSession_<category>"
+    ChatSessionUnion = 6, // "union_": an organisation chat inside a business group
+    ChatSessionProjectRoom = 7, // "hctprojectroom_"
+    ChatSessionCoRoom = 8, // "hctcoroom_"
+    ChatSessionPush = 9, // "pushSession_<category>"
 };
 
 // The program's view of a chat session. The platform's context store keeps

@@ -53,8 +53,8 @@ HVSession* addSession(const QString& id, const QString& name = QString())
     return ctx()->OnAddSession(session);
 }
 
-HVMessage* addNotice(const QString& id, unsigned long long time, int noticeType, const QString& createTime,
-    int deleted = 0)
+HVMessage* addNotice(
+    const QString& id, unsigned long long time, int noticeType, const QString& createTime, int deleted = 0)
 {
     HVMessage notice;
     notice.setID(id);
@@ -212,8 +212,10 @@ void TestChatSession::organIdsIgnoreArgumentOrder()
     QCOMPARE(ba, ab);
     QCOMPARE(ab.split(QLatin1Char('_')).size(), 6);
 
-    const QString u1 = ChatSession::unionSessionId(QStringLiteral("17"), QStringLiteral("2002"), QStringLiteral("3003"));
-    const QString u2 = ChatSession::unionSessionId(QStringLiteral("17"), QStringLiteral("3003"), QStringLiteral("2002"));
+    const QString u1
+        = ChatSession::unionSessionId(QStringLiteral("17"), QStringLiteral("2002"), QStringLiteral("3003"));
+    const QString u2
+        = ChatSession::unionSessionId(QStringLiteral("17"), QStringLiteral("3003"), QStringLiteral("2002"));
     QCOMPARE(u1, QStringLiteral("union_17_12_7_40_3"));
     QCOMPARE(u2, u1);
     QCOMPARE(ChatSession::getSessionKind(u1), 6);
@@ -224,7 +226,8 @@ void TestChatSession::unknownUserGivesNoId()
     // The roster asks the server, which does not know the user.
     m_server.setDefaultReply(FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "no user" } }));
     QCOMPARE(ChatSession::privateSessionId(QStringLiteral("2002"), QStringLiteral("9999")), QString());
-    QCOMPARE(ChatSession::unionSessionId(QStringLiteral("3"), QStringLiteral("9999"), QStringLiteral("2002")), QString());
+    QCOMPARE(
+        ChatSession::unionSessionId(QStringLiteral("3"), QStringLiteral("9999"), QStringLiteral("2002")), QString());
 }
 
 void TestChatSession::newIdsWithoutImService_data()
@@ -232,14 +235,22 @@ void TestChatSession::newIdsWithoutImService_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("extra");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("service") << 2 << "" << "^jzt_0_[0-9a-z]{35}$";
-    QTest::newRow("group") << 3 << "" << "^jzt_1_[0-9a-z]{35}$";
-    QTest::newRow("keyed group") << 4 << "88" << "^jzt_3_88_[0-9a-z]{35}$";
-    QTest::newRow("group service: no prefix") << 5 << "" << "^[0-9a-z]{35}$";
-    QTest::newRow("union") << 6 << "" << "^union_[0-9a-z]{35}$";
-    QTest::newRow("project room") << 7 << "" << "^hctprojectroom_[0-9a-z]{35}$";
-    QTest::newRow("cooperation room") << 8 << "" << "^hctcoroom_[0-9a-z]{35}$";
-    QTest::newRow("other") << 0 << "x" << "^[0-9a-z]{35}$";
+    QTest::newRow("service") << 2 << ""
+                             << "^jzt_0_[0-9a-z]{35}$";
+    QTest::newRow("group") << 3 << ""
+                           << "^jzt_1_[0-9a-z]{35}$";
+    QTest::newRow("keyed group") << 4 << "88"
+                                 << "^jzt_3_88_[0-9a-z]{35}$";
+    QTest::newRow("group service: no prefix") << 5 << ""
+                                              << "^[0-9a-z]{35}$";
+    QTest::newRow("union") << 6 << ""
+                           << "^union_[0-9a-z]{35}$";
+    QTest::newRow("project room") << 7 << ""
+                                  << "^hctprojectroom_[0-9a-z]{35}$";
+    QTest::newRow("cooperation room") << 8 << ""
+                                      << "^hctcoroom_[0-9a-z]{35}$";
+    QTest::newRow("other") << 0 << "x"
+                           << "^[0-9a-z]{35}$";
 }
 
 void TestChatSession::newIdsWithoutImService()
@@ -259,27 +270,58 @@ void TestChatSession::displayName_data()
     QTest::addColumn<bool>("staff");
     QTest::addColumn<QStringList>("admins");
     QTest::addColumn<QString>("organId"); // the session's peer organisation
-    QTest::addColumn<QString>("buid");    // the session's peer
+    QTest::addColumn<QString>("buid"); // the session's peer
     QTest::addColumn<QString>("expected");
 
     const QStringList mine { "1001", "2002" };
-    QTest::newRow("organ, not a principal") << "organ_0_a1" << false << QStringList { "2002" } << "12" << "2002"
+    QTest::newRow("organ, not a principal") << "organ_0_a1" << false << QStringList { "2002" } << "12"
+                                            << "2002"
                                             << "name";
-    QTest::newRow("organ, peer of my organisation") << "organ_0_a2" << false << mine << "7" << "3003" << "nick";
-    QTest::newRow("organ, peer of an enterprise") << "organ_0_a3" << false << mine << "12" << "2002" << "name";
-    QTest::newRow("organ, peer without enterprise") << "organ_0_a4" << false << mine << "9" << "4004" << "nick";
-    QTest::newRow("organ, peer unknown") << "organ_0_a5" << false << mine << "9" << "" << "name";
-    QTest::newRow("service, user") << "jzt_0_a" << false << QStringList() << "" << "" << "锦栈通客服";
-    QTest::newRow("service, staff") << "jzt_0_b" << true << QStringList() << "" << "" << "nick-abbr";
-    QTest::newRow("group service, user") << "jzt_4_a" << false << QStringList() << "" << "" << "客服-union";
-    QTest::newRow("group service, staff") << "jzt_4_b" << true << QStringList() << "" << "" << "nick-abbr";
-    QTest::newRow("project room") << "hctprojectroom_a" << false << QStringList() << "" << "" << "nick-abbr";
-    QTest::newRow("group") << "jzt_1_a" << false << QStringList() << "" << "" << "name";
-    QTest::newRow("keyed group") << "jzt_3_1_a" << false << QStringList() << "" << "" << "name";
-    QTest::newRow("union") << "union_1_a" << false << mine << "" << "" << "name";
-    QTest::newRow("cooperation room") << "hctcoroom_a" << false << QStringList() << "" << "" << "name";
-    QTest::newRow("other") << "plain" << false << QStringList() << "" << "" << "";
-    QTest::newRow("push") << "pushSession_100" << false << QStringList() << "" << "" << "";
+    QTest::newRow("organ, peer of my organisation") << "organ_0_a2" << false << mine << "7"
+                                                    << "3003"
+                                                    << "nick";
+    QTest::newRow("organ, peer of an enterprise") << "organ_0_a3" << false << mine << "12"
+                                                  << "2002"
+                                                  << "name";
+    QTest::newRow("organ, peer without enterprise") << "organ_0_a4" << false << mine << "9"
+                                                    << "4004"
+                                                    << "nick";
+    QTest::newRow("organ, peer unknown") << "organ_0_a5" << false << mine << "9"
+                                         << ""
+                                         << "name";
+    QTest::newRow("service, user") << "jzt_0_a" << false << QStringList() << ""
+                                   << ""
+                                   << "锦栈通客服";
+    QTest::newRow("service, staff") << "jzt_0_b" << true << QStringList() << ""
+                                    << ""
+                                    << "nick-abbr";
+    QTest::newRow("group service, user") << "jzt_4_a" << false << QStringList() << ""
+                                         << ""
+                                         << "客服-union";
+    QTest::newRow("group service, staff") << "jzt_4_b" << true << QStringList() << ""
+                                          << ""
+                                          << "nick-abbr";
+    QTest::newRow("project room") << "hctprojectroom_a" << false << QStringList() << ""
+                                  << ""
+                                  << "nick-abbr";
+    QTest::newRow("group") << "jzt_1_a" << false << QStringList() << ""
+                           << ""
+                           << "name";
+    QTest::newRow("keyed group") << "jzt_3_1_a" << false << QStringList() << ""
+                                 << ""
+                                 << "name";
+    QTest::newRow("union") << "union_1_a" << false << mine << ""
+                           << ""
+                           << "name";
+    QTest::newRow("cooperation room") << "hctcoroom_a" << false << QStringList() << ""
+                                      << ""
+                                      << "name";
+    QTest::newRow("other") << "plain" << false << QStringList() << ""
+                           << ""
+                           << "";
+    QTest::newRow("push") << "pushSession_100" << false << QStringList() << ""
+                          << ""
+                          << "";
 }
 
 void TestChatSession::displayName()
@@ -313,13 +355,20 @@ void TestChatSession::peerUserByKind_data()
     QTest::addColumn<bool>("changed");
     QTest::addColumn<bool>("avatars");
     QTest::addColumn<QString>("storedBuid");
-    QTest::newRow("group: unchanged") << "jzt_1_p" << "" << false << false << "";
-    QTest::newRow("keyed group: unchanged") << "jzt_3_1_p" << "" << false << false << "";
-    QTest::newRow("organ: with avatars") << "organ_0_p" << "2002a5" << true << true << "2002a5";
-    QTest::newRow("union: with avatars") << "union_1_p" << "" << true << true << "2002";
-    QTest::newRow("project room: with avatars") << "hctprojectroom_p" << "" << true << true << "2002";
-    QTest::newRow("service: no avatars") << "jzt_0_p" << "" << true << false << "2002";
-    QTest::newRow("push: no avatars") << "pushSession_100" << "x" << true << false << "x";
+    QTest::newRow("group: unchanged") << "jzt_1_p"
+                                      << "" << false << false << "";
+    QTest::newRow("keyed group: unchanged") << "jzt_3_1_p"
+                                            << "" << false << false << "";
+    QTest::newRow("organ: with avatars") << "organ_0_p"
+                                         << "2002a5" << true << true << "2002a5";
+    QTest::newRow("union: with avatars") << "union_1_p"
+                                         << "" << true << true << "2002";
+    QTest::newRow("project room: with avatars") << "hctprojectroom_p"
+                                                << "" << true << true << "2002";
+    QTest::newRow("service: no avatars") << "jzt_0_p"
+                                         << "" << true << false << "2002";
+    QTest::newRow("push: no avatars") << "pushSession_100"
+                                      << "x" << true << false << "x";
 }
 
 void TestChatSession::peerUserByKind()
@@ -356,22 +405,46 @@ void TestChatSession::messageMerge_data()
     QTest::addColumn<int>("events");
 
     const QStringList both { "1001", "2002" };
-    QTest::newRow("changed nick") << "organ_0_m1" << "2002" << both << "New" << "" << true << "New" << "2002" << 1;
-    QTest::newRow("changed, not announced") << "organ_0_m2" << "2002" << both << "New" << "" << false << "New"
+    QTest::newRow("changed nick") << "organ_0_m1"
+                                  << "2002" << both << "New"
+                                  << "" << true << "New"
+                                  << "2002" << 1;
+    QTest::newRow("changed, not announced") << "organ_0_m2"
+                                            << "2002" << both << "New"
+                                            << "" << false << "New"
                                             << "2002" << 0;
-    QTest::newRow("union chat") << "union_1_m3" << "2002" << both << "New" << "" << true << "New" << "2002" << 1;
-    QTest::newRow("empty nick keeps the old") << "organ_0_m4" << "2002" << both << "" << "" << true << "Old"
+    QTest::newRow("union chat") << "union_1_m3"
+                                << "2002" << both << "New"
+                                << "" << true << "New"
+                                << "2002" << 1;
+    QTest::newRow("empty nick keeps the old") << "organ_0_m4"
+                                              << "2002" << both << ""
+                                              << "" << true << "Old"
                                               << "2002" << 0;
-    QTest::newRow("known values: only the buid") << "organ_0_m5" << "2002" << both << "Old" << "12" << true << "Old"
+    QTest::newRow("known values: only the buid") << "organ_0_m5"
+                                                 << "2002" << both << "Old"
+                                                 << "12" << true << "Old"
                                                  << "2002" << 0;
-    QTest::newRow("organisation changed") << "organ_0_m6" << "2002" << both << "" << "13" << true << "Old" << "2002"
-                                          << 1;
-    QTest::newRow("from myself") << "organ_0_m7" << "1001" << both << "New" << "" << true << "Old" << "" << 0;
-    QTest::newRow("group chat") << "jzt_1_m8" << "2002" << both << "New" << "" << true << "Old" << "" << 0;
-    QTest::newRow("sender not a principal") << "organ_0_m9" << "5005" << both << "New" << "" << true << "Old" << ""
-                                            << 0;
-    QTest::newRow("I am no principal") << "organ_0_m10" << "2002" << QStringList { "2002", "3003" } << "New" << ""
-                                       << true << "Old" << "" << 0;
+    QTest::newRow("organisation changed") << "organ_0_m6"
+                                          << "2002" << both << ""
+                                          << "13" << true << "Old"
+                                          << "2002" << 1;
+    QTest::newRow("from myself") << "organ_0_m7"
+                                 << "1001" << both << "New"
+                                 << "" << true << "Old"
+                                 << "" << 0;
+    QTest::newRow("group chat") << "jzt_1_m8"
+                                << "2002" << both << "New"
+                                << "" << true << "Old"
+                                << "" << 0;
+    QTest::newRow("sender not a principal") << "organ_0_m9"
+                                            << "5005" << both << "New"
+                                            << "" << true << "Old"
+                                            << "" << 0;
+    QTest::newRow("I am no principal") << "organ_0_m10"
+                                       << "2002" << QStringList { "2002", "3003" } << "New"
+                                       << "" << true << "Old"
+                                       << "" << 0;
 }
 
 void TestChatSession::messageMerge()
@@ -414,8 +487,8 @@ void TestChatSession::messageOrder()
         message.setID(id);
         message.setTime(time);
         if (!createTime.isNull())
-            message.setExtendParam(QStringLiteral("msg_map"), QVariantMap { { "createTime", createTime } },
-                QStringLiteral("business"));
+            message.setExtendParam(
+                QStringLiteral("msg_map"), QVariantMap { { "createTime", createTime } }, QStringLiteral("business"));
         session->addMessage(message);
     };
     add(QStringLiteral("late"), 3000, QString());

@@ -46,7 +46,7 @@ public:
             message.setID(body.left(bar));
         message.setBody(body.mid(bar + 1));
     }
-    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override {}
+    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
 };
 
 struct Person
@@ -164,10 +164,7 @@ private slots:
 
 private:
     DefaultPersistenceService* store() const { return m_store; }
-    int storedMessages(const QString& sessionId) const
-    {
-        return m_store->LoadMessages(sessionId, 0).size();
-    }
+    int storedMessages(const QString& sessionId) const { return m_store->LoadMessages(sessionId, 0).size(); }
 
     TestHome m_home;
     FakeRestServer m_server;
@@ -337,9 +334,11 @@ void TestSessionDetail::organChatAsObserver_data()
     QTest::addColumn<QString>("avatars");
     QTest::addColumn<bool>("myOrganMember");
     // Li: ext 3, organisation 12; Wu: ext 40, my organisation; Solo: ext 55, organisation 9.
-    QTest::newRow("my organisation's user second") << "organ_0_12_7_40_3" << "Li-ABC、Wu-MY"
+    QTest::newRow("my organisation's user second") << "organ_0_12_7_40_3"
+                                                   << "Li-ABC、Wu-MY"
                                                    << "/avatars/2002.png;/avatars/3003.png" << true;
-    QTest::newRow("neither of mine: larger ext first") << "organ_0_12_9_55_3" << "Solo、Li-ABC"
+    QTest::newRow("neither of mine: larger ext first") << "organ_0_12_9_55_3"
+                                                       << "Solo、Li-ABC"
                                                        << "/avatars/4004.png;/avatars/2002.png" << false;
 }
 
@@ -361,9 +360,9 @@ void TestSessionDetail::businessGroupNames()
 {
     // Alliance chat in group 17: the name comes from the session service.
     m_server.setReply(kDetail, roomDetail({ member(kLi), member(kWu) }));
-    m_server.setReply(kSessionInfo, ok(QVariantMap { { "sessionInfoList", QVariantList { QVariantMap {
-                                                                               { "abbr", "Group17" },
-                                                                               { "sessionKey", "3_17" } } } } }));
+    m_server.setReply(kSessionInfo,
+        ok(QVariantMap {
+            { "sessionInfoList", QVariantList { QVariantMap { { "abbr", "Group17" }, { "sessionKey", "3_17" } } } } }));
     const QString unionChat = QStringLiteral("union_17_12_7_40_3");
     HVSession* a = addSession(unionChat);
     ChatSession::loadSessionDetail(unionChat, false);
@@ -623,11 +622,26 @@ void TestSessionDetail::serviceNotice_data()
     QTest::addColumn<QString>("agent");
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("text");
-    QTest::newRow("agent found") << "0" << "cs003" << true << "9009" << "p" << "";
-    QTest::newRow("prompt") << "0" << "cs003" << true << "" << "请稍等" << "请稍等";
-    QTest::newRow("nobody") << "" << "cs003" << true << "" << "" << "客服暂时失联，请稍候再试...";
-    QTest::newRow("service down") << "0" << "cs003" << false << "" << "" << "后台服务凌乱中，请稍候再试...";
-    QTest::newRow("business group") << "17" << "gpcs003" << true << "" << "" << "客服暂时失联，请稍候再试...";
+    QTest::newRow("agent found") << "0"
+                                 << "cs003" << true << "9009"
+                                 << "p"
+                                 << "";
+    QTest::newRow("prompt") << "0"
+                            << "cs003" << true << ""
+                            << "请稍等"
+                            << "请稍等";
+    QTest::newRow("nobody") << ""
+                            << "cs003" << true << ""
+                            << ""
+                            << "客服暂时失联，请稍候再试...";
+    QTest::newRow("service down") << "0"
+                                  << "cs003" << false << ""
+                                  << ""
+                                  << "后台服务凌乱中，请稍候再试...";
+    QTest::newRow("business group") << "17"
+                                    << "gpcs003" << true << ""
+                                    << ""
+                                    << "客服暂时失联，请稍候再试...";
 }
 
 void TestSessionDetail::serviceNotice()
