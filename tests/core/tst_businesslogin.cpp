@@ -10,6 +10,7 @@
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
 #include "HVOrganize.h"
+#include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
@@ -290,6 +291,7 @@ void TestBusinessLogin::passwordLoginFillsSessionAndConnects()
 
     // IM server and object storage are set up; the account is online.
     QVERIFY(HVConfiger::instance()->isImConfigReady());
+    QCOMPARE(HVOssInterface::GetInstance()->getBaseImgUrlHeader(), QStringLiteral("http://bucket.img.example.test"));
     QCOMPARE(HVConfiger::instance()->getBaseDomain(), m_prosody.domain());
     QVERIFY(HVPlatform::instance()->getImAccountService());
     QTRY_VERIFY(HVPlatform::instance()->getImAccountService()->IsActive());
