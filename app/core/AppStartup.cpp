@@ -1,0 +1,414 @@
+#include "AppStartup.h"
+
+#include "AppHelper.h"
+#include "BusinessImplExt.h"
+#include "CHVMessageBox.h"
+#include "DefaultPersistenceService.h"
+#include "DesktopTools.h"
+#include "HVCodecImpl.h"
+#include "HVConfiger.h"
+#include "HVContextEvent.h"
+#include "HVEventMessage.h"
+#include "HVLoginInfo.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "HVShadow.h"
+#include "HvPaths.h"
+#include "IContextService.h"
+#include "LocalServer.h"
+#include "LogManager.h"
+#include "LoggerHelper.h"
+#include "SessionData.h"
+#include "frmlogin.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextCodec>
+#include <QThread>
+#include <QThreadPool>
+#include <QToolTip>
+#include <QTranslator>
+#include <QUuid>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+QStringList g_restartArgs;
+QWidget* g_pMainWindow = nullptr;
+QString g_strFontFamily = QStringLiteral("微软雅黑");
+
+namespace {
+
+constexpr auto kFontResource = "WenQuanYi Micro Hei.FOT";
+constexpr int kMinThreads = 10;
+constexpr int kReloginSeconds = 6;
+constexpr int kReloginIntervalMs = 100;
+// The identity text was read into a buffer of 1000 bytes.
+constexpr int kIdentityBytes = 999;
+
+MainWindowHooks& mainWindowHooks()
+{
+    static MainWindowHooks hooks;
+    return hooks;
+}
+
+RestartTicket& ticketStore()
+{
+    static RestartTicket ticket;
+    return ticket;
+}
+
+QString fontFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/font/wqy-microhei.ttf");
+}
+
+bool isRestartArg(const QString& arg)
+{
+    return arg.startsWith(QLatin1String("restart"));
+}
+
+// Watches the first platform event after a silent re-login starts.
+class ReloginObserver final : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool done = false;
+    bool success = false;
+
+public slots:
+    void onEvent(uint type, HVEventMessage)
+    {
+        if (done)
+            return;
+        success = type == 1;
+        done = true;
+    }
+};
+
+// Stands in for the main window until its own area provides one.
+QWidget* createPlaceholderMainWindow()
+{
+    auto* window = new QMainWindow;
+    window->setWindowTitle(QGuiApplication::applicationDisplayName());
+    auto* label = new QLabel(QStringLiteral("已登录"), window);
+    label->setAlignment(Qt::AlignCenter);
+    window->setCentralWidget(label);
+    window->resize(800, 600);
+    return window;
+}
+
+void initMessageBoxStyle()
+{
+    CHVMessageBox::m_gWidth = 360;
+    CHVMessageBox::m_gHeight = 254;
+}
+
+// QtWebEngine needs nothing before the application object but shared GL
+// contexts; its sub-processes are its own programs.
+void initializeCef()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void takeAccountKeyAfterLogin(bool& loggedIn)
+{
+    IContextService* context = HVPlatform::instance()->getContextService();
+    HVLoginInfo* info = context ? context->GetLoginInfo() : nullptr;
+    const QString key = HVConfiger::instance()->getAppKey() + (info ? info->getID() : QString());
+    if (!AppHelper::registerKeyInSharedMemory(key, QString())) {
+        qWarning() << "silent re-login refused: the account is logged in elsewhere";
+        HVPlatform::instance()->LoginOut();
+        loggedIn = false;
+    }
+}
+
+} // namespace
+
+void setMainWindowHooks(MainWindowHooks hooks)
+{
+    mainWindowHooks() = std::move(hooks);
+}
+
+QVariantMap parseIdentityRecord(const QString& text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kIdentityBytes) {
+        bytes.truncate(kIdentityBytes);
+        // Never end inside a UTF-8 sequence.
+        while (!bytes.isEmpty() && (static_cast<unsigned char>(bytes.back()) & 0xC0) == 0x80)
+            bytes.chop(1);
+        if (!bytes.isEmpty() && (static_cast<unsigned char>(bytes.back()) & 0x80))
+            bytes.chop(1);
+    }
+    const QString json = QString::fromUtf8(bytes).replace(QLatin1Char('\''), QLatin1Char('"'));
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
+}
+
+int parseVersionCode(const QString& text)
+{
+    bool ok = false;
+    const int code = text.trimmed().toInt(&ok);
+    return ok ? code : 0;
+}
+
+bool waitFor(const std::function<bool()>& condition, int seconds, int intervalMs)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool guiThread = app && QThread::currentThread() == app->thread();
+    const QDateTime deadline = QDateTime::currentDateTime().addSecs(seconds);
+    for (;;) {
+        if (guiThread)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, intervalMs);
+        else
+            QThread::msleep(static_cast<unsigned long>(intervalMs));
+        if (condition())
+            return true;
+        if (QDateTime::currentDateTime() >= deadline || QCoreApplication::closingDown())
+            return false;
+        // processEvents returns at once when nothing is pending.
+        if (guiThread)
+            QThread::msleep(static_cast<unsigned long>(qMin(intervalMs, 10)));
+    }
+}
+
+QString restartTicketDir()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = HvPaths::path(QStringLiteral("config"));
+    return dir;
+}
+
+QStringList makeRestartArgs(
+    const QStringList& currentArgs, RestartMode mode, const QString& tokenOrAccount, const QString& password)
+{
+    QStringList args;
+    for (int i = 1; i < currentArgs.size(); ++i) {
+        const QString& arg = currentArgs.at(i);
+        if (isRestartArg(arg) || arg == QLatin1String("logout") || arg == QLatin1String("skip_update"))
+            continue;
+        args << arg;
+    }
+    args << QStringLiteral("skip_update");
+
+    QJsonObject secret;
+    if (mode == RestartMode::Token && !tokenOrAccount.isEmpty())
+        secret.insert(QStringLiteral("token"), tokenOrAccount);
+    else if (mode == RestartMode::Account && !tokenOrAccount.isEmpty()) {
+        secret.insert(QStringLiteral("account"), tokenOrAccount);
+        secret.insert(QStringLiteral("password"), password);
+    }
+    if (secret.isEmpty()) {
+        args << QStringLiteral("logout");
+        return args;
+    }
+
+    const QString dir = restartTicketDir();
+    HvPaths::makePrivateDir(dir);
+    const QString path = dir + QStringLiteral("/quorvel-restart-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QFile file(path);
+    // 0600 from the first byte: the file never exists with wider rights.
+    const mode_t old = ::umask(077);
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    ::umask(old);
+    if (!opened || file.write(QJsonDocument(secret).toJson(QJsonDocument::Compact)) < 0) {
+        qWarning() << "restart ticket not written; the next start shows the login window";
+        file.remove();
+        args << QStringLiteral("logout");
+        return args;
+    }
+    file.close();
+    args << QStringLiteral("restart|") + path;
+    return args;
+}
+
+RestartTicket readRestartTicket(const QStringList& args)
+{
+    RestartTicket ticket;
+    for (const QString& arg : args) {
+        if (!isRestartArg(arg))
+            continue;
+        const QStringList parts = arg.split(QLatin1Char('|'));
+        if (parts.size() != 2)
+            continue;
+        const QString path = parts.at(1);
+        const QFileInfo info(path);
+        if (info.absolutePath() != QFileInfo(restartTicketDir()).absoluteFilePath()
+            || !info.fileName().startsWith(QLatin1String("quorvel-restart-")))
+            break;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()
+            || (st.st_mode & 077) != 0)
+            break;
+        QFile file(path);
+        QByteArray data;
+        if (file.open(QIODevice::ReadOnly))
+            data = file.read(64 * 1024);
+        file.remove();
+        const QJsonObject secret = QJsonDocument::fromJson(data).object();
+        ticket.token = secret.value(QStringLiteral("token")).toString();
+        ticket.account = secret.value(QStringLiteral("account")).toString();
+        ticket.password = secret.value(QStringLiteral("password")).toString();
+        ticket.present = !ticket.token.isEmpty() || !ticket.account.isEmpty();
+        break;
+    }
+    return ticket;
+}
+
+const RestartTicket& startupRestartTicket()
+{
+    return ticketStore();
+}
+
+void setStartupRestartTicket(const RestartTicket& ticket)
+{
+    ticketStore() = ticket;
+}
+
+void initLogging()
+{
+    LoggerHelper::initialize(HvPaths::path(QStringLiteral("config/hv4_logs.conf")));
+    LogManager::addIgnoreLogText(QStringLiteral("libpng warning: iCCP: known incorrect sRGB profile"));
+    LogManager::addIgnoreLogText(QStringLiteral("libpng warning: iCCP: cHRM chunk does not match sRGB"));
+    LogManager::addIgnoreLogText(QStringLiteral("QFSFileEngine::open: No file name specified"));
+}
+
+void shutdownApp()
+{
+    HVPlatform::instance()->uninit();
+    AppHelper::unregisterKeyInSharedMemory();
+    AppHelper::removeFont(QString::fromLatin1(kFontResource), fontFile());
+    stopLocalServer();
+    HVOssInterface::GetInstance()->UninitOss();
+}
+
+int appMain(int argc, char** argv, const QString& identityText, const QString& versionText)
+{
+    AppHelper::setUnhandledExceptionFilter(&shutdownApp);
+
+    const QVariantMap identity = parseIdentityRecord(identityText);
+    const QString appKey = identity.value(QStringLiteral("AppKey")).toString();
+    HVConfiger::instance()->setVersionCode(parseVersionCode(versionText));
+
+    initializeCef();
+    HVShadow::Initialize();
+    initMessageBoxStyle();
+
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    auto* app = new QApplication(argc, argv);
+    AppHelper::addFont(QString::fromLatin1(kFontResource), fontFile());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Resources/tks_logo.png")));
+    QCoreApplication::setApplicationVersion(getAppFileVersion());
+    QCoreApplication::setApplicationName(identity.value(QStringLiteral("AppCode")).toString());
+    QGuiApplication::setApplicationDisplayName(identity.value(QStringLiteral("AppTitle")).toString());
+
+    HvPaths::makePrivateDir(HvPaths::path(QStringLiteral("config")));
+    HVConfiger* config = HVConfiger::instance();
+    config->init(HvPaths::path(QString::fromLatin1(HVConfiger::kConfigFile)));
+    config->setAppKey(appKey);
+    config->setAppSlogan(identity.value(QStringLiteral("AppSlogan")).toString());
+    if (config->getClientType().isEmpty() || config->getSingleGroup().isEmpty())
+        config->setSingleGroup(identity.value(QStringLiteral("AppGroup")).toString());
+
+    QTextCodec::setCodecForLocale(QTextCodec::codecForLocale());
+
+    auto* widgetsTranslator = new QTranslator;
+    if (widgetsTranslator->load(QStringLiteral(":/Resources/widgets.qm")))
+        QCoreApplication::installTranslator(widgetsTranslator);
+    auto* qtTranslator = new QTranslator;
+    if (qtTranslator->load(QStringLiteral(":/Resources/qt_zh_CN.qm")))
+        QCoreApplication::installTranslator(qtTranslator);
+
+    if (!QFontDatabase().families().contains(g_strFontFamily))
+        g_strFontFamily = QStringLiteral("文泉驿微米黑");
+    QFont font(g_strFontFamily);
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    QToolTip::setFont(font);
+
+    initLogging();
+
+    const QStringList args = QCoreApplication::arguments();
+    QString joined;
+    for (const QString& arg : args)
+        joined += arg + QLatin1Char('\n');
+    qDebug().noquote() << QStringLiteral("app start : ") + joined;
+
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool->maxThreadCount() < kMinThreads) {
+        pool->setMaxThreadCount(kMinThreads);
+        qDebug().noquote() << QStringLiteral("修改最大线程数为%1").arg(pool->maxThreadCount());
+    }
+
+    auto* codec = new HVCodecImpl;
+    auto* persistence = new DefaultPersistenceService;
+    auto* business = new BusinessImplExt;
+    HVPlatform::instance()->init(business, persistence, codec);
+
+    if (joined.contains(QLatin1String("restart")))
+        setStartupRestartTicket(readRestartTicket(args));
+    const QString token = startupRestartTicket().token;
+
+    bool loggedIn = false;
+    if (!token.isEmpty()) {
+        SessionData::setAccessToken(token);
+        ReloginObserver observer;
+        HVPlatform::instance()->Register(&observer, SLOT(onEvent(uint, HVEventMessage)));
+        HVLoginInfo info;
+        info.setLoginModel(2);
+        HVPlatform::instance()->DoLogin(info);
+        waitFor([&observer] { return observer.done; }, kReloginSeconds, kReloginIntervalMs);
+        loggedIn = observer.success;
+        if (loggedIn)
+            takeAccountKeyAfterLogin(loggedIn);
+    }
+
+    if (!loggedIn) {
+        frmlogin login;
+        login.setWindowTitle(QGuiApplication::applicationDisplayName());
+        loggedIn = login.exec() == QDialog::Accepted;
+    }
+
+    registerScreenshotHotKey();
+    startLocalServer();
+
+    int result = 0;
+    if (loggedIn) {
+        MainWindowHooks& hooks = mainWindowHooks();
+        g_pMainWindow = hooks.create ? hooks.create() : createPlaceholderMainWindow();
+        g_pMainWindow->show();
+        result = QApplication::exec();
+        if (hooks.release)
+            hooks.release(g_pMainWindow);
+        else
+            delete g_pMainWindow;
+        g_pMainWindow = nullptr;
+    }
+
+    if (!g_restartArgs.isEmpty())
+        QProcess::startDetached(
+            QCoreApplication::applicationFilePath(), g_restartArgs, QCoreApplication::applicationDirPath());
+
+    shutdownApp();
+
+    delete qtTranslator;
+    delete widgetsTranslator;
+    delete app;
+    return result;
+}
+
+#include "AppStartup.moc"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+class QWidget;
+
+// Process-wide state of the program's start-up and shutdown.
+// Arguments for a fresh copy of the program, filled by the main window just
+// before it ends the event loop (see makeRestartArgs); empty: no relaunch.
+extern QStringList g_restartArgs;
+// The main window while the event loop runs; null before and after.
+extern QWidget* g_pMainWindow;
+// The application font family; falls back when the system lacks the first one.
+extern QString g_strFontFamily;
+
+// The main window is built by its own area; until then a placeholder stands in.
+struct MainWindowHooks
+{
+    std::function<QWidget*()> create;
+    std::function<void(QWidget*)> release;
+};
+void setMainWindowHooks(MainWindowHooks hooks);
+
+// The values of identity string 10000: a JSON object written with apostrophes.
+// Anything that does not parse as an object gives an empty map.
+QVariantMap parseIdentityRecord(const QString& text);
+// String 10001: a decimal integer, 0 for anything else.
+int parseVersionCode(const QString& text);
+
+// Runs condition after each interval until it holds (true) or the time is up
+// (false). On the GUI thread events keep being processed meanwhile.
+bool waitFor(const std::function<bool()>& condition, int seconds, int intervalMs);
+
+// What a "restart|<ticket>" argument carried. The ticket is a private file in
+// the per-user runtime folder, read and removed once.
+struct RestartTicket
+{
+    bool present = false;
+    QString token;
+    QString account;
+    QString password;
+};
+
+enum class RestartMode
+{
+    Token,        // silent re-login with the session's access token
+    Account,      // log in again with account and password
+    Logout,       // back to the login window
+    TokenRejected // the service refused the token: login window, no re-login
+};
+
+// The argument list for a relaunch: the current arguments without the program
+// path and without any earlier "restart…", "logout" or "skip_update", then
+// "skip_update", then the ticket argument or "logout".
+QStringList makeRestartArgs(const QStringList& currentArgs, RestartMode mode, const QString& tokenOrAccount = QString(),
+    const QString& password = QString());
+// Reads the ticket of the first "restart" argument with exactly two parts;
+// the file is removed. Only files in the runtime folder owned by this user
+// and private to it are accepted.
+RestartTicket readRestartTicket(const QStringList& args);
+// The ticket read at start-up (empty when there was none).
+const RestartTicket& startupRestartTicket();
+void setStartupRestartTicket(const RestartTicket& ticket);
+// The folder holding restart tickets.
+QString restartTicketDir();
+
+void initLogging();
+void shutdownApp();
+
+// The program's entry: `identity` and `version` are the strings 10000 and
+// 10001 of the module that holds main.
+int appMain(int argc, char** argv, const QString& identity, const QString& version);
