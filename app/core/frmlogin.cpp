@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QTimer>
@@ -103,10 +104,10 @@ QPixmap roundedLogo(const QString& file)
     return out;
 }
 
-const char* const kFieldStyle = "QComboBox, QLineEdit{background:#f9fafc;border:1px solid #d3dce6;color:#222222;"
+const char* const kFieldStyle = "QLineEdit{background:#f9fafc;border:1px solid #d3dce6;color:#222222;"
                                 "font-size:16px;padding-left:50px;}"
-                                "QComboBox:focus, QLineEdit:focus{background:white;border:1px solid #20a0ff;}"
-                                "QComboBox:disabled, QLineEdit:disabled{background:#f3f5f7;color:#c9d0d5;}";
+                                "QLineEdit:focus{background:white;border:1px solid #20a0ff;}"
+                                "QLineEdit:disabled{background:#f3f5f7;color:#c9d0d5;}";
 const char* const kLoginButtonStyle
     = "QPushButton{color:white;font-size:18px;background:#20a0ff;border:0px;border-radius:2px;}"
       "QPushButton:hover{background:#4AB0FB;}QPushButton:pressed{background:#2087D3;}"
@@ -132,10 +133,10 @@ QPushButton* imageButton(QWidget* parent, const QString& name, const QString& im
     button->setFixedSize(36, 26);
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(tip);
-    button->setStyleSheet(QStringLiteral("QPushButton{border:0px;border-image:url(:/Resources/login/%11.png);}"
-                                         "QPushButton:hover{border-image:url(:/Resources/login/%12.png);}"
-                                         "QPushButton:pressed{border-image:url(:/Resources/login/%13.png);}")
-                              .arg(image));
+    const QString base = QStringLiteral(":/Resources/login/") + image;
+    button->setStyleSheet(QStringLiteral("QPushButton{border:0px;border-image:url(") + base
+        + QStringLiteral("1.png);}QPushButton:hover{border-image:url(") + base
+        + QStringLiteral("2.png);}QPushButton:pressed{border-image:url(") + base + QStringLiteral("3.png);}"));
     return button;
 }
 
@@ -203,8 +204,12 @@ frmlogin::frmlogin(Options options)
     connect(pushButtonForgetPass, &QPushButton::clicked, this, &frmlogin::on_pushButtonForgetPass_clicked);
     connect(lineEditPass, &QLineEdit::textChanged, this, &frmlogin::on_lineEditPass_textChanged);
     connect(checkBoxAutoLogin, &QCheckBox::clicked, this, &frmlogin::on_switchLoginModel);
+    // The account box announces a chosen row through the text overload.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     connect(comboBoxAccount, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
         &frmlogin::OnSelectAccount);
+    QT_WARNING_POP
     connect(comboBoxAccount, &CComboBoxLogin::sgDeleteItem, this, &frmlogin::onDeleteAccount);
     connect(pushButtonLogin, &QPushButton::clicked, this, &frmlogin::onLogin);
     connect(pushButtonLogin_2, &QPushButton::clicked, this, &frmlogin::onLogin);
@@ -365,9 +370,7 @@ void frmlogin::initForm()
 {
     frameErrorTip->hide();
     frameErrorTip_2->hide();
-    comboBoxAccount->setStyleSheet(QString::fromLatin1(kFieldStyle));
-    comboBoxAccount_2->setStyleSheet(QString::fromLatin1(kFieldStyle));
-    comboBoxAccount_2->lineEdit()->setPlaceholderText(QStringLiteral("请输入手机号"));
+    comboBoxAccount_2->field()->setPlaceholderText(QStringLiteral("请输入手机号"));
     lineEditPass->setStyleSheet(QString::fromLatin1(kFieldStyle));
     lineEditVercode->setStyleSheet(QString::fromLatin1(kFieldStyle));
     lineEditVercode->button()->setText(QStringLiteral("获取验证码"));
@@ -639,7 +642,9 @@ void frmlogin::setControlsEnabled(bool enabled)
     pushButtonForgetPass->setEnabled(enabled);
     pushButtonLogin->setEnabled(enabled);
     pushButtonLogin_2->setEnabled(enabled);
-    tabWidget->setEnabled(enabled);
+    // Only the tab bar: a disabled page would also disable the auto-login box
+    // that must stay clickable to cancel the delayed login.
+    tabWidget->tabBar()->setEnabled(enabled);
 }
 
 void frmlogin::OnNotify(uint type, HVEventMessage msg)
@@ -650,7 +655,7 @@ void frmlogin::OnNotify(uint type, HVEventMessage msg)
         pushButtonLogin->setEnabled(true);
         pushButtonLogin_2->setEnabled(true);
         const QString info = msg.getInfoString();
-        if (info == QLatin1String("接口未返回任何结果")) {
+        if (info == QStringLiteral("接口未返回任何结果")) {
             showError(QStringLiteral("登录失败，请稍后再试"), passwordTabShown());
         } else if (info == QStringLiteral("该用户未注册")) {
             if (!passwordTabShown() && registerFactory()) {

@@ -1,0 +1,255 @@
+#include "AppStartup.h"
+#include "TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TstAppStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void identityRecord_data();
+    void identityRecord();
+    void versionCode_data();
+    void versionCode();
+    void restartArgs_data();
+    void restartArgs();
+    void restartTicketRoundTrip_data();
+    void restartTicketRoundTrip();
+    void secondRestartDropsOldTicket();
+    void unsafeTicketsRefused_data();
+    void unsafeTicketsRefused();
+    void waitForSeesQueuedEvent();
+    void waitForTimesOut();
+
+    void programStartsWithFreshHome();
+
+private:
+    QTemporaryDir m_runtime;
+    TestHome m_home;
+};
+
+void TstAppStartup::initTestCase()
+{
+    QVERIFY(m_runtime.isValid());
+    QVERIFY(QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QCOMPARE(QFileInfo(restartTicketDir()).absoluteFilePath(), QFileInfo(m_runtime.path()).absoluteFilePath());
+}
+
+void TstAppStartup::identityRecord_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariantMap>("expected");
+
+    QTest::newRow("full") << QStringLiteral(
+        "{'AppCode':'KDW','AppKey':'www.x.example/kdw','AppTitle':' 易采汇','AppSlogan':' 易采汇','AppGroup':'213'}")
+                          << QVariantMap { { "AppCode", "KDW" }, { "AppKey", "www.x.example/kdw" },
+                                 { "AppTitle", QStringLiteral(" 易采汇") }, { "AppSlogan", QStringLiteral(" 易采汇") },
+                                 { "AppGroup", "213" } };
+    QTest::newRow("code only") << "{'AppCode':'KDW'}" << QVariantMap { { "AppCode", "KDW" } };
+    QTest::newRow("not json") << "AppCode=KDW" << QVariantMap();
+    QTest::newRow("array") << "['KDW']" << QVariantMap();
+    QTest::newRow("empty") << "" << QVariantMap();
+    // Only 999 bytes survive: a longer record is cut and no longer parses.
+    QTest::newRow("too long") << QStringLiteral("{'AppCode':'%1'}").arg(QString(990, QLatin1Char('x')))
+                              << QVariantMap();
+}
+
+void TstAppStartup::identityRecord()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariantMap, expected);
+    QCOMPARE(parseIdentityRecord(text), expected);
+}
+
+void TstAppStartup::versionCode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("code");
+    QTest::newRow("number") << "100" << 100;
+    QTest::newRow("line break") << "101\n" << 101;
+    QTest::newRow("not a number") << "1.0.3" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TstAppStartup::versionCode()
+{
+    QFETCH(QString, text);
+    QFETCH(int, code);
+    QCOMPARE(parseVersionCode(text), code);
+}
+
+void TstAppStartup::restartArgs_data()
+{
+    QTest::addColumn<QStringList>("current");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<bool>("ticket");
+
+    const QStringList old { "/opt/q/quorvel", "skip_update", "restart|/run/old", "logout", "restartX", "4207",
+        "-style", "fusion" };
+    const QStringList kept { "4207", "-style", "fusion", "skip_update" };
+    QTest::newRow("token") << old << int(RestartMode::Token) << kept << true;
+    QTest::newRow("account") << old << int(RestartMode::Account) << kept << true;
+    QTest::newRow("logout") << old << int(RestartMode::Logout) << kept + QStringList { "logout" } << false;
+    QTest::newRow("token rejected") << old << int(RestartMode::TokenRejected) << kept + QStringList { "logout" }
+                                    << false;
+    QTest::newRow("plain start") << QStringList { "/opt/q/quorvel" } << int(RestartMode::Logout)
+                                 << QStringList { "skip_update", "logout" } << false;
+}
+
+void TstAppStartup::restartArgs()
+{
+    QFETCH(QStringList, current);
+    QFETCH(int, mode);
+    QFETCH(QStringList, kept);
+    QFETCH(bool, ticket);
+
+    const QStringList args = makeRestartArgs(current, RestartMode(mode), QStringLiteral("tok-secret"),
+        QStringLiteral("pw-secret"));
+    if (!ticket) {
+        QCOMPARE(args, kept);
+        return;
+    }
+    QCOMPARE(args.mid(0, args.size() - 1), kept);
+    const QString last = args.last();
+    QVERIFY(last.startsWith(QLatin1String("restart|")));
+    QVERIFY(!last.contains(QLatin1String("secret")));
+    const QString path = last.mid(8);
+    QCOMPARE(TestHome::unixMode(path), 0600);
+    QVERIFY(readRestartTicket(args).present);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TstAppStartup::restartTicketRoundTrip_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("token") << int(RestartMode::Token) << "tok|en'\"1" << "" << "";
+    QTest::newRow("account") << int(RestartMode::Account) << "" << "zhangwei" << "p|a ss";
+}
+
+void TstAppStartup::restartTicketRoundTrip()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, token);
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+
+    const QStringList args = makeRestartArgs({ QStringLiteral("/p/quorvel") }, RestartMode(mode),
+        token.isEmpty() ? account : token, password);
+    // Arguments a restart list can hold before the ticket: skipped ones first.
+    const QStringList received = QStringList { "/p/quorvel", "restart", "restart|a|b" } + args;
+    const RestartTicket ticket = readRestartTicket(received);
+    QVERIFY(ticket.present);
+    QCOMPARE(ticket.token, token);
+    QCOMPARE(ticket.account, account);
+    QCOMPARE(ticket.password, password);
+    // Read once.
+    QVERIFY(!readRestartTicket(received).present);
+}
+
+void TstAppStartup::secondRestartDropsOldTicket()
+{
+    const QStringList first = makeRestartArgs({ "/p/quorvel" }, RestartMode::Token, QStringLiteral("old-token"));
+    QStringList running = QStringList { "/p/quorvel" } + first;
+    const QStringList second = makeRestartArgs(running, RestartMode::Token, QStringLiteral("new-token"));
+    QCOMPARE(second.filter(QStringLiteral("restart")).size(), 1);
+    QCOMPARE(second.count(QStringLiteral("skip_update")), 1);
+    QCOMPARE(readRestartTicket(second).token, QStringLiteral("new-token"));
+    readRestartTicket(first);
+}
+
+void TstAppStartup::unsafeTicketsRefused_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("outside the runtime folder") << "home" << 0600;
+    QTest::newRow("readable by others") << "runtime" << 0644;
+    QTest::newRow("foreign name") << "runtime-name" << 0600;
+}
+
+void TstAppStartup::unsafeTicketsRefused()
+{
+    QFETCH(QString, where);
+    QFETCH(int, mode);
+    const QString dir = where == QLatin1String("home") ? m_home.path() : m_runtime.path();
+    const QString name = where == QLatin1String("runtime-name") ? QStringLiteral("other-file")
+                                                                : QStringLiteral("quorvel-restart-x");
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"token":"planted"})");
+    file.close();
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+    const RestartTicket ticket = readRestartTicket({ "/p/quorvel", QStringLiteral("restart|") + path });
+    QVERIFY(!ticket.present);
+    QVERIFY(ticket.token.isEmpty());
+    QFile::remove(path);
+}
+
+void TstAppStartup::waitForSeesQueuedEvent()
+{
+    bool flag = false;
+    QTimer::singleShot(50, this, [&flag] { flag = true; });
+    int evaluations = 0;
+    QVERIFY(waitFor(
+        [&] {
+            ++evaluations;
+            return flag;
+        },
+        6, 100));
+    QVERIFY(evaluations >= 1);
+}
+
+void TstAppStartup::waitForTimesOut()
+{
+    QVERIFY(!waitFor([] { return false; }, 1, 100));
+}
+
+void TstAppStartup::programStartsWithFreshHome()
+{
+    // A fresh base folder: the program makes its configuration and log there.
+    TestHome home;
+    QVERIFY(home.writeFile(QStringLiteral("config/hv4_logs.conf"), "[log]\nfile = logs/quorvel.log\nlevel = debug\n"));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVEL_HOME"), home.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList ticketArgs = makeRestartArgs({ "/p/quorvel" }, RestartMode::Account, QStringLiteral("zhangwei"),
+        QStringLiteral("sec-ret-pw"));
+    program.start(QStringLiteral(QUORVEL_PROGRAM), QStringList { "logout" } + ticketArgs);
+    QVERIFY(program.waitForStarted());
+    const QString log = home.filePath(QStringLiteral("logs/quorvel.log"));
+    auto logText = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("app start : ")), 20000);
+    QVERIFY(QFile::exists(home.filePath(QStringLiteral("config/jztwfn.sys"))));
+    // The ticket was taken up and removed; no secret reached the log.
+    QTRY_VERIFY(!QFile::exists(ticketArgs.last().mid(8)));
+    program.terminate();
+    QVERIFY(program.waitForFinished(20000));
+    const QString text = logText();
+    QVERIFY(!text.contains(QLatin1String("sec-ret-pw")));
+    QVERIFY(!text.contains(QLatin1String("libpng warning: iCCP")));
+    QVERIFY(!text.contains(QLatin1String("QFSFileEngine::open: No file name specified")));
+}
+
+QTEST_MAIN(TstAppStartup)
+#include "tst_appstartup.moc"
