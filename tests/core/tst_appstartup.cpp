@@ -221,9 +221,11 @@ void TstAppStartup::waitForTimesOut()
 
 void TstAppStartup::programStartsWithFreshHome()
 {
-    // A fresh base folder: the program makes its configuration and log there.
+    // A fresh base folder: the program makes its log there and fills its configuration.
     TestHome home;
     QVERIFY(home.writeFile(QStringLiteral("config/hv4_logs.conf"), "[log]\nfile = logs/quorvel.log\nlevel = debug\n"));
+    // Whatever the login window sends stays on this machine.
+    QVERIFY(home.writeFile(QStringLiteral("config/jztwfn.sys"), "[General]\nApiUrl=http://127.0.0.1:1/tks2/\n"));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORVEL_HOME"), home.path());
