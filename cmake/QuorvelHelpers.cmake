@@ -149,6 +149,9 @@ function(_quorvel_pch_host kind mods out)
   set(${out} ${host} PARENT_SCOPE)
 endfunction()
 
+set(QUORVEL_PCH_MIN_SOURCES 12 CACHE STRING
+  "Fewest sources a kind of target needs to get a precompiled header")
+
 # True when AUTOMOC will put something in the target's mocs_compilation.cpp:
 # a header among its sources, or beside one of its sources, declares a Qt
 # object. Otherwise that file stays empty and is better compiled without the
@@ -187,6 +190,7 @@ function(quorvel_apply_precompiled_headers)
     return()
   endif()
   _quorvel_targets_in(${CMAKE_SOURCE_DIR} targets)
+  set(kinds "")
   foreach(t IN LISTS targets)
     get_target_property(type ${t} TYPE)
     get_target_property(skip ${t} QUORVEL_NO_PCH)
@@ -215,20 +219,48 @@ function(quorvel_apply_precompiled_headers)
       endif()
     endforeach()
     string(SUBSTRING "${kind}" 1 -1 kind)
-    _quorvel_pch_host(${kind} "${mods}" host)
-    set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
-    # ccache preprocesses every source it has not seen: with this the
-    # preprocessor names the header instead of expanding all of it again.
-    target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+    # What a header of this kind would serve: the target's sources and its
+    # moc file when that is not empty.
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+    list(LENGTH sources units)
     get_target_property(automoc ${t} AUTOMOC)
+    set(has_moc FALSE)
     if(automoc)
       _quorvel_has_header_moc(${t} has_moc)
-      if(NOT has_moc)
+      if(has_moc)
+        math(EXPR units "${units} + 1")
+      endif()
+    endif()
+    if(NOT kind IN_LIST kinds)
+      list(APPEND kinds ${kind})
+      set(_mods_${kind} "${mods}")
+      set(_units_${kind} 0)
+      set(_targets_${kind} "")
+    endif()
+    math(EXPR _units_${kind} "${_units_${kind}} + ${units}")
+    list(APPEND _targets_${kind} ${t})
+    set(_moc_${t} ${has_moc})
+  endforeach()
+
+  foreach(kind IN LISTS kinds)
+    # Building a header costs about as much as parsing its headers a dozen
+    # times: a kind with fewer sources compiles faster without one.
+    if(_units_${kind} LESS QUORVEL_PCH_MIN_SOURCES)
+      continue()
+    endif()
+    _quorvel_pch_host(${kind} "${_mods_${kind}}" host)
+    foreach(t IN LISTS _targets_${kind})
+      set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
+      # ccache preprocesses every source it has not seen: with this the
+      # preprocessor names the header instead of expanding all of it again.
+      target_compile_options(${t} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+      get_target_property(automoc ${t} AUTOMOC)
+      if(automoc AND NOT _moc_${t})
         get_target_property(bin ${t} BINARY_DIR)
         set_source_files_properties(${bin}/${t}_autogen/mocs_compilation.cpp
           TARGET_DIRECTORY ${t} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       endif()
-    endif()
+    endforeach()
   endforeach()
 endfunction()
 
