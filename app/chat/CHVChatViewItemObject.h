@@ -1,0 +1,26 @@
+#pragma once
+
+#include "CHVChatViewItemTalk.h"
+
+#include <QColor>
+
+// A card bubble: white frame, coloured upper part and a 22-pixel footer for
+// the card's label and link.
+class CHVChatViewItemObject : public CHVChatViewItemTalk
+{
+    Q_OBJECT
+
+public:
+    CHVChatViewItemObject(HVMessage* message, IChatViewTalkItemData* data, QGraphicsItem* parent = nullptr);
+
+    static constexpr int kFooterHeight = 22;
+
+protected:
+    virtual QColor bubbleBackgroundColor() const { return QColor(); }
+    virtual QColor bubbleBorderColor() const { return QColor(); }
+    void drawBubble(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    int maxContentWidth(int viewWidth) const override;
+    int contentPadding() const override { return 0; }
+
+    int m_nFooterHeight = kFooterHeight;
+};
