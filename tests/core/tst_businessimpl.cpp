@@ -62,6 +62,7 @@ private slots:
     void sessionDetailLoadsOffTheAddingThread();
     void senderOfAddedMessageIsLookedUp();
     void configurationOnlyOncePerProcess();
+    void sessionListFiltersByName();
 
 private:
     TestHome m_home;
@@ -242,6 +243,22 @@ void TestBusinessImpl::configurationOnlyOncePerProcess()
     QCOMPARE(HVConfiger::instance()->getBaseDomain(), QStringLiteral("d.test"));
     QVERIFY(m_business->LoadAppConfig(error));
     QCOMPARE(m_server.requestCount("/ctx/tks2/sys002"), 2);
+}
+
+void TestBusinessImpl::sessionListFiltersByName()
+{
+    m_business->DefineLists();
+    HVSession* alpha = addRoom(QStringLiteral("jzt_1_alpha"));
+    alpha->setName(QStringLiteral("Alpha parts"));
+    HVSession* beta = addRoom(QStringLiteral("jzt_1_beta"));
+    beta->setName(QStringLiteral("Beta parts"));
+    const QList<void*> all = ctx()->GetSpecificList(QStringLiteral("Session"));
+    QVERIFY(all.contains(alpha) && all.contains(beta));
+
+    ctx()->FilterSpecificList(QStringLiteral("Session"), { { QStringLiteral("FilterKeys"), QStringLiteral("Alpha") } });
+    QCOMPARE(ctx()->GetSpecificFilterList(QStringLiteral("Session")), QList<void*> { alpha });
+    ctx()->FilterSpecificList(QStringLiteral("Session"), { { QStringLiteral("FilterKeys"), QString() } });
+    QVERIFY(ctx()->GetSpecificFilterList(QStringLiteral("Session")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBusinessImpl)
