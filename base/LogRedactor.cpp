@@ -28,11 +28,6 @@ const QStringList& secretKeys()
     return keys;
 }
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-');
-}
-
 // A secret key as a whole name: "tokenType" or "x-oss-security-token" do not
 // contain "token" or "security-token".
 const QRegularExpression& keyPattern()

@@ -78,17 +78,23 @@ QString myId()
     return me ? me->getID() : QString();
 }
 
+// One mutex per session id, made on first use and kept for the run.
+QMutex& sessionMutex(QHash<QString, std::shared_ptr<QMutex>>& locks, QMutex& guard, const QString& sessionId)
+{
+    QMutexLocker locker(&guard);
+    auto& lock = locks[sessionId];
+    if (!lock)
+        lock = std::make_shared<QMutex>();
+    return *lock;
+}
+
 // Member lists have no lock of their own: every change made here to one
 // session's lists, and every read of them, runs under this short lock.
 QMutex& memberLock(const QString& sessionId)
 {
     static QMutex guard;
     static QHash<QString, std::shared_ptr<QMutex>> locks;
-    QMutexLocker locker(&guard);
-    auto& lock = locks[sessionId];
-    if (!lock)
-        lock = std::make_shared<QMutex>();
-    return *lock;
+    return sessionMutex(locks, guard, sessionId);
 }
 
 // Serialises the completions of one session; held across REST calls, so
@@ -97,11 +103,7 @@ QMutex& completionLock(const QString& sessionId)
 {
     static QMutex guard;
     static QHash<QString, std::shared_ptr<QMutex>> locks;
-    QMutexLocker locker(&guard);
-    auto& lock = locks[sessionId];
-    if (!lock)
-        lock = std::make_shared<QMutex>();
-    return *lock;
+    return sessionMutex(locks, guard, sessionId);
 }
 
 QStringList adminsOf(const HVSession* session)
