@@ -127,7 +127,11 @@ void takeAccountKeyAfterLogin(bool& loggedIn)
 {
     IContextService* context = HVPlatform::instance()->getContextService();
     HVLoginInfo* info = context ? context->GetLoginInfo() : nullptr;
-    const QString key = HVConfiger::instance()->getAppKey() + (info ? info->getID() : QString());
+    // A token login carries no account; the ticket names the one it restarts.
+    QString id = info ? info->getID() : QString();
+    if (id.isEmpty())
+        id = startupRestartTicket().account;
+    const QString key = HVConfiger::instance()->getAppKey() + id;
     if (!AppHelper::registerKeyInSharedMemory(key, QString())) {
         qWarning() << "silent re-login refused: the account is logged in elsewhere";
         HVPlatform::instance()->LoginOut();
@@ -193,8 +197,7 @@ QString restartTicketDir()
     return dir;
 }
 
-QStringList makeRestartArgs(
-    const QStringList& currentArgs, RestartMode mode, const QString& tokenOrAccount, const QString& password)
+QStringList makeRestartArgs(const QStringList& currentArgs, RestartMode mode, const RestartTicket& ticket)
 {
     QStringList args;
     for (int i = 1; i < currentArgs.size(); ++i) {
@@ -206,11 +209,12 @@ QStringList makeRestartArgs(
     args << QStringLiteral("skip_update");
 
     QJsonObject secret;
-    if (mode == RestartMode::Token && !tokenOrAccount.isEmpty())
-        secret.insert(QStringLiteral("token"), tokenOrAccount);
-    else if (mode == RestartMode::Account && !tokenOrAccount.isEmpty()) {
-        secret.insert(QStringLiteral("account"), tokenOrAccount);
-        secret.insert(QStringLiteral("password"), password);
+    if (mode == RestartMode::Token && !ticket.token.isEmpty()) {
+        secret.insert(QStringLiteral("token"), ticket.token);
+        secret.insert(QStringLiteral("account"), ticket.account);
+    } else if (mode == RestartMode::Account && !ticket.account.isEmpty()) {
+        secret.insert(QStringLiteral("account"), ticket.account);
+        secret.insert(QStringLiteral("password"), ticket.password);
     }
     if (secret.isEmpty()) {
         args << QStringLiteral("logout");

@@ -55,9 +55,10 @@ enum class RestartMode
 
 // The argument list for a relaunch: the current arguments without the program
 // path and without any earlier "restart…", "logout" or "skip_update", then
-// "skip_update", then the ticket argument or "logout".
-QStringList makeRestartArgs(const QStringList& currentArgs, RestartMode mode, const QString& tokenOrAccount = QString(),
-    const QString& password = QString());
+// "skip_update", then the ticket argument or "logout". Token mode keeps the
+// token and the account of the running login, Account mode account and
+// password; without them the list ends in "logout".
+QStringList makeRestartArgs(const QStringList& currentArgs, RestartMode mode, const RestartTicket& secret = {});
 // Reads the ticket of the first "restart" argument with exactly two parts;
 // the file is removed. Only files in the runtime folder owned by this user
 // and private to it are accepted.

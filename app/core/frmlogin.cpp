@@ -488,7 +488,7 @@ void frmlogin::loadSavedLogins()
             }
         } else if (restart) {
             const RestartTicket& ticket = startupRestartTicket();
-            if (!ticket.account.isEmpty()) {
+            if (ticket.token.isEmpty() && !ticket.account.isEmpty()) {
                 comboBoxAccount->setEditText(ticket.account);
                 comboBoxAccount_2->setEditText(ticket.account);
                 lineEditPass->setText(ticket.password);

@@ -10,6 +10,19 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+RestartTicket secret(const QString& token, const QString& account, const QString& password = QString())
+{
+    RestartTicket ticket;
+    ticket.token = token;
+    ticket.account = account;
+    ticket.password = password;
+    return ticket;
+}
+
+} // namespace
+
 class TstAppStartup : public QObject
 {
     Q_OBJECT
@@ -115,8 +128,8 @@ void TstAppStartup::restartArgs()
     QFETCH(QStringList, kept);
     QFETCH(bool, ticket);
 
-    const QStringList args = makeRestartArgs(current, RestartMode(mode), QStringLiteral("tok-secret"),
-        QStringLiteral("pw-secret"));
+    const QStringList args = makeRestartArgs(current, RestartMode(mode),
+        secret(QStringLiteral("tok-secret"), QStringLiteral("user1"), QStringLiteral("pw-secret")));
     if (!ticket) {
         QCOMPARE(args, kept);
         return;
@@ -137,7 +150,7 @@ void TstAppStartup::restartTicketRoundTrip_data()
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("password");
-    QTest::newRow("token") << int(RestartMode::Token) << "tok|en'\"1" << "" << "";
+    QTest::newRow("token") << int(RestartMode::Token) << "tok|en'\"1" << "zhangwei" << "";
     QTest::newRow("account") << int(RestartMode::Account) << "" << "zhangwei" << "p|a ss";
 }
 
@@ -148,8 +161,8 @@ void TstAppStartup::restartTicketRoundTrip()
     QFETCH(QString, account);
     QFETCH(QString, password);
 
-    const QStringList args = makeRestartArgs({ QStringLiteral("/p/quorvel") }, RestartMode(mode),
-        token.isEmpty() ? account : token, password);
+    const QStringList args
+        = makeRestartArgs({ QStringLiteral("/p/quorvel") }, RestartMode(mode), secret(token, account, password));
     // Arguments a restart list can hold before the ticket: skipped ones first.
     const QStringList received = QStringList { "/p/quorvel", "restart", "restart|a|b" } + args;
     const RestartTicket ticket = readRestartTicket(received);
@@ -163,9 +176,11 @@ void TstAppStartup::restartTicketRoundTrip()
 
 void TstAppStartup::secondRestartDropsOldTicket()
 {
-    const QStringList first = makeRestartArgs({ "/p/quorvel" }, RestartMode::Token, QStringLiteral("old-token"));
+    const QStringList first
+        = makeRestartArgs({ "/p/quorvel" }, RestartMode::Token, secret(QStringLiteral("old-token"), QString()));
     QStringList running = QStringList { "/p/quorvel" } + first;
-    const QStringList second = makeRestartArgs(running, RestartMode::Token, QStringLiteral("new-token"));
+    const QStringList second
+        = makeRestartArgs(running, RestartMode::Token, secret(QStringLiteral("new-token"), QString()));
     QCOMPARE(second.filter(QStringLiteral("restart")).size(), 1);
     QCOMPARE(second.count(QStringLiteral("skip_update")), 1);
     QCOMPARE(readRestartTicket(second).token, QStringLiteral("new-token"));
@@ -232,8 +247,8 @@ void TstAppStartup::programStartsWithFreshHome()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList ticketArgs = makeRestartArgs({ "/p/quorvel" }, RestartMode::Account, QStringLiteral("zhangwei"),
-        QStringLiteral("sec-ret-pw"));
+    const QStringList ticketArgs = makeRestartArgs(
+        { "/p/quorvel" }, RestartMode::Account, secret(QString(), QStringLiteral("zhangwei"), QStringLiteral("sec-ret-pw")));
     program.start(QStringLiteral(QUORVEL_PROGRAM), QStringList { "logout" } + ticketArgs);
     QVERIFY(program.waitForStarted());
     const QString log = home.filePath(QStringLiteral("logs/quorvel.log"));

@@ -1,6 +1,12 @@
 // The run command's path: the stand-in community and the quorvel program on
 // a real X server; the program's first window is the login window.
+#include "ApiResponse.h"
+#include "ApiService.h"
 #include "AppHelper.h"
+#include "AppStartup.h"
+#include "HVConfiger.h"
+#include "LoginRespBody.h"
+#include "ProgramStrings.h"
 #include "TestHome.h"
 
 #include <QFile>
@@ -10,6 +16,8 @@
 #include <QJsonObject>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,7 +27,11 @@ class TstQuorvelSmoke : public QObject
     Q_OBJECT
 
 private slots:
-    void loginWindowShows();
+    void initTestCase();
+    void cleanupTestCase();
+    void loginWindowShowsAndCancelExitsZero();
+    void restartTokenLogsInSilently();
+    void rejectedTokenLeadsToLoginWindow();
 
 private:
     static void stop(QProcess& process)
@@ -32,52 +44,134 @@ private:
             process.waitForFinished();
         }
     }
+    void startProgram(QProcess& program, const QStringList& args);
+    static int bluePixels(quintptr window);
+    static QSize windowSize(quintptr window);
+
+    QTemporaryDir m_state;
+    QProcess m_standin;
+    QString m_config;
+    QMap<QString, QString> m_passwords; // by user name
+    TestHome m_home;
 };
 
-void TstQuorvelSmoke::loginWindowShows()
+void TstQuorvelSmoke::initTestCase()
 {
-    QTemporaryDir state;
-    QVERIFY(state.isValid());
-    QProcess standin;
-    standin.setProcessChannelMode(QProcess::MergedChannels);
-    standin.start(QStringLiteral(STANDIN_PROGRAM), { QStringLiteral("--state"), state.path() });
-    QVERIFY(standin.waitForStarted());
+    QVERIFY(m_state.isValid());
+    m_standin.setProcessChannelMode(QProcess::MergedChannels);
+    m_standin.start(QStringLiteral(STANDIN_PROGRAM), { QStringLiteral("--state"), m_state.path() });
+    QVERIFY(m_standin.waitForStarted());
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += standin.readAll()).contains("\nready\n"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += m_standin.readAll()).contains("\nready\n"), 60000);
+    const QRegularExpression line(
+        QStringLiteral("^\\s+(\\S+)\\s+phone (\\d+)\\s+password (\\S+)"), QRegularExpression::MultilineOption);
+    auto it = line.globalMatch(QString::fromUtf8(output));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        m_passwords.insert(m.captured(1), m.captured(3));
+    }
+    QVERIFY(m_passwords.contains(QStringLiteral("zhangwei")));
 
-    QFile info(state.filePath(QStringLiteral("standin.json")));
+    QFile info(m_state.filePath(QStringLiteral("standin.json")));
     QVERIFY(info.open(QIODevice::ReadOnly));
     const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
-    TestHome home;
-    QVERIFY(home.writeFile(QStringLiteral("config/jztwfn.sys"),
-        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\n")
-            .arg(object.value(QStringLiteral("apiUrl")).toString(), object.value(QStringLiteral("imCaFile")).toString())
-            .toUtf8()));
+    const QString apiUrl = object.value(QStringLiteral("apiUrl")).toString();
+    m_config = QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\n")
+                   .arg(apiUrl, object.value(QStringLiteral("imCaFile")).toString());
+    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"), m_config.toUtf8()));
+    HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
+}
 
-    QProcess program;
+void TstQuorvelSmoke::cleanupTestCase()
+{
+    stop(m_standin);
+}
+
+void TstQuorvelSmoke::startProgram(QProcess& program, const QStringList& args)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QUORVEL_HOME"), home.path());
+    env.insert(QStringLiteral("QUORVEL_HOME"), m_home.path());
     program.setProcessEnvironment(env);
-    program.start(QStringLiteral(QUORVEL_PROGRAM), QStringList());
+    program.start(QStringLiteral(QUORVEL_PROGRAM), args);
     QVERIFY(program.waitForStarted());
+}
 
+int TstQuorvelSmoke::bluePixels(quintptr window)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            count += (shot.pixel(x, y) & 0xFFFFFF) == 0x20A0FF;
+    return count;
+}
+
+QSize TstQuorvelSmoke::windowSize(quintptr window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(WId(window)).size();
+}
+
+void TstQuorvelSmoke::loginWindowShowsAndCancelExitsZero()
+{
+    QProcess program;
+    startProgram(program, {});
     quintptr window = 0;
     QTRY_VERIFY_WITH_TIMEOUT((window = AppHelper::getHwndByProcessId(program.processId())) != 0, 30000);
     // The login button's blue, once the window has painted.
-    auto blue = [window] {
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
-        int count = 0;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                count += (shot.pixel(x, y) & 0xFFFFFF) == 0x20A0FF;
-        return count;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(blue() > 300 * 30, 20000);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
-    QCOMPARE(shot.size(), QSize(382, 450));
+    QTRY_VERIFY_WITH_TIMEOUT(bluePixels(window) > 300 * 30, 20000);
+    QCOMPARE(windowSize(window), QSize(382, 450));
 
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty()) {
+        stop(program);
+        QSKIP("xdotool is not installed: the cancel step needs it");
+    }
+    QProcess::execute(xdotool, { QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window) });
+    QProcess::execute(xdotool, { QStringLiteral("key"), QStringLiteral("Escape") });
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+}
+
+void TstQuorvelSmoke::restartTokenLogsInSilently()
+{
+    ApiResponse<LoginRespBody> reply;
+    ApiService::instance()->login(QStringLiteral("zhangwei"), m_passwords.value(QStringLiteral("zhangwei")), &reply);
+    QVERIFY(reply.isSuccess());
+    RestartTicket secret;
+    secret.token = reply.body.accessToken;
+    secret.account = QStringLiteral("zhangwei");
+    const QStringList args = makeRestartArgs({ QStringLiteral("/old/quorvel") }, RestartMode::Token, secret);
+
+    const QString key = parseIdentityRecord(programString(10000)).value(QStringLiteral("AppKey")).toString()
+        + QStringLiteral("zhangwei");
+    QVERIFY(AppHelper::getRegisterData(key).isNull());
+    QProcess program;
+    startProgram(program, args);
+    // Logged in without the login window: the account's key is taken and the
+    // program's window is not the login window.
+    QTRY_VERIFY_WITH_TIMEOUT(!AppHelper::getRegisterData(key).isNull(), 30000);
+    quintptr window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = AppHelper::getHwndByProcessId(program.processId())) != 0, 20000);
+    QTRY_VERIFY(windowSize(window) != QSize(382, 450) && !windowSize(window).isEmpty());
+    QCOMPARE(bluePixels(window), 0);
     stop(program);
-    stop(standin);
+    QTRY_VERIFY(AppHelper::getRegisterData(key).isNull());
+}
+
+void TstQuorvelSmoke::rejectedTokenLeadsToLoginWindow()
+{
+    RestartTicket secret;
+    secret.token = QStringLiteral("not-a-token");
+    secret.account = QStringLiteral("zhangwei");
+    const QStringList args = makeRestartArgs({ QStringLiteral("/old/quorvel") }, RestartMode::Token, secret);
+    QProcess program;
+    startProgram(program, args);
+    quintptr window = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((window = AppHelper::getHwndByProcessId(program.processId())) != 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(bluePixels(window) > 300 * 30, 20000);
+    QCOMPARE(windowSize(window), QSize(382, 450));
+    stop(program);
 }
 
 QTEST_MAIN(TstQuorvelSmoke)
