@@ -1,5 +1,6 @@
 #include "HVPlatform.h"
 
+#include "HVBrokenPipe.h"
 #include "HVConfiger.h"
 #include "HVContextServiceImpl.h"
 #include "HVEventMessage.h"
@@ -57,6 +58,7 @@ HVPlatform::~HVPlatform()
 
 void HVPlatform::init(IBusiProcess* business, IDataPersitenceService* persistence, IHVCodec* codec)
 {
+    HVBrokenPipe::ignore(); // a peer that goes mid-write is an error, never a kill
     if (m_business != business)
         delete m_business;
     if (m_persistence != persistence)

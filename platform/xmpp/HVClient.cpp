@@ -3,12 +3,35 @@
 #include "HVAmpReport.h"
 #include "HVPubSubBridge.h"
 
+#include <gloox/connectiontcpbase.h>
+#include <gloox/gloox.h>
+#include <gloox/tag.h>
+
+namespace {
+
+// SASL mechanisms gloox logs in with by password.
+bool offersSasl(const gloox::Tag* features)
+{
+    const gloox::Tag* mechanisms = features->findChild("mechanisms", gloox::XMLNS, gloox::XMLNS_STREAM_SASL);
+    if (!mechanisms)
+        return false;
+    for (const char* known : { "SCRAM-SHA-1", "SCRAM-SHA-1-PLUS", "DIGEST-MD5", "PLAIN" }) {
+        if (mechanisms->hasChildWithCData("mechanism", known))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 HVClient::HVClient(const gloox::JID& jid, const std::string& password, int port)
     : gloox::Client(jid, password, port)
 {
     // Delivery reports and pubsub pushes are parsed for every message.
     registerStanzaExtension(new HVAmpReport());
     HVPubSubBridge::registerWith(this);
+    // Never log in unencrypted, whatever the server offers.
+    setTls(gloox::TLSRequired);
 }
 
 HVClient::~HVClient() = default;
@@ -16,4 +39,46 @@ HVClient::~HVClient() = default;
 void HVClient::sendStreamManagement()
 {
     reqStreamManagement();
+}
+
+void HVClient::prepareStream()
+{
+    m_refusal = Refusal::None;
+    // gloox keeps the stream-management state of the last stream when the
+    // server ends it: on the next bind it finds "enabled", cannot resume
+    // (resumption is off) and closes the new stream itself (error 17), which
+    // also turns stream management off for good. Every stream starts afresh.
+    m_authed = false;
+    m_resourceBound = false;
+    m_smContext = CtxSMInvalid;
+    m_smHandled = 0;
+    // Without resumption: gloox 1.0.24 stalls, never binding, when the server
+    // refuses to resume (after a server restart or a sign-in elsewhere).
+    setStreamManagement(true, false);
+}
+
+int HVClient::socketDescriptor() const
+{
+    const auto* tcp = dynamic_cast<const gloox::ConnectionTCPBase*>(connectionImpl());
+    return tcp ? tcp->socket() : -1;
+}
+
+void HVClient::handleTag(gloox::Tag* tag)
+{
+    if (tag && tag->name() == "features" && tag->xmlns() == gloox::XMLNS_STREAM && !authed()) {
+        // gloox would fall back to the old login when nothing better is offered.
+        tag->removeChild("auth", gloox::XMLNS_STREAM_IQAUTH);
+        if (!m_encryptionActive) {
+            // gloox itself closes the stream (ConnTlsNotAvailable): TLS is required.
+            if (!tag->hasChild("starttls", gloox::XMLNS, gloox::XMLNS_STREAM_TLS))
+                m_refusal = Refusal::NoTls;
+        } else if (!offersSasl(tag)) {
+            // A stream without any feature counts as an old-login server to gloox.
+            m_refusal = Refusal::NoSasl;
+            logInstance().err(gloox::LogAreaClassClient, "The server offers no SASL mechanism: no login");
+            gloox::ClientBase::disconnect(gloox::ConnNoSupportedAuth);
+            return;
+        }
+    }
+    gloox::ClientBase::handleTag(tag);
 }

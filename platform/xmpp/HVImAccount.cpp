@@ -1,6 +1,7 @@
 #include "HVImAccount.h"
 
 #include "HVAmpReport.h"
+#include "HVBrokenPipe.h"
 #include "HVMessage.h"
 #include "HVMessageManager.h"
 #include "HVMessageSessionManager.h"
@@ -39,6 +40,14 @@
 #include <gloox/vcard.h>
 #include <gloox/vcardmanager.h>
 
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcGloox, "gloox")
 Q_LOGGING_CATEGORY(lcXmpp, "xmpp")
 Q_LOGGING_CATEGORY(lcImHeartbeat, "im心跳超时")
@@ -46,8 +55,10 @@ Q_LOGGING_CATEGORY(lcImDisconnect, "im连接断开")
 
 namespace {
 
-// The receive loop returns this often to serve the requests of other threads.
-constexpr int kRecvSliceUs = 100 * 1000;
+// The receive loop looks at its requests at least this often; queued work
+// and requests wake it at once.
+constexpr int kRecvSliceMs = 100;
+constexpr int kRecvSliceUs = kRecvSliceMs * 1000;
 constexpr int kReleasePollMs = 100;
 
 QString now()
@@ -67,6 +78,11 @@ HVImAccount::HVImAccount(const QString& userId, const QString& password, HVConte
     , m_userId(userId)
     , m_events(events)
 {
+    // A server that drops the connection mid-write is an error, not a kill.
+    HVBrokenPipe::ignore();
+    m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (m_wakeFd < 0)
+        qCWarning(lcXmpp) << "no wake-up descriptor; queued work waits for the receive slice";
     const QString configured = HVConfiger::instance()->getValue(QStringLiteral("ImCaFile")).trimmed();
     m_caFiles = QStringList { configured.isEmpty() ? QString::fromLatin1(kSystemCaBundle) : configured };
 
@@ -104,6 +120,8 @@ HVImAccount::~HVImAccount()
     }
     for (QFuture<void>& task : tasks)
         task.waitForFinished();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 }
 
 void HVImAccount::createClient(const QString& user, const QString& password)
@@ -136,8 +154,9 @@ void HVImAccount::registClient()
     m_client->disableRoster();
     m_client->registerStanzaExtension(new HVStamp());
     m_client->registerStanzaExtension(new HVRoommates());
-    // Without resumption: gloox 1.0.24 stalls, never binding, when the server
-    // refuses to resume (after a server restart or a sign-in elsewhere).
+    // HVClient requires TLS and never logs in the old non-SASL way. Stream
+    // management without resumption, set afresh before every attempt
+    // (HVClient::prepareStream).
     m_client->setStreamManagement(true, false);
     qDebug() << "out HVImAccount::registClient";
 }
@@ -155,6 +174,7 @@ void HVImAccount::releaseClient()
             // The connection thread owns the stream: it detaches us and closes it.
             m_releaseRequested = true;
             wakeWaiters();
+            wakeStream();
             while (!waitUntil(kReleasePollMs, [this] { return m_connThreadStopped.load(); }))
                 platformLog(QStringLiteral("STILE HOLD IM CLIENT"));
         } else {
@@ -248,6 +268,8 @@ void HVImAccount::connectThread()
         const int attempt = ++m_attempts;
         qDebug().noquote() << QStringLiteral("%1第%2次尝试连接...").arg(now()).arg(attempt) << threadId();
         runStream();
+        // Sends queued for the stream that ended are not held for the next.
+        failQueuedSends();
         if (m_quitting || m_releaseRequested || m_conflict)
             break;
         waitUntil(m_reconnectDelayMs, [this] { return m_quitting || m_releaseRequested || m_connected; });
@@ -263,8 +285,17 @@ void HVImAccount::runStream()
     m_pingsRequested = 0;
     m_disconnectRequested = false;
     prepareTls();
+    m_client->prepareStream();
     if (!m_client->connect(false))
         return;
+    if (const int socket = m_client->socketDescriptor(); socket >= 0) {
+        // Small stanzas go out at once: with stream management every received
+        // stanza is acknowledged, and Nagle would hold the next send until the
+        // server's delayed ACK of that acknowledgement (40 ms).
+        const int on = 1;
+        if (::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on)) != 0)
+            qCWarning(lcXmpp) << "TCP_NODELAY not set:" << errno;
+    }
     gloox::ConnectionError error = gloox::ConnNoError;
     while (error == gloox::ConnNoError) {
         runPosted();
@@ -277,13 +308,46 @@ void HVImAccount::runStream()
             m_connected = false;
             return;
         }
-        for (int pings = m_pingsRequested.exchange(0); pings > 0; --pings)
-            m_client->xmppPing(gloox::JID(m_client->jid().bare()), this);
+        if (const int pings = m_pingsRequested.exchange(0); pings > 0) {
+            for (int i = 0; i < pings; ++i)
+                m_client->xmppPing(gloox::JID(m_client->jid().bare()), this);
+            // gloox keeps a copy of every stanza sent until the server
+            // acknowledges it (XEP-0198), and the server only does when asked:
+            // once a beat, so that the copies do not pile up for the life of
+            // the stream.
+            m_client->sendStreamManagement();
+        }
         if (m_disconnectRequested.exchange(false)) {
             m_client->disconnect();
             return;
         }
-        error = m_client->recv(kRecvSliceUs);
+        if (m_wakeFd >= 0 && m_client->socketDescriptor() >= 0) {
+            // Whichever comes first: data on the stream or queued work.
+            waitForStream(kRecvSliceMs);
+            error = m_client->recv(0);
+        } else {
+            error = m_client->recv(kRecvSliceUs);
+        }
+    }
+}
+
+void HVImAccount::waitForStream(int ms)
+{
+    pollfd fds[2] = { { m_client->socketDescriptor(), POLLIN, 0 }, { m_wakeFd, POLLIN, 0 } };
+    if (::poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+        quint64 count = 0;
+        while (::read(m_wakeFd, &count, sizeof(count)) > 0) {
+        }
+    }
+}
+
+void HVImAccount::wakeStream()
+{
+    if (m_wakeFd < 0)
+        return;
+    const quint64 one = 1;
+    // A full counter (it never is) would still leave the descriptor readable.
+    if (::write(m_wakeFd, &one, sizeof(one)) < 0) {
     }
 }
 
@@ -309,8 +373,11 @@ void HVImAccount::onConnect()
 {
     m_attempts = 0;
     m_missedPings = 0;
+    m_lossReported = false;
     platformLog(QStringLiteral("IM连接成功。(%1,%2)").arg(QStringLiteral("HVImAccount::onConnect")).arg(398));
     qDebug().noquote() << QStringLiteral("%1IM连接成功！").arg(now());
+    // A new stream before the flag: a send accepted from now on is for it.
+    ++m_connectionSerial;
     m_connected = true;
     wakeWaiters();
     enableCarbons();
@@ -326,7 +393,6 @@ void HVImAccount::onConnect()
         if (HVUser* me = context->GetMySelf())
             context->OnRosterPresence(true, me->getID(), QStringLiteral("tkpc"));
     }
-    ++m_connectionSerial;
     startTask([this] { checkHeartThread(); });
 }
 
@@ -385,8 +451,10 @@ void HVImAccount::checkHeartThread()
             qCWarning(lcImHeartbeat) << "心跳超时，将断开连接进行重连";
             m_disconnectRequested = true;
             m_missedPings = 0;
+            wakeStream();
             break;
         }
+        wakeStream();
     }
     qDebug().noquote() << QStringLiteral("%1结束心跳检测！").arg(now());
     --m_heartbeats;
@@ -404,8 +472,11 @@ void HVImAccount::onDisconnect(gloox::ConnectionError e)
     qCInfo(lcImDisconnect).nospace() << "连接已经断开, error code " << int(e);
     const bool wasConnected = m_connected.exchange(false);
     wakeWaiters();
-    if (wasConnected)
+    if (wasConnected) {
+        m_lossReported = true;
         finishedLogin(9);
+    }
+    reportRefusal(e);
     if (e == gloox::ConnStreamError && m_client && m_client->streamError() == gloox::StreamErrorConflict) {
         // Signed in elsewhere: retrying would knock the other client off in turn.
         m_conflict = true;
@@ -414,6 +485,26 @@ void HVImAccount::onDisconnect(gloox::ConnectionError e)
     }
     if (m_connectedOnce)
         reconnect();
+}
+
+void HVImAccount::reportRefusal(gloox::ConnectionError e)
+{
+    const HVClient::Refusal refusal = m_client ? m_client->refusal() : HVClient::Refusal::None;
+    QString info;
+    if (e == gloox::ConnTlsNotAvailable || refusal == HVClient::Refusal::NoTls) {
+        qCCritical(lcXmpp).noquote() << "connection refused: the server offers no TLS (STARTTLS); the password is "
+                                        "never sent unencrypted";
+        info = QStringLiteral("服务器未提供加密连接(TLS)，已拒绝登录");
+    } else if (e == gloox::ConnNoSupportedAuth || refusal == HVClient::Refusal::NoSasl) {
+        qCCritical(lcXmpp).noquote() << "connection refused: the server offers no SASL login over TLS; the old "
+                                        "non-SASL login (password in an IQ) is never used";
+        info = QStringLiteral("服务器未提供安全的登录方式(SASL)，已拒绝登录");
+    } else {
+        return;
+    }
+    // One event 9 per run of refused attempts (or after a lost stream's own).
+    if (!m_lossReported.exchange(true))
+        finishedLogin(9, info);
 }
 
 void HVImAccount::onResourceBind(const std::string& resource)
@@ -433,6 +524,21 @@ bool HVImAccount::onTLSConnect(const gloox::CertInfo& info)
 
 void HVImAccount::handleLog(gloox::LogLevel level, gloox::LogArea /*area*/, const std::string& message)
 {
+    // Every stanza passes here: no work for lines nobody writes.
+    switch (level) {
+    case gloox::LogLevelDebug:
+        if (!lcGloox().isDebugEnabled())
+            return;
+        break;
+    case gloox::LogLevelWarning:
+        if (!lcGloox().isWarningEnabled())
+            return;
+        break;
+    case gloox::LogLevelError:
+        if (!lcGloox().isCriticalEnabled())
+            return;
+        break;
+    }
     QString text = QString::fromStdString(message);
     if (text.startsWith(QLatin1String("<message"))) {
         text.replace(QLatin1String("&amp;"), QLatin1String("&"))
@@ -456,12 +562,12 @@ void HVImAccount::handleLog(gloox::LogLevel level, gloox::LogArea /*area*/, cons
     }
 }
 
-void HVImAccount::finishedLogin(unsigned type)
+void HVImAccount::finishedLogin(unsigned type, const QString& info)
 {
     if (!m_events)
         return;
     HVEventMessage msg;
-    msg.setInfoString(QStringLiteral("未知错误"));
+    msg.setInfoString(info.isEmpty() ? QStringLiteral("未知错误") : info);
     m_events->Notify(type, msg);
 }
 
@@ -500,8 +606,34 @@ void HVImAccount::wakeWaiters()
 
 void HVImAccount::post(std::function<void()> call)
 {
-    QMutexLocker lock(&m_postMutex);
-    m_posted.append(std::move(call));
+    {
+        QMutexLocker lock(&m_postMutex);
+        m_posted.append(Posted { std::move(call), {}, -1 });
+    }
+    wakeStream();
+}
+
+bool HVImAccount::postSend(std::function<void()> call, std::function<void()> dropped)
+{
+    {
+        QMutexLocker lock(&m_postMutex);
+        // The stream's end clears the flag before it fails what is queued.
+        if (!m_connected)
+            return false;
+        m_posted.append(Posted { std::move(call), std::move(dropped), m_connectionSerial.load() });
+    }
+    wakeStream();
+    return true;
+}
+
+void HVImAccount::markFailed(const HVMessage& msg)
+{
+    HVMessage failed;
+    failed.copy(msg);
+    failed.setSendStatus(HVMessage::SendFailed);
+    qCWarning(lcXmpp).noquote() << "the stream ended before message" << failed.getID() << "went out: failed";
+    if (IContextService* context = HVPlatform::instance()->getContextService())
+        context->OnUpdateMessage(failed);
 }
 
 void HVImAccount::runPosted()
@@ -509,13 +641,40 @@ void HVImAccount::runPosted()
     // Held until the stream is up; a release still runs the farewells.
     if (!m_connected && !m_releaseRequested)
         return;
-    QList<std::function<void()>> calls;
+    QList<Posted> calls;
     {
         QMutexLocker lock(&m_postMutex);
         calls.swap(m_posted);
     }
-    for (const auto& call : calls)
-        call();
+    const int serial = m_connectionSerial;
+    for (const Posted& posted : qAsConst(calls)) {
+        if (posted.serial >= 0 && (posted.serial != serial || !m_connected)) {
+            if (posted.dropped)
+                posted.dropped();
+        } else if (posted.call) {
+            posted.call();
+        }
+    }
+}
+
+void HVImAccount::failQueuedSends()
+{
+    QList<Posted> sends;
+    {
+        QMutexLocker lock(&m_postMutex);
+        for (auto it = m_posted.begin(); it != m_posted.end();) {
+            if (it->serial >= 0) {
+                sends.append(*it);
+                it = m_posted.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const Posted& send : qAsConst(sends)) {
+        if (send.dropped)
+            send.dropped();
+    }
 }
 
 QString HVImAccount::requestUniqueRoomName()
@@ -568,11 +727,18 @@ void HVImAccount::processFriendReq(const QString& id, bool accept)
 void HVImAccount::sendMessage(HVMessage msg, bool group)
 {
     msg.setSendStatus(HVMessage::Sending);
+    bool queued = true;
     if (group) {
         if (m_roomManager)
-            m_roomManager->sendGroupMessage(msg);
+            queued = m_roomManager->sendGroupMessage(msg);
     } else if (m_messageManager) {
-        m_messageManager->sendChatMessage(msg);
+        queued = m_messageManager->sendChatMessage(msg);
+    }
+    if (!queued) {
+        // Not held for a later stream: the chat's failure and resend path
+        // takes it from here.
+        msg.setSendStatus(HVMessage::SendFailed);
+        qCWarning(lcXmpp).noquote() << "not connected: message" << msg.getID() << "failed at once";
     }
     if (IContextService* context = HVPlatform::instance()->getContextService())
         context->OnAddMessage(msg, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gloox/connectionlistener.h>
+#include <gloox/gloox.h>
 #include <gloox/eventhandler.h>
 #include <gloox/loghandler.h>
 
@@ -30,11 +31,13 @@ class VCardManager;
 }
 
 // The one XMPP client of the logged-in user. The connection thread (a task of
-// the global thread pool) runs the stream and every library callback; a
-// heartbeat task pings the server and closes a dead stream; after a lost
-// stream the connection thread tries again after the reconnect delay. The
-// connection state leaves as platform events 7 (first connection), 8
-// (connected again), 9 (lost) and 10 (signed in elsewhere).
+// the global thread pool) runs the stream and every library callback; it
+// waits on the stream's socket and on a wake-up descriptor, so work queued
+// for it (every send) runs at once. A heartbeat task pings the server and
+// closes a dead stream; after a lost stream the connection thread tries again
+// after the reconnect delay. The connection state leaves as platform events 7
+// (first connection), 8 (connected again), 9 (lost, or a server refused for
+// offering no TLS or no SASL login) and 10 (signed in elsewhere).
 class HVImAccount : public QObject,
                     public gloox::ConnectionListener,
                     public gloox::EventHandler,
@@ -65,8 +68,17 @@ public:
     QString userId() const { return m_userId; }
 
     // Runs a call on the connection thread once the stream is up: gloox
-    // objects are touched by that thread only.
+    // objects are touched by that thread only. Calls queued while the stream
+    // is down wait for the next stream.
     void post(std::function<void()> call);
+    // A send for the stream that is up now. While the stream is down it is
+    // refused at once (false). When the stream ends before the call ran,
+    // dropped runs instead, on the connection thread: a send is never held
+    // for a later stream.
+    bool postSend(std::function<void()> call, std::function<void()> dropped);
+    // Marks a message whose send was dropped as failed (send status 1) in
+    // the context.
+    static void markFailed(const HVMessage& msg);
 
     // Timing and trust; set before connect.
     void setHeartbeatInterval(int ms);
@@ -115,12 +127,19 @@ private:
 
     void runStream();
     void prepareTls();
-    void finishedLogin(unsigned type);
+    void finishedLogin(unsigned type, const QString& info = QString());
     void platformLog(const QString& text) const;
     void startTask(std::function<void()> task);
     bool waitUntil(int ms, const std::function<bool()>& done);
     void wakeWaiters();
     void runPosted();
+    void failQueuedSends();
+    // Wakes the connection thread from waiting on the stream.
+    void wakeStream();
+    // Waits up to ms for the stream's socket or the wake-up descriptor.
+    void waitForStream(int ms);
+    // A login refused by the client itself: clear log line, event 9.
+    void reportRefusal(gloox::ConnectionError e);
 
     QString m_userId;
     HVContextEvent* m_events = nullptr;
@@ -142,6 +161,8 @@ private:
     // Signed in elsewhere: no new attempt until connect is called again.
     std::atomic_bool m_conflict { false };
     std::atomic_int m_connectionSerial { 0 };
+    // Event 9 raised since the last connection: a refused attempt adds none.
+    std::atomic_bool m_lossReported { false };
 
     std::atomic_int m_heartbeatMs { kDefaultHeartbeatMs };
     std::atomic_int m_maxMissedPings { kDefaultMaxMissedPings };
@@ -158,8 +179,18 @@ private:
     QMutex m_tasksMutex;
     QList<QFuture<void>> m_tasks;
 
+    struct Posted
+    {
+        std::function<void()> call;
+        // Sends only: runs instead of call once the stream has ended.
+        std::function<void()> dropped;
+        // Sends only: the stream (connection serial) the send is for; -1 else.
+        int serial = -1;
+    };
     QMutex m_postMutex;
-    QList<std::function<void()>> m_posted;
+    QList<Posted> m_posted;
+    // eventfd that wakes the connection thread from waiting on the stream.
+    int m_wakeFd = -1;
     std::unique_ptr<HVMessageSessionManager> m_sessionManager;
     HVMessageManager* m_messageManager = nullptr;
     HVRoomManager* m_roomManager = nullptr;

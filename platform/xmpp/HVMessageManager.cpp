@@ -115,7 +115,7 @@ gloox::MessageSession* HVMessageManager::sessionFor(const QString& id)
     return session;
 }
 
-void HVMessageManager::sendChatMessage(HVMessage& msg)
+bool HVMessageManager::sendChatMessage(HVMessage& msg)
 {
     if (msg.getID().isEmpty())
         msg.setID(HVUtils::createObjGuid());
@@ -123,15 +123,15 @@ void HVMessageManager::sendChatMessage(HVMessage& msg)
     copy.copy(msg);
     const QString body = codec() ? codec()->Encode(copy) : QString();
     if (body.isEmpty())
-        return;
+        return true;
     const QString sessionId = msg.getSessionId();
     const std::string id = msg.getID().toStdString();
-    const QString map = QString::fromUtf8(QJsonDocument::fromVariant(msg.toMap()).toJson(QJsonDocument::Compact));
-    m_account->post([this, sessionId, id, body, map] {
+    return m_account->postSend([this, sessionId, id, body, copy] {
         QMutexLocker lock(&m_sessionMutex);
         gloox::MessageSession* session = sessionFor(sessionId);
         if (session->target().bare().empty())
-            qCritical().noquote() << "session empty bare : " << sessionId << "\tmsg:" << map;
+            qCritical().noquote() << "session empty bare : " << sessionId << "\tmsg:"
+                                  << QString::fromUtf8(QJsonDocument::fromVariant(copy.toMap()).toJson(QJsonDocument::Compact));
         if (session->threadID().empty())
             session->setThreadID(m_account->getClient()->getID());
         gloox::Message stanza(gloox::Message::Chat, gloox::JID(session->target().bare()), body.toStdString(),
@@ -139,7 +139,7 @@ void HVMessageManager::sendChatMessage(HVMessage& msg)
         stanza.setID(id);
         stanza.addExtension(new AmpRules());
         m_account->getClient()->send(stanza);
-    });
+    }, [copy] { HVImAccount::markFailed(copy); });
 }
 
 void HVMessageManager::addSession(const QString& id, const QString& name)
@@ -274,6 +274,13 @@ void HVMessageManager::handleStanza(const gloox::Message& msg, bool carbon)
                 return;
             }
         } else {
+            // As in the room path: typing notices, receipts and other chat
+            // stanzas without a body are not messages.
+            if (msg.body().empty()) {
+                qCDebug(lcXmpp).noquote() << "chat stanza without body, not a message:"
+                                          << QString::fromStdString(msg.from().full());
+                return;
+            }
             const QString senderId = userPart(msg.from());
             message.setSenderId(senderId);
             message.setSessionId(senderId == ownId ? userPart(msg.to()) : senderId);
@@ -281,6 +288,10 @@ void HVMessageManager::handleStanza(const gloox::Message& msg, bool carbon)
                 codec()->Decode(message, QString::fromStdString(msg.body()));
             if (message.getID().isEmpty())
                 message.setID(QString::fromStdString(msg.id()));
+            // Neither the body nor the stanza has one: a fresh id, or the next
+            // such message would be dropped as a duplicate of this one.
+            if (message.getID().isEmpty())
+                message.setID(HVUtils::createObjGuid());
         }
     }
     message.setSendStatus(HVMessage::Sent);
@@ -292,10 +303,11 @@ void HVMessageManager::handleStanza(const gloox::Message& msg, bool carbon)
         ctx->OnUpdateMessage(message);
 }
 
-void HVMessageManager::handleEvent(const gloox::Tag* item, const char* delay)
+void HVMessageManager::handleEvent(const gloox::Tag* event, const char* delay)
 {
+    // The event element: {"event": {"items": {"item": {...}}}, "delay": ...}.
     QHash<QString, QVariant> hash;
-    parseTag(item, hash);
+    parseTag(event, hash);
     hash.insert(QStringLiteral("delay"), QString::fromUtf8(delay ? delay : ""));
     if (IContextService* ctx = context())
         ctx->OnPubSub(hash);

@@ -33,13 +33,14 @@ public:
 
     void handleMessageEvent(const gloox::JID& from, gloox::MessageEventType event) override;
     void handleMessage(const gloox::Message& msg, gloox::MessageSession* session = nullptr) override;
-    void handleEvent(const gloox::Tag* item, const char* delay) override;
+    // A push: the tag is the event element with one published item.
+    void handleEvent(const gloox::Tag* event, const char* delay) override;
     void handleChatState(const gloox::JID& from, gloox::ChatStateType state) override;
 
     // Message time from an hvstamp or delay text: set only for a text whose
     // year reads above 2000.
     static void applyTime(HVMessage& message, const QString& text);
-    // The pushed item as nested hashes; each child replaces the previous one
+    // The pushed event as nested hashes; each child replaces the previous one
     // under its parent's name.
     static void parseTag(const gloox::Tag* tag, QHash<QString, QVariant>& hash);
 
@@ -47,8 +48,9 @@ protected:
     friend class HVImAccount;
     friend class HVMessageSessionManager;
 
-    // Sets the message id when empty; the stanza leaves on the connection thread.
-    void sendChatMessage(HVMessage& msg);
+    // Sets the message id when empty; the stanza leaves on the connection
+    // thread. False when the stream is down: nothing is held for later.
+    bool sendChatMessage(HVMessage& msg);
     void addSession(const QString& id, const QString& name);
     void unregisterHandler();
     void handleMessageSession(gloox::MessageSession* session);

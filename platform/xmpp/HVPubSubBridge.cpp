@@ -6,6 +6,7 @@
 #include <gloox/delayeddelivery.h>
 #include <gloox/message.h>
 #include <gloox/pubsubevent.h>
+#include <gloox/tag.h>
 
 void HVPubSubBridge::registerWith(gloox::ClientBase* client)
 {
@@ -28,7 +29,13 @@ int HVPubSubBridge::deliver(const gloox::Message& msg, HVMessageHandler* handler
     for (const gloox::PubSub::Event::ItemOperation* op : event->items()) {
         if (!op || op->retract || !op->payload)
             continue;
-        handler->handleEvent(op->payload, stamp.c_str());
+        // One event element per item: the hash keeps the last child only.
+        gloox::Tag wire("event");
+        wire.setXmlns(gloox::XMLNS_PUBSUB_EVENT);
+        auto* items = new gloox::Tag(&wire, "items");
+        items->addAttribute("node", event->node());
+        items->addChild(op->payload->clone());
+        handler->handleEvent(&wire, stamp.c_str());
         ++count;
     }
     return count;

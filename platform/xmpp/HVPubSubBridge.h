@@ -6,7 +6,9 @@ class Message;
 }
 class HVMessageHandler;
 
-// Hands the items of a publish-subscribe event message to a message handler.
+// Hands the items of a publish-subscribe event message to a message handler,
+// each as the event element it arrived in (piece-03 Part 7.121 reads
+// "event" -> "items" -> "item" -> "content").
 class HVPubSubBridge final
 {
 public:
@@ -14,7 +16,8 @@ public:
     // messages.
     static void registerWith(gloox::ClientBase* client);
 
-    // Calls handler->handleEvent once per published <item>;
+    // Calls handler->handleEvent once per published <item>, with an <event>
+    // element holding the <items> (and its node) with that one item;
     // retractions are skipped. Returns the number of items handed over.
     static int deliver(const gloox::Message& msg, HVMessageHandler* handler);
 };

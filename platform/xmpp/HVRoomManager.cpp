@@ -271,14 +271,14 @@ void HVRoomManager::quitRoom(const QString& roomId)
     });
 }
 
-void HVRoomManager::sendGroupMessage(HVMessage& msg)
+bool HVRoomManager::sendGroupMessage(HVMessage& msg)
 {
     HVMessage copy;
     copy.copy(msg);
     IHVCodec* codec = HVPlatform::instance()->getCodecImpl();
     const std::string body = codec ? codec->Encode(copy).toStdString() : std::string();
     const QString sessionId = msg.getSessionId();
-    m_account->post([this, sessionId, body] {
+    return m_account->postSend([this, sessionId, body] {
         HVMUCRoom* room = getRoomPtr(sessionId);
         if (!room) {
             IContextService* ctx = context();
@@ -293,7 +293,7 @@ void HVRoomManager::sendGroupMessage(HVMessage& msg)
             return;
         room->Join(gloox::Presence::Available);
         room->send(body);
-    });
+    }, [copy] { HVImAccount::markFailed(copy); });
 }
 
 void HVRoomManager::modifyMembers(const HVSession& session)
@@ -498,10 +498,30 @@ void HVRoomManager::handleMUCMessage(gloox::MUCRoom* room, const gloox::Message&
     handleRoomMessage(msg, true);
 }
 
+bool HVRoomManager::fromKnownRoom(const gloox::JID& from)
+{
+    if (QString::fromStdString(from.server()).compare(HVConfiger::instance()->getMucBaseDomain(), Qt::CaseInsensitive)
+        != 0)
+        return false;
+    const QString roomId = QString::fromStdString(from.username());
+    if (roomId.isEmpty())
+        return false;
+    if (getRoomPtr(roomId))
+        return true;
+    IContextService* ctx = context();
+    return ctx && ctx->GetSession(roomId);
+}
+
 void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSession*)
 {
     if (msg.subtype() != gloox::Message::Chat && msg.subtype() != gloox::Message::Groupchat)
         return;
+    if (!fromKnownRoom(msg.from())) {
+        qCWarning(lcXmpp).noquote() << "groupchat stanza dropped: not from a joined room of"
+                                    << HVConfiger::instance()->getMucBaseDomain() << "- from"
+                                    << QString::fromStdString(msg.from().full());
+        return;
+    }
     handleRoomMessage(msg, false);
     doJoinRoom(QString::fromStdString(msg.from().username()));
 }

@@ -60,7 +60,8 @@ protected:
     void createRoom(const HVSession& session);
     void joinRoom(const QString& roomId);
     void quitRoom(const QString& roomId);
-    void sendGroupMessage(HVMessage& msg);
+    // False when the stream is down: nothing is held for later.
+    bool sendGroupMessage(HVMessage& msg);
     void modifyMembers(const HVSession& session);
     void modifyMemeber(const HVSession& session, const QString& memberId, bool remove);
     void getRoomList();
@@ -80,6 +81,11 @@ private:
     void finishChange(gloox::MUCRoom* room);
     bool storedSession(gloox::MUCRoom* room, HVSession* copy);
     void handleRoomMessage(const gloox::Message& msg, bool fromRoomHandler);
+    // A groupchat stanza outside a room object comes from a room of the
+    // configured service that the account has joined or is joining (its room
+    // object, or the context holds the room's session); any other account
+    // can address one to the user.
+    bool fromKnownRoom(const gloox::JID& from);
     // "systemmucuser" speaks for the room only while no occupant has the name.
     bool isSystemSender(gloox::MUCRoom* room, const QString& nick);
 

@@ -1,7 +1,8 @@
 // Room operations of the IM account service against a real prosody: member
 // lists read back from the room, member changes as the server records them,
-// the room's own member-list notice, forbidden rooms, the service's room list
-// and a member change the server never answers.
+// the room's own member-list notice, forbidden rooms, the service's room list,
+// a member change the server never answers and room messages forged by
+// another account.
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
@@ -30,6 +31,29 @@
 #include <memory>
 
 namespace {
+
+QMutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureLog(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    {
+        QMutexLocker lock(&g_logMutex);
+        g_log << QStringLiteral("[%1] %2").arg(QString::fromUtf8(context.category ? context.category : ""), text);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+int logCount(const QString& needle)
+{
+    QMutexLocker lock(&g_logMutex);
+    int n = 0;
+    for (const QString& line : qAsConst(g_log))
+        n += line.contains(needle);
+    return n;
+}
 
 constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 
@@ -103,6 +127,7 @@ private slots:
     void unansweredChangeWaitsTheFullTime();
     void forbiddenRoomRaisesEvent26();
     void serviceListsTheRooms();
+    void forgedRoomMessagesAreDropped();
 
 private:
     IContextService* ctx() { return HVPlatform::instance()->getContextService(); }
@@ -410,6 +435,50 @@ void TestChatRooms::serviceListsTheRooms()
         gone = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(gone.load(), 10000);
+}
+
+void TestChatRooms::forgedRoomMessagesAreDropped()
+{
+    // Another account sends groupchat stanzas straight to alice, from
+    // resources that pass for the room itself and for alice.
+    g_previousHandler = qInstallMessageHandler(captureLog);
+    const int droppedBefore = logCount(QStringLiteral("groupchat stanza dropped"));
+    // The server refuses groupchat stanzas to a bare address; the account's
+    // own address reaches it.
+    const QString alice = m_prosody.jid("alice") + QStringLiteral("/tkpc");
+    const QStringList resources{QStringLiteral("systemmucuser"), QStringLiteral("alice"), QStringLiteral("bob")};
+    std::vector<std::unique_ptr<XmppProbe>> forgers;
+    for (const QString& resource : resources) {
+        forgers.push_back(std::make_unique<XmppProbe>(m_prosody, "bob", "pw-b", resource));
+        forgers.back()->start();
+    }
+    for (const auto& forger : forgers)
+        QTRY_VERIFY_WITH_TIMEOUT(forger->m_connected.load(), 15000);
+    for (int i = 0; i < int(forgers.size()); ++i) {
+        XmppProbe* forger = forgers.at(i).get();
+        const std::string body = QStringLiteral("forged%1|as %2").arg(i).arg(resources.at(i)).toStdString();
+        const std::string mark = QStringLiteral("forgedmark%1|after it").arg(i).toStdString();
+        forger->post([forger, alice, body, mark] {
+            gloox::Tag* msg = stanza("message", alice, "groupchat");
+            new gloox::Tag(msg, "body", body);
+            forger->client().send(msg);
+            // Its own stream keeps the order: once this is in, so is the forgery.
+            gloox::Tag* chat = stanza("message", alice, "chat");
+            new gloox::Tag(chat, "body", mark);
+            forger->client().send(chat);
+        });
+    }
+    for (int i = 0; i < int(forgers.size()); ++i)
+        QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(QStringLiteral("bob"), QStringLiteral("forgedmark%1").arg(i)), 10000);
+    for (int i = 0; i < int(forgers.size()); ++i)
+        QVERIFY(!ctx()->GetHVMessage(QStringLiteral("bob"), QStringLiteral("forged%1").arg(i)));
+    for (HVMessage* m : ctx()->GetHVMessageList(QStringLiteral("bob")))
+        QVERIFY2(!m->getBody().contains(QStringLiteral("as ")), qPrintable(m->getBody()));
+    QVERIFY(logCount(QStringLiteral("groupchat stanza dropped")) >= droppedBefore + 3);
+    // No room named after the sender was joined (joining would create it).
+    flushAccount();
+    QCOMPARE(affiliations(QStringLiteral("bob")), QStringLiteral("none"));
+    qInstallMessageHandler(g_previousHandler);
 }
 
 QTEST_GUILESS_MAIN(TestChatRooms)

@@ -1,5 +1,8 @@
 // The XMPP account against a real prosody: verified TLS, the connection
-// events, heartbeat, reconnection, sign-in elsewhere, carbons and its logs.
+// events, heartbeat, reconnection, sign-in elsewhere, carbons and its logs;
+// against fake servers: no login without TLS or by the old non-SASL way, and
+// a peer that goes away mid-write.
+#include "FakeXmppServer.h"
 #include "HVClient.h"
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
@@ -13,11 +16,14 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <gloox/carbons.h>
 #include <gloox/messagehandler.h>
 
+#include <algorithm>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -26,7 +32,10 @@ struct LogLine
 {
     QString category;
     QString text;
+    qint64 at = 0; // ms on g_clock, when written (on the writing thread)
 };
+
+QElapsedTimer g_clock;
 
 QMutex g_logMutex;
 QVector<LogLine> g_log;
@@ -34,7 +43,7 @@ QVector<LogLine> g_log;
 void captureLog(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
     QMutexLocker lock(&g_logMutex);
-    g_log.append({ QString::fromUtf8(context.category ? context.category : "default"), text });
+    g_log.append({ QString::fromUtf8(context.category ? context.category : "default"), text, g_clock.elapsed() });
 }
 
 QVector<LogLine> logLines()
@@ -120,6 +129,12 @@ private slots:
     void unansweredPingsCloseTheStream();
     void signInElsewhereStopsReconnecting();
     void enablesCarbons();
+    void refusesProsodyWithoutTls();
+    void refusesPlainWithoutStartTls();
+    void refusesOldLogin_data();
+    void refusesOldLogin();
+    void droppedPeerIsAnErrorNotAKill();
+    void queuedWorkRunsAtOnce();
 
 private:
     std::unique_ptr<TestAccount> makeAccount(const QString& user, const QString& password);
@@ -139,6 +154,7 @@ private:
 
 void TestHVImAccount::initTestCase()
 {
+    g_clock.start();
     m_ready = m_prosody.registerUser("alice", "pw|a#1") && m_prosody.registerUser("bob", "pw|b#2")
         && m_prosody.registerUser("carol", "pw|c#3") && m_prosody.registerUser("silent1", "pw|s#4")
         && m_prosody.start();
@@ -155,6 +171,8 @@ void TestHVImAccount::cleanupTestCase()
 
 void TestHVImAccount::init()
 {
+    // Tests against other servers point the configuration elsewhere.
+    HVConfiger::instance()->setImServer(m_prosody.domain(), m_prosody.host(), m_prosody.port());
     {
         QMutexLocker lock(&g_logMutex);
         g_log.clear();
@@ -265,10 +283,35 @@ void TestHVImAccount::reconnectsAfterServerRestart()
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), 20000);
     QVERIFY(account->isConnected());
     QVERIFY(countLines(QStringLiteral("连接已经断开, error code"), QStringLiteral("im连接断开")) >= 1);
-    // The new attempt waits for the reconnect delay after the stream ended.
-    const qint64 gap = m_recorder->times.at(2) - m_recorder->times.at(1);
-    QVERIFY2(gap >= 1400, qPrintable(QString::number(gap)));
+    // The new attempt waits for the reconnect delay after the stream ended
+    // (timed by the log: the events wait for the main thread, busy restarting).
+    qint64 lost = -1;
+    qint64 back = -1;
+    int logins = 0;
+    for (const LogLine& line : logLines()) {
+        if (lost < 0 && line.text.contains(QStringLiteral("连接已经断开")))
+            lost = line.at;
+        else if (lost >= 0 && back < 0 && line.text.contains(QStringLiteral("IM连接成功")))
+            back = line.at;
+        // SASL successes the server sent: one per stream that logged in.
+        logins += line.category == QLatin1String("gloox") && line.text.startsWith(QLatin1String("<success"));
+    }
+    QVERIFY2(lost >= 0 && back >= 0, qPrintable(QStringLiteral("%1 %2").arg(lost).arg(back)));
+    QVERIFY2(back - lost >= 1400, qPrintable(QString::number(back - lost)));
     QCOMPARE(countLines(QStringLiteral("启动连接线程")), 1);
+    // The first stream after the restart that logs in is kept: the client
+    // does not close it itself (gloox error 17) and log in again.
+    QCOMPARE(countLines(QStringLiteral("连接已经断开, error code %1").arg(int(gloox::ConnUserDisconnected))), 0);
+    QCOMPARE(logins, 2);
+    // Stream management is still on for the new stream.
+    const auto smEnabled = [] {
+        int n = 0;
+        for (const LogLine& line : logLines())
+            n += line.category == QLatin1String("gloox") && line.text.startsWith(QLatin1String("<enabled"))
+                && line.text.contains(QLatin1String("urn:xmpp:sm:3"));
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(smEnabled() >= 2, 5000);
 }
 
 void TestHVImAccount::answeredPingsKeepTheStream()
@@ -284,6 +327,17 @@ void TestHVImAccount::answeredPingsKeepTheStream()
     QVERIFY(countLines(QStringLiteral("to='%1'").arg(m_prosody.jid("bob")), QStringLiteral("gloox")) >= 8);
     QCoreApplication::processEvents();
     QCOMPARE(m_recorder->types, QList<uint> { 7 });
+    // Each beat also asks the server to acknowledge what it got (XEP-0198):
+    // gloox keeps a copy of every sent stanza until the server acknowledges
+    // it, and the server only does so when asked.
+    const auto unacknowledged = [&] {
+        gloox::TagList queue = account->getClient()->sendQueue();
+        const int n = int(queue.size());
+        for (gloox::Tag* tag : queue)
+            delete tag;
+        return n;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(unacknowledged() <= 3, qPrintable(QString::number(unacknowledged())), 5000);
 }
 
 void TestHVImAccount::unansweredPingsCloseTheStream()
@@ -299,7 +353,7 @@ void TestHVImAccount::unansweredPingsCloseTheStream()
     // The first stream carried four pings: the fourth unanswered one closes it.
     QVector<LogLine> firstStream;
     for (const LogLine& line : logLines()) {
-        if (line.text.contains(QLatin1String("连接已经断开")))
+        if (line.text.contains(QStringLiteral("连接已经断开")))
             break;
         firstStream << line;
     }
@@ -369,6 +423,210 @@ void TestHVImAccount::enablesCarbons()
     // The account's message managers take the copy; the stream log shows it came.
     QTRY_VERIFY_WITH_TIMEOUT(countLines(QStringLiteral("<received xmlns='urn:xmpp:carbons:2'"), QStringLiteral("gloox")) >= 1,
                              10000);
+}
+
+namespace {
+
+// Lines the client wrote to the stream, as the "gloox" log shows them.
+bool clientSent(const QString& start)
+{
+    for (const LogLine& line : logLines())
+        if (line.category == QLatin1String("gloox") && line.text.startsWith(start))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TestHVImAccount::refusesProsodyWithoutTls()
+{
+    // A server that offers no STARTTLS but takes PLAIN in clear, as one would
+    // after a man in the middle stripped it.
+    ProsodyServer::Options o;
+    o.extraGlobal = QStringLiteral("c2s_require_encryption = false\n"
+                                   "allow_unencrypted_plain_auth = true\n"
+                                   "modules_disabled = { \"s2s\", \"tls\" }\n");
+    ProsodyServer plain(o);
+    QVERIFY2(plain.registerUser("alice", "pw|a#1") && plain.start(), qPrintable(plain.lastError()));
+    HVConfiger::instance()->setImServer(plain.domain(), plain.host(), plain.port());
+
+    auto account = makeAccount("alice", "pw|a#1");
+    account->setReconnectDelay(100);
+    account->connect();
+    QTRY_VERIFY_WITH_TIMEOUT(countLines(QStringLiteral("第3次尝试连接")) == 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, 5000);
+    QVERIFY(!account->isConnected());
+    QVERIFY(countLines(QStringLiteral("offers no TLS"), QStringLiteral("xmpp")) >= 1);
+    QVERIFY(!m_recorder->infos.first().isEmpty());
+    QVERIFY(!clientSent(QStringLiteral("<auth")));
+    QVERIFY(!clientSent(QStringLiteral("<iq")));
+    account.reset();
+    QVERIFY(!clientSent(QStringLiteral("<auth")));
+    QVERIFY2(!plain.logText().contains(QStringLiteral("Authenticated")), qPrintable(plain.logText()));
+}
+
+void TestHVImAccount::refusesPlainWithoutStartTls()
+{
+    FakeXmppServer::Options o;
+    o.mechanisms = QStringList { QStringLiteral("PLAIN") };
+    FakeXmppServer server(o);
+    QVERIFY(server.startServer());
+    HVConfiger::instance()->setImServer(server.domain(), QStringLiteral("127.0.0.1"), server.port());
+
+    auto account = makeAccount("alice", "pw|a#1");
+    account->setReconnectDelay(100);
+    account->connect();
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections() >= 2, 15000);
+    const QByteArray received = server.received();
+    QVERIFY2(received.contains("<stream:stream"), received.constData());
+    QVERIFY2(!received.contains("<auth"), received.constData());
+    QVERIFY2(!received.contains("<password"), received.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, 5000);
+    QVERIFY(countLines(QStringLiteral("offers no TLS"), QStringLiteral("xmpp")) >= 1);
+    account.reset();
+    QVERIFY(!server.received().contains("<auth"));
+}
+
+void TestHVImAccount::refusesOldLogin_data()
+{
+    QTest::addColumn<bool>("tls");
+    QTest::addColumn<bool>("iqAuth");
+    QTest::newRow("iq-auth only, no TLS") << false << true;
+    QTest::newRow("iq-auth only, over TLS") << true << true;
+    // gloox takes a stream without any feature for an old-login server.
+    QTest::newRow("no features, over TLS") << true << false;
+}
+
+void TestHVImAccount::refusesOldLogin()
+{
+    QFETCH(bool, tls);
+    QFETCH(bool, iqAuth);
+    QTemporaryDir dir;
+    TestCertificates certs;
+    QVERIFY2(TestCertificates::generate(dir.path(), { m_prosody.domain() }, &certs), qPrintable(certs.error));
+    FakeXmppServer::Options o;
+    o.domain = m_prosody.domain();
+    if (tls) {
+        o.certFile = certs.certFile;
+        o.keyFile = certs.keyFile;
+    }
+    o.iqAuth = iqAuth;
+    FakeXmppServer server(o);
+    QVERIFY(server.startServer());
+    HVConfiger::instance()->setImServer(server.domain(), QStringLiteral("127.0.0.1"), server.port());
+
+    auto account = makeAccount("alice", "pw|a#1");
+    account->setCaFiles({ certs.caFile });
+    account->setReconnectDelay(100);
+    account->connect();
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections() >= 2, 15000);
+    if (tls)
+        QTRY_VERIFY_WITH_TIMEOUT(server.tlsStreams() >= 2, 5000);
+    const QByteArray received = server.received();
+    QVERIFY2(received.contains("<stream:stream"), received.constData());
+    QVERIFY2(!received.contains("jabber:iq:auth"), received.constData());
+    QVERIFY2(!received.contains("<password"), received.constData());
+    QVERIFY2(!received.contains("<auth"), received.constData());
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, 5000);
+    QVERIFY(countLines(tls ? QStringLiteral("offers no SASL") : QStringLiteral("offers no TLS"), QStringLiteral("xmpp")) >= 1);
+    account.reset();
+    QVERIFY(!server.received().contains("jabber:iq:auth"));
+    for (const LogLine& line : logLines())
+        QVERIFY2(!line.text.contains(QLatin1String("pw|a#1")), qPrintable(line.text));
+}
+
+void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
+{
+    QTemporaryDir dir;
+    TestCertificates certs;
+    QVERIFY2(TestCertificates::generate(dir.path(), { m_prosody.domain() }, &certs), qPrintable(certs.error));
+    FakeXmppServer::Options o;
+    o.domain = m_prosody.domain();
+    o.certFile = certs.certFile;
+    o.keyFile = certs.keyFile;
+    o.mechanisms = QStringList { QStringLiteral("PLAIN") };
+    o.acceptLogin = true;
+    FakeXmppServer server(o);
+    QVERIFY(server.startServer());
+    HVConfiger::instance()->setImServer(server.domain(), QStringLiteral("127.0.0.1"), server.port());
+    // Qt's own sockets ignore SIGPIPE once, on their first write: let that
+    // happen now (the fake server writes with Qt) so that it cannot hide what
+    // the account does.
+    {
+        QTcpSocket warmUp;
+        warmUp.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(warmUp.waitForConnected(5000));
+        warmUp.write("<?xml version='1.0'?><stream:stream to='quorvel.test' version='1.0'>");
+        QVERIFY(warmUp.waitForReadyRead(5000));
+    }
+
+    // gloox writes with send(..., 0): a write to a peer that has gone raises
+    // SIGPIPE, whose default action ends the process.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    struct sigaction before {};
+    QCOMPARE(sigaction(SIGPIPE, &byDefault, &before), 0);
+
+    auto account = makeAccount("alice", "pw|a#1");
+    account->setCaFiles({ certs.caFile });
+
+    account->connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    // The connection thread writes twice to a peer that closed in between:
+    // the first write draws a reset, the second meets the broken pipe.
+    std::atomic_bool entered { false };
+    std::atomic_bool peerGone { false };
+    std::atomic_bool wrote { false };
+    HVClient* client = account->getClient();
+    account->post([&] {
+        entered = true;
+        while (!peerGone)
+            QThread::msleep(5);
+        for (int i = 0; i < 4; ++i) {
+            client->whitespacePing();
+            QThread::msleep(100);
+        }
+        wrote = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(entered.load(), 5000);
+    server.closeConnections();
+    peerGone = true;
+    // Without the account's ignoring SIGPIPE the process ends here.
+    QTRY_VERIFY_WITH_TIMEOUT(wrote.load(), 10000);
+    // Lost (and then, after the reconnect delay, connected again).
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->types.size() >= 2, 10000);
+    QCOMPARE(m_recorder->types.at(1), 9u);
+    account.reset();
+    struct sigaction now {};
+    QCOMPARE(sigaction(SIGPIPE, nullptr, &now), 0);
+    QVERIFY(now.sa_handler == SIG_IGN);
+    sigaction(SIGPIPE, &before, nullptr);
+}
+
+void TestHVImAccount::queuedWorkRunsAtOnce()
+{
+    auto account = makeAccount("bob", "pw|b#2");
+    account->connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    // Work queued for the connection thread (every send) runs at once, not
+    // when the next receive slice ends.
+    QVector<qint64> delays;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer clock;
+        std::atomic<qint64> ran { -1 };
+        clock.start();
+        account->post([&] { ran = clock.nsecsElapsed(); });
+        QTRY_VERIFY_WITH_TIMEOUT(ran.load() >= 0, 5000);
+        delays << ran.load();
+        QThread::msleep(7);
+    }
+    std::sort(delays.begin(), delays.end());
+    const qint64 median = delays.at(delays.size() / 2);
+    // Waiting for the end of a 100 ms receive slice gave a median of 50 ms.
+    QVERIFY2(median < 5 * 1000 * 1000, qPrintable(QStringLiteral("median %1 us").arg(median / 1000)));
+    QVERIFY2(delays.at(delays.size() * 9 / 10) < 30 * 1000 * 1000,
+             qPrintable(QStringLiteral("90th percentile %1 us").arg(delays.at(delays.size() * 9 / 10) / 1000)));
 }
 
 QTEST_GUILESS_MAIN(TestHVImAccount)

@@ -1,5 +1,6 @@
 // The IM account service against a real prosody: one-to-one messages both
-// ways, delivery reports, carbons, pubsub pushes and rooms with their members.
+// ways, delivery reports, carbons, pubsub pushes, rooms with their members,
+// stanzas that are not messages and sends while the stream is down.
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
@@ -24,6 +25,7 @@
 
 #include <gloox/tag.h>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -46,11 +48,40 @@ public:
             message.setID(object.value("id").toString());
         message.setBody(object.value("body").toString());
     }
+    // What piece-03 Part 7.121 reads: "content", or event -> items -> item ->
+    // content, a JSON object with "type" and "seq"; the object is kept whole.
     void DecodePubSub(HVMessage& notice, QHash<QString, QVariant> item) override
     {
-        // The pushed <item> with its one child <seq>.
-        notice.setID(item.value("item").toHash().value("seq").toString());
-        notice.setBody(item.value("delay").toString());
+        if (item.contains("delay"))
+            notice.setDelay(true);
+        QString content;
+        if (item.contains("content")) {
+            content = item.value("content").toString();
+        } else {
+            const QHash<QString, QVariant> event = item.value("event").toHash();
+            if (event.isEmpty())
+                return;
+            const QHash<QString, QVariant> items = event.value("items").toHash();
+            if (items.isEmpty())
+                return;
+            const QHash<QString, QVariant> one = items.value("item").toHash();
+            if (one.isEmpty())
+                return;
+            content = one.value("content").toString();
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8());
+        if (document.isNull() || document.isEmpty() || !document.isObject())
+            return;
+        const QJsonObject object = document.object();
+        const QString type = object.value("type").toVariant().toString().trimmed();
+        if (type == "1")
+            notice.setType(0);
+        else if (type == "2")
+            notice.setType(1);
+        const QString seq = object.value("seq").toVariant().toString().trimmed();
+        if (!seq.isEmpty())
+            notice.setID(seq);
+        notice.setExtendParam("msg_map", object.toVariantMap(), "business");
     }
 };
 
@@ -115,8 +146,14 @@ private slots:
     void pubsubOnlyFromTheService();
     void roomsWithMembers();
     void sendToUnknownSessionSendsNothing();
+    void platformInitIgnoresSigPipe();
+    void bodylessChatStanzasAreNotMessages();
+    void messagesWithoutAnyIdAreKept();
+    void sendsWhileTheStreamIsDownFailAtOnce();
 
 private:
+    int eventCount(uint type, const QString& id) const;
+    QList<HVMessage*> messagesWithBody(const QString& session, const QString& body);
     IContextService* ctx() { return HVPlatform::instance()->getContextService(); }
     std::unique_ptr<XmppProbe> probe(const QString& user, const QString& password, const QString& resource);
     void addSingle(const QString& id);
@@ -132,7 +169,25 @@ private:
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
     EventSink m_events;
+    bool m_sigPipeIgnoredByInit = false;
 };
+
+int TestImAccountService::eventCount(uint type, const QString& id) const
+{
+    int n = 0;
+    for (int i = 0; i < m_events.types.size(); ++i)
+        n += m_events.types.at(i) == type && m_events.ids.at(i) == id;
+    return n;
+}
+
+QList<HVMessage*> TestImAccountService::messagesWithBody(const QString& session, const QString& body)
+{
+    QList<HVMessage*> found;
+    for (HVMessage* m : ctx()->GetHVMessageList(session))
+        if (m->getBody() == body)
+            found << m;
+    return found;
+}
 
 std::unique_ptr<XmppProbe> TestImAccountService::probe(const QString& user, const QString& password,
                                                        const QString& resource)
@@ -167,7 +222,11 @@ void TestImAccountService::initTestCase()
             && m_prosody.registerUser("carol", "pw-c"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
     QVERIFY(configureImServer(m_prosody, m_home));
+    // The platform's start-up ignores SIGPIPE for the whole process.
+    std::signal(SIGPIPE, SIG_DFL);
     HVPlatform::instance()->init(nullptr, nullptr, new JsonCodec);
+    struct sigaction now {};
+    m_sigPipeIgnoredByInit = sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
     ctx()->GetMySelf()->setID(QStringLiteral("alice"));
     QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
                      &EventSink::onEvent);
@@ -313,12 +372,18 @@ void TestImAccountService::pubsubOnlyFromTheService()
         items->addAttribute("node", "notices");
         auto* item = new gloox::Tag(items, "item");
         item->addAttribute("id", "p8");
-        new gloox::Tag(item, "seq", "p8");
+        new gloox::Tag(item, "content", "{\"seq\":\"p8\",\"type\":\"1\"}");
         m_bob->client().send(msg);
         m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", "#push#p9"));
     });
+    // The service's push, in the wire form of the Parts, becomes a notice.
     QTRY_VERIFY2_WITH_TIMEOUT(ctx()->GetNotifyMessage("p9"), qPrintable(m_prosody.logText().right(3000)), 10000);
     QVERIFY(!ctx()->GetNotifyMessage("p8"));
+    HVMessage* notice = ctx()->GetNotifyMessage("p9");
+    QCOMPARE(notice->getType(), 0u);
+    const QVariantMap map = notice->getExtendParam("msg_map", "business").toMap();
+    QCOMPARE(map.value("seq").toString(), QStringLiteral("p9"));
+    QCOMPARE(map.value("title").toString(), QStringLiteral("notice p9"));
 }
 
 void TestImAccountService::roomsWithMembers()
@@ -417,6 +482,87 @@ void TestImAccountService::sendToUnknownSessionSendsNothing()
     m_service->SendIMMessage(QString(), msg);
     QVERIFY(!ctx()->GetHVMessage("bob", "u1"));
     QCOMPARE(m_bob->messages().size(), before);
+}
+
+void TestImAccountService::platformInitIgnoresSigPipe()
+{
+    QVERIFY(m_sigPipeIgnoredByInit);
+}
+
+void TestImAccountService::bodylessChatStanzasAreNotMessages()
+{
+    addSingle("bob");
+    const int before = eventCount(16, "bob");
+    const int messages = ctx()->GetHVMessageList("bob").size();
+    const int empty = messagesWithBody("bob", QString()).size();
+    m_bob->post([this] {
+        // A typing notice, a delivery receipt (XEP-0184), an empty chat stanza.
+        gloox::Tag* typing = chatTag(m_prosody.jid("alice"), "t1", QString());
+        new gloox::Tag(typing, "composing", "xmlns", "http://jabber.org/protocol/chatstates");
+        m_bob->client().send(typing);
+        gloox::Tag* receipt = chatTag(m_prosody.jid("alice"), "t2", QString());
+        auto* received = new gloox::Tag(receipt, "received", "xmlns", "urn:xmpp:receipts");
+        received->addAttribute("id", "m1");
+        m_bob->client().send(receipt);
+        m_bob->client().send(chatTag(m_prosody.jid("alice"), QString(), QString()));
+        m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("t3", "after the notices")));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "t3"), 10000);
+    // The events of the stanzas before it were raised before its own.
+    QTRY_VERIFY_WITH_TIMEOUT(eventCount(16, "bob") >= before + 1, 5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(eventCount(16, "bob"), before + 1);
+    QCOMPARE(ctx()->GetHVMessageList("bob").size(), messages + 1);
+    QVERIFY(!ctx()->GetHVMessage("bob", "t1"));
+    QVERIFY(!ctx()->GetHVMessage("bob", "t2"));
+    QCOMPARE(messagesWithBody("bob", QString()).size(), empty);
+}
+
+void TestImAccountService::messagesWithoutAnyIdAreKept()
+{
+    addSingle("bob");
+    // Neither a stanza id nor an id in the body.
+    m_bob->post([this] {
+        for (const char* text : {"no id one", "no id two"}) {
+            const QString body = QString::fromUtf8(
+                QJsonDocument(QJsonObject{{"body", QString::fromUtf8(text)}}).toJson(QJsonDocument::Compact));
+            m_bob->client().send(chatTag(m_prosody.jid("alice"), QString(), body));
+        }
+        m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("n3", "after")));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "n3"), 10000);
+    const QList<HVMessage*> one = messagesWithBody("bob", "no id one");
+    const QList<HVMessage*> two = messagesWithBody("bob", "no id two");
+    QCOMPARE(one.size(), 1);
+    QCOMPARE(two.size(), 1);
+    QVERIFY(!one.first()->getID().isEmpty());
+    QVERIFY(!two.first()->getID().isEmpty());
+    QVERIFY(one.first()->getID() != two.first()->getID());
+}
+
+void TestImAccountService::sendsWhileTheStreamIsDownFailAtOnce()
+{
+    addSingle("bob");
+    m_service->account()->setReconnectDelay(300);
+    m_prosody.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->IsActive(), 10000);
+
+    // Not held for later: failed at once, left to the chat's resend.
+    sendChat("bob", "off1", "while the stream is down");
+    QVERIFY(ctx()->GetHVMessage("bob", "off1"));
+    QCOMPARE(ctx()->GetHVMessage("bob", "off1")->getSendStatus(), 1u);
+
+    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), 15000);
+    QCOMPARE(ctx()->GetHVMessage("bob", "off1")->getSendStatus(), 1u);
+    // bob comes back (offline storage would hand him a late send) and gets
+    // what is sent now, but never the failed message.
+    m_bob = probe("bob", "pw-b", "probe");
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+    sendChat("bob", "on1", "after reconnecting");
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"on1\""), 10000);
+    QVERIFY(!m_bob->hasBody("\"off1\""));
+    QCOMPARE(ctx()->GetHVMessage("bob", "off1")->getSendStatus(), 1u);
 }
 
 QTEST_GUILESS_MAIN(TestImAccountService)

@@ -2,6 +2,7 @@
 // parse them, alone and on messages routed by prosody.
 #include "HVAmpReport.h"
 #include "HVMessageHandler.h"
+#include "HVMessageManager.h"
 #include "HVPubSubBridge.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
@@ -31,14 +32,18 @@ class PushRecorder final : public HVMessageHandler
 {
 public:
     void handleMessage(const gloox::Message&, gloox::MessageSession*) override { }
-    void handleEvent(const gloox::Tag* item, const char* delay) override
+    void handleEvent(const gloox::Tag* event, const char* delay) override
     {
+        QHash<QString, QVariant> hash;
+        HVMessageManager::parseTag(event, hash);
         QMutexLocker lock(&mutex);
-        items << QString::fromStdString(item->xml());
+        items << QString::fromStdString(event->xml());
+        hashes << hash;
         delays << QString::fromLatin1(delay);
     }
     QMutex mutex;
     QStringList items;
+    QList<QHash<QString, QVariant>> hashes;
     QStringList delays;
 };
 
@@ -252,11 +257,11 @@ void TestStanzaExtensions::pubSubItemsReachTheHandler()
     items->addAttribute("node", "push");
     auto* first = new gloox::Tag(items, "item");
     first->addAttribute("id", "1");
-    new gloox::Tag(first, "entry", "{\"seq\":\"9\"}");
+    new gloox::Tag(first, "content", "{\"seq\":\"9\"}");
     (new gloox::Tag(items, "retract"))->addAttribute("id", "0");
     auto* second = new gloox::Tag(items, "item");
     second->addAttribute("id", "2");
-    new gloox::Tag(second, "entry", "two");
+    new gloox::Tag(second, "content", "two");
     gloox::Message push(gloox::Message::Normal, gloox::JID((m_prosody.jid("bob") + "/probe").toStdString()));
     push.addExtension(new gloox::PubSub::Event(eventTag));
     push.addExtension(new gloox::DelayedDelivery(gloox::JID(), "2024-01-02T03:04:05Z"));
@@ -267,9 +272,16 @@ void TestStanzaExtensions::pubSubItemsReachTheHandler()
     QTRY_COMPARE_WITH_TIMEOUT(messages.load(), 2, 10000);
     QCOMPARE(delivered.load(), 2);
     QMutexLocker lock(&recorder.mutex);
+    // Each item in the event element it came in, as piece-03 Part 7.121 reads it.
+    const QString head = QStringLiteral("<event xmlns='http://jabber.org/protocol/pubsub#event'><items node='push'>");
     QCOMPARE(recorder.items,
-        (QStringList { QStringLiteral("<item id='1'><entry>{&quot;seq&quot;:&quot;9&quot;}</entry></item>"),
-            QStringLiteral("<item id='2'><entry>two</entry></item>") }));
+        (QStringList { head + QStringLiteral("<item id='1'><content>{&quot;seq&quot;:&quot;9&quot;}</content></item></items></event>"),
+            head + QStringLiteral("<item id='2'><content>two</content></item></items></event>") }));
+    const auto content = [](const QHash<QString, QVariant>& hash) {
+        return hash.value("event").toHash().value("items").toHash().value("item").toHash().value("content").toString();
+    };
+    QCOMPARE(content(recorder.hashes.at(0)), QStringLiteral("{\"seq\":\"9\"}"));
+    QCOMPARE(content(recorder.hashes.at(1)), QStringLiteral("two"));
     QCOMPARE(recorder.delays,
         (QStringList { QStringLiteral("2024-01-02T03:04:05Z"), QStringLiteral("2024-01-02T03:04:05Z") }));
 }
