@@ -55,10 +55,6 @@ Q_LOGGING_CATEGORY(lcImDisconnect, "im连接断开")
 
 namespace {
 
-// The receive loop looks at its requests at least this often; queued work
-// and requests wake it at once.
-constexpr int kRecvSliceMs = 100;
-constexpr int kRecvSliceUs = kRecvSliceMs * 1000;
 constexpr int kReleasePollMs = 100;
 
 QString now()
@@ -255,6 +251,11 @@ void HVImAccount::setReconnectDelay(int ms)
     m_reconnectDelayMs = qMax(0, ms);
 }
 
+void HVImAccount::setReceiveSlice(int ms)
+{
+    m_receiveSliceMs = qMax(1, ms);
+}
+
 void HVImAccount::setCaFiles(const QStringList& files)
 {
     m_caFiles = files;
@@ -323,10 +324,10 @@ void HVImAccount::runStream()
         }
         if (m_wakeFd >= 0 && m_client->socketDescriptor() >= 0) {
             // Whichever comes first: data on the stream or queued work.
-            waitForStream(kRecvSliceMs);
+            waitForStream(m_receiveSliceMs);
             error = m_client->recv(0);
         } else {
-            error = m_client->recv(kRecvSliceUs);
+            error = m_client->recv(m_receiveSliceMs * 1000);
         }
     }
 }

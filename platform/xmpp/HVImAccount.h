@@ -49,6 +49,9 @@ public:
     static constexpr int kDefaultHeartbeatMs = 20000;
     static constexpr int kDefaultMaxMissedPings = 3;
     static constexpr int kDefaultReconnectDelayMs = 10000;
+    // Longest wait on a quiet stream before the connection thread looks at
+    // its requests anyway (queued work wakes it at once).
+    static constexpr int kDefaultReceiveSliceMs = 100;
     // Used when no CA file is configured (setting "ImCaFile").
     static constexpr auto kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
@@ -84,6 +87,7 @@ public:
     void setHeartbeatInterval(int ms);
     void setMaxMissedPings(int count);
     void setReconnectDelay(int ms);
+    void setReceiveSlice(int ms);
     void setCaFiles(const QStringList& files);
 
     // gloox::ConnectionListener
@@ -167,6 +171,7 @@ private:
     std::atomic_int m_heartbeatMs { kDefaultHeartbeatMs };
     std::atomic_int m_maxMissedPings { kDefaultMaxMissedPings };
     std::atomic_int m_reconnectDelayMs { kDefaultReconnectDelayMs };
+    std::atomic_int m_receiveSliceMs { kDefaultReceiveSliceMs };
     QStringList m_caFiles;
 
     QMutex m_vcardMutex;

@@ -7,8 +7,8 @@ class Message;
 class HVMessageHandler;
 
 // Hands the items of a publish-subscribe event message to a message handler,
-// each as the event element it arrived in (piece-03 Part 7.121 reads
-// "event" -> "items" -> "item" -> "content").
+// each as the event element it arrived in: the codec reads "event" ->
+// "items" -> "item" -> "content".
 class HVPubSubBridge final
 {
 public:

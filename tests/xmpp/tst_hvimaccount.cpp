@@ -16,15 +16,17 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <gloox/carbons.h>
 #include <gloox/messagehandler.h>
 
-#include <algorithm>
 #include <csignal>
 #include <memory>
+
+#include <poll.h>
 
 namespace {
 
@@ -573,25 +575,27 @@ void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
 
     account->connect();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
-    // The connection thread writes twice to a peer that closed in between:
-    // the first write draws a reset, the second meets the broken pipe.
+    // The connection thread writes to a peer that has closed: the first write
+    // draws a reset, the next meets the broken pipe.
     std::atomic_bool entered { false };
-    std::atomic_bool peerGone { false };
+    QSemaphore peerGone;
     std::atomic_bool wrote { false };
     HVClient* client = account->getClient();
     account->post([&] {
         entered = true;
-        while (!peerGone)
-            QThread::msleep(5);
-        for (int i = 0; i < 4; ++i) {
-            client->whitespacePing();
-            QThread::msleep(100);
-        }
+        peerGone.acquire();
+        client->whitespacePing();
+        // The closed peer answers the first write with a reset.
+        pollfd reset { client->socketDescriptor(), 0, 0 };
+        if (reset.fd >= 0)
+            ::poll(&reset, 1, 5000);
+        client->whitespacePing();
+        client->whitespacePing();
         wrote = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(entered.load(), 5000);
     server.closeConnections();
-    peerGone = true;
+    peerGone.release();
     // Without the account's ignoring SIGPIPE the process ends here.
     QTRY_VERIFY_WITH_TIMEOUT(wrote.load(), 10000);
     // Lost (and then, after the reconnect delay, connected again).
@@ -606,27 +610,32 @@ void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
 
 void TestHVImAccount::queuedWorkRunsAtOnce()
 {
+    // A quiet stream and a receive slice far longer than any wait below:
+    // queued work (every send) must not wait for the slice to end.
     auto account = makeAccount("bob", "pw|b#2");
+    account->setReceiveSlice(10 * 60 * 1000);
     account->connect();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
-    // Work queued for the connection thread (every send) runs at once, not
-    // when the next receive slice ends.
-    QVector<qint64> delays;
-    for (int i = 0; i < 30; ++i) {
-        QElapsedTimer clock;
-        std::atomic<qint64> ran { -1 };
-        clock.start();
-        account->post([&] { ran = clock.nsecsElapsed(); });
-        QTRY_VERIFY_WITH_TIMEOUT(ran.load() >= 0, 5000);
-        delays << ran.load();
-        QThread::msleep(7);
+    for (int i = 0; i < 3; ++i) {
+        std::atomic_bool ran { false };
+        account->post([&] { ran = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(ran.load(), 5000);
     }
-    std::sort(delays.begin(), delays.end());
-    const qint64 median = delays.at(delays.size() / 2);
-    // Waiting for the end of a 100 ms receive slice gave a median of 50 ms.
-    QVERIFY2(median < 5 * 1000 * 1000, qPrintable(QStringLiteral("median %1 us").arg(median / 1000)));
-    QVERIFY2(delays.at(delays.size() * 9 / 10) < 30 * 1000 * 1000,
-             qPrintable(QStringLiteral("90th percentile %1 us").arg(delays.at(delays.size() * 9 / 10) / 1000)));
+    // So does a message: it reaches the peer while the account's stream is quiet.
+    XmppProbe alice(m_prosody, "alice", "pw|a#1");
+    alice.start();
+    QTRY_VERIFY_WITH_TIMEOUT(alice.m_connected.load(), 15000);
+    HVClient* client = account->getClient();
+    const std::string to = (m_prosody.jid("alice") + "/probe").toStdString();
+    account->post([client, to] {
+        client->send(gloox::Message(gloox::Message::Chat, gloox::JID(to), "queued"));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(alice.hasBody(QStringLiteral("queued")), 5000);
+    // And a release ends the connection thread at once.
+    QElapsedTimer clock;
+    clock.start();
+    account.reset();
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestHVImAccount)

@@ -48,8 +48,8 @@ public:
             message.setID(object.value("id").toString());
         message.setBody(object.value("body").toString());
     }
-    // What piece-03 Part 7.121 reads: "content", or event -> items -> item ->
-    // content, a JSON object with "type" and "seq"; the object is kept whole.
+    // What the application's codec reads: "content", or event -> items ->
+    // item -> content, a JSON object with "type" and "seq"; kept whole.
     void DecodePubSub(HVMessage& notice, QHash<QString, QVariant> item) override
     {
         if (item.contains("delay"))
@@ -376,7 +376,7 @@ void TestImAccountService::pubsubOnlyFromTheService()
         m_bob->client().send(msg);
         m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", "#push#p9"));
     });
-    // The service's push, in the wire form of the Parts, becomes a notice.
+    // The service's push, in the wire form the server sends, becomes a notice.
     QTRY_VERIFY2_WITH_TIMEOUT(ctx()->GetNotifyMessage("p9"), qPrintable(m_prosody.logText().right(3000)), 10000);
     QVERIFY(!ctx()->GetNotifyMessage("p8"));
     HVMessage* notice = ctx()->GetNotifyMessage("p9");

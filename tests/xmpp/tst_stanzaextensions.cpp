@@ -272,7 +272,7 @@ void TestStanzaExtensions::pubSubItemsReachTheHandler()
     QTRY_COMPARE_WITH_TIMEOUT(messages.load(), 2, 10000);
     QCOMPARE(delivered.load(), 2);
     QMutexLocker lock(&recorder.mutex);
-    // Each item in the event element it came in, as piece-03 Part 7.121 reads it.
+    // Each item in the event element it came in, as the codec reads it.
     const QString head = QStringLiteral("<event xmlns='http://jabber.org/protocol/pubsub#event'><items node='push'>");
     QCOMPARE(recorder.items,
         (QStringList { head + QStringLiteral("<item id='1'><content>{&quot;seq&quot;:&quot;9&quot;}</content></item></items></event>"),
