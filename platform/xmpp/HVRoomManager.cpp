@@ -498,26 +498,19 @@ void HVRoomManager::handleMUCMessage(gloox::MUCRoom* room, const gloox::Message&
     handleRoomMessage(msg, true);
 }
 
-bool HVRoomManager::fromKnownRoom(const gloox::JID& from)
+bool HVRoomManager::fromRoomService(const gloox::JID& from)
 {
-    if (QString::fromStdString(from.server()).compare(HVConfiger::instance()->getMucBaseDomain(), Qt::CaseInsensitive)
-        != 0)
-        return false;
-    const QString roomId = QString::fromStdString(from.username());
-    if (roomId.isEmpty())
-        return false;
-    if (getRoomPtr(roomId))
-        return true;
-    IContextService* ctx = context();
-    return ctx && ctx->GetSession(roomId);
+    return !from.username().empty()
+        && QString::fromStdString(from.server()).compare(HVConfiger::instance()->getMucBaseDomain(), Qt::CaseInsensitive)
+        == 0;
 }
 
 void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSession*)
 {
     if (msg.subtype() != gloox::Message::Chat && msg.subtype() != gloox::Message::Groupchat)
         return;
-    if (!fromKnownRoom(msg.from())) {
-        qCWarning(lcXmpp).noquote() << "groupchat stanza dropped: not from a joined room of"
+    if (!fromRoomService(msg.from())) {
+        qCWarning(lcXmpp).noquote() << "groupchat stanza dropped: not from a room of"
                                     << HVConfiger::instance()->getMucBaseDomain() << "- from"
                                     << QString::fromStdString(msg.from().full());
         return;

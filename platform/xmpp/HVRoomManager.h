@@ -81,11 +81,12 @@ private:
     void finishChange(gloox::MUCRoom* room);
     bool storedSession(gloox::MUCRoom* room, HVSession* copy);
     void handleRoomMessage(const gloox::Message& msg, bool fromRoomHandler);
-    // A groupchat stanza outside a room object comes from a room of the
-    // configured service that the account has joined or is joining (its room
-    // object, or the context holds the room's session); any other account
-    // can address one to the user.
-    bool fromKnownRoom(const gloox::JID& from);
+    // A groupchat stanza outside a room object must come from a room of the
+    // configured multi-user-chat service: any account can address one to the
+    // user, but only the service sends from its rooms' addresses. The service
+    // also hands room messages to members who have not joined yet; the
+    // account joins on the first one.
+    bool fromRoomService(const gloox::JID& from);
     // "systemmucuser" speaks for the room only while no occupant has the name.
     bool isSystemSender(gloox::MUCRoom* room, const QString& nick);
 
