@@ -3,7 +3,10 @@
 #include <QDateTime>
 
 #include "AppConstants.h"
+#include "CHVChatViewItemAudio.h"
 #include "CHVChatViewItemFace.h"
+#include "CHVChatViewItemFile.h"
+#include "CHVChatViewItemImg.h"
 #include "CHVChatViewItemInfo.h"
 #include "CHVChatViewItemText.h"
 #include "ChatMessage.h"
@@ -93,6 +96,12 @@ CHVChatViewItem* createChatViewItem(HVMessage* message)
     }
     case 4:
         return new CHVChatViewItemFace(message, makeData());
+    case 5:
+        return new CHVChatViewItemImg(message, makeData());
+    case 6:
+        return new CHVChatViewItemFile(message, makeData());
+    case 7:
+        return new CHVChatViewItemAudio(message, makeData());
     default:
         return nullptr;
     }

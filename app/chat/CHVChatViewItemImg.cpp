@@ -1,0 +1,132 @@
+#include "CHVChatViewItemImg.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+#include "CHVChatView.h"
+#include "ChatMessage.h"
+#include "HVUiHelper.h"
+
+namespace {
+
+constexpr int kInset = 6;
+constexpr int kEmptySize = 32;
+constexpr unsigned int kViewCode = 7;
+
+bool fileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+} // namespace
+
+CHVChatViewItemImg::CHVChatViewItemImg(HVMessage* message, IChatViewTalkItemData* data, QGraphicsItem* parent)
+    : CHVChatViewItemTalk(message, data, parent)
+{
+    setItemType(ITEMTYPE_IMAGE);
+}
+
+void CHVChatViewItemImg::loadImage()
+{
+    if (!m_pMessage)
+        return;
+    const ChatMessage chat(*m_pMessage);
+    const QString thumb = chat.getThumb1000LocalPath();
+    const int state = chat.getFileState();
+    const bool present = fileExists(thumb);
+    // Nothing new: same preview already shown, or still missing in the same state.
+    if (thumb == m_strThumbPath && (m_bHavePreview || (!present && state == m_nLastState)))
+        return;
+    m_strThumbPath = thumb;
+    m_nLastState = state;
+    const QSize before = m_image.size();
+    QImage image = present ? ReadScaleImage(thumb) : QImage();
+    m_bHavePreview = !image.isNull();
+    if (m_bHavePreview) {
+        m_strShownPath = thumb;
+    } else {
+        if (state == ChatMessage::FileNone || state == ChatMessage::FilePresent)
+            m_strShownPath = QString::fromLatin1(kPlaceholder);
+        else if (state == ChatMessage::FileDownloading)
+            m_strShownPath = QString::fromLatin1(kDownloading);
+        image = QImage(m_strShownPath);
+    }
+    m_image = image;
+    if (m_pChatView && m_image.size() != before && !before.isEmpty()) {
+        CHVChatView* view = m_pChatView;
+        QMetaObject::invokeMethod(
+            view, [view]() { view->updateItems(); }, Qt::QueuedConnection);
+    }
+}
+
+QSize CHVChatViewItemImg::contentSize(int /*maxWidth*/)
+{
+    loadImage();
+    return m_image.isNull() ? QSize(kEmptySize, kEmptySize) : m_image.size();
+}
+
+void CHVChatViewItemImg::drawBubble(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    drawTalkFrame(painter, m_pChatView->getBubbleOtherBorderColor(), m_pChatView->getBubbleOtherBkColor());
+}
+
+void CHVChatViewItemImg::drawContent(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    if (!m_pMessage)
+        return;
+    loadImage();
+    const int inset = isHistoryMode() ? 0 : kInset;
+    const QRectF r = m_bubbleRect.adjusted(inset, inset, -inset, -inset);
+    painter->save();
+    painter->drawImage(r.topLeft(), m_image);
+    if (isSelected())
+        painter->fillRect(r, m_pChatView->getSelectedImageColor());
+    registerRegion(kViewCode, r);
+    painter->restore();
+}
+
+void CHVChatViewItemImg::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    for (auto it = m_events.cbegin(); it != m_events.cend(); ++it) {
+        if (it.key() != kViewCode || !it.value().m_bEnabled || !it.value().m_rect.contains(event->pos()))
+            continue;
+        if (m_pChatView)
+            m_pChatView->doItemNotify(int(kViewCode), this);
+    }
+    CHVChatViewItemTalk::mouseReleaseEvent(event);
+}
+
+QString CHVChatViewItemImg::getSelectedText()
+{
+    if (!isSelected() || !m_pMessage)
+        return QString();
+    const QString local = ChatMessage(*m_pMessage).getLocalPath();
+    return fileExists(local) ? local : m_strShownPath;
+}
+
+void CHVChatViewItemImg::copyToClipboard()
+{
+    if (!m_pMessage)
+        return;
+    const ChatMessage chat(*m_pMessage);
+    QString path = chat.getLocalPath();
+    if (!fileExists(path))
+        path = chat.getThumb1000LocalPath();
+    if (!fileExists(path))
+        path = chat.getThumbLocalPath();
+    auto* data = new QMimeData;
+    if (fileExists(path)) {
+        data->setImageData(QImage(path));
+        // A proper file URL: escapes what the path holds, works on every system.
+        data->setHtml(QStringLiteral("<html><body><DIV><IMG src=\"%1\"></DIV></body></html>")
+                          .arg(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)));
+    }
+    data->setText(QStringLiteral("OSS_OBJ:") + chat.getUrl());
+    QApplication::clipboard()->setMimeData(data);
+}
