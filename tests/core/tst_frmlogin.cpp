@@ -134,6 +134,8 @@ private slots:
     void autoLoginAfterDelay();
     void untickingStopsAutoLogin();
     void logoutFillsButDoesNotLogIn();
+    void restartLogsInAtOnce_data();
+    void restartLogsInAtOnce();
     void validationTexts_data();
     void validationTexts();
     void failureTextMapping_data();
@@ -297,6 +299,44 @@ void TstFrmLogin::logoutFillsButDoesNotLogIn()
     QCOMPARE(w->lineEditPass->text(), QStringLiteral("autopass"));
     QVERIFY(!w->delayLoginTimer());
     QVERIFY(w->pushButtonLogin->isEnabled());
+}
+
+void TstFrmLogin::restartLogsInAtOnce_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expectedId");
+    QTest::addColumn<QString>("expectedPassword");
+
+    // A failed silent re-login: the newest saved login, at once, auto-login or not.
+    QTest::newRow("token") << "tok" << "zhangwei" << "" << "saveduser" << "savedpass";
+    QTest::newRow("account and password") << "" << "otheruser" << "otherpass" << "otheruser" << "otherpass";
+}
+
+void TstFrmLogin::restartLogsInAtOnce()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(QString, expectedId);
+    QFETCH(QString, expectedPassword);
+
+    initPlatform({ saved(QStringLiteral("saveduser"), 200, true, false, QStringLiteral("savedpass")) });
+    RestartTicket ticket;
+    ticket.present = true;
+    ticket.token = token;
+    ticket.account = account;
+    ticket.password = password;
+    setStartupRestartTicket(ticket);
+    auto w = makeWindow({ QStringLiteral("quorvel"), QStringLiteral("skip_update"), QStringLiteral("restart|/t") });
+    QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
+    QVERIFY(loaded.wait());
+    setStartupRestartTicket(RestartTicket());
+    QVERIFY(!w->delayLoginTimer());
+    QTRY_COMPARE(m_business->logins(), 1);
+    QCOMPARE(m_business->loginIds.first(), expectedId);
+    QCOMPARE(m_business->passwords.first(), expectedPassword);
 }
 
 void TstFrmLogin::validationTexts_data()
