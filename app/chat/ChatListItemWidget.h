@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CHVContentWidget.h"
+
+#include <QDateTime>
+#include <QPixmap>
+#include <QString>
+
+class HVAvatar;
+class QLabel;
+
+// One ordinary row of the conversation list: avatar, title, time and text of
+// the last message, business-group tag and unread badge. Every text comes
+// from the list's row data; the row re-reads it when the list tells it that
+// its data changed (updateContent), never while painting.
+class ChatListItemWidget : public CHVContentWidget
+{
+public:
+    explicit ChatListItemWidget(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    void updateContent() override;
+    void setStick(bool stick) override { setStickMark(stick); }
+
+    void updateAvatar(const QString& sessionId);
+    void updateTexts();
+    void setUnreadCount(int count);
+    void setUnionTag(const QString& text);
+    void setStickMark(bool stuck);
+    QPixmap avatarPixmap();
+
+    // Short time of the last message: hh:mm the same day (or later), 昨天,
+    // 前天, then MM-dd. A UTC time is compared and shown in UTC+8.
+    static QString formatListTime(const QDateTime& time);
+    static QString formatListTime(const QDateTime& time, const QDateTime& now);
+
+    HVAvatar* avatar() const { return m_avatar; }
+    QLabel* titleLabel() const { return m_title; }
+    QLabel* timeLabel() const { return m_time; }
+    QLabel* lastMessageLabel() const { return m_lastMessage; }
+    QLabel* unionTag() const { return m_unionTag; }
+    QLabel* badge() const { return m_badge; }
+    QLabel* stickOverlay() const { return m_stickOverlay; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    HVAvatar* m_avatar = nullptr;
+    QLabel* m_title = nullptr;
+    QLabel* m_time = nullptr;
+    QLabel* m_lastMessage = nullptr;
+    QLabel* m_unionTag = nullptr;
+    QLabel* m_badge = nullptr;
+    QLabel* m_stickOverlay = nullptr;
+    int m_badgeSize = 18;
+};
