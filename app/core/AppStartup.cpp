@@ -5,6 +5,7 @@
 #include "CHVMessageBox.h"
 #include "DefaultPersistenceService.h"
 #include "DesktopTools.h"
+#include "HVBrokenPipe.h"
 #include "HVCodecImpl.h"
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
@@ -71,7 +72,7 @@ RestartTicket& ticketStore()
 
 QString fontFile()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/font/wqy-microhei.ttf");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/font/wqy-microhei.ttc");
 }
 
 bool isRestartArg(const QString& arg)
@@ -302,6 +303,7 @@ void shutdownApp()
 
 int appMain(int argc, char** argv, const QString& identityText, const QString& versionText)
 {
+    HVBrokenPipe::ignore();
     AppHelper::setUnhandledExceptionFilter(&shutdownApp);
 
     const QVariantMap identity = parseIdentityRecord(identityText);

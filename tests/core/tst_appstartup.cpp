@@ -262,6 +262,8 @@ void TstAppStartup::programStartsWithFreshHome()
     QTRY_VERIFY(!QFile::exists(ticketArgs.last().mid(8)));
     program.terminate();
     QVERIFY(program.waitForFinished(20000));
+    // The program's own font ships beside it and loads before the window shows.
+    QVERIFY(!program.readAll().contains("AddFontResource fail"));
     const QString text = logText();
     QVERIFY(!text.contains(QLatin1String("sec-ret-pw")));
     QVERIFY(!text.contains(QLatin1String("libpng warning: iCCP")));
