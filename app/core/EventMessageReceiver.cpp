@@ -1,16 +1,67 @@
 #include "EventMessageReceiver.h"
 
+#include "ChatMessage.h"
+#include "ChatSession.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
 #include "HVSingletonHolder.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "IDataPersitenceService.h"
+#include "IImAccountService.h"
+#include "NotifySound.h"
+#include "PushMessageReceiver.h"
+#include "SessionData.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint kEventImConnected = 7;
+constexpr uint kEventMessageAdded = 16;
+constexpr uint kEventMessageUpdated = 17;
+constexpr uint kEventMembersChanged = 20;
+constexpr uint kEventNoticeAdded = 23;
+constexpr unsigned int kNoticeMessageType = 12;
+
+IContextService* context()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+QString myId()
+{
+    IContextService* ctx = context();
+    HVUser* me = ctx ? ctx->GetMySelf() : nullptr;
+    return me ? me->getID() : QString();
+}
+
+HVMessage* findMessage(HVSession* session, const QString& messageId)
+{
+    return session ? session->getMessage(messageId) : nullptr;
+}
+
+void reloadRoomMembers(HVSession* session)
+{
+    if (IImAccountService* im = HVPlatform::instance()->getImAccountService())
+        im->GetRoomMembers(*session);
+}
+
+} // namespace
 
 EventMessageReceiver* EventMessageReceiver::createInstance()
 {
     qRegisterMetaType<HVEventMessage>("HVEventMessage");
     auto* receiver = new EventMessageReceiver;
-    // Owned by the GUI thread whichever thread asks first.
+    // Owned by the GUI thread whichever thread asks first, so platform events
+    // raised on the XMPP or login threads are handled there in order.
     if (QCoreApplication* app = QCoreApplication::instance())
         receiver->moveToThread(app->thread());
+    HVPlatform::instance()->Register(receiver, SLOT(on_message_event(uint, HVEventMessage)));
+    PushMessageReceiver::instance();
     return receiver;
 }
 
@@ -22,4 +73,125 @@ EventMessageReceiver* EventMessageReceiver::instance()
 void EventMessageReceiver::sendEvent(uint type, HVEventMessage msg)
 {
     emit eventReceived(type, msg);
+}
+
+bool EventMessageReceiver::isSessionSoundMuted(ValueObject* session)
+{
+    return session && session->getExtendParam(QStringLiteral("isPmsoundMute"), QStringLiteral("business")).toBool();
+}
+
+void EventMessageReceiver::on_message_event(uint type, HVEventMessage msg)
+{
+    const QString id = msg.getID();
+    const QString info = msg.getInfoString();
+    switch (type) {
+    case kEventNoticeAdded:
+        // Notices reach the windows through the push hub only.
+        PushMessageReceiver::instance()->onPushEvent(type, msg);
+        return;
+    case kEventMessageAdded:
+        if (!onMessageAdded(id, info))
+            return;
+        break;
+    case kEventMessageUpdated:
+        if (!onMessageUpdated(id, info))
+            return;
+        break;
+    case kEventImConnected:
+        onImConnected();
+        break;
+    default:
+        break;
+    }
+    emit eventReceived(type, msg);
+}
+
+bool EventMessageReceiver::onMessageAdded(const QString& sessionId, const QString& messageId)
+{
+    HVSession* session = ChatSession::findSession(sessionId);
+    HVMessage* message = findMessage(session, messageId);
+    if (!message)
+        return false;
+    const QString senderId = message->getSenderId();
+    // My own messages, also those from my other devices: no sound, no handling.
+    if (senderId == myId())
+        return true;
+
+    const bool notice = message->getType() == kNoticeMessageType;
+    if (notice && ChatSession(session).getSessionKind() == ChatSessionCoRoom)
+        reloadRoomMembers(session);
+
+    if (!isSessionSoundMuted(session)) {
+        if (NotifySound* sound = NotifySound::instance())
+            sound->playMessage();
+    }
+    if (!notice)
+        return true;
+
+    ChatMessage view(*message);
+    const QString businessType = view.getBusinessType();
+    if (businessType == QLatin1String("muc_addmember")) {
+        ChatSession(session).setDetailLoaded(false);
+    } else if (businessType == QLatin1String("muc_removemember")) {
+        onMemberRemoved(session, senderId, view.getLinkNo());
+    } else if (businessType == QLatin1String("stickRoom")) {
+        HVUser* sender = context() ? context()->GetUser(senderId) : nullptr;
+        const QString nick = sender ? sender->getNick() : QString();
+        view.setText(QStringLiteral("%1请求置顶聊天").arg(nick));
+        view.setLocalParam(QStringLiteral("linkText"), QStringLiteral("同意"));
+        if (IDataPersitenceService* persistence = HVPlatform::instance()->getDataPersistence())
+            persistence->SaveMessage(message);
+    }
+    return true;
+}
+
+void EventMessageReceiver::onMemberRemoved(HVSession* session, const QString& senderId, const QString& removedId)
+{
+    if (removedId.isEmpty())
+        return;
+    // Anyone in the room can send such a notice: it is trusted only for a
+    // member leaving or from the room's owner or an admin; otherwise the
+    // server tells who is still in the room.
+    const bool leaving = removedId == senderId;
+    const bool manager = !senderId.isEmpty()
+        && (session->getOwner() == senderId || session->admins().contains(senderId));
+    if (leaving || manager)
+        session->removeUser(removedId);
+    else
+        reloadRoomMembers(session);
+}
+
+bool EventMessageReceiver::onMessageUpdated(const QString& sessionId, const QString& messageId)
+{
+    HVSession* session = ChatSession::findSession(sessionId);
+    HVMessage* message = findMessage(session, messageId);
+    if (!message)
+        return false;
+    const QString roommates = message->roommates();
+    if (roommates.isEmpty())
+        return true;
+
+    QStringList members = session->members();
+    std::sort(members.begin(), members.end());
+    QStringList room = roommates.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString me = myId();
+    if (!room.contains(me))
+        room << me;
+    if (members.join(QLatin1Char(',')) != room.join(QLatin1Char(','))) {
+        ChatSession::loadSessionDetail(sessionId, true);
+        if (IContextService* ctx = context())
+            ctx->OnUpdateSession(*session, kEventMembersChanged);
+    }
+    return true;
+}
+
+void EventMessageReceiver::onImConnected()
+{
+    if (SessionData::isCustomerService())
+        return;
+    HVSession* service = ChatSession::getServiceSession();
+    if (!service)
+        return;
+    if (IImAccountService* im = HVPlatform::instance()->getImAccountService())
+        im->CreateSession(*service);
 }
