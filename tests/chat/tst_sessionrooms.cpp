@@ -7,6 +7,8 @@
 #include "EventMessageReceiver.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
+#include "HVContextEvent.h"
+#include "HVContextServiceImpl.h"
 #include "HVLoginInfo.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
@@ -149,6 +151,10 @@ void TestSessionRooms::initTestCase()
     HVPlatform::instance()->setLoginTimings(0, 20);
     HVPlatform::instance()->init(new LoginOnly, new DefaultPersistenceService, new NoticeCodec);
     m_opens = std::make_unique<QSignalSpy>(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived);
+    // Only the program's own events are counted here: the hub's handling of
+    // platform events (the service room at IM start-up) stays out of the way.
+    QObject::disconnect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), nullptr,
+        EventMessageReceiver::instance(), nullptr);
 
     UserInfo me;
     me.buID = QStringLiteral("1001");
