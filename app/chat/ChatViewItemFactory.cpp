@@ -4,10 +4,16 @@
 
 #include "AppConstants.h"
 #include "CHVChatViewItemAudio.h"
+#include "CHVChatViewItemCard.h"
 #include "CHVChatViewItemFace.h"
 #include "CHVChatViewItemFile.h"
+#include "CHVChatViewItemGoods.h"
 #include "CHVChatViewItemImg.h"
 #include "CHVChatViewItemInfo.h"
+#include "CHVChatViewItemInquiry.h"
+#include "CHVChatViewItemOrder.h"
+#include "CHVChatViewItemPack.h"
+#include "CHVChatViewItemQuote.h"
 #include "CHVChatViewItemText.h"
 #include "ChatMessage.h"
 #include "HVMessage.h"
@@ -102,6 +108,18 @@ CHVChatViewItem* createChatViewItem(HVMessage* message)
         return new CHVChatViewItemFile(message, makeData());
     case 7:
         return new CHVChatViewItemAudio(message, makeData());
+    case 8:
+        return new CHVChatViewItemInquiry(message, makeData());
+    case 9:
+        return new CHVChatViewItemQuote(message, makeData());
+    case 10:
+        return new CHVChatViewItemOrder(message, makeData());
+    case 11:
+        return new CHVChatViewItemGoods(message, makeData());
+    case 13:
+        return new CHVChatViewItemCard(message, makeData());
+    case 15:
+        return new CHVChatViewItemPack(message, makeData());
     default:
         return nullptr;
     }
