@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QPainter>
 
 #include "CHVChatView.h"
 #include "CHVChatViewConfiguration.h"
@@ -79,4 +81,19 @@ inline void sendMouse(QGraphicsScene* scene, QGraphicsItem* item, QEvent::Type t
     event.setButton(button);
     event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::MouseButtons(button));
     scene->sendEvent(item, &event);
+}
+
+// Paints an item once offscreen; painting is what registers its click regions.
+inline void paintItem(QGraphicsItem* item)
+{
+    QImage canvas(1000, 800, QImage::Format_ARGB32);
+    QPainter painter(&canvas);
+    item->paint(&painter, nullptr, nullptr);
+}
+
+// Lays an item out as the view would, at the top of a view of this width.
+inline void layout(CHVChatViewItem* item, int viewWidth)
+{
+    const QSize size = item->calcSize(QSize(viewWidth, 0));
+    item->setPosition(0, 0, size.width(), size.height(), viewWidth);
 }

@@ -35,19 +35,6 @@ HVMessage makeMessage(unsigned int type, const QString& sender = QStringLiteral(
     return m;
 }
 
-void paintItem(QGraphicsItem* item)
-{
-    QImage canvas(1000, 800, QImage::Format_ARGB32);
-    QPainter painter(&canvas);
-    item->paint(&painter, nullptr, nullptr);
-}
-
-void layout(CHVChatViewItem* item, int viewWidth)
-{
-    const QSize size = item->calcSize(QSize(viewWidth, 0));
-    item->setPosition(0, 0, size.width(), size.height(), viewWidth);
-}
-
 int raisedBy(QGraphicsScene* scene, CHVChatView* view, QGraphicsItem* item, const QPointF& at,
     QEvent::Type type = QEvent::GraphicsSceneMousePress)
 {

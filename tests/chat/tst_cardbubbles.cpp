@@ -35,19 +35,6 @@ HVMessage makeCard(unsigned int type, const QVariantMap& params)
     return m;
 }
 
-void paintItem(QGraphicsItem* item)
-{
-    QImage canvas(1000, 800, QImage::Format_ARGB32);
-    QPainter painter(&canvas);
-    item->paint(&painter, nullptr, nullptr);
-}
-
-void layout(CHVChatViewItem* item, int viewWidth)
-{
-    const QSize size = item->calcSize(QSize(viewWidth, 0));
-    item->setPosition(0, 0, size.width(), size.height(), viewWidth);
-}
-
 struct Placed
 {
     BubbleView view;

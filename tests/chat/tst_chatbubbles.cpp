@@ -41,20 +41,6 @@ qint64 utcSecs(const QString& iso)
     return QDateTime::fromString(iso, Qt::ISODate).toSecsSinceEpoch();
 }
 
-void paintItem(QGraphicsItem* item)
-{
-    QImage canvas(1000, 800, QImage::Format_ARGB32);
-    QPainter painter(&canvas);
-    item->paint(&painter, nullptr, nullptr);
-}
-
-// Lays an item out as the view would, at the top of a view of this width.
-void layout(CHVChatViewItem* item, int viewWidth)
-{
-    const QSize size = item->calcSize(QSize(viewWidth, 0));
-    item->setPosition(0, 0, size.width(), size.height(), viewWidth);
-}
-
 } // namespace
 
 class TestChatBubbles : public QObject
