@@ -108,6 +108,17 @@ const char* const kFieldStyle = "QLineEdit{background:#f9fafc;border:1px solid #
                                 "font-size:16px;padding-left:50px;}"
                                 "QLineEdit:focus{background:white;border:1px solid #20a0ff;}"
                                 "QLineEdit:disabled{background:#f3f5f7;color:#c9d0d5;}";
+// The account boxes look like the other fields; the padding leaves room for
+// the phone icon the box draws at its left.
+const char* const kAccountBoxStyle
+    = "QComboBox{background:#f9fafc;border:1px solid #d3dce6;color:#222222;font-size:16px;padding-left:50px;}"
+      "QComboBox:focus,QComboBox:on{background:white;border:1px solid #20a0ff;}"
+      "QComboBox:disabled{background:#f3f5f7;color:#c9d0d5;}"
+      "QComboBox::drop-down{width:24px;margin:3px 0px 3px 0px;border:0px;"
+      "border-image:url(:/Resources/login/drop-down_nor.png);}"
+      "QComboBox::drop-down:hover{border-image:url(:/Resources/login/drop-down_hover.png);}"
+      "QComboBox::drop-down:pressed{border-image:url(:/Resources/login/drop-down_press.png);}"
+      "QComboBox::down-arrow{image:none;}";
 const char* const kLoginButtonStyle
     = "QPushButton{color:white;font-size:18px;background:#20a0ff;border:0px;border-radius:2px;}"
       "QPushButton:hover{background:#4AB0FB;}QPushButton:pressed{background:#2087D3;}"
@@ -370,6 +381,8 @@ void frmlogin::initForm()
 {
     frameErrorTip->hide();
     frameErrorTip_2->hide();
+    comboBoxAccount->setStyleSheet(QString::fromLatin1(kAccountBoxStyle));
+    comboBoxAccount_2->setStyleSheet(QString::fromLatin1(kAccountBoxStyle));
     comboBoxAccount_2->field()->setPlaceholderText(QStringLiteral("请输入手机号"));
     lineEditPass->setStyleSheet(QString::fromLatin1(kFieldStyle));
     lineEditVercode->setStyleSheet(QString::fromLatin1(kFieldStyle));

@@ -130,6 +130,7 @@ private slots:
     void cleanup();
 
     void noSavedLoginLeavesFormEmpty();
+    void accountBoxesLookLikeTheFields();
     void savedLoginsNewestFirst();
     void autoLoginAfterDelay();
     void untickingStopsAutoLogin();
@@ -224,6 +225,24 @@ void TstFrmLogin::noSavedLoginLeavesFormEmpty()
     QVERIFY(w->comboBoxAccount->currentText().isEmpty());
     QVERIFY(!w->delayLoginTimer());
     QCOMPARE(m_business->logins(), 0);
+}
+
+void TstFrmLogin::accountBoxesLookLikeTheFields()
+{
+    initPlatform({});
+    auto w = makeWindow({ QStringLiteral("quorvel"), QStringLiteral("skip_update") });
+    QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
+    QVERIFY(loaded.wait());
+    for (CComboBoxLogin* box : { w->comboBoxAccount, w->comboBoxAccount_2 }) {
+        box->ensurePolished();
+        const QImage image = box->grab().toImage();
+        const int middle = image.height() / 2;
+        QCOMPARE(QColor(image.pixel(0, middle)), QColor(QStringLiteral("#d3dce6")));
+        // Between the phone icon and the text: the field's own background.
+        QCOMPARE(QColor(image.pixel(42, 4)), QColor(QStringLiteral("#f9fafc")));
+        // The typed text starts right of the icon.
+        QVERIFY(box->lineEdit()->geometry().left() >= 40);
+    }
 }
 
 void TstFrmLogin::savedLoginsNewestFirst()
