@@ -53,18 +53,7 @@ void CHVChatViewItemGoods::drawContent(QPainter* painter, const QStyleOptionGrap
     painter->setPen(m_pChatView->getInquiryTextColor());
     painter->drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, m_strTitle);
 
-    const QFontMetrics hover(m_pChatView->getDetailHoverFont());
-    const QString label = QStringLiteral("商品");
-    painter->setPen(m_pChatView->getInquiryAttributeColor());
-    painter->setFont(m_pChatView->getAttributeFont());
-    painter->drawText(QRectF(b.left() + 6, b.top() + 58, hover.horizontalAdvance(label), kFooterHeight),
-        Qt::AlignLeft | Qt::AlignVCenter, label);
-    const QString link = QStringLiteral("查看");
-    const int w = hover.horizontalAdvance(link);
-    m_linkRect = QRectF(b.right() - 6 - w, b.top() + 58, w, kFooterHeight);
-    painter->setPen(m_pChatView->getDetailColor());
-    painter->setFont(m_nHoverCode == 4 ? m_pChatView->getDetailHoverFont() : m_pChatView->getDetailFont());
-    painter->drawText(m_linkRect, Qt::AlignLeft | Qt::AlignVCenter, link);
+    m_linkRect = drawCardFooter(painter, b, QStringLiteral("商品"), QStringLiteral("查看"));
     registerRegion(4, m_linkRect);
     registerRegion(9, m_titleRect);
     painter->restore();

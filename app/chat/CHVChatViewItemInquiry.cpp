@@ -63,19 +63,7 @@ void CHVChatViewItemInquiry::drawContent(QPainter* painter, const QStyleOptionGr
         painter->drawText(QRectF(title.left(), title.top() + half, tw, half), Qt::AlignLeft | Qt::AlignVCenter, rest);
     }
 
-    const QString label = QStringLiteral("询价单");
-    const QFontMetrics hover(m_pChatView->getDetailHoverFont());
-    painter->setPen(m_pChatView->getInquiryAttributeColor());
-    painter->setFont(m_pChatView->getAttributeFont());
-    painter->drawText(QRectF(b.left() + 6, b.top() + 58, hover.horizontalAdvance(label), kFooterHeight),
-        Qt::AlignLeft | Qt::AlignVCenter, label);
-
-    const QString link = QStringLiteral("查看详情");
-    const int w = hover.horizontalAdvance(link);
-    m_linkRect = QRectF(b.right() - 6 - w, b.top() + 58, w, kFooterHeight);
-    painter->setPen(m_pChatView->getDetailColor());
-    painter->setFont(m_nHoverCode == 4 ? m_pChatView->getDetailHoverFont() : m_pChatView->getDetailFont());
-    painter->drawText(m_linkRect, Qt::AlignLeft | Qt::AlignVCenter, link);
+    m_linkRect = drawCardFooter(painter, b, QStringLiteral("询价单"), QStringLiteral("查看详情"));
     registerRegion(4, m_linkRect);
     registerRegion(9, title);
     painter->restore();

@@ -40,3 +40,19 @@ void CHVChatViewItemObject::drawBubble(QPainter* painter, const QStyleOptionGrap
     }
     painter->restore();
 }
+
+QRectF CHVChatViewItemObject::drawCardFooter(QPainter* painter, const QRectF& b, const QString& label,
+    const QString& link)
+{
+    const QFontMetrics hover(m_pChatView->getDetailHoverFont());
+    painter->setPen(m_pChatView->getInquiryAttributeColor());
+    painter->setFont(m_pChatView->getAttributeFont());
+    painter->drawText(QRectF(b.left() + 6, b.top() + 58, hover.horizontalAdvance(label), kFooterHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, label);
+    const int w = hover.horizontalAdvance(link);
+    const QRectF linkRect(b.right() - 6 - w, b.top() + 58, w, kFooterHeight);
+    painter->setPen(m_pChatView->getDetailColor());
+    painter->setFont(m_nHoverCode == 4 ? m_pChatView->getDetailHoverFont() : m_pChatView->getDetailFont());
+    painter->drawText(linkRect, Qt::AlignLeft | Qt::AlignVCenter, link);
+    return linkRect;
+}

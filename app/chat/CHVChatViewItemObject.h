@@ -21,6 +21,9 @@ protected:
     void drawBubble(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     int maxContentWidth(int viewWidth) const override;
     int contentPadding() const override { return 0; }
+    // Draws the footer's label at the left and its link at the right of the
+    // card rectangle b; returns the link's rectangle (link code 4 hovers it).
+    QRectF drawCardFooter(QPainter* painter, const QRectF& b, const QString& label, const QString& link);
 
     int m_nFooterHeight = kFooterHeight;
 };

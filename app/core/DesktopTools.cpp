@@ -134,6 +134,26 @@ public:
         return index >= 0 && index < messages.size() ? &messages[index] : nullptr;
     }
 
+    // The shown message with its file state refreshed, the source button
+    // hidden; null when there is nothing to show.
+    ChatMessage* refreshedCurrent()
+    {
+        ChatMessage* message = currentMessage();
+        if (!viewer)
+            return nullptr;
+        viewer->hideViewSourceButton();
+        if (message)
+            ChatMessage::updateFileState(message);
+        return message;
+    }
+
+    // Shows a file that is already on disk in place of the current picture.
+    void showFile(const QString& path)
+    {
+        viewer->showProgress(-1);
+        viewer->imageList()[viewer->currentIndex()] = path;
+    }
+
     void onIndexChanged();
     void onViewSource();
     void onDownloadProgress(const HVFileInfo& file, uint progress);
@@ -177,25 +197,17 @@ std::shared_ptr<QPixmap> grabPrimaryScreen()
 
 void ImageViewerFeeder::onIndexChanged()
 {
-    ChatMessage* message = currentMessage();
-    if (!viewer)
-        return;
-    viewer->hideViewSourceButton();
+    ChatMessage* message = refreshedCurrent();
     if (!message)
         return;
-    ChatMessage::updateFileState(message);
-    const int index = viewer->currentIndex();
-
     const QString local = message->getLocalPath();
     if (isNonEmptyFile(local)) {
-        viewer->showProgress(-1);
-        viewer->imageList()[index] = local;
+        showFile(local);
         return;
     }
     const QString thumb = message->getThumb1000LocalPath();
     if (isNonEmptyFile(thumb) && !QImage(thumb).isNull()) {
-        viewer->showProgress(-1);
-        viewer->imageList()[index] = thumb;
+        showFile(thumb);
         viewer->setSourceImageSize(int(sizeOf(*message)));
         return;
     }
@@ -205,17 +217,12 @@ void ImageViewerFeeder::onIndexChanged()
 
 void ImageViewerFeeder::onViewSource()
 {
-    ChatMessage* message = currentMessage();
-    if (!viewer)
-        return;
-    viewer->hideViewSourceButton();
+    ChatMessage* message = refreshedCurrent();
     if (!message)
         return;
-    ChatMessage::updateFileState(message);
     const QString local = message->getLocalPath();
     if (isNonEmptyFile(local)) {
-        viewer->showProgress(-1);
-        viewer->imageList()[viewer->currentIndex()] = local;
+        showFile(local);
         viewer->updateViewImage();
         return;
     }
