@@ -59,6 +59,10 @@ bool ZipArchive::load()
     if (end < 0 || end + kEndRecordSize > tail.size() || le32(tail.constData() + end) != kEndSignature)
         return fail(&m_error, QStringLiteral("the file is no zip archive"));
     const quint16 entries = le16(tail.constData() + end + 10);
+    // Archives split over several disks are not read.
+    if (le16(tail.constData() + end + 4) != 0 || le16(tail.constData() + end + 6) != 0
+        || le16(tail.constData() + end + 8) != entries)
+        return fail(&m_error, QStringLiteral("the archive's directory is damaged"));
     const quint32 directorySize = le32(tail.constData() + end + 12);
     const quint32 directoryOffset = le32(tail.constData() + end + 16);
     if (quint64(directoryOffset) + directorySize > quint64(fileSize))
@@ -73,11 +77,13 @@ bool ZipArchive::load()
         const char* record = directory.constData() + pos;
         if (le32(record) != kDirectorySignature)
             return fail(&m_error, QStringLiteral("the archive's directory is damaged"));
+        const quint16 flags = le16(record + 8);
         const quint16 method = le16(record + 10);
         const quint32 compressedSize = le32(record + 20);
         const quint16 nameLength = le16(record + 28);
         const quint16 extraLength = le16(record + 30);
         const quint16 commentLength = le16(record + 32);
+        const quint32 externalAttributes = le32(record + 38);
         const quint32 localOffset = le32(record + 42);
         const int next = pos + kDirectoryRecordSize + nameLength + extraLength + commentLength;
         if (next > directory.size())
@@ -94,12 +100,19 @@ bool ZipArchive::load()
         Entry entry;
         entry.method = method;
         entry.compressedSize = compressedSize;
+        entry.size = le32(record + 24);
         entry.dataOffset
             = quint64(localOffset) + kLocalHeaderSize + le16(local.constData() + 26) + le16(local.constData() + 28);
         if (entry.dataOffset + compressedSize > quint64(fileSize))
             return fail(&m_error, QStringLiteral("the archive's directory is damaged"));
         if (!m_entries.contains(name))
             m_entries.insert(name, entry);
+        EntryInfo info;
+        info.name = name;
+        info.isDir = name.endsWith(QLatin1Char('/'));
+        info.isSymLink = ((externalAttributes >> 16) & 0170000) == 0120000;
+        info.isEncrypted = flags & 1;
+        m_list.append(info);
         pos = next;
     }
     return true;
@@ -116,6 +129,8 @@ bool ZipArchive::read(const QString& name, qint64 maxSize, QByteArray& data, QSt
         return fail(error, QStringLiteral("the archive cannot be read"));
 
     if (entry.method == kStored) {
+        if (entry.compressedSize != entry.size)
+            return fail(error, QStringLiteral("the part %1 is damaged").arg(name));
         if (entry.compressedSize > maxSize)
             return fail(error, QStringLiteral("the part %1 is larger than %2 bytes").arg(name).arg(maxSize));
         data = m_file.read(entry.compressedSize);
@@ -169,6 +184,10 @@ bool ZipArchive::read(const QString& name, qint64 maxSize, QByteArray& data, QSt
         data.append(out.constData(), int(produced));
     }
     inflateEnd(&stream);
+    // What came out must be what the directory declares; anything else is a
+    // damaged or forged entry.
+    if (ok && data.size() != qint64(entry.size))
+        ok = fail(error, QStringLiteral("the part %1 is damaged").arg(name));
     if (!ok)
         data.clear();
     return ok;

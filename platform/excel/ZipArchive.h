@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 #include <QString>
+#include <QVector>
 
 // Reads the entries of a zip archive (an .xlsx package) without trusting its
 // size fields: the central directory is checked against the file, and an
@@ -22,6 +23,16 @@ public:
 
     bool contains(const QString& name) const { return m_entries.contains(name); }
 
+    // Every entry as the central directory lists it, names exactly as stored.
+    struct EntryInfo
+    {
+        QString name;
+        bool isDir = false;
+        bool isSymLink = false;
+        bool isEncrypted = false;
+    };
+    const QVector<EntryInfo>& entryList() const { return m_list; }
+
     // The entry's bytes; empty when it is missing. An entry that inflates to
     // more than maxSize bytes, or is damaged, gives false and an error.
     bool read(const QString& name, qint64 maxSize, QByteArray& data, QString* error) const;
@@ -31,6 +42,7 @@ private:
     {
         quint16 method = 0;
         quint32 compressedSize = 0;
+        quint32 size = 0;
         quint64 dataOffset = 0;
     };
 
@@ -38,6 +50,7 @@ private:
 
     mutable QFile m_file;
     QHash<QString, Entry> m_entries;
+    QVector<EntryInfo> m_list;
     bool m_open = false;
     QString m_error;
 };
