@@ -29,7 +29,7 @@ struct XlsxSheet
     QVariant value(int row, int column) const { return cells.value(qMakePair(row, column)); }
 };
 
-// Reads .xlsx workbooks with QZipReader and QXmlStreamReader: shared and
+// Reads .xlsx workbooks with ZipArchive and QXmlStreamReader: shared and
 // inline strings become texts, numbers stay numbers, booleans stay booleans.
 class XlsxReader final
 {

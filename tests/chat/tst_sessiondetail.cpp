@@ -17,6 +17,7 @@
 #include "IHVCodec.h"
 #include "MessageDB.h"
 #include "MsgRecordsBody.h"
+#include "PlainCodec.h"
 #include "SessionData.h"
 #include "TestHome.h"
 
@@ -33,21 +34,6 @@ IContextService* ctx()
 {
     return HVPlatform::instance()->getContextService();
 }
-
-// Bodies "<id>|<text>".
-class PlainCodec final : public IHVCodec
-{
-public:
-    QString Encode(HVMessage message) override { return message.getID() + QLatin1Char('|') + message.getBody(); }
-    void Decode(HVMessage& message, QString body) override
-    {
-        const int bar = body.indexOf(QLatin1Char('|'));
-        if (bar > 0)
-            message.setID(body.left(bar));
-        message.setBody(body.mid(bar + 1));
-    }
-    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
-};
 
 struct Person
 {

@@ -17,6 +17,7 @@
 #include "HVUser.h"
 #include "IContextService.h"
 #include "IHVCodec.h"
+#include "PlainCodec.h"
 #include "ProsodyServer.h"
 #include "TestHome.h"
 #include "XmppProbe.h"
@@ -56,20 +57,6 @@ int logCount(const QString& needle)
 }
 
 constexpr auto kMucNs = "http://jabber.org/protocol/muc";
-
-class PlainCodec final : public IHVCodec
-{
-public:
-    QString Encode(HVMessage message) override { return message.getID() + QLatin1Char('|') + message.getBody(); }
-    void Decode(HVMessage& message, QString body) override
-    {
-        const int bar = body.indexOf(QLatin1Char('|'));
-        if (bar > 0)
-            message.setID(body.left(bar));
-        message.setBody(body.mid(bar + 1));
-    }
-    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override {}
-};
 
 class AccountAccess : public HVImAccount
 {
