@@ -15,6 +15,7 @@
 #include "SessionData.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -189,9 +190,13 @@ void EventMessageReceiver::onImConnected()
 {
     if (SessionData::isCustomerService())
         return;
-    HVSession* service = ChatSession::getServiceSession();
-    if (!service)
-        return;
-    if (IImAccountService* im = HVPlatform::instance()->getImAccountService())
-        im->CreateSession(*service);
+    // The first look-up asks the REST service and may take many seconds:
+    // never on the GUI thread. Nobody waits for the room to exist.
+    QThreadPool::globalInstance()->start([] {
+        HVSession* service = ChatSession::getServiceSession();
+        if (!service)
+            return;
+        if (IImAccountService* im = HVPlatform::instance()->getImAccountService())
+            im->CreateSession(*service);
+    });
 }

@@ -50,9 +50,27 @@ class RecordingIm : public FakeImService
 {
 public:
     QStringList memberReloads;
-    QStringList created;
     void GetRoomMembers(const HVSession& session) override { memberReloads << session.getID(); }
-    void CreateSession(const HVSession& session) override { created << session.getID(); }
+    // The service room is created from a pool thread.
+    void CreateSession(const HVSession& session) override
+    {
+        QMutexLocker locker(&m_createdLock);
+        m_created << session.getID();
+    }
+    void clearCreated()
+    {
+        QMutexLocker locker(&m_createdLock);
+        m_created.clear();
+    }
+    QStringList created()
+    {
+        QMutexLocker locker(&m_createdLock);
+        return m_created;
+    }
+
+private:
+    QMutex m_createdLock;
+    QStringList m_created;
 };
 
 class FakePlayer : public NotifyPlayer
@@ -195,7 +213,8 @@ void TestEventHub::init()
     m_player.played.clear();
     m_player.playing = false;
     m_im->memberReloads.clear();
-    m_im->created.clear();
+    QThreadPool::globalInstance()->waitForDone();
+    m_im->clearCreated();
     m_server.clearRequests();
     SessionData::setCustomerService(false);
 }
@@ -445,12 +464,13 @@ void TestEventHub::imConnectedCreatesServiceRoomForUsersOnly()
     SessionData::setCustomerService(true);
     onPlatformThread([&] { events->Notify(7, HVEventMessage()); });
     QTRY_COMPARE(seenCount(7), 1);
-    QVERIFY(m_im->created.isEmpty());
+    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(m_im->created().isEmpty());
 
     SessionData::setCustomerService(false);
     onPlatformThread([&] { events->Notify(7, HVEventMessage()); });
     QTRY_COMPARE(seenCount(7), 2);
-    QVERIFY(m_im->created.contains(QStringLiteral("jzt_0_service")));
+    QTRY_VERIFY(m_im->created().contains(QStringLiteral("jzt_0_service")));
 }
 
 void TestEventHub::ownEventsReachEveryListener()
