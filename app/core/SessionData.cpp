@@ -133,6 +133,14 @@ QMap<int, QuickReplyFrequency> getQuickReplyFrequencies()
     return read(&Values::quickReplyFrequencies);
 }
 
+void countQuickReplyUse(int id)
+{
+    QWriteLocker locker(&values().lock);
+    QuickReplyFrequency& count = values().quickReplyFrequencies[id];
+    count.id = id;
+    ++count.count;
+}
+
 QList<SensitiveWord> getSensitiveWords()
 {
     return read(&Values::sensitiveWords);

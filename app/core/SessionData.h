@@ -43,6 +43,8 @@ QList<QuickReply> getQuickReplies();
 // Also restarts the use counts: one entry with count 0 per reply id.
 void setQuickReplies(const QList<QuickReply>& replies);
 QMap<int, QuickReplyFrequency> getQuickReplyFrequencies();
+// One more use of the reply id; a missing counter starts at 0.
+void countQuickReplyUse(int id);
 
 QList<SensitiveWord> getSensitiveWords();
 void setSensitiveWords(const QList<SensitiveWord>& words);
