@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -46,10 +47,14 @@ void crashAction()
     }
 }
 
+// A write to a page without access: a real SIGSEGV at every optimisation
+// level, where a null write is undefined and may be dropped.
 void segfault()
 {
-    volatile int* p = nullptr;
-    *p = 1;
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        ::abort();
+    *static_cast<volatile int*>(page) = 1;
 }
 
 QStringList applicationFamilies()
