@@ -20,6 +20,7 @@
 #include "LogManager.h"
 #include "LoggerHelper.h"
 #include "SessionData.h"
+#include "WebEngine.h"
 #include "frmlogin.h"
 
 #include <QApplication>
@@ -115,13 +116,6 @@ void initMessageBoxStyle()
 {
     CHVMessageBox::m_gWidth = 360;
     CHVMessageBox::m_gHeight = 254;
-}
-
-// QtWebEngine needs nothing before the application object but shared GL
-// contexts; its sub-processes are its own programs.
-void initializeCef()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void takeAccountKeyAfterLogin(bool& loggedIn)
@@ -294,6 +288,7 @@ void initLogging()
 
 void shutdownApp()
 {
+    shutdownCef();
     HVPlatform::instance()->uninit();
     AppHelper::unregisterKeyInSharedMemory();
     AppHelper::removeFont(QString::fromLatin1(kFontResource), fontFile());
