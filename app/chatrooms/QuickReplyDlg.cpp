@@ -6,7 +6,7 @@
 #include "QuickReplyBody.h"
 #include "QuickReplyFrequencyBody.h"
 #include "QuickReplyItemWidget.h"
-#include "ReplyRelay.h"
+#include "RoomTask.h"
 #include "SessionData.h"
 
 #include <QCheckBox>
@@ -169,13 +169,16 @@ void QuickReplyDlg::OnPushButtonUpdateClicked()
     for (const QuickReplyFrequency& count : counts)
         body.replyList << count;
 
-    ReplyRelay<QuickReplyDlg, SyncReply>::start(this, &QuickReplyDlg::onSynchronised, [body](SyncReply* reply) {
-        // Both replies are looked at here only; the user hears of no failure.
-        reply->upload.quiet = true;
-        reply->list.quiet = true;
-        ApiService::instance()->uploadQuickReplyFrequency(body, &reply->upload);
-        ApiService::instance()->getQuickReplies(QString(), &reply->list);
-    });
+    startRoomTask<SyncReply>(
+        this,
+        [body](SyncReply* reply) {
+            // Both replies are looked at here only; the user hears of no failure.
+            reply->upload.quiet = true;
+            reply->list.quiet = true;
+            ApiService::instance()->uploadQuickReplyFrequency(body, &reply->upload);
+            ApiService::instance()->getQuickReplies(QString(), &reply->list);
+        },
+        [this](void* data) { onSynchronised(data); });
 }
 
 void QuickReplyDlg::onSynchronised(void* data)
