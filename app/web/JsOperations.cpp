@@ -1,8 +1,12 @@
 #include "JsOperations.h"
 
+#include "ApiService.h"
 #include "CHVMessageBox.h"
+#include "ChatRoomDetail.h"
 #include "ChatSession.h"
+#include "EventMessageReceiver.h"
 #include "HVBrowserFrame.h"
+#include "HVEventMessage.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
@@ -12,6 +16,8 @@
 #include "IHVCodec.h"
 #include "IImAccountService.h"
 #include "JsLiteral.h"
+#include "LogRedactor.h"
+#include "NoticeMessage.h"
 #include "RosterProvider.h"
 #include "SessionData.h"
 
@@ -34,6 +40,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcJsOps, "jsoperations")
 
 const QString kErrorTitle = QStringLiteral("错误提示");
+constexpr uint kAppEventShowMessagePage = 1001;
+constexpr int kReloadDelaySeconds = 2;
 
 QString compactJson(const QJsonDocument& document)
 {
@@ -112,6 +120,43 @@ int sessionTypeOf(int kind, const QString& organId, int myOrganId)
     }
 }
 
+// A page's user id: the number before a lower-case "a" (at index > 0), and
+// the suffix from that "a" on.
+struct SplitUid
+{
+    int number = 0;
+    QString suffix;
+};
+
+SplitUid splitUid(const QString& text)
+{
+    SplitUid out;
+    const int a = text.indexOf(QLatin1Char('a'));
+    if (a > 0) {
+        out.number = text.left(a).toInt();
+        out.suffix = text.mid(a);
+    } else {
+        out.number = text.toInt();
+    }
+    return out;
+}
+
+QString memberIdOf(HVUser* user, const QString& suffix)
+{
+    const QString id = user->getID();
+    return id.contains(QLatin1Char('a')) ? id : id + suffix;
+}
+
+// Runs work on the GUI thread and waits for it: sessions of the store are
+// changed only there.
+void onGuiThreadAndWait(const std::function<void()>& work)
+{
+    if (onGuiThread())
+        work();
+    else
+        QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
+}
+
 } // namespace
 
 QString makeOpenTabScript(const QString& type, const QVariantMap& param)
@@ -136,6 +181,7 @@ JsOperations* JsOperations::instance()
 
 JsOperations::JsOperations()
 {
+    m_commands.insert(QStringLiteral("joinChatRoom"), &JsOperations::joinChatRoom);
     m_commands.insert(QStringLiteral("sendChatMessage"), &JsOperations::sendChatMessage);
     m_commands.insert(QStringLiteral("getSessions"), &JsOperations::getSessions);
     m_queuedNames = QStringList { QStringLiteral("joinChatRoom"), QStringLiteral("createChatRoom"),
@@ -232,6 +278,146 @@ JsOperations::SessionProvider JsOperations::sessionProvider()
 {
     QMutexLocker locker(&providerLock());
     return providerStore();
+}
+
+void JsOperations::copyBusinessParams(const QVariantMap& params, HVSession* session) const
+{
+    // QVariantMap iterates in sorted key order.
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (!m_paramKeys.contains(it.key()))
+            session->setExtendParam(it.key(), it.value(), QStringLiteral("business"));
+    }
+}
+
+void JsOperations::joinChatRoom(const QVariantMap& params, HVBrowserFrame*)
+{
+    HVPlatform* platform = HVPlatform::instance();
+    RosterProvider* roster = RosterProvider::instance();
+    const bool notice = params.value(QStringLiteral("notice")).toInt() > 0;
+    QStringList memberIds;
+
+    HVUser* peer = nullptr;
+    QString peerMemberId;
+    const SplitUid uid = splitUid(params.value(QStringLiteral("uid")).toString());
+    if (uid.number > 0) {
+        peer = roster->getUserById(uid.number, QString(), false);
+        if (!peer) {
+            qCWarning(lcJsOps) << "加入聊天室失败: 不合理的参数uid " << LogRedactor::redact(params);
+            reportQueued(QStringLiteral("加入聊天室获取失败: 不合理的参数uid ") + QString::number(uid.number), true);
+            return;
+        }
+        peerMemberId = memberIdOf(peer, uid.suffix);
+        memberIds << peerMemberId;
+    }
+    const QVariantList buids = params.value(QStringLiteral("buids")).toList();
+    for (const QVariant& entry : buids) {
+        const QString buid = entry.toString();
+        if (!roster->getUserByBuId(buid, QString(), false)) {
+            qCWarning(lcJsOps) << "加入聊天室失败: 不合理的参数buid " << LogRedactor::redact(params);
+            reportQueued(QStringLiteral("加入聊天室失败: 不合理的参数buid ") + buid, true);
+            return;
+        }
+        memberIds << buid;
+    }
+    const QString roomId = params.value(QStringLiteral("roomId")).toString();
+    if (roomId.isEmpty()) {
+        reportQueued(QStringLiteral("加入聊天室获取失败: 缺少参数roomId"), true);
+        return;
+    }
+    if (ChatSession::getSessionKind(roomId) == ChatSessionOther) {
+        reportQueued(QStringLiteral("php 创建会话参数roomId:%1不合理").arg(roomId), false);
+        return;
+    }
+
+    QStringList newMembers;
+    bool created = false;
+    if (ChatSession::findSession(roomId)) {
+        onGuiThreadAndWait([&] {
+            HVSession* session = ChatSession::findSession(roomId);
+            if (!session)
+                return;
+            for (const QString& id : memberIds) {
+                if (!session->members().contains(id) && !newMembers.contains(id)) {
+                    newMembers << id;
+                    session->addUser(id);
+                }
+            }
+            copyBusinessParams(params, session);
+        });
+        if (!newMembers.isEmpty()) {
+            if (IImAccountService* im = platform->getImAccountService())
+                im->ModifyMembers(roomId);
+        }
+    } else {
+        created = true;
+        IContextService* context = platform->getContextService();
+        HVUser* me = context ? context->GetMySelf() : nullptr;
+        const QString myId = me ? me->getID() : QString();
+        ChatSession room;
+        room->setID(roomId);
+        room->setType(HV_SESSION_ROOM);
+        if (notice) {
+            ApiResponse<ChatRoomDetail> reply;
+            // A failure only leaves the server's members out: not broadcast.
+            reply.quiet = true;
+            ApiService::instance()->getChatRoomDetail(roomId, 0, &reply);
+            if (reply.isSuccess()) {
+                for (const ChatMemberInfo& member : reply.body.list) {
+                    if (member.isDomains != 0)
+                        room->addAdmin(member.buId);
+                    else
+                        room->addUser(member.buId);
+                }
+            }
+        }
+        if (!myId.isEmpty() && !memberIds.contains(myId))
+            memberIds << myId;
+        for (const QString& id : memberIds) {
+            if (!room->members().contains(id) && !newMembers.contains(id))
+                newMembers << id;
+            room->addUser(id);
+        }
+        if (peer)
+            room.setPeerUser(peer, peerMemberId);
+        copyBusinessParams(params, room.session());
+        ChatSession::createSession(room.session(), true, false);
+    }
+
+    if (notice && !newMembers.isEmpty()) {
+        QThread::sleep(1);
+        QString names;
+        for (const QString& id : newMembers) {
+            if (HVUser* user = roster->getUserByBuId(id, QString(), false))
+                names += QStringLiteral("%1-%2、").arg(user->getNick(), user->getOrgsName());
+        }
+        names.chop(1);
+        IContextService* context = platform->getContextService();
+        HVUser* me = context ? context->GetMySelf() : nullptr;
+        NoticeMessage joined;
+        joined.setID(roomId + QLatin1Char('_') + HVUtils::createObjGuid());
+        joined.setSenderId(me ? me->getID() : QString());
+        joined.setSessionId(roomId);
+        joined.setContentParam(QStringLiteral("subtype"), QStringLiteral("all"));
+        joined.setContentParam(QStringLiteral("businessType"), QStringLiteral("muc_addmember"));
+        joined.setContentParam(QStringLiteral("text"), names + QStringLiteral(" 加入聊天"));
+        if (IImAccountService* im = platform->getImAccountService())
+            im->SendIMMessage(roomId, joined);
+    }
+
+    if (params.value(QStringLiteral("goto")).toInt() > 0) {
+        HVEventMessage open;
+        open.setID(roomId);
+        EventMessageReceiver::instance()->sendEvent(kAppEventShowMessagePage, open);
+        if (created) {
+            QtConcurrent::run([roomId] {
+                QThread::sleep(kReloadDelaySeconds);
+                if (HVSession* session = ChatSession::findSession(roomId)) {
+                    ChatSession::loadSessionDetail(roomId, true);
+                    HVPlatform::instance()->getContextService()->OnUpdateSession(*session, 20);
+                }
+            });
+        }
+    }
 }
 
 void JsOperations::sendChatMessage(const QVariantMap& params, HVBrowserFrame*)

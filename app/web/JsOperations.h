@@ -13,6 +13,7 @@
 
 class ChatSession;
 class HVBrowserFrame;
+class HVSession;
 class QWidget;
 
 // The script that makes the business page open one of its tabs:
@@ -54,6 +55,11 @@ private:
     // A box for a queued command: its frame is checked on the GUI thread.
     void reportQueued(const QString& text, bool withFrame);
 
+    // Page parameters other than the command's own become the room's
+    // business parameters.
+    void copyBusinessParams(const QVariantMap& params, HVSession* session) const;
+
+    void joinChatRoom(const QVariantMap& params, HVBrowserFrame* frame);
     void sendChatMessage(const QVariantMap& params, HVBrowserFrame* frame);
     void getSessions(const QVariantMap& params, HVBrowserFrame* frame);
 

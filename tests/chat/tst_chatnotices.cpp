@@ -1,0 +1,136 @@
+// Notices the client sends into a session itself.
+#include "ApiServiceBase.h"
+#include "ChatMessage.h"
+#include "ChatNotices.h"
+#include "FakePlugins.h"
+#include "FakeRestServer.h"
+#include "HVConfiger.h"
+#include "HVLoginInfo.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "IContextService.h"
+#include "TestHome.h"
+
+#include <QtTest>
+
+namespace {
+
+IContextService* ctx()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+class SendingIm : public FakeImService
+{
+public:
+    QList<QPair<QString, HVMessage>> sent;
+    void SendIMMessage(const QString& sessionId, HVMessage message) override { sent << qMakePair(sessionId, message); }
+};
+
+} // namespace
+
+class TestChatNotices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void noticeSentNotStored_data();
+    void noticeSentNotStored();
+    void unknownSessionSendsNothing();
+    void linkText();
+
+private:
+    TestHome m_home;
+    FakeRestServer m_server;
+    SendingIm* m_im = nullptr;
+};
+
+void TestChatNotices::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_server.setDefaultReply(FakeRestServer::raw(R"({"retCode":"200","result":{}})", "application/json"));
+    ApiServiceBase::RetryInterval = 0;
+    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
+    HVPlatform::instance()->setLoginTimings(0, 20);
+    HVPlatform::instance()->setImServiceFactory([this] {
+        m_im = new SendingIm;
+        return m_im;
+    });
+    HVPlatform::instance()->init(new FakeBusiness, new FakePersistence, new FakeCodec);
+    HVLoginInfo info;
+    info.setID(QStringLiteral("1001"));
+    info.setLoginModel(2);
+    info.setPassword(QStringLiteral("pw"));
+    HVPlatform::instance()->DoLogin(info);
+    QTRY_VERIFY(m_im && m_im->IsActive());
+    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+
+    HVSession room;
+    room.setID(QStringLiteral("jzt_1_room"));
+    room.setType(HV_SESSION_ROOM);
+    QVERIFY(ctx()->OnAddSession(room));
+}
+
+void TestChatNotices::cleanupTestCase()
+{
+    HVPlatform::instance()->uninit();
+}
+
+void TestChatNotices::init()
+{
+    m_im->sent.clear();
+}
+
+void TestChatNotices::noticeSentNotStored_data()
+{
+    QTest::addColumn<int>("subtype");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("all") << 0 << 0;
+    QTest::newRow("own") << 1 << 1;
+    QTest::newRow("none") << 3 << 3;
+}
+
+void TestChatNotices::noticeSentNotStored()
+{
+    QFETCH(int, subtype);
+    QFETCH(int, stored);
+    const quint64 before = QDateTime::currentMSecsSinceEpoch();
+    sendNoticeMessage(QStringLiteral("敏感词提示"), subtype, QStringLiteral("jzt_1_room"));
+    QCOMPARE(m_im->sent.size(), 1);
+    QCOMPARE(m_im->sent.first().first, QStringLiteral("jzt_1_room"));
+    const ChatMessage notice(m_im->sent.first().second);
+    QCOMPARE(notice.getType(), 12u);
+    QCOMPARE(notice.getSessionId(), QStringLiteral("jzt_1_room"));
+    QCOMPARE(notice.getSenderId(), QStringLiteral("1001"));
+    QVERIFY(notice.getID().startsWith(QStringLiteral("1001_")));
+    QVERIFY(notice.getID().size() > 5);
+    QVERIFY(notice.getTime() >= before);
+    QCOMPARE(notice.getSubtype(), stored);
+    QCOMPARE(notice.getText(), QStringLiteral("敏感词提示"));
+    QVERIFY(!ctx()->GetSession(QStringLiteral("jzt_1_room"))->getMessage(notice.getID()));
+}
+
+void TestChatNotices::unknownSessionSendsNothing()
+{
+    sendNoticeMessage(QStringLiteral("x"), 0, QStringLiteral("jzt_1_elsewhere"));
+    QVERIFY(m_im->sent.isEmpty());
+}
+
+void TestChatNotices::linkText()
+{
+    ChatMessage message;
+    setMessageLinkText(message, QStringLiteral("申请加入"));
+    QCOMPARE(message.getLocalParam(QStringLiteral("linkText")).toString(), QStringLiteral("申请加入"));
+    setMessageLinkText(&message, QString());
+    QVERIFY(message.getLocalParam(QStringLiteral("linkText")).toString().isEmpty());
+    setMessageLinkText(nullptr, QStringLiteral("ignored"));
+}
+
+QTEST_GUILESS_MAIN(TestChatNotices)
+#include "tst_chatnotices.moc"
