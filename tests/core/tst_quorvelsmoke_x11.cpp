@@ -154,7 +154,8 @@ void TstQuorvelSmoke::restartTokenLogsInSilently()
     quintptr window = 0;
     QTRY_VERIFY_WITH_TIMEOUT((window = AppHelper::getHwndByProcessId(program.processId())) != 0, 20000);
     QTRY_VERIFY(windowSize(window) != QSize(382, 450) && !windowSize(window).isEmpty());
-    QCOMPARE(bluePixels(window), 0);
+    // The main window after login.
+    QTRY_COMPARE(windowSize(window), QSize(850, 720));
     stop(program);
     QTRY_VERIFY(AppHelper::getRegisterData(key).isNull());
 }

@@ -78,6 +78,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("oum102"), { &StandinRestServer::loginBySms, false } },
         { QStringLiteral("sys014"), { &StandinRestServer::nothing, false } },
         { QStringLiteral("sys107"), { &StandinRestServer::nothing, false } },
+        { QStringLiteral("sys901"), { &StandinRestServer::nothing, false } },
         { QStringLiteral("oum109"), { &StandinRestServer::refreshLogin, true } },
         { QStringLiteral("oum110"), { &StandinRestServer::logout, true } },
         { QStringLiteral("oum111"), { &StandinRestServer::nothing, true } },

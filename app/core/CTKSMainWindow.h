@@ -1,0 +1,221 @@
+#pragma once
+
+#include "ApiResponseHeader.h"
+#include "CHVWindowBase.h"
+#include "HVEventMessage.h"
+#include "HVFileInfo.h"
+#include "HVShadow.h"
+#include "NotifySound.h"
+#include "PushMessage.h"
+
+#include <QMap>
+#include <QRect>
+#include <QVariantMap>
+
+#include <functional>
+
+class CPushButtonOnlineState;
+class CTKSMainMenu;
+class CTKSWebMainWindow;
+class ClassLogInfo;
+class HVAvatar;
+class LoggerView;
+class QButtonGroup;
+class QFrame;
+class QIconMenuButton;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QVBoxLayout;
+struct VipInfoExt;
+
+// The program's own user-interface events, posted through
+// EventMessageReceiver::sendEvent and handled by the main window.
+enum AppEventType : uint
+{
+    AppEventShowMessagePage = 1001,
+    AppEventActivateMainWindow = 1002,
+    AppEventSetMessageCount = 1004,
+    AppEventRecountUnread = 1005,
+    AppEventOpenWebRoute = 1006,
+    AppEventOpenMineRoute = 1007,
+    AppEventSystemNoticeOpened = 1008,
+    AppEventSystemNoticeAction = 1009,
+    AppEventOpenTagManagement = 1010,
+    AppEventRefreshFriends = 1012,
+    AppEventReadReceiptUpdated = 1013,
+    AppEventAgentUpdated = 1014,
+    AppEventRefreshOfflineClients = 1015,
+    AppEventShowFriends = 1016,
+    AppEventOpenEnterpriseSetup = 1017,
+    AppEventRestart = 1018,
+    AppEventReportOperation = 1019,
+    AppEventUserInfoUpdated = 1020,
+    AppEventRefreshVipInfo = 1021,
+    AppEventOpenPersonalInfo = 1022,
+    AppEventOpenMineMenu = 1023,
+    AppEventOpenWordManage = 1024,
+    AppEventOpenMyIntegral = 1025,
+    AppEventMembershipNotice = 1026,
+};
+
+// The main window after login: the side bar with the left menu, the title
+// bar and the stack of the message page and the mine page, plus the web
+// tools window it owns. One per process.
+class CTKSMainWindow : public CHVWindowBase
+{
+    Q_OBJECT
+
+public:
+    static CTKSMainWindow* instance();
+    // The window when it exists; never creates it.
+    static CTKSMainWindow* existingInstance();
+    static void releaseInstance();
+
+    // Makes the message page; without one a blank page stands in.
+    static void setMessagePageFactory(std::function<QWidget*()> factory);
+    // Starts a fresh copy of the program (program, arguments); by default a
+    // detached process.
+    static void setProgramLauncher(std::function<bool(const QString&, const QStringList&)> launcher);
+    // Ends the event loop with a code; by default QCoreApplication::exit.
+    static void setLoopExit(std::function<void(int)> exit);
+
+    // Whether a membership record locks the left menu.
+    static bool isMembershipLocked(const VipInfoExt& vip);
+
+    void selectMenu(const QString& link);
+    void showWebMainWindow();
+    void onHotKey(uint nativeModifiers, uint nativeKey);
+    void restartApp(bool reportOffline, bool relogin);
+
+    void refreshOnlineState();
+    void reloadVipInfo();
+    void reportOperation(int operatorType, const QString& code);
+    void openPersonalMode();
+    void openWordManage(int tab);
+    void openMyIntegral();
+    void refreshOwnAvatar();
+    void refreshMenuButtons();
+
+    // "config.ini" in the program folder.
+    static QString readConfigValue(const QString& group, const QString& key);
+    static bool writeConfigValue(const QString& group, const QString& key, const QString& value);
+
+    void minimizeWindow() override;
+    void maximizeWindow() override;
+    void restoreWindow() override;
+    void closeWindow() override;
+    void smartLayout() override;
+    QWidget* getAttachedWindow() override;
+
+    const QMap<QString, QWidget*>& buttonsByLink() const { return m_buttonsByLink; }
+    const QMap<QString, QIconMenuButton*>& buttonsByCode() const { return m_buttonsByCode; }
+    QStackedWidget* stackedWidgetMainOption() const { return m_stackedWidgetMainOption; }
+    QWidget* pageMsgPage() const { return m_pageMsgPage; }
+    QWidget* pageMinePage() const { return m_pageMinePage; }
+    CTKSWebMainWindow* webMainWindow() const { return m_webMainWindow; }
+    CTKSMainMenu* controlMenu() const { return m_controlMenu; }
+    QFrame* frameMainOption() const { return m_frameMainOption; }
+    QFrame* frameMenus() const { return m_frameMenus; }
+    QFrame* frameMain() const { return m_frameMain; }
+    HVAvatar* labelAvter() const { return m_labelAvter; }
+    CPushButtonOnlineState* pushButtonOnlineState() const { return m_pushButtonOnlineState; }
+    QPushButton* pushButtonLogout() const { return m_pushButtonLogout; }
+    LoggerView* loggerView() const { return m_loggerView; }
+    ClassLogInfo* logAppender() const { return m_logAppender; }
+    bool isSmartLayoutOn() const { return m_smartLayoutOn; }
+    bool isDragging() const { return m_dragging; }
+    bool askAgain() const { return m_askAgain; }
+
+public slots:
+    void onMenuChange(QString link, QVariantMap param);
+    void onOnlineEmptyClicked();
+    void onOnlineLeaveClicked();
+    void onOnlineBusyClicked();
+    void on_pushButtonOnlineState_clicked();
+    void on_logout();
+    void on_about();
+    void on_log();
+    void on_pushButtonLogout_clicked();
+    void setFriendMsgCount(bool bShow, int nCount);
+    void on_startflushWindow();
+    void on_reflushWinow();
+    void onNotifyUIEvent(uint type, HVEventMessage msg);
+    void onAppRemoteLogin(ApiResponseHeader respon);
+    void onUpdateAvatar(int type, QString avatar);
+    void on_apiGetVipInfo_finished(void* respon);
+    void on_pushMessage(PushMessage pushMsg);
+    void updateMenuItem();
+    void onPhpUpdateFinished(bool restartNeeded);
+    void OnDownloadMenuIconFinished(const HVFileInfo& file, uint ret);
+    void OnMsgDoubleClick();
+    void jumpToMyVip();
+    void initLoggerData(QString message, int messageType);
+
+protected:
+    explicit CTKSMainWindow(QWidget* parent = nullptr);
+    ~CTKSMainWindow() override;
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
+
+private:
+    void initWindow();
+    void buildForm();
+    void initAccountData();
+    void buildLeftMenu();
+    void setWorkStatus(int status);
+    void onWorkStatusReply(void* data);
+    // Sign-off in the background, then a fresh start with the same arguments.
+    void signOffAndRelaunch();
+    void relaunchWithSameArguments();
+    void runInMinePage(const QString& script);
+    void runInToolsPage(const QString& script);
+    void showMinePageRoute(const QString& script);
+    bool menuLocked() const;
+    void refreshShadow();
+    void fixNormalSize();
+
+    // Form.
+    QFrame* m_frameMain = nullptr;
+    QFrame* m_frameTKSMain = nullptr;
+    QFrame* m_frameMainOption = nullptr;
+    QFrame* m_frameAccount = nullptr;
+    HVAvatar* m_labelAvter = nullptr;
+    CPushButtonOnlineState* m_pushButtonOnlineState = nullptr;
+    QFrame* m_frameMenus = nullptr;
+    QVBoxLayout* m_layoutMenus = nullptr;
+    QPushButton* m_pushButtonLogout = nullptr;
+    QLabel* m_label = nullptr;
+    QFrame* m_frameContent = nullptr;
+    CTKSMainMenu* m_controlMenu = nullptr;
+    QStackedWidget* m_stackedWidgetMainOption = nullptr;
+    QWidget* m_pageMsgPage = nullptr;
+    QWidget* m_pageMinePage = nullptr;
+
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+    QButtonGroup* m_menuGroup = nullptr;
+    QMap<QString, QWidget*> m_buttonsByLink;
+    QTimer* m_flashTimer = nullptr;
+    qint64 m_lastFlash = 0;
+    QWidget* m_cardPopup = nullptr;
+    ClassLogInfo* m_logAppender = nullptr;
+    LoggerView* m_loggerView = nullptr;
+    bool m_askAgain = true;
+    bool m_smartLayoutOn = false;
+    QRect m_savedGeometry;
+    bool m_shadowCreated = false;
+    int m_screenWidth = 0;
+    int m_screenHeight = 0;
+    CTKSWebMainWindow* m_webMainWindow = nullptr;
+    bool m_webWindowShownOnce = false;
+    QMap<QString, QIconMenuButton*> m_buttonsByCode;
+    QString m_iconFolder;
+    HVShadow m_shadow;
+    NotifySound m_sounds;
+    bool m_workStatusRequestRunning = false;
+};

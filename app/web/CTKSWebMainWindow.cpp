@@ -1,0 +1,216 @@
+#include "CTKSWebMainWindow.h"
+
+#include "CTKSMainMenu.h"
+#include "QIconPushButton.h"
+#include "WebPageAccess.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+CTKSWebMainWindow* g_webMainWindow = nullptr;
+
+namespace {
+
+QRect availableArea()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
+CTKSWebMainWindow::CTKSWebMainWindow(QWidget* parent)
+    : CHVWindowBase(parent)
+{
+    setWindowTitle(QGuiApplication::applicationDisplayName());
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint);
+    setWindowOpacity(0.99);
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("webtoolsmainwnd"));
+    resize(754, 557);
+    setWindowTitle(QStringLiteral("工具集"));
+    auto* verticalLayout = new QVBoxLayout(this);
+    verticalLayout->setSpacing(0);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameMain = new QFrame(this);
+    m_frameMain->setObjectName(QStringLiteral("frameMain"));
+    m_frameMain->setFrameShape(QFrame::NoFrame);
+    m_frameMain->setFrameShadow(QFrame::Raised);
+    verticalLayout->addWidget(m_frameMain);
+    m_verticalLayoutMain = new QVBoxLayout(m_frameMain);
+    m_verticalLayoutMain->setSpacing(0);
+    m_verticalLayoutMain->setContentsMargins(0, 0, 0, 0);
+    m_webToolsPage = WebPageAccess::createToolsPage(m_frameMain);
+    m_webToolsPage->setObjectName(QStringLiteral("webToolsPage"));
+    m_verticalLayoutMain->addWidget(m_webToolsPage);
+    m_webToolsPage->setStyleSheet(QStringLiteral("background-color:#ffffff;border:0px;"));
+
+    m_titleBar = new CTKSMainMenu(m_frameMain);
+    m_titleBar->setFixedHeight(26);
+    m_titleBar->setStyleSheet(QStringLiteral("QFrame{background-color:#4FB4FF;border:0px;}"));
+    m_titleBar->setCloseVisible(false);
+    m_titleBar->setTitle(QGuiApplication::applicationDisplayName(), QString());
+    QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    m_titleBar->setIcon(folder + QStringLiteral("Resources") + QDir::separator() + QStringLiteral("phplogo.png"));
+
+    auto* hide = new QIconPushButton(m_titleBar);
+    hide->setObjectName(QStringLiteral("pushButtonWebToolsHide"));
+    hide->setFixedSize(34, 26);
+    hide->setStyleSheet(QStringLiteral(
+        "QPushButton{border:0px;background-color:transparent;}QPushButton:hover{background-color:#459FE2;}"));
+    const QString icon = QStringLiteral(":/Resources/mainmenu/sysMenu/webMenu/收起.png");
+    hide->SetIcon(icon, icon, icon, 14);
+    hide->setToolTip(QStringLiteral("收起"));
+    hide->setCursor(Qt::PointingHandCursor);
+    connect(hide, &QPushButton::clicked, this, &CTKSWebMainWindow::on_pushButtonWebToolsHide_clicked);
+    m_titleBar->addWidget(hide);
+
+    m_verticalLayoutMain->insertWidget(0, m_titleBar);
+    m_verticalLayoutMain->setStretch(1, 1);
+    // A page that asks to close collapses the window.
+    if (m_webToolsPage->metaObject()->indexOfSignal("closeBrowser()") >= 0)
+        connect(m_webToolsPage, SIGNAL(closeBrowser()), this, SLOT(on_pushButtonWebToolsHide_clicked()));
+}
+
+CTKSWebMainWindow::~CTKSWebMainWindow()
+{
+    if (g_webMainWindow == this)
+        g_webMainWindow = nullptr;
+}
+
+void CTKSWebMainWindow::attachTitleBar(bool attached)
+{
+    m_titleBar->setAttached(attached);
+    m_titleBar->installEventFilter(this);
+    m_frameMain->installEventFilter(this);
+}
+
+void CTKSWebMainWindow::updateShadow()
+{
+    if (m_shadowCreated)
+        m_shadow.Update();
+}
+
+void CTKSWebMainWindow::setFrameBorder(bool full)
+{
+    m_frameMain->setStyleSheet(full ? QStringLiteral(".QFrame{background:#ffffff;border:1px solid #d3dce6;}")
+                                    : QStringLiteral(".QFrame{background:#ffffff;border:1px solid #d3dce6;"
+                                                     "border-left:0px;}"));
+}
+
+void CTKSWebMainWindow::minimizeWindow()
+{
+    m_normalGeometry = geometry();
+    CHVWindowBase::minimizeWindow();
+}
+
+void CTKSWebMainWindow::maximizeWindow()
+{
+    const QRect before = geometry();
+    CHVWindowBase::maximizeWindow();
+    m_titleBar->setMaximizedState(true);
+    const QRect area = availableArea();
+    if (before != area)
+        m_normalGeometry = before;
+    setFixedSize(area.size());
+    setGeometry(area);
+}
+
+void CTKSWebMainWindow::restoreWindow()
+{
+    CHVWindowBase::restoreWindow();
+    m_titleBar->setMaximizedState(false);
+    if (m_normalGeometry.width() < 1) {
+        const QRect area = availableArea();
+        setFixedSize(1000, area.height() - 60);
+        CHVWindowBase* main = CTKSMainMenu::mainWindow();
+        move((main ? main->x() : 0) + 80, 30);
+    } else {
+        setFixedSize(m_normalGeometry.size());
+        setGeometry(m_normalGeometry);
+    }
+    m_normalGeometry = geometry();
+}
+
+void CTKSWebMainWindow::closeWindow()
+{
+    close();
+}
+
+void CTKSWebMainWindow::on_pushButtonWebToolsHide_clicked()
+{
+    hide();
+    if (CHVWindowBase* main = CTKSMainMenu::mainWindow())
+        main->restoreWindow();
+}
+
+bool CTKSWebMainWindow::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        updateShadow();
+        break;
+    case QEvent::WinIdChange:
+        m_shadow.Create(this);
+        m_shadow.SetDarkness(50);
+        m_shadow.SetSharpness(20);
+        m_shadow.SetSize(10);
+        m_shadow.SetPosition(0, 2);
+        m_shadowCreated = true;
+        break;
+    default:
+        break;
+    }
+    return CHVWindowBase::event(event);
+}
+
+bool CTKSWebMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == m_titleBar && windowState() != Qt::WindowMaximized && mouse->button() == Qt::LeftButton) {
+            m_dragging = true;
+            m_dragOffset = mouse->globalPos() - pos();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        m_dragging = false;
+        break;
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_dragging && mouse->buttons() != Qt::NoButton) {
+            QPoint target = mouse->globalPos() - m_dragOffset;
+            const QRect area = availableArea();
+            if (!area.contains(target) && target.y() < area.top())
+                target.setY(area.top());
+            move(target);
+        }
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_titleBar) {
+            if (geometry() == availableArea())
+                restoreWindow();
+            else
+                maximizeWindow();
+        }
+        break;
+    default:
+        break;
+    }
+    return CHVWindowBase::eventFilter(watched, event);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "CHVWindowBase.h"
+#include "HVShadow.h"
+
+#include <QRect>
+
+class CTKSMainMenu;
+class QFrame;
+class QVBoxLayout;
+
+// The business web tools window: the tools web application under a blue
+// title bar whose buttons act on this window. Created hidden by the main
+// window, which shows it, docks it beside itself and deletes it.
+class CTKSWebMainWindow : public CHVWindowBase
+{
+    Q_OBJECT
+
+public:
+    explicit CTKSWebMainWindow(QWidget* parent = nullptr);
+    ~CTKSWebMainWindow() override;
+
+    CTKSMainMenu* mainMenu() const { return m_titleBar; }
+    QWidget* webToolsPage() const { return m_webToolsPage; }
+    QFrame* frameMain() const { return m_frameMain; }
+
+    // The title bar acts for this window, which drags it and toggles the
+    // maximised state on a double click.
+    void attachTitleBar(bool attached);
+    void updateShadow();
+    void setFrameBorder(bool full);
+
+    QRect normalGeometry() const { return m_normalGeometry; }
+
+    void minimizeWindow() override;
+    void maximizeWindow() override;
+    void restoreWindow() override;
+    void closeWindow() override;
+
+public slots:
+    void on_pushButtonWebToolsHide_clicked();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QFrame* m_frameMain = nullptr;
+    QVBoxLayout* m_verticalLayoutMain = nullptr;
+    QWidget* m_webToolsPage = nullptr;
+    CTKSMainMenu* m_titleBar = nullptr;
+    HVShadow m_shadow;
+    bool m_shadowCreated = false;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+    QRect m_normalGeometry;
+};
+
+// The tools window of the running main window; null when there is none.
+extern CTKSWebMainWindow* g_webMainWindow;

@@ -1,0 +1,881 @@
+// The main window against a fake REST service and a platform logged in with
+// fake plug-ins; message boxes and menus are answered as a user would.
+#include "ApiResponseHeader.h"
+#include "ApiServiceBase.h"
+#include "AppStartup.h"
+#include "BusinessImplExt.h"
+#include "CDebugMsgDlg.h"
+#include "CPushButtonOnlineState.h"
+#include "CTKSAboutWnd.h"
+#include "CTKSMainMenu.h"
+#include "CTKSMainWindow.h"
+#include "CTKSWebMainWindow.h"
+#include "ClassLogInfo.h"
+#include "EventMessageReceiver.h"
+#include "FakePlugins.h"
+#include "FakeRestServer.h"
+#include "HVCodecImpl.h"
+#include "HVConfiger.h"
+#include "HVEventMessage.h"
+#include "HVLoginInfo.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HvPaths.h"
+#include "IContextService.h"
+#include "LoggerView.h"
+#include "PHPUpdater_wfn.h"
+#include "QIconMenuButton.h"
+#include "QIconPushButton.h"
+#include "SessionData.h"
+#include "TestHome.h"
+
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcTestApi, "api")
+Q_LOGGING_CATEGORY(lcTestGloox, "gloox")
+
+namespace {
+
+QVariantMap paramOf(const FakeRestServer::Recorded& recorded)
+{
+    return QJsonDocument::fromJson(recorded.request.body).object().value("param").toObject().toVariantMap();
+}
+
+AppMenu menuEntry(const QString& code, const QString& link, int mode = 0, const QString& toolsLink = QString())
+{
+    AppMenu entry;
+    entry.code = code;
+    entry.name = code;
+    entry.pcLink = link;
+    entry.mode = mode;
+    entry.toolsPcLink = toolsLink;
+    return entry;
+}
+
+// Answers the program's modal message boxes and menus while a call runs:
+// records each box's text, ticks its check box when asked, and clicks the
+// next scripted button (the positive one when none is scripted).
+class UserAtScreen : public QObject
+{
+public:
+    QStringList boxTexts;
+    QStringList buttons;
+    bool tickCheckBox = false;
+    QStringList menuEntries;
+    QString menuChoice;
+    std::function<void(QWidget*)> otherDialog;
+
+    UserAtScreen()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &UserAtScreen::look);
+        m_timer.start(10);
+    }
+
+private:
+    void look()
+    {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menuEntries.clear();
+            QAction* chosen = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                menuEntries << action->text();
+                if (action->text() == menuChoice)
+                    chosen = action;
+            }
+            if (chosen)
+                menu->setActiveAction(chosen);
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        auto* text = modal->findChild<QLabel*>(QStringLiteral("msgBox_text"));
+        if (!text) {
+            if (otherDialog)
+                otherDialog(modal);
+            return;
+        }
+        boxTexts << text->text();
+        if (tickCheckBox)
+            if (auto* check = modal->findChild<QCheckBox*>(QStringLiteral("msgChcekBox_question")))
+                check->setChecked(true);
+        QPushButton* button = nullptr;
+        if (!buttons.isEmpty())
+            button = modal->findChild<QPushButton*>(buttons.takeFirst());
+        if (!button)
+            button = modal->findChild<QPushButton*>(QStringLiteral("msgBox_btnOk"));
+        if (!button)
+            button = modal->findChild<QPushButton*>(QStringLiteral("msgBox_btnYes"));
+        QVERIFY(button);
+        button->click();
+    }
+
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void defaultMenuOpensOnMessages();
+    void menuClicksSwitchPages();
+    void menuWithoutMessagesStaysOnMine();
+    void appEvents_data();
+    void appEvents();
+    void restartEvent_data();
+    void restartEvent();
+    void signedInElsewhereRestartsIntoLogin();
+    void code300RestartsOnce();
+    void replyCodesShownOrNot_data();
+    void replyCodesShownOrNot();
+    void debugDialogShowsMaskedTexts();
+    void pushGradeRule_data();
+    void pushGradeRule();
+    void pushSignOffRule_data();
+    void pushSignOffRule();
+    void workStatusMenu_data();
+    void workStatusMenu();
+    void failedWorkStatusChangesNothing();
+    void membershipLock_data();
+    void membershipLock();
+    void smartLayoutDocksToolsWindow();
+    void titleBarsActOnTheirWindows();
+    void dragStopsAtScreenTop();
+    void hotKeysThroughFilter();
+    void exitConfirmation();
+    void staffAlwaysAskedOnExit();
+    void aboutBoxVersionText_data();
+    void aboutBoxVersionText();
+    void logViewerGetsMaskedLines();
+    void noLogViewerWithoutDevTools();
+
+private:
+    void useConfig(const QByteArray& extra);
+    CTKSMainWindow* window();
+    QIconMenuButton* button(const QString& link);
+    QStringList launched() const { return m_launched; }
+
+    TestHome m_home;
+    FakeRestServer m_server;
+    QStringList m_launched;
+    QList<int> m_exits;
+};
+
+void TestMainWindow::initTestCase()
+{
+    qputenv("QUORVEL_HOME", m_home.path().toUtf8());
+    QVERIFY(m_server.start());
+    m_server.setDefaultReply(FakeRestServer::raw(R"({"retCode":"200","result":{}})", "application/json"));
+    ApiServiceBase::RetryInterval = 0;
+    useConfig(QByteArray());
+    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
+    HVPlatform::instance()->setLoginTimings(0, 20);
+    HVPlatform::instance()->setImServiceFactory([] { return new FakeImService; });
+    HVPlatform::instance()->init(new FakeBusiness, new FakePersistence, new HVCodecImpl);
+    HVLoginInfo info;
+    info.setID(QStringLiteral("1001"));
+    info.setLoginModel(2);
+    info.setPassword(QStringLiteral("pw"));
+    HVPlatform::instance()->DoLogin(info);
+    QTRY_VERIFY(HVPlatform::instance()->getImAccountService()
+        && HVPlatform::instance()->getImAccountService()->IsActive());
+    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    // The content updater's loop has no part in these tests.
+    PHPUpdater_wfn::instance()->requestStop();
+    CTKSMainWindow::setProgramLauncher([this](const QString&, const QStringList& args) {
+        m_launched << args.join(QLatin1Char(' '));
+        return true;
+    });
+    CTKSMainWindow::setLoopExit([this](int code) { m_exits << code; });
+}
+
+void TestMainWindow::useConfig(const QByteArray& extra)
+{
+    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"), "[General]\n" + extra));
+    HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+}
+
+void TestMainWindow::init()
+{
+    m_server.clearRequests();
+    m_launched.clear();
+    m_exits.clear();
+    g_restartArgs.clear();
+    SessionData::setAppMenuRoot(BusinessImplExt::defaultAppMenu());
+    SessionData::setVipInfo(VipInfoExt());
+    SessionData::setCustomerService(false);
+    UserInfo user;
+    user.bindPhone = QStringLiteral("13800000001");
+    user.organID = 7;
+    SessionData::setUserInfo(user);
+    QFile::remove(m_home.filePath(QStringLiteral("config.ini")));
+}
+
+void TestMainWindow::cleanup()
+{
+    CTKSMainWindow::releaseInstance();
+    QThreadPool::globalInstance()->waitForDone();
+    useConfig(QByteArray());
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    HVPlatform::instance()->uninit();
+}
+
+CTKSMainWindow* TestMainWindow::window()
+{
+    return CTKSMainWindow::instance();
+}
+
+QIconMenuButton* TestMainWindow::button(const QString& link)
+{
+    return qobject_cast<QIconMenuButton*>(window()->buttonsByLink().value(link));
+}
+
+void TestMainWindow::defaultMenuOpensOnMessages()
+{
+    CTKSMainWindow* w = window();
+    QCOMPARE(w->size(), QSize(850, 720));
+    QCOMPARE(w->buttonsByLink().keys(),
+        (QStringList { "b_findSaler", "logistics_sendindex", "tkBusinees", "tkMine", "tkMsg", "valuation_index" }));
+    QVERIFY(button("tkMsg")->isChecked());
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 0);
+    QVERIFY(button("tkMine")->isCheckable());
+    QVERIFY(!button("tkBusinees")->isCheckable());
+    QCOMPARE(button("tkMsg")->objectName(), QStringLiteral("5001"));
+    QVERIFY(!w->webMainWindow()->isVisible());
+    QCOMPARE(g_webMainWindow, w->webMainWindow());
+    // The tools window's bar acts for that window and stays out of the list
+    // the main window maximises.
+    QVERIFY(w->webMainWindow()->mainMenu()->isAttached());
+    QVERIFY(!CTKSMainMenu::titleBars().contains(w->webMainWindow()->mainMenu()));
+    QVERIFY(CTKSMainMenu::titleBars().contains(w->controlMenu()));
+}
+
+void TestMainWindow::menuClicksSwitchPages()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    button("tkMine")->click();
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 1);
+    QVERIFY(button("tkMine")->isChecked());
+    QVERIFY(!button("tkMsg")->isChecked());
+    button("tkMsg")->click();
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 0);
+    // A web route opens the tools window and leaves the page alone.
+    button("b_findSaler")->click();
+    QVERIFY(w->webMainWindow()->isVisible());
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 0);
+    // Each click is reported with its menu code.
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/sys107", 3));
+    QStringList codes;
+    for (const FakeRestServer::Recorded& sent : m_server.requests("/ctx/tks2/sys107")) {
+        const QVariantMap op = paramOf(sent).value("userOperator").toMap();
+        QCOMPARE(op.value("bindPhone").toString(), QStringLiteral("13800000001"));
+        QCOMPARE(op.value("operatorType").toInt(), 1);
+        codes << op.value("modelID").toString();
+    }
+    codes.sort();
+    QCOMPARE(codes, (QStringList { "1019", "5001", "5005" }));
+    // First showing places the tools window beside the main window's x.
+    QCOMPARE(w->webMainWindow()->width(), 1000);
+    QCOMPARE(w->webMainWindow()->pos(), QPoint(w->x() + 80, 30));
+}
+
+void TestMainWindow::menuWithoutMessagesStaysOnMine()
+{
+    AppMenuRoot menu;
+    menu.pcLeft << menuEntry("5005", "tkMine") << menuEntry("9", "tkFriends");
+    SessionData::setAppMenuRoot(menu);
+    CTKSMainWindow* w = window();
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 1);
+    QVERIFY(!button("tkMine")->isChecked());
+    // Friends has a button but no page.
+    button("tkFriends")->click();
+    QVERIFY(button("tkFriends")->isChecked());
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 1);
+}
+
+void TestMainWindow::appEvents_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("toolsShown");
+    QTest::addColumn<int>("badge");
+
+    QTest::newRow("1001 message page") << 1001u << QString() << 0 << false << 0;
+    QTest::newRow("1004 unread count") << 1004u << QStringLiteral("12") << 1 << false << 12;
+    QTest::newRow("1006 web route") << 1006u << QStringLiteral("window.x();") << 1 << true << 0;
+    QTest::newRow("1007 mine route") << 1007u << QString() << 1 << false << 0;
+    QTest::newRow("1016 no friends button") << 1016u << QString() << 1 << false << 0;
+    QTest::newRow("1022 personal info") << 1022u << QString() << 1 << false << 0;
+    QTest::newRow("1024 word manage") << 1024u << QStringLiteral("2") << 1 << false << 0;
+    QTest::newRow("1003 unused") << 1003u << QString() << 1 << false << 0;
+}
+
+void TestMainWindow::appEvents()
+{
+    QFETCH(uint, type);
+    QFETCH(QString, info);
+    QFETCH(int, page);
+    QFETCH(bool, toolsShown);
+    QFETCH(int, badge);
+
+    CTKSMainWindow* w = window();
+    w->selectMenu(QStringLiteral("tkMine"));
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 1);
+    HVEventMessage msg;
+    msg.setInfoString(info);
+    EventMessageReceiver::instance()->sendEvent(type, msg);
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), page);
+    QCOMPARE(button("tkMsg")->isChecked(), page == 0);
+    QCOMPARE(w->webMainWindow()->isVisible(), toolsShown);
+    QCOMPARE(button("tkMsg")->GetMsgNum(), badge);
+    QVERIFY(g_restartArgs.isEmpty());
+}
+
+void TestMainWindow::restartEvent_data()
+{
+    QTest::addColumn<QString>("info");
+    QTest::addColumn<int>("signOffs");
+    QTest::newRow("without sign-off") << QStringLiteral("0") << 0;
+    QTest::newRow("with sign-off") << QStringLiteral("1") << 1;
+}
+
+void TestMainWindow::restartEvent()
+{
+    QFETCH(QString, info);
+    QFETCH(int, signOffs);
+    window();
+    HVEventMessage msg;
+    msg.setInfoString(info);
+    EventMessageReceiver::instance()->sendEvent(AppEventRestart, msg);
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum110"), signOffs);
+    QCOMPARE(g_restartArgs.mid(g_restartArgs.size() - 2), (QStringList { "skip_update", "logout" }));
+    QCOMPARE(m_exits, QList<int> { 0 });
+    if (signOffs)
+        QVERIFY(!paramOf(m_server.lastRequest("/ctx/tks2/oum110")).contains("workStatus"));
+}
+
+void TestMainWindow::signedInElsewhereRestartsIntoLogin()
+{
+    window();
+    UserAtScreen user;
+    HVEventMessage msg;
+    EventMessageReceiver::instance()->sendEvent(10, msg);
+    QCOMPARE(user.boxTexts, QStringList { QStringLiteral("您的账号在其他电脑上登录，您将退出系统！") });
+    QCOMPARE(g_restartArgs.last(), QStringLiteral("logout"));
+    QCOMPARE(m_exits, QList<int> { 0 });
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum110"), 0);
+}
+
+void TestMainWindow::code300RestartsOnce()
+{
+    CTKSMainWindow* w = window();
+    UserAtScreen user;
+    ApiResponseHeader reply;
+    reply.setReturnCode(QStringLiteral("300"));
+    reply.setReturnMsg(QStringLiteral("登录已失效"));
+    w->onAppRemoteLogin(reply);
+    w->onAppRemoteLogin(reply);
+    QCOMPARE(user.boxTexts, QStringList { QStringLiteral("登录已失效") });
+    QCOMPARE(m_launched.size(), 1);
+    QCOMPARE(m_exits, QList<int> { 0 });
+    // Same arguments as now, no sign-off and no restart list of its own.
+    QCOMPARE(m_launched.first(), QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
+    QVERIFY(g_restartArgs.isEmpty());
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum110"), 0);
+}
+
+void TestMainWindow::replyCodesShownOrNot_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("success") << "200" << "ok" << false;
+    QTest::newRow("OMB- prefix") << "OMB-001" << "x" << false;
+    QTest::newRow("OGS- prefix") << "OGS-17" << "x" << false;
+    QTest::newRow("SYS-212") << "SYS-212" << "x" << false;
+    QTest::newRow("longer than SYS-212") << "SYS-2120" << "x" << true;
+    QTest::newRow("1001") << "1001" << "x" << false;
+    QTest::newRow("no message") << "500" << "" << false;
+    QTest::newRow("other failure") << "500" << "出错了" << true;
+}
+
+void TestMainWindow::replyCodesShownOrNot()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(bool, shown);
+    CTKSMainWindow* w = window();
+    UserAtScreen user;
+    ApiResponseHeader reply;
+    reply.setReturnCode(code);
+    reply.setReturnMsg(message);
+    w->onAppRemoteLogin(reply);
+    QCOMPARE(user.boxTexts, shown ? QStringList { message } : QStringList());
+}
+
+void TestMainWindow::debugDialogShowsMaskedTexts()
+{
+    useConfig("ClientType=3\n");
+    CTKSMainWindow* w = window();
+    UserAtScreen user;
+    QStringList fields;
+    user.otherDialog = [&fields](QWidget* modal) {
+        auto* dialog = qobject_cast<CDebugMsgDlg*>(modal);
+        QVERIFY(dialog);
+        fields << dialog->lineEditUrl()->text() << dialog->textEditInParam()->toPlainText()
+               << dialog->textEditOutParam()->toPlainText();
+        dialog->reject();
+    };
+    ApiResponseHeader reply;
+    reply.setReturnCode(QStringLiteral("500"));
+    reply.setReturnMsg(QStringLiteral("出错了"));
+    reply.setErrorMsg(QStringLiteral("NullPointer"));
+    reply.setUrl(QStringLiteral("http://127.0.0.1/tks2/oum101"));
+    reply.setPost(QStringLiteral(R"({"param":{"userName":"zhang","passWord":"secret-pw"},"accessToken":"tok-123"})"));
+    reply.setResp(QStringLiteral(R"({"retCode":"500","result":{"imToken":"im-456"}})"));
+    w->onAppRemoteLogin(reply);
+    QCOMPARE(user.boxTexts, QStringList());
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(0), QStringLiteral("http://127.0.0.1/tks2/oum101"));
+    QVERIFY(fields.at(1).contains(QLatin1String("zhang")));
+    for (const char* secret : { "secret-pw", "tok-123", "im-456" })
+        QVERIFY2(!fields.join(' ').contains(QLatin1String(secret)), secret);
+}
+
+void TestMainWindow::pushGradeRule_data()
+{
+    QTest::addColumn<QString>("storedGrade");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("same grade") << "30" << QVariantMap { { "grade", "30" } } << false;
+    QTest::newRow("other grade") << "30" << QVariantMap { { "grade", "20" } } << true;
+    QTest::newRow("no grade, stored one") << "30" << QVariantMap() << true;
+    QTest::newRow("no grade, none stored") << "" << QVariantMap() << false;
+}
+
+void TestMainWindow::pushGradeRule()
+{
+    QFETCH(QString, storedGrade);
+    QFETCH(QVariantMap, params);
+    QFETCH(bool, restarts);
+    VipInfoExt vip;
+    vip.grade = storedGrade;
+    SessionData::setVipInfo(vip);
+    CTKSMainWindow* w = window();
+    UserAtScreen user;
+    PushMessage push;
+    push.busiType = QStringLiteral("6004");
+    push.noticeType = 300;
+    push.content = QStringLiteral("会员等级已变更");
+    push.params = params;
+    w->on_pushMessage(push);
+    QCOMPARE(user.boxTexts, restarts ? QStringList { push.content } : QStringList());
+    QCOMPARE(m_launched.size(), restarts ? 1 : 0);
+    QCOMPARE(m_exits.size(), restarts ? 1 : 0);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum110"), restarts ? 1 : 0);
+}
+
+void TestMainWindow::pushSignOffRule_data()
+{
+    QTest::addColumn<int>("isMain");
+    QTest::addColumn<bool>("delayed");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("sub-account") << 0 << false << true;
+    QTest::newRow("main account") << 1 << false << false;
+    QTest::newRow("sub-account, offline-stored") << 0 << true << false;
+}
+
+void TestMainWindow::pushSignOffRule()
+{
+    QFETCH(int, isMain);
+    QFETCH(bool, delayed);
+    QFETCH(bool, restarts);
+    UserInfo user = SessionData::getUserInfo();
+    user.isMain = isMain;
+    SessionData::setUserInfo(user);
+    CTKSMainWindow* w = window();
+    HVMessage source;
+    source.setDelay(delayed);
+    PushMessage push;
+    push.busiType = QStringLiteral("6001");
+    push.noticeType = 300;
+    push.setMessage(&source);
+    w->on_pushMessage(push);
+    QCOMPARE(m_launched.size(), restarts ? 1 : 0);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum110"), restarts ? 1 : 0);
+}
+
+void TestMainWindow::workStatusMenu_data()
+{
+    QTest::addColumn<bool>("staff");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("staff hangs up") << true << QStringList { "在线", "挂起" } << "挂起" << 2 << "挂起";
+    QTest::newRow("others are busy") << false << QStringList { "在线", "离开", "忙碌" } << "忙碌" << 3 << "忙碌";
+    QTest::newRow("others leave") << false << QStringList { "在线", "离开", "忙碌" } << "离开" << 2 << "离开";
+}
+
+void TestMainWindow::workStatusMenu()
+{
+    QFETCH(bool, staff);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, choice);
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    SessionData::setCustomerService(staff);
+    CTKSMainWindow* w = window();
+    w->show();
+    // Staff start away, everyone else online.
+    QCOMPARE(SessionData::getUserInfo().workStatus, staff ? 2 : 1);
+    QVERIFY(w->pushButtonOnlineState()->isEnabled());
+    UserAtScreen user;
+    user.menuChoice = choice;
+    w->pushButtonOnlineState()->click();
+    QCOMPARE(user.menuEntries, entries);
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/oum111", 1));
+    QTRY_COMPARE(SessionData::getUserInfo().workStatus, status);
+    QCOMPARE(paramOf(m_server.lastRequest("/ctx/tks2/oum111")).value("workStatus").toInt(), status);
+    QCOMPARE(w->pushButtonOnlineState()->text(), shown);
+}
+
+void TestMainWindow::failedWorkStatusChangesNothing()
+{
+    m_server.setReply("/ctx/tks2/oum111",
+        FakeRestServer::raw(R"({"retCode":"500","retMsg":"失败","result":{}})", "application/json"));
+    CTKSMainWindow* w = window();
+    UserAtScreen user;
+    w->onOnlineBusyClicked();
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/oum111", 1));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(SessionData::getUserInfo().workStatus, 1);
+    m_server.setReply("/ctx/tks2/oum111", FakeRestServer::raw(R"({"retCode":"200","result":{}})", "application/json"));
+}
+
+void TestMainWindow::membershipLock_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("grade");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("no membership") << 0 << "" << false;
+    QTest::newRow("expired") << 2 << "30" << true;
+    QTest::newRow("active, grade 30") << 1 << "30" << false;
+    QTest::newRow("active, other grade") << 1 << "20" << true;
+}
+
+void TestMainWindow::membershipLock()
+{
+    QFETCH(int, status);
+    QFETCH(QString, grade);
+    QFETCH(bool, locked);
+    CTKSMainWindow* w = window();
+    const QVariantMap vip { { "status", status }, { "grade", grade } };
+    m_server.setReply("/ctx/tks2/mbq001",
+        FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", QVariantMap { { "mbInfoExt", vip } } } }));
+    EventMessageReceiver::instance()->sendEvent(AppEventRefreshVipInfo, HVEventMessage());
+    QTRY_COMPARE(SessionData::getVipInfo().status, status);
+    QTRY_COMPARE(button("tkMsg")->isEnabled(), !locked);
+    for (const QString& link : w->buttonsByLink().keys())
+        QCOMPARE(button(link)->isEnabled(), !locked || link == QLatin1String("tkMine"));
+    // While locked every page switch lands on the personal page.
+    w->onMenuChange(QStringLiteral("tkMsg"), QVariantMap());
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), locked ? 1 : 0);
+    QCOMPARE(button("tkMine")->isChecked(), locked);
+
+    // Lifting the lock enables everything again.
+    m_server.setReply("/ctx/tks2/mbq001", FakeRestServer::json(QVariantMap { { "retCode", "200" },
+                                              { "result", QVariantMap { { "mbInfoExt", QVariantMap() } } } }));
+    w->reloadVipInfo();
+    QTRY_VERIFY(button("tkMsg")->isEnabled());
+    QVERIFY(w->frameMenus()->isEnabled());
+    m_server.setReply("/ctx/tks2/mbq001", FakeRestServer::raw(R"({"retCode":"200","result":{}})", "application/json"));
+}
+
+void TestMainWindow::smartLayoutDocksToolsWindow()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect before = w->geometry();
+    w->showWebMainWindow();
+    w->smartLayout();
+    QVERIFY(w->isSmartLayoutOn());
+    QCOMPARE(w->geometry(), QRect(0, 0, 850, area.height()));
+    const int toolsWidth = qMax(area.width() - 850, 1000);
+    QCOMPARE(w->webMainWindow()->geometry(), QRect(area.width() - toolsWidth, 0, toolsWidth, area.height()));
+    // A second smart layout keeps the first saved geometry.
+    w->smartLayout();
+    // Restoring while the tools window shows keeps the layout.
+    w->restoreWindow();
+    QVERIFY(w->isSmartLayoutOn());
+    // Collapsing the tools window gives the main window its place back.
+    w->webMainWindow()->on_pushButtonWebToolsHide_clicked();
+    QVERIFY(!w->isSmartLayoutOn());
+    QCOMPARE(w->geometry(), before);
+    QCOMPARE(w->maximumSize(), QSize(850, 720));
+}
+
+void TestMainWindow::titleBarsActOnTheirWindows()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    w->showWebMainWindow();
+    CTKSWebMainWindow* tools = w->webMainWindow();
+    CTKSMainMenu* bar = tools->mainMenu();
+    const QRect normal = tools->geometry();
+
+    bar->pushButtonRestoreMax()->click();
+    QCOMPARE(tools->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    QVERIFY(!(w->windowState() & Qt::WindowMaximized));
+    QCOMPARE(bar->pushButtonRestoreMax()->toolTip(), QStringLiteral("还原"));
+    // The main window's bar did not follow: it is not in the list.
+    QVERIFY(!w->controlMenu()->pushButtonRestoreMax()->isChecked());
+    bar->pushButtonRestoreMax()->click();
+    QCOMPARE(tools->geometry(), normal);
+
+    // Smart layout always asks the main window.
+    bar->pushButtonSmartLayout()->click();
+    QVERIFY(w->isSmartLayoutOn());
+    w->webMainWindow()->on_pushButtonWebToolsHide_clicked();
+
+    // The help entry of an attached bar does nothing; the main bar reports it.
+    bar->on_pushButtonHelp_clicked();
+    w->controlMenu()->on_pushButtonHelp_clicked();
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/sys107", 1));
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(m_server.requestCount("/ctx/tks2/sys107"), 1);
+    QCOMPARE(paramOf(m_server.lastRequest("/ctx/tks2/sys107")).value("userOperator").toMap().value("operatorType").toInt(),
+        4);
+
+    w->controlMenu()->pushButtonMin()->click();
+    QVERIFY(w->windowState() & Qt::WindowMinimized);
+    QVERIFY(!(tools->windowState() & Qt::WindowMinimized));
+}
+
+void TestMainWindow::dragStopsAtScreenTop()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    w->move(area.left() + 100, area.top() + 100);
+    QWidget* bar = w->frameMainOption();
+    const QPoint grip(25, 400);
+    const QPoint start = bar->mapToGlobal(grip);
+    QMouseEvent press(QEvent::MouseButtonPress, grip, start, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QVERIFY(w->isDragging());
+    const QPoint up = start + QPoint(30, -1000);
+    QMouseEvent move(QEvent::MouseMove, bar->mapFromGlobal(up), up, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QCOMPARE(w->pos(), QPoint(area.left() + 130, area.top()));
+    QMouseEvent release(QEvent::MouseButtonRelease, grip, up, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    QVERIFY(!w->isDragging());
+
+    // No drag while maximised, and none from the mine page.
+    w->maximizeWindow();
+    QApplication::sendEvent(bar, &press);
+    QVERIFY(!w->isDragging());
+    w->restoreWindow();
+    QMouseEvent pagePress(QEvent::MouseButtonPress, QPoint(5, 5), w->pageMinePage()->mapToGlobal(QPoint(5, 5)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w->pageMinePage(), &pagePress);
+    QVERIFY(!w->isDragging());
+}
+
+void TestMainWindow::hotKeysThroughFilter()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    // A key press in any window of the program reaches the filter.
+    QWidget other;
+    auto* edit = new QLineEdit(&other);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(!w->webMainWindow()->isVisible());
+    QTest::keyClick(edit, Qt::Key_Y, Qt::AltModifier | Qt::ShiftModifier);
+    QVERIFY(w->webMainWindow()->isVisible());
+    w->webMainWindow()->hide();
+    QTest::keyClick(edit, Qt::Key_Y, Qt::AltModifier);
+    QVERIFY(w->webMainWindow()->isVisible());
+
+    w->minimizeWindow();
+    QVERIFY(w->windowState() & Qt::WindowMinimized);
+    QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier);
+    QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+}
+
+void TestMainWindow::exitConfirmation()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    {
+        // Cancel keeps the window.
+        UserAtScreen user;
+        user.buttons = QStringList { "msgBox_btnCancel" };
+        QVERIFY(!w->close());
+        QCOMPARE(user.boxTexts, QStringList { QStringLiteral("确认退出？") });
+        QVERIFY(w->isVisible());
+        QVERIFY(m_exits.isEmpty());
+    }
+    w->showWebMainWindow();
+    {
+        UserAtScreen user;
+        user.tickCheckBox = true;
+        QVERIFY(w->close());
+        QCOMPARE(user.boxTexts, QStringList { QStringLiteral("确认退出？") });
+    }
+    QVERIFY(!w->webMainWindow()->isVisible());
+    QCOMPARE(m_exits, QList<int> { 0 });
+    QSettings config(m_home.filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+    QCOMPARE(config.value(QStringLiteral("EXIT/exitAskAgain")).toString(), QStringLiteral("0"));
+    QTRY_COMPARE(m_server.requestCount("/ctx/tks2/oum110"), 1);
+    QVERIFY(!paramOf(m_server.lastRequest("/ctx/tks2/oum110")).contains("workStatus"));
+    QCOMPARE(m_server.requestCount("/ctx/tks2/cs013"), 0);
+
+    // The next start does not ask.
+    CTKSMainWindow::releaseInstance();
+    w = window();
+    w->show();
+    UserAtScreen user;
+    QVERIFY(w->close());
+    QCOMPARE(user.boxTexts, QStringList());
+}
+
+void TestMainWindow::staffAlwaysAskedOnExit()
+{
+    QVERIFY(CTKSMainWindow::writeConfigValue(QStringLiteral("EXIT"), QStringLiteral("exitAskAgain"), "0"));
+    SessionData::setCustomerService(true);
+    CTKSMainWindow* w = window();
+    w->show();
+    UserAtScreen user;
+    user.buttons = QStringList { "msgBox_btnHangupQuit" };
+    QVERIFY(w->close());
+    QCOMPARE(user.boxTexts, QStringList { QStringLiteral("确定要退出?") });
+    QTRY_COMPARE(m_server.requestCount("/ctx/tks2/oum110"), 1);
+    QCOMPARE(paramOf(m_server.lastRequest("/ctx/tks2/oum110")).value("workStatus").toInt(), 2);
+    // The quick-reply counters went before the sign-off.
+    QCOMPARE(m_server.requestCount("/ctx/tks2/cs013"), 1);
+    const QList<FakeRestServer::Recorded> all = m_server.requests();
+    int upload = -1;
+    int signOff = -1;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).request.path.endsWith(QLatin1String("cs013")))
+            upload = i;
+        if (all.at(i).request.path.endsWith(QLatin1String("oum110")))
+            signOff = i;
+    }
+    QVERIFY(upload >= 0 && upload < signOff);
+}
+
+void TestMainWindow::aboutBoxVersionText_data()
+{
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("release") << QByteArray("ClientType=2\n") << QString();
+    QTest::newRow("test build") << QByteArray("ClientType=0\n") << QStringLiteral("(测试)");
+    QTest::newRow("development build") << QByteArray("ClientType=3\n") << QStringLiteral("(开发)");
+}
+
+void TestMainWindow::aboutBoxVersionText()
+{
+    QFETCH(QByteArray, config);
+    QFETCH(QString, suffix);
+    useConfig(config);
+    const QString name = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("汇言测试"));
+    SessionData::setServicePhone(QStringLiteral("400-123"));
+    CTKSAboutWnd about;
+    QVERIFY(about.labelSoftVer()->text().endsWith(suffix));
+    QVERIFY(about.labelSoftVer()->text().size() > suffix.size());
+    QCOMPARE(about.labelSoftName()->text(), QStringLiteral("汇言测试"));
+    QVERIFY(!about.labelExplain()->text().contains(QLatin1String("APP_TITLE")));
+    QVERIFY(about.labelExplain()->text().count(QStringLiteral("汇言测试")) >= 2);
+    QCOMPARE(about.label7()->text(), QStringLiteral("服务热线400-123"));
+    QGuiApplication::setApplicationDisplayName(name);
+}
+
+void TestMainWindow::logViewerGetsMaskedLines()
+{
+    useConfig("DevTools=1\n");
+    CTKSMainWindow* w = window();
+    LoggerView* view = w->loggerView();
+    QVERIFY(view);
+    qCDebug(lcTestApi).noquote() << R"(api request URL-x PARAMETS-{"passWord":"pw-secret"} RESPONSE-{})";
+    qCDebug(lcTestGloox).noquote() << "<presence from='a@b'/>";
+    qCDebug(lcTestGloox).noquote() << "<message from='a@b' to='c@d'><body>hi</body></message>";
+    qCDebug(lcTestGloox).noquote() << "\"<message from='pubsub.tks' to='c@d'><event/></message>";
+    QTRY_VERIFY(!view->notifyTextEdit()->toPlainText().isEmpty());
+    QVERIFY(view->apiTextEdit()->toPlainText().contains(QLatin1String("api request")));
+    QVERIFY(!view->apiTextEdit()->toPlainText().contains(QLatin1String("pw-secret")));
+    QVERIFY(view->chatTextEdit()->toPlainText().contains(QLatin1String("<body>hi</body>")));
+    QVERIFY(!view->chatTextEdit()->toPlainText().contains(QLatin1String("presence")));
+    QVERIFY(view->notifyTextEdit()->toPlainText().contains(QLatin1String("pubsub.tks")));
+    QVERIFY(!view->chatTextEdit()->toPlainText().contains(QLatin1String("pubsub.tks")));
+
+    w->on_log();
+    QVERIFY(view->isVisible());
+    view->chatButton()->click();
+    QCOMPARE(view->stackedWidget()->currentIndex(), 1);
+    view->apiButton()->click();
+    QCOMPARE(view->stackedWidget()->currentIndex(), 0);
+    // The system menu has the third entry.
+    UserAtScreen user;
+    user.menuChoice = QStringLiteral("none");
+    w->on_pushButtonLogout_clicked();
+    QCOMPARE(user.menuEntries, (QStringList { "注销", "关于", "日志" }));
+}
+
+void TestMainWindow::noLogViewerWithoutDevTools()
+{
+    CTKSMainWindow* w = window();
+    QVERIFY(!w->loggerView());
+    QVERIFY(!w->logAppender());
+    w->on_log();
+    UserAtScreen user;
+    user.menuChoice = QStringLiteral("none");
+    w->on_pushButtonLogout_clicked();
+    QCOMPARE(user.menuEntries, (QStringList { "注销", "关于" }));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
