@@ -1,5 +1,6 @@
 #include "CListItemWidgetData.h"
 
+#include "CFriendsImpl.h"
 #include "CHVListItem.h"
 #include "ChatListItemWidget.h"
 #include "ChatMessage.h"
@@ -62,8 +63,10 @@ const PushCategory* pushCategoryOf(HVSession* stored)
 QString CListItemWidgetData::getAvatar(CHVListItem* item)
 {
     if (item && item->getItemType() == ServiceOrganItem) {
-        // Organisation logos are not cached locally here; the default stands in.
-        return QString::fromUtf8(kOrganDefault);
+        const int organId = SessionData::getServiceOrganInfo().organ.id;
+        const QString logo = CFriendsImpl::instance()->getLocalImagePath(
+            CFriendsImpl::OrganLogo, QString::number(organId), QString());
+        return !logo.isEmpty() && QFileInfo(logo).isFile() ? logo : QString::fromUtf8(kOrganDefault);
     }
     HVSession* stored = sessionOf(item);
     if (!stored)

@@ -1,0 +1,619 @@
+#include "CMsgChatList.h"
+
+#include "Announcement.h"
+#include "ApiResponse.h"
+#include "ApiService.h"
+#include "BackgroundWorker.h"
+#include "CHVList.h"
+#include "CHVListItem.h"
+#include "CLineEditSearch.h"
+#include "CListItemWidgetData.h"
+#include "CStickMsgItem.h"
+#include "ChatListItemWidget.h"
+#include "ChatSession.h"
+#include "EventMessageReceiver.h"
+#include "HVConfiger.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "IDataPersitenceService.h"
+#include "PushMessageReceiver.h"
+#include "RosterProvider.h"
+#include "ServiceOrganInfo.h"
+#include "ServicePhoneWnd.h"
+#include "ServiceSessionListBody.h"
+#include "SessionData.h"
+
+#include <QGridLayout>
+#include <QScrollBar>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint kEventMessageAdded = 16;
+constexpr uint kEventSessionAdded = 18;
+constexpr uint kAppEventOpenSession = 1001;
+constexpr uint kAppEventUpdateAgent = 1014;
+constexpr uint kAppEventReportOperation = 1019;
+constexpr uint kReportServiceClicked = 5;
+
+IContextService* context()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+void saveSession(HVSession* session)
+{
+    if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
+        store->SaveSession(session);
+}
+
+// Push sessions keep seconds, the others milliseconds: compare seconds.
+qint64 lastSeconds(const HVSession* session)
+{
+    const unsigned long long last = session->getLastTime();
+    return QString::number(last).left(10).toLongLong();
+}
+
+// What the pool fetched for one service session; the sessions themselves
+// are made on the GUI thread.
+struct ServiceSessionFetch
+{
+    ServiceSession record;
+    bool userFound = false;
+    QString userId;
+    QString avatar;
+};
+
+QPointer<CMsgChatList>& liveList()
+{
+    static QPointer<CMsgChatList> list;
+    return list;
+}
+
+void loadDetailInBackground(const QString& id, bool force)
+{
+    QThreadPool::globalInstance()->start([id, force] {
+        ChatSession::loadSessionDetail(id, force);
+        if (HVSession* session = ChatSession::findSession(id))
+            context()->OnUpdateSession(*session, 0);
+    });
+}
+
+CMsgChatList::DetailLoader& detailLoader()
+{
+    static CMsgChatList::DetailLoader loader;
+    return loader;
+}
+
+} // namespace
+
+void CMsgChatList::setDetailLoader(DetailLoader loader)
+{
+    detailLoader() = std::move(loader);
+}
+
+CMsgChatList::CMsgChatList(QWidget* parent)
+    : CChatListBase(parent)
+    , m_detailLoader(detailLoader() ? detailLoader() : DetailLoader(&loadDetailInBackground))
+{
+    m_detailTimer.setInterval(1000);
+    m_detailTimer.setSingleShot(true);
+    connect(&m_detailTimer, &QTimer::timeout, this, &CMsgChatList::on_updateTimeOut);
+    connect(searchEdit(), &QLineEdit::textChanged, this, &CMsgChatList::onSearchItem);
+    connect(PushMessageReceiver::instance(), &PushMessageReceiver::messageReceived, this,
+            &CMsgChatList::on_pushMessage);
+
+    m_itemData = new CListItemWidgetData;
+    list()->setItemData(m_itemData);
+
+    if (!SessionData::isCustomerService()) {
+        addServiceRow();
+        // The look-up may ask the server; the row learns the id on this thread.
+        BackgroundWorker::instance()->start(
+            [] {
+                HVSession* session = ChatSession::getServiceSession();
+                return session ? static_cast<void*>(new QString(session->getID())) : nullptr;
+            },
+            this, &CMsgChatList::onServiceSessionFound);
+    }
+
+    m_announcementHost = new QWidget(mainFrame());
+    m_announcementHost->setObjectName(QStringLiteral("AnnMain"));
+    m_announcementHost->setStyleSheet(QStringLiteral("background-color: rgb(255, 249, 212);"));
+    auto* grid = new QGridLayout(m_announcementHost);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(10, 0, 0, 0);
+    m_announcement = new Announcement(m_announcementHost);
+    m_announcement->setObjectName(QStringLiteral("msgAnnouncement"));
+    m_announcement->setFixedHeight(30);
+    m_announcement->hide();
+    grid->addWidget(m_announcement, 0, 0);
+    mainLayout()->insertWidget(1, m_announcementHost);
+    connect(this, &CMsgChatList::sg_Show, m_announcement, &Announcement::UpdateAnnouncement);
+
+    connect(list()->verticalScrollBar(), &QScrollBar::valueChanged, this, &CMsgChatList::on_scrollbarValueChanged);
+
+    initSessions();
+}
+
+CMsgChatList::~CMsgChatList() = default;
+
+bool CMsgChatList::isServiceKind(int kind)
+{
+    const int serviceKind =
+        HVConfiger::instance()->getSingleGroup().isEmpty() ? ChatSessionService : ChatSessionGroupService;
+    return kind == serviceKind;
+}
+
+void CMsgChatList::initSessions()
+{
+    if (SessionData::isCustomerService()) {
+        loadServiceSessions();
+        return;
+    }
+    auto* sessions = new QList<HVSession*>;
+    for (void* item : context()->GetSpecificList(QStringLiteral("Session"))) {
+        auto* stored = static_cast<HVSession*>(item);
+        if (!stored)
+            continue;
+        ChatSession session(stored);
+        const int kind = session.getSessionKind();
+        if (session.getIsHidden() || kind == ChatSessionOther || isServiceKind(kind))
+            continue;
+        if (kind == ChatSessionPush && session.getSubType() == 0)
+            continue;
+        sessions->append(stored);
+    }
+    loadSessions(sessions);
+}
+
+void CMsgChatList::loadServiceSessions()
+{
+    BackgroundWorker::instance()->start(
+        [] {
+            auto* fetched = new QList<ServiceSessionFetch>;
+            ApiResponse<ServiceSessionListBody> reply;
+            ApiService::instance()->getServiceSessions(&reply);
+            if (!reply.isSuccess())
+                return static_cast<void*>(fetched);
+            for (const ServiceSession& record : qAsConst(reply.body.list)) {
+                if (record.roomId.isEmpty())
+                    continue;
+                ServiceSessionFetch entry;
+                entry.record = record;
+                if (HVUser* user = RosterProvider::instance()->getUserById(record.userId, record.roomId, false)) {
+                    entry.userFound = true;
+                    entry.userId = user->getID();
+                    entry.avatar = user->getAvatar();
+                }
+                fetched->append(entry);
+            }
+            return static_cast<void*>(fetched);
+        },
+        this, &CMsgChatList::onServiceSessionsFetched);
+}
+
+void CMsgChatList::onServiceSessionsFetched(void* data)
+{
+    std::unique_ptr<QList<ServiceSessionFetch>> fetched(static_cast<QList<ServiceSessionFetch>*>(data));
+    auto* sessions = new QList<HVSession*>;
+    if (!fetched) {
+        loadSessions(sessions);
+        return;
+    }
+    for (const ServiceSessionFetch& entry : qAsConst(*fetched)) {
+        const ServiceSession& record = entry.record;
+        HVSession* stored = context()->GetSession(record.roomId);
+        if (!stored) {
+            stored = new HVSession;
+            stored->setType(HV_SESSION_ROOM);
+            stored->setID(record.roomId);
+            stored->setExtendParam(QStringLiteral("unionId"), QStringLiteral("0"), QStringLiteral("business"));
+            stored->setExtendParam(QStringLiteral("unionName"), QString(), QStringLiteral("business"));
+            stored->setExtendParam(QStringLiteral("isHidden"), false, QStringLiteral("business"));
+            const int last = std::max(record.userLastMsgTime, record.csLastMsgTime);
+            stored->setLastTime(QString::number(last).left(10).toULongLong());
+        }
+        ChatSession session(stored);
+        session.setUserId(QString::number(record.userId));
+        session.setNick(record.nickName);
+        session.setOrganAbbr(record.organAbbr);
+        session.setOrganId(QString::number(record.organId));
+        if (entry.userFound) {
+            session.setAvatarLocal(entry.avatar);
+            if (record.isSelf != 0) {
+                session.setBuid(!record.buID.isEmpty() ? record.buID
+                                                       : entry.userId + QLatin1Char('a') + QString::number(record.grpID));
+                session.setUnionId(QString::number(record.grpID));
+            }
+        }
+        sessions->append(stored);
+    }
+    loadSessions(sessions);
+}
+
+void CMsgChatList::loadSessions(void* data)
+{
+    std::unique_ptr<QList<HVSession*>> given(static_cast<QList<HVSession*>*>(data));
+    if (!given)
+        return;
+
+    if (!SessionData::isCustomerService()) {
+        ChatSession::initSystemPushSession();
+        HVSession* system = ChatSession::getPushSession(300, false);
+        if (system && !given->contains(system) && !ChatSession(system).getIsHidden())
+            given->append(system);
+    }
+
+    // New sessions enter the store first, so their rows read the stored copy.
+    QList<HVSession*> sessions;
+    for (HVSession* session : qAsConst(*given)) {
+        if (!session)
+            continue;
+        if (!context()->GetSession(session->getID())) {
+            HVSession* stored = context()->OnAddSession(*session);
+            delete session;
+            session = stored;
+        }
+        if (session)
+            sessions.append(session);
+    }
+
+    std::stable_sort(sessions.begin(), sessions.end(),
+                     [](HVSession* a, HVSession* b) { return lastSeconds(a) > lastSeconds(b); });
+    for (int i = 0; i < sessions.size(); ++i) {
+        HVSession* session = sessions.at(i);
+        const QString id = session->getID();
+        if (findItemBySessionId(id))
+            continue;
+        if (CHVListItem* row = addSession(session))
+            row->update();
+        if (i < DetailRows && context()->GetSession(id))
+            m_detailLoader(id, false);
+    }
+
+    liveList() = this;
+}
+
+QList<HVSession*> CMsgChatList::currentSessions()
+{
+    QList<HVSession*> result;
+    CMsgChatList* self = liveList();
+    if (!self)
+        return result;
+    CHVList* rows = self->list();
+    for (int i = 0; i < rows->count(); ++i) {
+        auto* row = dynamic_cast<CHVListItem*>(rows->item(i));
+        if (!row || row->isHidden() || row->getStickRank() != 0 || row->getSessionID().isEmpty())
+            continue;
+        HVSession* session = ChatSession::findSession(row->getSessionID());
+        if (!session)
+            continue;
+        const int kind = ChatSession(session).getSessionKind();
+        if (kind == ChatSessionOther || kind == ChatSessionPush)
+            continue;
+        if (auto* widget = dynamic_cast<ChatListItemWidget*>(row->getWidget()))
+            session->setPic(widget->avatarPixmap());
+        result.append(session);
+    }
+    return result;
+}
+
+CHVListItem* CMsgChatList::createItem(const QString& sessionId)
+{
+    auto* widget = new ChatListItemWidget(this);
+    CHVListItem* row = list()->addListItem(widget);
+    row->setSessionID(sessionId);
+    row->setSizeHint(QSize(widget->sizeHint().width(), 60));
+    return row;
+}
+
+void CMsgChatList::onServiceSessionFound(void* data)
+{
+    std::unique_ptr<QString> id(static_cast<QString*>(data));
+    if (!id)
+        return;
+    if (CHVListItem* row = serviceRow())
+        row->setSessionID(*id);
+}
+
+CHVListItem* CMsgChatList::addServiceRow()
+{
+    CHVListItem* row = createStickRow(ItemService, 1);
+    row->setData(ServiceRowKey, QString());
+    return row;
+}
+
+CHVListItem* CMsgChatList::addServiceOrganRow()
+{
+    CHVListItem* row = createStickRow(ItemServiceOrgan, 2);
+    row->setData(ServiceOrganRowKey, QString());
+    return row;
+}
+
+CHVListItem* CMsgChatList::serviceRow() const
+{
+    return findItemByType(ItemService);
+}
+
+CHVListItem* CMsgChatList::serviceOrganRow() const
+{
+    return findItemByType(ItemServiceOrgan);
+}
+
+void CMsgChatList::on_scrollbarValueChanged(int)
+{
+    m_detailTimer.stop();
+    m_detailTimer.start();
+}
+
+void CMsgChatList::on_updateTimeOut()
+{
+    m_detailTimer.stop();
+    CHVList* rows = list();
+    QListWidgetItem* top = rows->itemAt(0, 0);
+    int start = top ? rows->row(top) : 0;
+    int counted = 0;
+    for (int i = std::max(0, start); i < rows->count() && counted < DetailRows; ++i) {
+        auto* row = dynamic_cast<CHVListItem*>(rows->item(i));
+        if (!row || row->getSessionID().isEmpty() || row->getItemType() == ItemService || row->isHidden())
+            continue;
+        ++counted;
+        HVSession* session = ChatSession::findSession(row->getSessionID());
+        if (session && !ChatSession(session).isDetailLoaded())
+            m_detailLoader(row->getSessionID(), false);
+    }
+}
+
+void CMsgChatList::showOnTop(CHVListItem* row)
+{
+    row->setHidden(false);
+    list()->setListItemMsgTop(list()->row(row));
+    list()->scrollToTop();
+}
+
+void CMsgChatList::unhide(CHVListItem* row, HVSession* session)
+{
+    row->setHidden(false);
+    ChatSession(session).setIsHidden(false);
+    m_detailLoader(session->getID(), true);
+}
+
+void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
+{
+    CChatListBase::onEventMessage(type, msg);
+    if (type == kAppEventUpdateAgent) {
+        requestStickOrgan();
+        return;
+    }
+    if (type != kEventMessageAdded && type != kEventSessionAdded && type != kAppEventOpenSession)
+        return;
+    const QString id = msg.getID();
+    HVSession* session = ChatSession::findSession(id);
+    if (!session)
+        return;
+    ChatSession chat(session);
+    CHVListItem* row = findItemBySessionId(id);
+
+    if (type == kEventMessageAdded) {
+        HVMessage* message = context()->GetHVMessage(id, msg.getInfoString());
+        if (!message || !message->getIsShow())
+            return;
+        // What the user sent from another device does not reopen a closed chat.
+        if (chat.getIsHidden() && message->getSenderId() == SessionData::getUserInfo().buID)
+            return;
+        if (!row)
+            row = addSession(session);
+        if (!row)
+            return;
+        if (chat.getIsHidden())
+            unhide(row, session);
+        if (row->getItemType() == ItemService && row != currentItem()) {
+            if (auto* stick = dynamic_cast<CStickMsgItem*>(list()->itemWidget(row)))
+                stick->setUnread(static_cast<int>(session->getInc()));
+        }
+        emit sg_notifyMsgNumber();
+        row->update();
+        list()->setListItemMsgTop(list()->row(row));
+        return;
+    }
+
+    if (type == kEventSessionAdded) {
+        if (!row) {
+            if (chat.getIsHidden() || isServiceKind(chat.getSessionKind()))
+                return;
+            row = addSession(session);
+            if (!row)
+                return;
+            row->update();
+        }
+        showOnTop(row);
+        return;
+    }
+
+    // Open this conversation.
+    if (!row) {
+        row = addSession(session);
+        if (!row)
+            return;
+        row->update();
+        showOnTop(row);
+    }
+    if (chat.getIsHidden())
+        unhide(row, session);
+    // A row hidden by an earlier deletion cannot be selected unseen.
+    row->setHidden(false);
+    selectItem(row);
+}
+
+void CMsgChatList::on_pushMessage(PushMessage msg)
+{
+    HVSession* session = ChatSession::getPushSession(msg.noticeType, true);
+    if (session) {
+        CHVListItem* row = findItemBySessionId(session->getID());
+        if (!row)
+            row = addSession(session);
+        if (row) {
+            showOnTop(row);
+            row->update();
+        }
+        ChatSession chat(session);
+        if (chat.getIsHidden()) {
+            chat.setIsHidden(false);
+            saveSession(session);
+        }
+    }
+    emit sg_notifyMsgNumber();
+}
+
+bool CMsgChatList::matches(const QString& text) const
+{
+    for (const QString& keyword : m_keywords) {
+        if (!text.contains(keyword, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+void CMsgChatList::onSearchItem(QString text)
+{
+    m_keywords = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    for (CHVListItem* row : sessionItems())
+        row->setHidden(filterItem(row));
+}
+
+bool CMsgChatList::filterItem(CHVListItem* item)
+{
+    HVSession* stored = item ? ChatSession::findSession(item->getSessionID()) : nullptr;
+    if (!stored)
+        return true;
+    ChatSession session(stored);
+    if (session.getIsHidden())
+        return true;
+    if (session.getSessionKind() == ChatSessionPush)
+        return !matches(m_itemData->getTitle(item));
+    return !(matches(stored->getName()) || matches(session.getOrganAbbr()) || matches(session.getUnionName()));
+}
+
+void CMsgChatList::OnItemWidgetClicked(int type)
+{
+    if (type == ItemServiceOrgan) {
+        if (CHVListItem* row = serviceOrganRow())
+            emit sg_chatItemClicked(row);
+        return;
+    }
+    CHVListItem* row = serviceRow();
+    if (row) {
+        HVEventMessage report;
+        report.setOptionEnum(kReportServiceClicked);
+        EventMessageReceiver::instance()->sendEvent(kAppEventReportOperation, report);
+        emit sg_chatItemClicked(row);
+    }
+    onItemSelected(row);
+    list()->setCurrentItem(row);
+}
+
+void CMsgChatList::on_pushButtonServiceTel_clicked(int type, QPoint pos)
+{
+    if (type != ItemService)
+        return;
+    if (!m_phoneWnd) {
+        m_phoneWnd = std::make_unique<ServicePhoneWnd>();
+        m_phoneWnd->hide();
+    }
+    m_phoneWnd->move(pos);
+    m_phoneWnd->show();
+}
+
+void CMsgChatList::requestStickOrgan()
+{
+    BackgroundWorker::instance()->start(
+        [] {
+            auto* reply = new ApiResponse<ServiceOrganInfo>;
+            ApiService::instance()->getStickOrgan(reply);
+            return static_cast<void*>(reply);
+        },
+        this, &CMsgChatList::on_apiGetStickOrgan_finished);
+}
+
+void CMsgChatList::on_apiGetStickOrgan_finished(void* respon)
+{
+    std::unique_ptr<ApiResponse<ServiceOrganInfo>> reply(static_cast<ApiResponse<ServiceOrganInfo>*>(respon));
+    if (!reply || !reply->isSuccess() || reply->body.organ.id <= 0
+        || !HVConfiger::instance()->getSingleGroup().isEmpty())
+        return;
+    SessionData::setServiceOrganInfo(reply->body);
+    if (CHVListItem* row = serviceOrganRow()) {
+        if (auto* stick = dynamic_cast<CStickMsgItem*>(list()->itemWidget(row)))
+            stick->refresh();
+    } else {
+        addServiceOrganRow();
+    }
+}
+
+void CMsgChatList::showEvent(QShowEvent* event)
+{
+    emit sg_Show();
+    requestStickOrgan();
+    emit sg_notifyMsgNumber();
+    CChatListBase::showEvent(event);
+}
+
+void CMsgChatList::onItemSelected(CHVListItem* item)
+{
+    setCurrentRow(item);
+    CChatListBase::onItemSelected(item);
+    emit sg_notifyMsgNumber();
+}
+
+CHVListItem* CMsgChatList::closeCurrentSession()
+{
+    auto* row = dynamic_cast<CHVListItem*>(list()->currentItem());
+    if (row) {
+        if (HVSession* session = ChatSession::findSession(row->getSessionID())) {
+            session->setInc(0);
+            ChatSession(session).setIsHidden(true);
+            context()->OnUpdateSession(*session, 0);
+            emit sg_notifyMsgNumber();
+        }
+        emit sg_closeSession(row);
+    }
+    setCurrentRow(dynamic_cast<CHVListItem*>(list()->currentItem()));
+    return currentItem();
+}
+
+void CMsgChatList::onStickItem(bool bStick)
+{
+    CHVListItem* row = currentItem();
+    if (!row)
+        return;
+    list()->setListItemStick(list()->row(row), bStick);
+    if (CHVContentWidget* widget = row->getWidget())
+        widget->setStick(bStick);
+}
+
+int CMsgChatList::getUnreadTotal()
+{
+    updateUnread();
+    list()->viewport()->update();
+    int total = 0;
+    for (CHVListItem* row : sessionItems()) {
+        // A row the search hides still counts; a closed or hidden session does not.
+        HVSession* session = ChatSession::findSession(row->getSessionID());
+        if (!session || ChatSession(session).getIsHidden())
+            continue;
+        total += m_itemData->getUnreadCount(row);
+    }
+    if (CHVListItem* row = serviceRow()) {
+        if (HVSession* session = ChatSession::findSession(row->getSessionID()))
+            total += static_cast<int>(session->getInc());
+    }
+    return total;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "AppMenu.h"
+#include "CWidgetBase.h"
+#include "HVEventMessage.h"
+#include "HVFileInfo.h"
+
+#include <QMap>
+#include <QPointer>
+
+#include <functional>
+
+class CHVListItem;
+class CMsgChatList;
+class QFrame;
+class QGridLayout;
+class QHBoxLayout;
+class QIconMenuButton;
+class QStackedWidget;
+
+// The messages page of the main window: shortcut strip and conversation
+// list on the left; on the right the start page, the notification and web
+// pages and one chat view per opened conversation, kept on its row.
+class CMsgChatPage : public CWidgetBase
+{
+    Q_OBJECT
+
+public:
+    // Stack indexes of the fixed pages.
+    enum PageIndex
+    {
+        PageNone = 0,
+        PageSystem = 1,
+        PageNews = 2,
+        PageDeal = 3,
+        PageDFT = 4,
+        PageBusiGroup = 5,
+        PageHCT = 6,
+    };
+
+    // What the page needs of a session's chat view. create builds the view
+    // (parent: the page) and connects it to the page and its list; the other
+    // operations may be left empty.
+    struct ChatViewFactory
+    {
+        std::function<QWidget*(const QString& sessionId, CMsgChatPage* page)> create;
+        std::function<void(QWidget* view, bool stuck)> setStickState;
+        std::function<void(QWidget* view)> hideInputArea;
+        std::function<void(QWidget* view)> focusInput;
+    };
+
+    explicit CMsgChatPage(QWidget* parent = nullptr);
+    ~CMsgChatPage() override;
+
+    void reloadData() override {}
+
+    // The factory of pages made from now on; the default makes a plain page.
+    static void setDefaultChatViewFactory(ChatViewFactory factory);
+    void setChatViewFactory(ChatViewFactory factory) { m_viewFactory = std::move(factory); }
+    // Chat views are QWidgets of this kind unless a factory says otherwise.
+    bool isChatView(QWidget* widget) const;
+
+    CMsgChatList* chatList() const { return framemsgchatlist; }
+    QStackedWidget* stack() const { return stackedWidgetChatView; }
+    QFrame* menuFrame() const { return frameMenu; }
+    QIconMenuButton* menuButton(const QString& code) const { return m_menuButtons.value(code); }
+    QIconMenuButton* newsButton() const { return m_newsButton; }
+    QWidget* adsPage() const { return m_adsPage; }
+    CHVListItem* currentRow() const { return m_currentItem; }
+
+    // The script that makes the business page open a tab.
+    static QString openTabScript(const QString& type, const QVariantMap& param);
+    // Route and parameters of a shortcut menu entry.
+    static QString shortcutRoute(const AppMenu& menu, QVariantMap* param);
+
+public slots:
+    void OnChatItemStick(CHVListItem* pItem, bool bStick);
+    void OnChatItemClicked(CHVListItem* pItem);
+    void OnCloseSession(CHVListItem* pItem);
+    void onCloseSession(QString qsSessionID);
+    void onNotifyMsgNum();
+    void onEventMessage(uint type, HVEventMessage msg);
+    void onShortcutMenuClicked(QIconMenuButton* pButton, AppMenu menu);
+    void OnDownloadShortcutMenuIconFinished(const HVFileInfo& file, uint ret);
+
+private:
+    void buildShortcutMenu();
+    void removeAdsPage();
+    void onAdsLoaded(bool hasAds);
+    void openServiceOrgan();
+    void openServiceRow(CHVListItem* row);
+    void onServiceSessionFound(void* data);
+    void attachServiceView(CHVListItem* row, const QString& id);
+    void onServiceOrganEmployee(void* data);
+    void showRowView(CHVListItem* row);
+    QWidget* createChatView(const QString& sessionId);
+    void dropView(CHVListItem* row, bool now);
+
+    QGridLayout* gridLayout = nullptr;
+    QFrame* frameMenu = nullptr;
+    QHBoxLayout* layoutMenu = nullptr;
+    CMsgChatList* framemsgchatlist = nullptr;
+    QStackedWidget* stackedWidgetChatView = nullptr;
+    QWidget* pageNone = nullptr;
+    QWidget* pageSystem = nullptr;
+    QWidget* pageNews = nullptr;
+    QWidget* pageDeal = nullptr;
+    QWidget* pageDFT = nullptr;
+    QWidget* pageBusiGroup = nullptr;
+    QWidget* pageHCT = nullptr;
+
+    CHVListItem* m_currentItem = nullptr;
+    QMap<QString, QIconMenuButton*> m_menuButtons;
+    QIconMenuButton* m_newsButton = nullptr;
+    QPointer<QWidget> m_adsPage;
+    QWidget* m_audioPage = nullptr;
+    ChatViewFactory m_viewFactory;
+};

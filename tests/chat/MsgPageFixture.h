@@ -1,0 +1,137 @@
+#pragma once
+
+// Shared by the conversation list and message page tests: a seeded context
+// store, a persistence that records what is saved, and row helpers.
+#include "CHVList.h"
+#include "CHVListItem.h"
+#include "ChatSession.h"
+#include "EventMessageReceiver.h"
+#include "HVEventMessage.h"
+#include "HVLoginInfo.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "IDataPersitenceService.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QMetaType>
+#include <QStringList>
+
+Q_DECLARE_METATYPE(CHVListItem*)
+
+namespace msgpage {
+
+inline IContextService* ctx()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+// Keeps the unread count of every session saved, by id.
+class RecordingPersistence final : public IDataPersitenceService
+{
+public:
+    void SaveLoginInfo(HVLoginInfo*) override {}
+    QMap<QString, HVLoginInfo> LoadLoginInfos(QStringList) override { return {}; }
+    void SaveSession(HVSession* session) override
+    {
+        QMutexLocker locker(&mutex);
+        saved.insert(session->getID(), session->getInc());
+    }
+    QMap<QString, HVSession> LoadSessions() override { return {}; }
+    bool IsDatabaseExisting() override { return true; }
+    void DeleteSession(HVSession*) override {}
+    void SaveMessage(HVMessage*) override {}
+    QMap<QString, HVMessage> LoadMessages(QString, int) override { return {}; }
+
+    bool wasSaved(const QString& id, unsigned int inc)
+    {
+        QMutexLocker locker(&mutex);
+        return saved.contains(id) && saved.value(id) == inc;
+    }
+    void clear()
+    {
+        QMutexLocker locker(&mutex);
+        saved.clear();
+    }
+
+    QMutex mutex;
+    QMap<QString, unsigned int> saved;
+};
+
+// Last times in milliseconds; push sessions keep seconds.
+inline HVSession* addSession(const QString& id, unsigned long long lastTime, unsigned int unread = 0,
+                             bool hidden = false, const QString& name = QString())
+{
+    HVSession session;
+    session.setType(HV_SESSION_ROOM);
+    session.setID(id);
+    session.setName(name.isEmpty() ? id : name);
+    session.setLastTime(lastTime);
+    session.setInc(unread);
+    // Flagged before it is added: the store announces it at once.
+    ChatSession(&session).setIsHidden(hidden);
+    HVSession* stored = ctx()->OnAddSession(session);
+    stored->setInc(unread);
+    stored->setLastTime(lastTime);
+    ChatSession(stored).setIsHidden(hidden);
+    return stored;
+}
+
+inline HVSession* addPushSession(int category, unsigned long long lastSeconds)
+{
+    HVSession* stored = ChatSession::getPushSession(category, true);
+    stored->setLastTime(lastSeconds);
+    return stored;
+}
+
+inline void removeAllSessions()
+{
+    const QList<void*> all = ctx()->GetSpecificList(QStringLiteral("Session"));
+    for (void* item : all)
+        ctx()->OnDeleteSession(static_cast<HVSession*>(item));
+}
+
+inline HVMessage* addMessage(const QString& sessionId, const QString& id, const QString& sender, bool shown = true)
+{
+    HVMessage message;
+    message.setID(id);
+    message.setType(1);
+    message.setSessionId(sessionId);
+    message.setSenderId(sender);
+    message.setBody(QStringLiteral("hello"));
+    message.setIsShow(shown);
+    ctx()->OnAddMessage(message, false);
+    return ctx()->GetHVMessage(sessionId, id);
+}
+
+inline void sendEvent(uint type, const QString& id, const QString& info = QString())
+{
+    HVEventMessage event;
+    event.setID(id);
+    event.setInfoString(info);
+    EventMessageReceiver::instance()->sendEvent(type, event);
+}
+
+// Visible rows from the top: "#cs" and "#organ" for the pinned rows, else
+// the session id.
+inline QStringList rowOrder(CHVList* list)
+{
+    QStringList order;
+    for (int i = 0; i < list->count(); ++i) {
+        auto* row = dynamic_cast<CHVListItem*>(list->item(i));
+        if (!row || row->isHidden())
+            continue;
+        if (row->getItemType() == 4)
+            order << QStringLiteral("#cs");
+        else if (row->getItemType() == 5)
+            order << QStringLiteral("#organ");
+        else
+            order << row->getSessionID();
+    }
+    return order;
+}
+
+} // namespace msgpage

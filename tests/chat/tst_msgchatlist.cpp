@@ -1,0 +1,609 @@
+// The conversation list: rows at start and their order, pinned rows, row
+// menus, unread counts on selection, rows brought back or moved by events
+// and notices, search, closing, the unread total, the staff's service
+// sessions and the lazy detail loads.
+#include "Announcement.h"
+#include "ApiServiceBase.h"
+#include "CChatListBase.h"
+#include "CLineEditSearch.h"
+#include "CMsgChatList.h"
+#include "CStickMsgItem.h"
+#include "ChatListItemWidget.h"
+#include "FakeRestServer.h"
+#include "HVConfiger.h"
+#include "HVSessionListManager.h"
+#include "MsgPageFixture.h"
+#include "PushMessageReceiver.h"
+#include "ServiceOrganInfo.h"
+#include "ServicePhoneWnd.h"
+#include "SessionData.h"
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace msgpage;
+
+namespace {
+
+constexpr auto kServiceRoom = "jzt_0_service";
+const QString kMyBuid = QStringLiteral("1001");
+
+FakeRestServer::Reply ok(const QVariant& result)
+{
+    return FakeRestServer::json(
+        QVariantMap { { QStringLiteral("retCode"), QStringLiteral("200") }, { QStringLiteral("result"), result } });
+}
+
+struct SingleGroupGuard
+{
+    QString saved = HVConfiger::instance()->getSingleGroup();
+    ~SingleGroupGuard() { HVConfiger::instance()->setSingleGroup(saved); }
+};
+
+QStringList menuTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QString() : action->text());
+    return texts;
+}
+
+void addNotice(const QString& id, int category, const QVariant& readed)
+{
+    HVMessage notice;
+    notice.setID(id);
+    notice.setExtendParam(QStringLiteral("msg_map"),
+                          QVariantMap { { QStringLiteral("noticeType"), category },
+                                        { QStringLiteral("content"), id } },
+                          QStringLiteral("business"));
+    if (readed.isValid())
+        notice.setExtendParam(QStringLiteral("Readed"), readed, QStringLiteral("business"));
+    ctx()->OnAddNotifyMessage(notice);
+}
+
+} // namespace
+
+class TestMsgChatList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rowsAtStartInRecencyOrder_data();
+    void rowsAtStartInRecencyOrder();
+    void pinnedRowsStayAboveUserPins();
+    void rowMenus_data();
+    void rowMenus();
+    void selectingResetsUnread();
+    void pinnedRowClicks();
+    void messageBringsBackOrMovesRow_data();
+    void messageBringsBackOrMovesRow();
+    void sessionOpenAndPushEventsMoveRows();
+    void searchNeedsEveryKeyword_data();
+    void searchNeedsEveryKeyword();
+    void sessionUpdatesHideOrShowRows();
+    void closingHidesSessionAndReportsRow();
+    void unreadTotal();
+    void staffSeeOnlyTheirServiceSessions();
+    void detailsLoadForRowsInSightAfterScrolling();
+
+private:
+    QStringList rows(CMsgChatList& list) const
+    {
+        QStringList order = rowOrder(list.list());
+        order.removeAll(QString::fromLatin1(kServiceRoom));
+        return order;
+    }
+
+    TestHome m_home;
+    FakeRestServer m_server;
+    RecordingPersistence* m_store = nullptr;
+    QList<QPair<QString, bool>> m_loads;
+};
+
+void TestMsgChatList::initTestCase()
+{
+    QVERIFY(m_server.start());
+    ApiServiceBase::RetryInterval = 0;
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    HVConfiger::instance()->setSingleGroup(QString());
+    m_server.setReply(QStringLiteral("/ctx/tks2/cs001"), ok(QVariantMap { { QStringLiteral("roomId"), kServiceRoom } }));
+
+    m_store = new RecordingPersistence;
+    HVPlatform::instance()->init(nullptr, m_store, nullptr);
+    ctx()->DefineList(QStringLiteral("Session"), new HVSessionListManager);
+    ctx()->GetMySelf()->setID(kMyBuid);
+    ctx()->GetMySelf()->setPhone(QStringLiteral("13800001001"));
+    UserInfo me;
+    me.buID = kMyBuid;
+    SessionData::setUserInfo(me);
+    // The customer-service session is found once per run.
+    QVERIFY(ChatSession::getServiceSession());
+
+    qRegisterMetaType<CHVListItem*>();
+    CMsgChatList::setDetailLoader([this](const QString& id, bool force) { m_loads.append({ id, force }); });
+}
+
+void TestMsgChatList::init()
+{
+    removeAllSessions();
+    HVSession* service = ChatSession::findSession(QString::fromLatin1(kServiceRoom));
+    if (!service)
+        service = addSession(QString::fromLatin1(kServiceRoom), 0);
+    service->setInc(0);
+    m_loads.clear();
+    m_store->clear();
+    SessionData::setCustomerService(false);
+    SessionData::setServiceOrganInfo(ServiceOrganInfo());
+}
+
+void TestMsgChatList::cleanup()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+}
+
+void TestMsgChatList::rowsAtStartInRecencyOrder_data()
+{
+    QTest::addColumn<QString>("singleGroup");
+    QTest::addColumn<QStringList>("expected");
+    // The push session keeps seconds: t0 + 4 s sits between t0 + 5000 ms and t0 + 3000 ms.
+    QTest::newRow("no single group: kind 2 is the service")
+        << QString() << QStringList { "#cs", "jzt_1_b", "pushSession_100", "organ_0_1_2_3_4", "jzt_4_7_x", "union_1_2_3_4_5" };
+    QTest::newRow("single group: kind 5 is the service")
+        << QStringLiteral("7") << QStringList { "#cs", "jzt_0_x", "jzt_1_b", "pushSession_100", "organ_0_1_2_3_4", "union_1_2_3_4_5" };
+}
+
+void TestMsgChatList::rowsAtStartInRecencyOrder()
+{
+    QFETCH(QString, singleGroup);
+    QFETCH(QStringList, expected);
+    SingleGroupGuard guard;
+    HVConfiger::instance()->setSingleGroup(singleGroup);
+
+    const unsigned long long t0 = 1700000000000ull;
+    addSession(QStringLiteral("organ_0_1_2_3_4"), t0 + 3000);
+    addSession(QStringLiteral("jzt_1_b"), t0 + 5000);
+    addSession(QStringLiteral("union_1_2_3_4_5"), t0 + 1000);
+    addSession(QStringLiteral("jzt_1_hidden"), t0 + 9000, 0, true);
+    addSession(QStringLiteral("abc"), t0 + 8000);
+    addSession(QStringLiteral("jzt_0_x"), t0 + 7000);
+    addSession(QStringLiteral("jzt_4_7_x"), t0 + 2500);
+    addPushSession(100, t0 / 1000 + 4);
+    HVSession* noCategory = addSession(QStringLiteral("pushSession_0"), t0 + 9500);
+    ChatSession(noCategory).setSubType(0);
+
+    CMsgChatList list;
+    QCOMPARE(rows(list), expected);
+    // Rooms of business groups are typed apart from ordinary rows.
+    QCOMPARE(list.findItemBySessionId(QStringLiteral("union_1_2_3_4_5"))->getItemType(), 1);
+    QCOMPARE(list.findItemBySessionId(QStringLiteral("jzt_1_b"))->getItemType(), 0);
+    // Details of every row at start (fewer than fifteen), none forced.
+    m_loads.removeAll({ QString::fromLatin1(kServiceRoom), false });
+    QCOMPARE(m_loads.size(), expected.size() - 1);
+    for (const auto& load : qAsConst(m_loads))
+        QVERIFY(!load.second);
+    // The announcement bar sits between the search box and the rows.
+    QCOMPARE(list.mainLayout()->indexOf(list.announcementHost()), 1);
+    QVERIFY(list.announcement()->isHidden());
+}
+
+void TestMsgChatList::pinnedRowsStayAboveUserPins()
+{
+    const QStringList ids { "jzt_1_a", "jzt_1_b", "jzt_1_c", "jzt_1_d" };
+    for (int i = 0; i < ids.size(); ++i)
+        addSession(ids.at(i), 4000 - i * 1000);
+    ServiceOrganInfo organ;
+    organ.organ.id = 88;
+    organ.organ.organAbbr = QStringLiteral("服务商");
+    organ.role = 1;
+    m_server.setReply(QStringLiteral("/ctx/tks2/ofm027"), ok(organ.toMap()));
+
+    CMsgChatList list;
+    QVERIFY(!list.serviceOrganRow());
+    list.requestStickOrgan();
+    QTRY_VERIFY(list.serviceOrganRow());
+    auto* organRow = qobject_cast<CStickMsgItem*>(list.list()->itemWidget(list.serviceOrganRow()));
+    QCOMPARE(organRow->nameLabel()->text(), QStringLiteral("服务商"));
+    QVERIFY(!organRow->roleBadge()->isHidden());
+    QCOMPARE(SessionData::getServiceOrganInfo().organ.id, 88);
+
+    QSignalSpy stuck(&list, &CChatListBase::sg_chatItemStick);
+    for (const QString& id : { ids.at(0), ids.at(1), ids.at(2) }) {
+        list.list()->setCurrentItem(list.findItemBySessionId(id));
+        list.OnSetStick();
+    }
+    // The latest pin leads; the list orders pins most recent first.
+    QCOMPARE(rows(list), (QStringList { "#cs", "#organ", "jzt_1_c", "jzt_1_b", "jzt_1_a", "jzt_1_d" }));
+    QCOMPARE(stuck.size(), 3);
+    QCOMPARE(stuck.last().at(1).toBool(), true);
+    auto* widget = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(ids.at(2))->getWidget());
+    QVERIFY(!widget->stickOverlay()->isHidden());
+
+    // Unpinned, a row goes back to its recency place.
+    list.list()->setCurrentItem(list.findItemBySessionId(ids.at(2)));
+    list.OnCancelStick();
+    QCOMPARE(rows(list), (QStringList { "#cs", "#organ", "jzt_1_b", "jzt_1_a", "jzt_1_c", "jzt_1_d" }));
+    QVERIFY(widget->stickOverlay()->isHidden());
+
+    // A second reply refreshes the pinned row instead of adding one.
+    list.requestStickOrgan();
+    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/ofm027")), 2);
+    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rows(list).count(QStringLiteral("#organ")), 1);
+    m_server.setReply(QStringLiteral("/ctx/tks2/ofm027"), FakeRestServer::empty());
+}
+
+void TestMsgChatList::rowMenus_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("height");
+    QTest::newRow("conversation") << "jzt_1_a" << QStringList { "置顶", "", "关闭会话" } << 60;
+    QTest::newRow("pinned conversation") << "stuck" << QStringList { "取消置顶", "", "关闭会话" } << 60;
+    QTest::newRow("service organisation") << "#organ" << QStringList { "", "关闭会话" } << 30;
+    QTest::newRow("customer service") << "#cs" << QStringList() << -1;
+}
+
+void TestMsgChatList::rowMenus()
+{
+    QFETCH(QString, row);
+    QFETCH(QStringList, texts);
+    QFETCH(int, height);
+    addSession(QStringLiteral("jzt_1_a"), 2000);
+    addSession(QStringLiteral("jzt_1_b"), 1000);
+    CMsgChatList list;
+    list.addServiceOrganRow();
+
+    CHVListItem* target = nullptr;
+    if (row == QLatin1String("#cs")) {
+        target = list.serviceRow();
+    } else if (row == QLatin1String("#organ")) {
+        target = list.serviceOrganRow();
+    } else if (row == QLatin1String("stuck")) {
+        target = list.findItemBySessionId(QStringLiteral("jzt_1_b"));
+        list.list()->setCurrentItem(target);
+        list.OnSetStick();
+    } else {
+        target = list.findItemBySessionId(row);
+    }
+    QVERIFY(target);
+    std::unique_ptr<QMenu> menu(list.createContextMenu(target));
+    QCOMPARE(menuTexts(menu.get()), texts);
+    if (height > 0)
+        QCOMPARE(menu->height(), height);
+    QCOMPARE(list.isClosable(), !texts.isEmpty());
+}
+
+void TestMsgChatList::selectingResetsUnread()
+{
+    HVSession* chat = addSession(QStringLiteral("jzt_1_chat"), 3000, 5);
+    HVSession* group = addPushSession(200, 2);
+    group->setInc(9);
+    addNotice(QStringLiteral("bg-unread-1"), 200, false);
+    addNotice(QStringLiteral("bg-unread-2"), 200, false);
+    addNotice(QStringLiteral("bg-read"), 200, true);
+    addNotice(QStringLiteral("bg-unflagged"), 200, QVariant());
+    addNotice(QStringLiteral("deal-unread"), 100, false);
+
+    CMsgChatList list;
+    QSignalSpy clicked(&list, &CChatListBase::sg_chatItemClicked);
+    CHVListItem* chatRow = list.findItemBySessionId(chat->getID());
+
+    // Hidden: the selection is reported but nothing is read.
+    list.OnItemClicked(chatRow);
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(chat->getInc(), 5u);
+
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    m_store->clear();
+    list.OnItemClicked(chatRow);
+    QCOMPARE(chat->getInc(), 0u);
+    QVERIFY(m_store->wasSaved(chat->getID(), 0));
+    QCOMPARE(list.list()->currentItem(), chatRow);
+
+    list.OnItemClicked(list.findItemBySessionId(group->getID()));
+    QCOMPARE(group->getInc(), 2u);
+    QVERIFY(m_store->wasSaved(group->getID(), 2));
+}
+
+void TestMsgChatList::pinnedRowClicks()
+{
+    CMsgChatList list;
+    QTRY_COMPARE(list.serviceRow()->getSessionID(), QString::fromLatin1(kServiceRoom));
+    list.addServiceOrganRow();
+    QSignalSpy clicked(&list, &CChatListBase::sg_chatItemClicked);
+    QSignalSpy events(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived);
+
+    auto* organ = qobject_cast<CStickMsgItem*>(list.list()->itemWidget(list.serviceOrganRow()));
+    organ->setUnread(1);
+    QVERIFY(!organ->unreadDot()->isHidden());
+    // The dot goes before the click is reported.
+    connect(&list, &CChatListBase::sg_chatItemClicked, this,
+            [organ](CHVListItem*) { QVERIFY(organ->unreadDot()->isHidden()); });
+    organ->click();
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.last().at(0).value<CHVListItem*>(), list.serviceOrganRow());
+    QCOMPARE(events.size(), 0);
+
+    auto* service = qobject_cast<CStickMsgItem*>(list.list()->itemWidget(list.serviceRow()));
+    QVERIFY(service->phoneButton());
+    QVERIFY(!organ->phoneButton());
+    QCOMPARE(service->nameLabel()->text(), QStringLiteral("锦栈通客服"));
+    service->click();
+    QCOMPARE(clicked.size(), 2);
+    QCOMPARE(clicked.last().at(0).value<CHVListItem*>(), list.serviceRow());
+    QCOMPARE(list.list()->currentItem(), list.serviceRow());
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().at(0).toUInt(), 1019u);
+    QCOMPARE(events.first().at(1).value<HVEventMessage>().getOptionEnum(), 5u);
+
+    // The hotline popup is made once and shown under the button.
+    list.on_pushButtonServiceTel_clicked(5, QPoint(10, 10));
+    QVERIFY(!list.servicePhoneWnd());
+    list.on_pushButtonServiceTel_clicked(4, QPoint(30, 40));
+    QVERIFY(list.servicePhoneWnd());
+    QVERIFY(list.servicePhoneWnd()->isVisible());
+    QCOMPARE(list.servicePhoneWnd()->pos(), QPoint(30, 40));
+}
+
+void TestMsgChatList::messageBringsBackOrMovesRow_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("onTop");
+    QTest::newRow("visible, from a peer") << false << "2002" << true << true;
+    QTest::newRow("visible, from me") << false << kMyBuid << true << true;
+    QTest::newRow("hidden, from a peer") << true << "2002" << true << true;
+    QTest::newRow("hidden, from me on another device") << true << kMyBuid << true << false;
+    QTest::newRow("not shown") << false << "2002" << false << false;
+}
+
+void TestMsgChatList::messageBringsBackOrMovesRow()
+{
+    QFETCH(bool, hidden);
+    QFETCH(QString, sender);
+    QFETCH(bool, shown);
+    QFETCH(bool, onTop);
+    const QString id = QStringLiteral("jzt_1_target");
+    HVSession* target = addSession(id, 1000, 0, hidden);
+    addSession(QStringLiteral("jzt_1_newer"), 5000);
+    CMsgChatList list;
+    QCOMPARE(list.findItemBySessionId(id) != nullptr, !hidden);
+    m_loads.clear();
+    QSignalSpy notified(&list, &CChatListBase::sg_notifyMsgNumber);
+
+    addMessage(id, QStringLiteral("m1"), sender, shown);
+    sendEvent(16, id, QStringLiteral("m1"));
+
+    QCOMPARE(rows(list).value(1) == id, onTop);
+    QCOMPARE(ChatSession(target).getIsHidden(), hidden && !onTop);
+    QCOMPARE(notified.isEmpty(), !onTop);
+    // A reopened session reloads its details in the background.
+    QCOMPARE(m_loads.contains({ id, true }), hidden && onTop);
+    // An unknown message changes nothing.
+    sendEvent(16, QStringLiteral("jzt_1_newer"), QStringLiteral("missing"));
+    QCOMPARE(rows(list).value(1) == id, onTop);
+}
+
+void TestMsgChatList::sessionOpenAndPushEventsMoveRows()
+{
+    addSession(QStringLiteral("jzt_1_old"), 1000);
+    CMsgChatList list;
+    QSignalSpy clicked(&list, &CChatListBase::sg_chatItemClicked);
+    QSignalSpy notified(&list, &CChatListBase::sg_notifyMsgNumber);
+
+    // 18: a new session comes in on top; a hidden or service one does not.
+    addSession(QStringLiteral("jzt_1_new"), 500);
+    sendEvent(18, QStringLiteral("jzt_1_new"));
+    addSession(QStringLiteral("jzt_1_quiet"), 600, 0, true);
+    sendEvent(18, QStringLiteral("jzt_1_quiet"));
+    addSession(QStringLiteral("jzt_0_other"), 700);
+    sendEvent(18, QStringLiteral("jzt_0_other"));
+    sendEvent(18, QStringLiteral("jzt_1_unknown"));
+    QCOMPARE(rows(list), (QStringList { "#cs", "jzt_1_new", "jzt_1_old" }));
+
+    // 1001: a hidden session without a row is shown, moved up and selected.
+    HVSession* closed = addSession(QStringLiteral("jzt_1_closed"), 100, 0, true);
+    sendEvent(1001, closed->getID());
+    QCOMPARE(rows(list), (QStringList { "#cs", "jzt_1_closed", "jzt_1_new", "jzt_1_old" }));
+    QVERIFY(!ChatSession(closed).getIsHidden());
+    QVERIFY(m_loads.contains({ closed->getID(), true }));
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.first().at(0).value<CHVListItem*>()->getSessionID(), closed->getID());
+    QCOMPARE(list.list()->currentItem(), list.findItemBySessionId(closed->getID()));
+
+    // A pushed notice brings its category's row to the top and unhides it.
+    HVSession* deals = addPushSession(100, 1);
+    ChatSession(deals).setIsHidden(true);
+    m_store->clear();
+    notified.clear();
+    PushMessage push;
+    push.noticeType = 100;
+    emit PushMessageReceiver::instance()->messageReceived(push);
+    QCOMPARE(rows(list).value(1), deals->getID());
+    QVERIFY(!ChatSession(deals).getIsHidden());
+    QVERIFY(m_store->saved.contains(deals->getID()));
+    QCOMPARE(notified.size(), 1);
+
+    // A new message moves an existing row up.
+    addMessage(QStringLiteral("jzt_1_old"), QStringLiteral("m-old"), QStringLiteral("2002"));
+    sendEvent(16, QStringLiteral("jzt_1_old"), QStringLiteral("m-old"));
+    QCOMPARE(rows(list).value(1), QStringLiteral("jzt_1_old"));
+}
+
+void TestMsgChatList::searchNeedsEveryKeyword_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all { "#cs", "jzt_1_name", "jzt_1_abbr", "jzt_1_union", "jzt_1_one", "pushSession_300" };
+    QTest::newRow("two words in any case") << "ALPHA brake"
+                                           << QStringList { "#cs", "jzt_1_name", "jzt_1_abbr", "jzt_1_union" };
+    QTest::newRow("one word") << "alpha" << QStringList { "#cs", "jzt_1_name", "jzt_1_abbr", "jzt_1_union", "jzt_1_one" };
+    QTest::newRow("push row by its title") << "系统" << QStringList { "#cs", "pushSession_300" };
+    QTest::newRow("cleared") << "" << all;
+}
+
+void TestMsgChatList::searchNeedsEveryKeyword()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    addSession(QStringLiteral("jzt_1_name"), 6000, 0, false, QStringLiteral("Alpha Brake parts"));
+    HVSession* abbr = addSession(QStringLiteral("jzt_1_abbr"), 5000, 0, false, QStringLiteral("Shop"));
+    ChatSession(abbr).setOrganAbbr(QStringLiteral("brake-alpha"));
+    HVSession* unionRow = addSession(QStringLiteral("jzt_1_union"), 4000, 0, false, QStringLiteral("Room"));
+    ChatSession(unionRow).setUnionName(QStringLiteral("Alpha 刹车 brake"));
+    addSession(QStringLiteral("jzt_1_one"), 3000, 0, false, QStringLiteral("alpha only"));
+    addPushSession(300, 2);
+    CMsgChatList list;
+    // A session hidden after the start stays hidden whatever the search.
+    ChatSession(ChatSession::findSession(QStringLiteral("jzt_1_one"))).setIsHidden(text.isEmpty());
+
+    list.searchEdit()->setText(QStringLiteral("x"));
+    list.searchEdit()->setText(text);
+    QStringList want = expected;
+    if (text.isEmpty())
+        want.removeAll(QStringLiteral("jzt_1_one"));
+    QCOMPARE(rows(list), want);
+}
+
+void TestMsgChatList::sessionUpdatesHideOrShowRows()
+{
+    HVSession* a = addSession(QStringLiteral("jzt_1_a"), 2000, 0, false, QStringLiteral("alpha"));
+    addSession(QStringLiteral("jzt_1_b"), 1000, 0, false, QStringLiteral("beta"));
+    CMsgChatList list;
+    CHVListItem* row = list.findItemBySessionId(a->getID());
+    list.OnItemClicked(row);
+
+    ChatSession(a).setIsHidden(true);
+    sendEvent(20, a->getID());
+    QVERIFY(row->isHidden());
+    QCOMPARE(list.currentItem(), nullptr);
+    ChatSession(a).setIsHidden(false);
+    sendEvent(19, a->getID());
+    QVERIFY(!row->isHidden());
+
+    // While a search is on, a matching update does not show a filtered row.
+    list.searchEdit()->setText(QStringLiteral("beta"));
+    QVERIFY(row->isHidden());
+    sendEvent(21, a->getID());
+    QVERIFY(row->isHidden());
+}
+
+void TestMsgChatList::closingHidesSessionAndReportsRow()
+{
+    HVSession* a = addSession(QStringLiteral("jzt_1_a"), 2000, 4);
+    CMsgChatList list;
+    QSignalSpy closed(&list, &CChatListBase::sg_closeSession);
+    CHVListItem* row = list.findItemBySessionId(a->getID());
+    list.list()->setCurrentItem(row);
+    list.OnCloseSession();
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(closed.first().at(0).value<CHVListItem*>(), row);
+    QVERIFY(ChatSession(a).getIsHidden());
+    QCOMPARE(a->getInc(), 0u);
+    list.removeItem(row);
+    QCOMPARE(list.findItemBySessionId(a->getID()), nullptr);
+    QVERIFY(!list.sessionItems().contains(row));
+    QCOMPARE(list.currentItem(), nullptr);
+}
+
+void TestMsgChatList::unreadTotal()
+{
+    addSession(QStringLiteral("jzt_1_a"), 3000, 2, false, QStringLiteral("alpha"));
+    addSession(QStringLiteral("jzt_1_b"), 2000, 3, false, QStringLiteral("beta"));
+    addSession(QStringLiteral("jzt_1_h"), 1000, 7, true);
+    ChatSession::findSession(QString::fromLatin1(kServiceRoom))->setInc(4);
+    CMsgChatList list;
+    QTRY_COMPARE(list.serviceRow()->getSessionID(), QString::fromLatin1(kServiceRoom));
+    QCOMPARE(list.getUnreadTotal(), 9);
+    // Searching changes what is listed, not what is unread.
+    list.searchEdit()->setText(QStringLiteral("alpha"));
+    QCOMPARE(list.getUnreadTotal(), 9);
+}
+
+void TestMsgChatList::staffSeeOnlyTheirServiceSessions()
+{
+    addSession(QStringLiteral("jzt_1_mine"), 9000);
+    HVSession* known = addSession(QStringLiteral("jzt_0_known"), 1000);
+    const QVariantList list {
+        QVariantMap { { "roomId", "jzt_0_new" }, { "nickName", "王五" }, { "organAbbr", "华东" }, { "organId", 31 },
+                      { "userId", 41 }, { "userLastMsgTime", 1700000100 }, { "csLastMsgTime", 1700000300 } },
+        QVariantMap { { "roomId", "" }, { "nickName", "无房间" }, { "userLastMsgTime", 1700000900 } },
+        QVariantMap { { "roomId", "jzt_0_known" }, { "nickName", "赵六" }, { "organAbbr", "华南" }, { "organId", 32 },
+                      { "userId", 42 }, { "userLastMsgTime", 1700000200 } },
+    };
+    m_server.setReply(QStringLiteral("/ctx/tks2/cs011"), ok(QVariantMap { { "list", list } }));
+    SessionData::setCustomerService(true);
+
+    CMsgChatList staff;
+    QTRY_COMPARE(rows(staff), (QStringList { "jzt_0_new", "jzt_0_known" }));
+    QVERIFY(!staff.serviceRow());
+    HVSession* created = ChatSession::findSession(QStringLiteral("jzt_0_new"));
+    QVERIFY(created);
+    QCOMPARE(ChatSession(created).getNick(), QStringLiteral("王五"));
+    QCOMPARE(ChatSession(created).getOrganAbbr(), QStringLiteral("华东"));
+    QCOMPARE(ChatSession(created).getUserId(), QStringLiteral("41"));
+    QCOMPARE(created->getLastTime(), 1700000300ull);
+    QCOMPARE(ChatSession(known).getNick(), QStringLiteral("赵六"));
+    QCOMPARE(ChatSession(known).getOrganId(), QStringLiteral("32"));
+
+    // A failed reply leaves the staff with no rows.
+    m_server.setReply(QStringLiteral("/ctx/tks2/cs011"), FakeRestServer::json(QVariantMap { { "retCode", "500" } }));
+    CMsgChatList failed;
+    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/cs011")), 2);
+    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rows(failed), QStringList());
+}
+
+void TestMsgChatList::detailsLoadForRowsInSightAfterScrolling()
+{
+    QStringList ids;
+    for (int i = 0; i < 40; ++i) {
+        ids << QStringLiteral("jzt_1_s%1").arg(i, 2, 10, QLatin1Char('0'));
+        addSession(ids.last(), 100000 - i * 100);
+    }
+    CMsgChatList list;
+    QStringList loaded;
+    for (const auto& load : qAsConst(m_loads))
+        loaded << load.first;
+    QCOMPARE(loaded, ids.mid(0, CMsgChatList::DetailRows));
+
+    for (int i = 22; i < 25; ++i)
+        ChatSession(ChatSession::findSession(ids.at(i))).setDetailLoaded(true);
+    list.resize(261, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    m_loads.clear();
+    QCOMPARE(list.detailTimer().interval(), 1000);
+    list.list()->scrollToItem(list.findItemBySessionId(ids.at(20)), QAbstractItemView::PositionAtTop);
+    QVERIFY(list.detailTimer().isActive());
+    QTRY_VERIFY(!m_loads.isEmpty());
+
+    const auto* top = dynamic_cast<CHVListItem*>(list.list()->itemAt(0, 0));
+    QVERIFY(top);
+    const int first = ids.indexOf(top->getSessionID());
+    QVERIFY(first > 15);
+    QStringList expected;
+    for (int i = first; i < std::min(first + CMsgChatList::DetailRows, ids.size()); ++i) {
+        if (i < 22 || i >= 25)
+            expected << ids.at(i);
+    }
+    loaded.clear();
+    for (const auto& load : qAsConst(m_loads))
+        loaded << load.first;
+    QCOMPARE(loaded, expected);
+}
+
+QTEST_MAIN(TestMsgChatList)
+#include "tst_msgchatlist.moc"
