@@ -48,12 +48,15 @@ PlayerBrowser::PlayerBrowser(QWidget* parent)
     if (page.open(QIODevice::WriteOnly | QIODevice::Truncate))
         page.write(kPlayerPage);
     loadUrl(QUrl::fromLocalFile(pagePath()).toString(), false);
+    NotifySound::setPlayer(this);
 }
 
 PlayerBrowser::~PlayerBrowser()
 {
     if (g_instance == this)
         g_instance.clear();
+    if (NotifySound::player() == this)
+        NotifySound::setPlayer(nullptr);
 }
 
 void PlayerBrowser::doReload()

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "HVBrowserFrame.h"
+#include "NotifySound.h"
 
 // The hidden page that plays the notification sounds through an audio
-// element; one per process.
-class PlayerBrowser : public HVBrowserFrame
+// element; one per process. While it exists it is the sounds' player.
+class PlayerBrowser : public HVBrowserFrame, public NotifyPlayer
 {
     Q_OBJECT
 
@@ -18,9 +19,9 @@ public:
 
     // Plays a local sound file; a later call replaces a running sound. The
     // sound starts once the page has loaded.
-    void playMessage(const QString& path);
+    void playMessage(const QString& path) override;
     // Between the page's play start and play end.
-    bool isPlaying() const { return m_playing; }
+    bool isPlaying() const override { return m_playing; }
 
     static QString pagePath();
 

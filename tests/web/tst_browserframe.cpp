@@ -406,6 +406,7 @@ void TestBrowserFrame::playerReportsPlayAndEnd()
     PlayerBrowser* player = PlayerBrowser::createInstance(&host);
     QCOMPARE(PlayerBrowser::createInstance(&other), player);
     QCOMPARE(player->parentWidget(), &host);
+    QCOMPARE(NotifySound::player(), static_cast<NotifyPlayer*>(player));
     QVERIFY(QFileInfo::exists(PlayerBrowser::pagePath()));
 
     QVERIFY(m_home.writeFile(QStringLiteral("sound/silence.wav"), silentWav()));
@@ -417,6 +418,7 @@ void TestBrowserFrame::playerReportsPlayAndEnd()
 
     delete player;
     QVERIFY(!PlayerBrowser::instance());
+    QVERIFY(!NotifySound::player());
 }
 
 int main(int argc, char** argv)
