@@ -33,7 +33,9 @@
 #include "SessionData.h"
 #include "UserFiles.h"
 #include "VipInfoExtBody.h"
-#include "WebPageAccess.h"
+#include "HVMineBrowser.h"
+#include "HVUnifiedToolsFrame.h"
+#include "JsOperations.h"
 
 #include <QAction>
 #include <QApplication>
@@ -404,7 +406,7 @@ void CTKSMainWindow::buildForm()
         m_pageMsgPage = new QWidget;
     m_pageMsgPage->setObjectName(QStringLiteral("pageMsgPage"));
     m_stackedWidgetMainOption->addWidget(m_pageMsgPage);
-    m_pageMinePage = WebPageAccess::createMinePage(m_stackedWidgetMainOption);
+    m_pageMinePage = new HVMineBrowser(m_stackedWidgetMainOption);
     m_pageMinePage->setObjectName(QStringLiteral("pageMinePage"));
     m_stackedWidgetMainOption->addWidget(m_pageMinePage);
     m_stackedWidgetMainOption->setCurrentIndex(1);
@@ -588,18 +590,18 @@ void CTKSMainWindow::onMenuChange(QString link, QVariantMap)
         showWebMainWindow();
     } else {
         showWebMainWindow();
-        runInToolsPage(WebPageAccess::openTabScript(link));
+        runInToolsPage(makeOpenTabScriptForType(link));
     }
 }
 
 void CTKSMainWindow::runInMinePage(const QString& script)
 {
-    WebPageAccess::runScript(m_pageMinePage, script);
+    m_pageMinePage->executeJavaScript(script);
 }
 
 void CTKSMainWindow::runInToolsPage(const QString& script)
 {
-    WebPageAccess::runScript(m_webMainWindow->webToolsPage(), script);
+    m_webMainWindow->webToolsPage()->executeJavaScript(script);
 }
 
 void CTKSMainWindow::OnMsgDoubleClick()
@@ -808,7 +810,7 @@ void CTKSMainWindow::on_pushMessage(PushMessage pushMsg)
     switch (busiType) {
     case 1201:
         m_frameMenus->setEnabled(true);
-        WebPageAccess::reloadPage(m_pageMinePage);
+        m_pageMinePage->reloadPage();
         return;
     case 6001:
     case 6002:
@@ -1222,7 +1224,7 @@ void CTKSMainWindow::onHotKey(uint nativeModifiers, uint nativeKey)
         return;
     if (nativeKey == kKeyY) {
         showWebMainWindow();
-        runInToolsPage(WebPageAccess::openTabScript(QStringLiteral("t_enterprisesetup")));
+        runInToolsPage(makeOpenTabScriptForType(QStringLiteral("t_enterprisesetup")));
     } else if (nativeKey == kKeyH) {
         showNormal();
         activateWindow();

@@ -19,6 +19,7 @@ class CTKSMainMenu;
 class CTKSWebMainWindow;
 class ClassLogInfo;
 class HVAvatar;
+class HVMineBrowser;
 class LoggerView;
 class QButtonGroup;
 class QFrame;
@@ -113,7 +114,7 @@ public:
     const QMap<QString, QIconMenuButton*>& buttonsByCode() const { return m_buttonsByCode; }
     QStackedWidget* stackedWidgetMainOption() const { return m_stackedWidgetMainOption; }
     QWidget* pageMsgPage() const { return m_pageMsgPage; }
-    QWidget* pageMinePage() const { return m_pageMinePage; }
+    HVMineBrowser* pageMinePage() const { return m_pageMinePage; }
     CTKSWebMainWindow* webMainWindow() const { return m_webMainWindow; }
     CTKSMainMenu* controlMenu() const { return m_controlMenu; }
     QFrame* frameMainOption() const { return m_frameMainOption; }
@@ -194,7 +195,7 @@ private:
     CTKSMainMenu* m_controlMenu = nullptr;
     QStackedWidget* m_stackedWidgetMainOption = nullptr;
     QWidget* m_pageMsgPage = nullptr;
-    QWidget* m_pageMinePage = nullptr;
+    HVMineBrowser* m_pageMinePage = nullptr;
 
     bool m_dragging = false;
     QPoint m_dragOffset;

@@ -2,7 +2,12 @@
 
 #include "CTKSMainMenu.h"
 #include "QIconPushButton.h"
-#include "WebPageAccess.h"
+#include "HVConfiger.h"
+#include "HVPlatform.h"
+#include "HVUnifiedToolsFrame.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "LocalServer.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -12,6 +17,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
 CTKSWebMainWindow* g_webMainWindow = nullptr;
@@ -49,7 +55,7 @@ CTKSWebMainWindow::CTKSWebMainWindow(QWidget* parent)
     m_verticalLayoutMain = new QVBoxLayout(m_frameMain);
     m_verticalLayoutMain->setSpacing(0);
     m_verticalLayoutMain->setContentsMargins(0, 0, 0, 0);
-    m_webToolsPage = WebPageAccess::createToolsPage(m_frameMain);
+    m_webToolsPage = new HVUnifiedToolsFrame(m_frameMain);
     m_webToolsPage->setObjectName(QStringLiteral("webToolsPage"));
     m_verticalLayoutMain->addWidget(m_webToolsPage);
     m_webToolsPage->setStyleSheet(QStringLiteral("background-color:#ffffff;border:0px;"));
@@ -79,8 +85,34 @@ CTKSWebMainWindow::CTKSWebMainWindow(QWidget* parent)
     m_verticalLayoutMain->insertWidget(0, m_titleBar);
     m_verticalLayoutMain->setStretch(1, 1);
     // A page that asks to close collapses the window.
-    if (m_webToolsPage->metaObject()->indexOfSignal("closeBrowser()") >= 0)
-        connect(m_webToolsPage, SIGNAL(closeBrowser()), this, SLOT(on_pushButtonWebToolsHide_clicked()));
+    connect(m_webToolsPage, &HVBrowserFrame::closeBrowser, this, &CTKSWebMainWindow::on_pushButtonWebToolsHide_clicked);
+
+    const QString base = HVConfiger::instance()->getBusinessBaseUrl();
+    const QString query = buildToolsQuery(0);
+    const QString url = localServiceStarted() ? QStringLiteral("%1/static/jzt/dist/unl.html%2").arg(base, query)
+                                              : base + query;
+    m_webToolsPage->loadUrl(url, false);
+}
+
+QString CTKSWebMainWindow::buildToolsQuery(int pzeUserType)
+{
+    QString query = buildUserQuery();
+    if (pzeUserType >= 0 && pzeUserType <= 2)
+        query += QStringLiteral("&pzeUserType=%1").arg(pzeUserType);
+    IContextService* context = HVPlatform::instance()->getContextService();
+    HVUser* me = context ? context->GetMySelf() : nullptr;
+    const QString business = QStringLiteral("business");
+    const auto param = [&](const char* key) {
+        const QString value
+            = me ? me->getExtendParam(QString::fromLatin1(key), business).toString() : QString();
+        return QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
+    query += QStringLiteral("&showPze=") + param("userRightPath");
+    query += QStringLiteral("&isZpay=") + param("userShowZpay");
+    query += QStringLiteral("&isInd=") + param("isIndustryManager");
+    if (HVConfiger::instance()->debugMode())
+        query += QStringLiteral("&debug=1");
+    return query;
 }
 
 CTKSWebMainWindow::~CTKSWebMainWindow()

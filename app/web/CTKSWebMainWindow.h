@@ -6,6 +6,7 @@
 #include <QRect>
 
 class CTKSMainMenu;
+class HVUnifiedToolsFrame;
 class QFrame;
 class QVBoxLayout;
 
@@ -21,7 +22,7 @@ public:
     ~CTKSWebMainWindow() override;
 
     CTKSMainMenu* mainMenu() const { return m_titleBar; }
-    QWidget* webToolsPage() const { return m_webToolsPage; }
+    HVUnifiedToolsFrame* webToolsPage() const { return m_webToolsPage; }
     QFrame* frameMain() const { return m_frameMain; }
 
     // The title bar acts for this window, which drags it and toggles the
@@ -31,6 +32,9 @@ public:
     void setFrameBorder(bool full);
 
     QRect normalGeometry() const { return m_normalGeometry; }
+
+    // The query of the tools address: the user query, then the tools keys.
+    static QString buildToolsQuery(int pzeUserType);
 
     void minimizeWindow() override;
     void maximizeWindow() override;
@@ -47,7 +51,7 @@ protected:
 private:
     QFrame* m_frameMain = nullptr;
     QVBoxLayout* m_verticalLayoutMain = nullptr;
-    QWidget* m_webToolsPage = nullptr;
+    HVUnifiedToolsFrame* m_webToolsPage = nullptr;
     CTKSMainMenu* m_titleBar = nullptr;
     HVShadow m_shadow;
     bool m_shadowCreated = false;

@@ -1,5 +1,6 @@
 // The main window against a fake REST service and a platform logged in with
-// fake plug-ins; message boxes and menus are answered as a user would.
+// fake plug-ins; message boxes and menus are answered as a user would. Its
+// web pages are a local page that records the scripts the window runs.
 #include "ApiResponseHeader.h"
 #include "ApiServiceBase.h"
 #include "AppStartup.h"
@@ -19,6 +20,8 @@
 #include "HVEventMessage.h"
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
+#include "HVMineBrowser.h"
+#include "HVUnifiedToolsFrame.h"
 #include "HVPlatform.h"
 #include "HvPaths.h"
 #include "IContextService.h"
@@ -27,6 +30,7 @@
 #include "QIconMenuButton.h"
 #include "QIconPushButton.h"
 #include "SessionData.h"
+#include "WebEngine.h"
 #include "TestHome.h"
 
 #include <QCheckBox>
@@ -41,6 +45,7 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <memory>
@@ -130,6 +135,25 @@ private:
     QTimer m_timer;
 };
 
+// Reports "removeloading" once loaded and appends every call of its bundle
+// to the title, so the test reads what the window asked of the page.
+const char kRecordingPage[] = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title></title></head><body><script>"
+    "function rec(s){document.title=document.title+'|'+s;}"
+    "window.jsBundle={openTab:function(s){rec('openTab:'+s);},"
+    "openMineMenu:function(s){rec('openMineMenu:'+s);},"
+    "gotoMineRoute:function(r){rec('gotoMineRoute:'+(typeof r==='string'?r:JSON.stringify(r)));},"
+    "reload:function(){rec('reload');}};"
+    "window.addEventListener('load',function(){"
+    "window.cpp.JS_COMMUNICATION(JSON.stringify({type:'removeloading',params:{}}));});"
+    "</script></body></html>";
+
+QStringList recorded(HVBrowserFrame* frame)
+{
+    QStringList calls = frame->webPage() ? frame->webPage()->title().split(QLatin1Char('|')) : QStringList();
+    calls.removeAll(QString());
+    return calls;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -143,6 +167,7 @@ private slots:
     void cleanupTestCase();
 
     void defaultMenuOpensOnMessages();
+    void routesRunInTheirPages();
     void menuClicksSwitchPages();
     void menuWithoutMessagesStaysOnMine();
     void appEvents_data();
@@ -182,6 +207,7 @@ private:
 
     TestHome m_home;
     FakeRestServer m_server;
+    FakeRestServer m_pages;
     QStringList m_launched;
     QList<int> m_exits;
 };
@@ -190,6 +216,8 @@ void TestMainWindow::initTestCase()
 {
     qputenv("QUORVEL_HOME", m_home.path().toUtf8());
     QVERIFY(m_server.start());
+    QVERIFY(m_pages.start());
+    m_pages.setDefaultReply(FakeRestServer::raw(kRecordingPage, "text/html; charset=utf-8"));
     m_server.setDefaultReply(FakeRestServer::raw(R"({"retCode":"200","result":{}})", "application/json"));
     ApiServiceBase::RetryInterval = 0;
     useConfig(QByteArray());
@@ -216,7 +244,8 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::useConfig(const QByteArray& extra)
 {
-    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"), "[General]\n" + extra));
+    const QByteArray tools = "ToolsHost=" + m_pages.baseUrl().toUtf8() + "/#\n";
+    QVERIFY(m_home.writeFile(QStringLiteral("config/jztwfn.sys"), "[General]\n" + tools + extra));
     HVConfiger::instance()->init(m_home.filePath(QStringLiteral("config/jztwfn.sys")));
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
 }
@@ -277,6 +306,56 @@ void TestMainWindow::defaultMenuOpensOnMessages()
     QVERIFY(w->webMainWindow()->mainMenu()->isAttached());
     QVERIFY(!CTKSMainMenu::titleBars().contains(w->webMainWindow()->mainMenu()));
     QVERIFY(CTKSMainMenu::titleBars().contains(w->controlMenu()));
+}
+
+void TestMainWindow::routesRunInTheirPages()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    HVMineBrowser* mine = w->pageMinePage();
+    HVUnifiedToolsFrame* tools = w->webMainWindow()->webToolsPage();
+    QTRY_VERIFY_WITH_TIMEOUT(mine->isPageReady() && tools->isPageReady(), 60000);
+    QVERIFY(tools->currentUrl().contains(QLatin1String("&pzeUserType=0&showPze=")));
+
+    // A menu entry with a mode opens its tools link; others their page code.
+    button("valuation_index")->click();
+    button("b_findSaler")->click();
+    w->onHotKey(1, 89);
+    QTRY_COMPARE(recorded(tools),
+        (QStringList { R"(openTab:{"param":{},"type":"valuation_index"})", R"(openTab:{"param":{},"type":"b_findSaler"})",
+            R"(openTab:{"param":{},"type":"t_enterprisesetup"})" }));
+    HVEventMessage route;
+    route.setInfoString(QStringLiteral("window.jsBundle.openTab('custom');"));
+    EventMessageReceiver::instance()->sendEvent(AppEventOpenWebRoute, route);
+    QTRY_COMPARE(recorded(tools).size(), 4);
+    QCOMPARE(recorded(tools).last(), QStringLiteral("openTab:custom"));
+
+    w->jumpToMyVip();
+    w->openMyIntegral();
+    w->openWordManage(3);
+    w->openPersonalMode();
+    QTRY_COMPARE(recorded(mine),
+        (QStringList { "openMineMenu:mine_personage", "openMineMenu:mine_myintegral",
+            R"(gotoMineRoute:{"name":"mine_wordmanage","params":{"activename":3}})",
+            R"(gotoMineRoute:{"param":{"isMode":"1"},"type":"mine_personage"})" }));
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 1);
+
+    // A locked membership turns every page switch into the personal page.
+    VipInfoExt vip;
+    vip.status = 2;
+    SessionData::setVipInfo(vip);
+    button("tkMsg")->click();
+    QTRY_COMPARE(recorded(mine).size(), 5);
+    QCOMPARE(recorded(mine).last(), QStringLiteral("openMineMenu:mine_personage"));
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 1);
+    QVERIFY(!w->frameMenus()->isEnabled());
+
+    // The tools page's own commands reach the window through app events;
+    // while locked the personal page opens first.
+    tools->webPage()->runJavaScript(
+        QStringLiteral("window.cpp.JS_COMMUNICATION(JSON.stringify({type:'myintegral',params:{}}));"));
+    QTRY_COMPARE(recorded(mine).size(), 7);
+    QCOMPARE(recorded(mine).mid(5), (QStringList { "openMineMenu:mine_personage", "openMineMenu:mine_myintegral" }));
 }
 
 void TestMainWindow::menuClicksSwitchPages()
@@ -877,5 +956,13 @@ void TestMainWindow::noLogViewerWithoutDevTools()
     QCOMPARE(user.menuEntries, (QStringList { "注销", "关于" }));
 }
 
-QTEST_MAIN(TestMainWindow)
-#include "tst_mainwindow.moc"
+int main(int argc, char** argv)
+{
+    initializeCef();
+    QApplication app(argc, argv);
+    TestMainWindow test;
+    const int result = QTest::qExec(&test, argc, argv);
+    shutdownCef();
+    return result;
+}
+#include "tst_mainwindow_x11.moc"
