@@ -19,6 +19,7 @@
 #include "HVUser.h"
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
+#include "JsOperations.h"
 #include "PushMessageReceiver.h"
 #include "RosterProvider.h"
 #include "ServiceOrganInfo.h"
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -280,6 +282,17 @@ void CMsgChatList::loadSessions(void* data)
     }
 
     liveList() = this;
+    JsOperations::setSessionProvider([] {
+        // The views stay valid until the next call; callers use them at once.
+        static std::deque<ChatSession> held;
+        held.clear();
+        QList<ChatSession*> sessions;
+        for (HVSession* session : currentSessions()) {
+            held.emplace_back(session);
+            sessions << &held.back();
+        }
+        return sessions;
+    });
 }
 
 QList<HVSession*> CMsgChatList::currentSessions()

@@ -9,12 +9,16 @@
 #include "CMsgChatList.h"
 #include "ChatSession.h"
 #include "EventMessageReceiver.h"
+#include "HVAdsBrowser.h"
+#include "HVNewsBrowser.h"
 #include "HVOssEvent.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IDataPersitenceService.h"
+#include "JsOperations.h"
 #include "OrganMemberBody.h"
+#include "PlayerBrowser.h"
 #include "QIconMenuButton.h"
 #include "RosterProvider.h"
 #include "ServiceOrganInfo.h"
@@ -26,8 +30,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStackedWidget>
 
 namespace {
@@ -51,6 +53,21 @@ CMsgChatPage::ChatViewFactory& defaultFactory()
 {
     static CMsgChatPage::ChatViewFactory factory;
     return factory;
+}
+
+CMsgChatPage::WebPageFactory& webPageFactory()
+{
+    static CMsgChatPage::WebPageFactory factory {
+        [](QWidget* parent) -> QWidget* { return new HVNewsBrowser(parent); },
+        [](QWidget* parent) -> QWidget* { return PlayerBrowser::createInstance(parent); },
+        [](QWidget* parent) -> QWidget* { return new HVAdsBrowser(parent); },
+    };
+    return factory;
+}
+
+QWidget* makeWebPage(const std::function<QWidget*(QWidget*)>& make, QWidget* parent)
+{
+    return make ? make(parent) : nullptr;
 }
 
 // Stands in for a chat view where none is wired.
@@ -130,7 +147,10 @@ CMsgChatPage::CMsgChatPage(QWidget* parent)
         return page;
     };
     pageSystem = makePage("pageSystem");
-    pageNews = makePage("pageNews");
+    pageNews = makeWebPage(webPageFactory().news, stackedWidgetChatView);
+    if (!pageNews)
+        pageNews = new QWidget(stackedWidgetChatView);
+    pageNews->setObjectName(QStringLiteral("pageNews"));
     pageDeal = makePage("pageDeal");
     pageDFT = makePage("pageDFT");
     pageBusiGroup = makePage("pageBusiGroup");
@@ -149,10 +169,20 @@ CMsgChatPage::CMsgChatPage(QWidget* parent)
             &CMsgChatPage::OnDownloadShortcutMenuIconFinished, Qt::QueuedConnection);
 
     // The audio page keeps its place in the stack; it is never shown.
-    m_audioPage = new QWidget(this);
+    m_audioPage = makeWebPage(webPageFactory().audio, this);
+    if (!m_audioPage)
+        m_audioPage = new QWidget(this);
     stackedWidgetChatView->addWidget(m_audioPage);
 
     buildShortcutMenu();
+
+    m_adsPage = makeWebPage(webPageFactory().ads, this);
+    if (m_adsPage) {
+        stackedWidgetChatView->addWidget(m_adsPage);
+        if (auto* ads = qobject_cast<HVAdsBrowser*>(m_adsPage.data())) {
+            connect(ads, &HVAdsBrowser::loadFinished, this, [this, ads] { onAdsLoaded(ads->waitForAds()); });
+        }
+    }
 }
 
 CMsgChatPage::~CMsgChatPage() = default;
@@ -162,17 +192,14 @@ void CMsgChatPage::setDefaultChatViewFactory(ChatViewFactory factory)
     defaultFactory() = std::move(factory);
 }
 
+void CMsgChatPage::setWebPageFactory(WebPageFactory factory)
+{
+    webPageFactory() = std::move(factory);
+}
+
 bool CMsgChatPage::isChatView(QWidget* widget) const
 {
     return widget && widget->property(kChatViewProperty).toBool();
-}
-
-QString CMsgChatPage::openTabScript(const QString& type, const QVariantMap& param)
-{
-    const QJsonObject object { { QStringLiteral("type"), type },
-                              { QStringLiteral("param"), QJsonObject::fromVariantMap(param) } };
-    const QString json = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    return QStringLiteral("window.jsBundle.openTab('%1')").arg(json);
 }
 
 QString CMsgChatPage::shortcutRoute(const AppMenu& menu, QVariantMap* param)
@@ -231,6 +258,8 @@ void CMsgChatPage::buildShortcutMenu()
         if (menu.code == QLatin1String(kNewsCode)) {
             m_newsButton = button;
             button->setCheckable(true);
+            if (auto* news = qobject_cast<HVNewsBrowser*>(pageNews))
+                connect(news, &HVNewsBrowser::sgLatestNews, button, &QIconMenuButton::AppendMsgNum);
         }
         connect(button, &QPushButton::clicked, this, [this, button, menu] {
             postEvent(kAppEventReportOperation, kReportShortcutUsed, menu.code);
@@ -254,6 +283,8 @@ void CMsgChatPage::OnDownloadShortcutMenuIconFinished(const HVFileInfo& file, ui
 void CMsgChatPage::onShortcutMenuClicked(QIconMenuButton* pButton, AppMenu menu)
 {
     if (pButton && pButton == m_newsButton) {
+        if (auto* news = qobject_cast<HVNewsBrowser*>(pageNews))
+            news->reloadNews();
         stackedWidgetChatView->setCurrentWidget(pageNews);
         m_newsButton->SetMsgNum(0);
         onNotifyMsgNum();
@@ -264,7 +295,7 @@ void CMsgChatPage::onShortcutMenuClicked(QIconMenuButton* pButton, AppMenu menu)
     }
     QVariantMap param;
     const QString route = shortcutRoute(menu, &param);
-    postEvent(kAppEventOpenWebRoute, 0, openTabScript(route, param));
+    postEvent(kAppEventOpenWebRoute, 0, makeOpenTabScript(route, param));
 }
 
 void CMsgChatPage::removeAdsPage()

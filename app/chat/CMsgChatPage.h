@@ -49,6 +49,16 @@ public:
         std::function<void(QWidget* view)> focusInput;
     };
 
+    // Makes the page's web pages: news, the hidden audio page and the
+    // advertisement page. Hosts without a web engine (tests) replace it; an
+    // empty function or a null page leaves a plain page in its place.
+    struct WebPageFactory
+    {
+        std::function<QWidget*(QWidget* parent)> news;
+        std::function<QWidget*(QWidget* parent)> audio;
+        std::function<QWidget*(QWidget* parent)> ads;
+    };
+
     explicit CMsgChatPage(QWidget* parent = nullptr);
     ~CMsgChatPage() override;
 
@@ -56,6 +66,8 @@ public:
 
     // The factory of pages made from now on; the default makes a plain page.
     static void setDefaultChatViewFactory(ChatViewFactory factory);
+    // The web pages of pages made from now on; the default makes the real ones.
+    static void setWebPageFactory(WebPageFactory factory);
     void setChatViewFactory(ChatViewFactory factory) { m_viewFactory = std::move(factory); }
     // Chat views are QWidgets of this kind unless a factory says otherwise.
     bool isChatView(QWidget* widget) const;
@@ -68,8 +80,6 @@ public:
     QWidget* adsPage() const { return m_adsPage; }
     CHVListItem* currentRow() const { return m_currentItem; }
 
-    // The script that makes the business page open a tab.
-    static QString openTabScript(const QString& type, const QVariantMap& param);
     // Route and parameters of a shortcut menu entry.
     static QString shortcutRoute(const AppMenu& menu, QVariantMap* param);
 
@@ -82,11 +92,13 @@ public slots:
     void onEventMessage(uint type, HVEventMessage msg);
     void onShortcutMenuClicked(QIconMenuButton* pButton, AppMenu menu);
     void OnDownloadShortcutMenuIconFinished(const HVFileInfo& file, uint ret);
+    // The advertisement page finished loading: it stays on the start page
+    // when it has advertisements, else it goes.
+    void onAdsLoaded(bool hasAds);
 
 private:
     void buildShortcutMenu();
     void removeAdsPage();
-    void onAdsLoaded(bool hasAds);
     void openServiceOrgan();
     void openServiceRow(CHVListItem* row);
     void onServiceSessionFound(void* data);

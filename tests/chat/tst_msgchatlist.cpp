@@ -12,6 +12,7 @@
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVSessionListManager.h"
+#include "JsOperations.h"
 #include "MsgPageFixture.h"
 #include "PushMessageReceiver.h"
 #include "ServiceOrganInfo.h"
@@ -92,6 +93,7 @@ private slots:
     void unreadTotal();
     void staffSeeOnlyTheirServiceSessions();
     void detailsLoadForRowsInSightAfterScrolling();
+    void webPagesReadTheListedSessions();
 
 private:
     QStringList rows(CMsgChatList& list) const
@@ -603,6 +605,29 @@ void TestMsgChatList::detailsLoadForRowsInSightAfterScrolling()
     for (const auto& load : qAsConst(m_loads))
         loaded << load.first;
     QCOMPARE(loaded, expected);
+}
+
+void TestMsgChatList::webPagesReadTheListedSessions()
+{
+    addSession(QStringLiteral("jzt_1_a"), 4000);
+    addSession(QStringLiteral("jzt_1_b"), 3000);
+    addSession(QStringLiteral("jzt_1_c"), 2000);
+    addPushSession(300, 1);
+    QStringList listed;
+    {
+        CMsgChatList list;
+        list.list()->setCurrentItem(list.findItemBySessionId(QStringLiteral("jzt_1_c")));
+        list.OnSetStick();
+        list.hideItem(list.findItemBySessionId(QStringLiteral("jzt_1_b")));
+        const JsOperations::SessionProvider provider = JsOperations::sessionProvider();
+        QVERIFY(provider);
+        for (ChatSession* session : provider())
+            listed << (*session)->getID();
+        // Visible, unpinned conversations in row order; no push rows.
+        QCOMPARE(listed, QStringList { "jzt_1_a" });
+    }
+    // Once the list is gone there is nothing to read.
+    QVERIFY(JsOperations::sessionProvider()().isEmpty());
 }
 
 QTEST_MAIN(TestMsgChatList)

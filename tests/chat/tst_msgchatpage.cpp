@@ -116,6 +116,7 @@ private slots:
     void pushRowsShowTheirNotificationPage();
     void serviceRowOpensTheServiceSession();
     void serviceOrganRowOpensItsFirstEmployee();
+    void stackOrderAndTheAdvertisementPage();
     void newsButtonAndUnreadTotal();
     void shortcutScripts_data();
     void shortcutScripts();
@@ -148,6 +149,15 @@ void TestMsgChatPage::initTestCase()
     addUser(QStringLiteral("2002"), 40, QStringLiteral("7"), QStringLiteral("李娜"));
     QVERIFY(ChatSession::getServiceSession());
     CMsgChatList::setDetailLoader([](const QString&, bool) {});
+    // No web engine offscreen: plain pages stand in for the web pages.
+    const auto plain = [](const char* name) {
+        return [name](QWidget* parent) -> QWidget* {
+            auto* page = new QWidget(parent);
+            page->setProperty("web", QString::fromLatin1(name));
+            return page;
+        };
+    };
+    CMsgChatPage::setWebPageFactory({ plain("news"), plain("audio"), plain("ads") });
 }
 
 void TestMsgChatPage::init()
@@ -401,6 +411,50 @@ void TestMsgChatPage::serviceOrganRowOpensItsFirstEmployee()
     QCOMPARE(page.stack()->currentWidget(), row->getView());
 }
 
+void TestMsgChatPage::stackOrderAndTheAdvertisementPage()
+{
+    addSession(QStringLiteral("jzt_1_a"), 3000);
+    QStringList names;
+    {
+        CMsgChatPage page;
+        for (int i = 0; i < page.stack()->count(); ++i) {
+            QWidget* widget = page.stack()->widget(i);
+            names << (widget->objectName().isEmpty() ? widget->property("web").toString() : widget->objectName());
+        }
+        QCOMPARE(names, (QStringList { "pageNone", "pageSystem", "pageNews", "pageDeal", "pageDFT", "pageBusiGroup",
+                                       "pageHCT", "audio", "ads" }));
+        QCOMPARE(page.stack()->widget(CMsgChatPage::PageNews)->property("web").toString(), QStringLiteral("news"));
+
+        // With advertisements it shows over the start page, until a row is clicked.
+        page.onAdsLoaded(true);
+        QCOMPARE(page.stack()->currentWidget(), page.adsPage());
+        QPointer<QWidget> ads = page.adsPage();
+        page.chatList()->OnItemClicked(page.chatList()->findItemBySessionId(QStringLiteral("jzt_1_a")));
+        QCOMPARE(page.adsPage(), nullptr);
+        QCOMPARE(page.stack()->indexOf(ads), -1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(ads.isNull());
+        page.onAdsLoaded(true);
+    }
+    {
+        // Without any it goes at once.
+        CMsgChatPage page;
+        QPointer<QWidget> ads = page.adsPage();
+        page.onAdsLoaded(false);
+        QCOMPARE(page.adsPage(), nullptr);
+        QCOMPARE(page.stack()->indexOf(ads), -1);
+        QCOMPARE(page.stack()->currentIndex(), int(CMsgChatPage::PageNone));
+    }
+    {
+        // Loaded while a conversation is shown, it does not cover it.
+        CMsgChatPage page;
+        page.stack()->setCurrentIndex(CMsgChatPage::PageSystem);
+        page.onAdsLoaded(true);
+        QCOMPARE(page.adsPage(), nullptr);
+        QCOMPARE(page.stack()->currentIndex(), int(CMsgChatPage::PageSystem));
+    }
+}
+
 void TestMsgChatPage::newsButtonAndUnreadTotal()
 {
     AppMenuRoot root;
@@ -502,8 +556,8 @@ void TestMsgChatPage::shortcutIconsStayInTheirFolder()
     HVFileInfo file;
     file.local_path = folder + QStringLiteral("1011.png");
     page.OnDownloadShortcutMenuIconFinished(file, 200);
-    QVERIFY(page.menuButton(QStringLiteral("1011"))->iconLabel()->pixmap());
-    QVERIFY(!page.menuButton(QStringLiteral("1011"))->iconLabel()->pixmap()->isNull());
+    QVERIFY(page.menuButton(QStringLiteral("1011"))->iconLabel()->pixmap(Qt::ReturnByValue).isNull() == false);
+    
 }
 
 QTEST_MAIN(TestMsgChatPage)
