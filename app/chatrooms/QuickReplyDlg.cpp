@@ -3,6 +3,7 @@
 #include "ApiResponse.h"
 #include "ApiService.h"
 #include "CPageWidget.h"
+#include "ChatSession.h"
 #include "QuickReplyBody.h"
 #include "QuickReplyFrequencyBody.h"
 #include "QuickReplyItemWidget.h"
@@ -121,6 +122,23 @@ QList<QuickReply> QuickReplyDlg::filter(const QList<QuickReply>& replies, const 
         return a.shortcut < b.shortcut;
     });
     return kept;
+}
+
+bool QuickReplyDlg::suggestionFor(const QString& sessionId, const QString& inputText, QuickReply* reply)
+{
+    if (!ChatSession::findSession(sessionId) || ChatSession::getSessionKind(sessionId) != ChatSessionService
+        || !SessionData::isCustomerService() || !inputText.startsWith(QLatin1Char('\\')))
+        return false;
+    const QString code = inputText.mid(1);
+    const QList<QuickReply> replies = SessionData::getQuickReplies();
+    for (const QuickReply& candidate : replies) {
+        if (candidate.shortcut == code) {
+            if (reply)
+                *reply = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 void QuickReplyDlg::filterBy(const QString& keyword)

@@ -34,6 +34,10 @@ public:
     // The replies whose code or content contains keyword (case-sensitive),
     // most used last month first, then by code as a number, then as text.
     static QList<QuickReply> filter(const QList<QuickReply>& replies, const QString& keyword);
+    // The chat panel's inline suggestion: in a customer-service chat that
+    // exists, for staff, an input of a backslash and a reply's exact code
+    // gives the first such reply of the list.
+    static bool suggestionFor(const QString& sessionId, const QString& inputText, QuickReply* reply);
 
 signals:
     void sgSendQuickReply(int id);

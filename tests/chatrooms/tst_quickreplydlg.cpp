@@ -4,6 +4,9 @@
 #include "CPageWidget.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "IContextService.h"
 #include "QuickReplyDlg.h"
 #include "QuickReplyItemWidget.h"
 #include "SessionData.h"
@@ -93,6 +96,8 @@ private slots:
     void itemRowTexts();
     void synchronisationUploadsCountsAndReloads();
     void failedSynchronisationChangesNothing();
+    void backslashCodeSuggestion_data();
+    void backslashCodeSuggestion();
 
 private:
     TestHome m_home;
@@ -104,6 +109,12 @@ void TestQuickReplyDlg::initTestCase()
     QVERIFY(m_server.start());
     ApiServiceBase::RetryInterval = 0;
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    HVPlatform::instance()->init(nullptr, nullptr, nullptr);
+    for (const char* id : { "jzt_0_c1", "organ_0_7_12" }) {
+        HVSession session;
+        session.setID(QString::fromLatin1(id));
+        HVPlatform::instance()->getContextService()->OnAddSession(session);
+    }
 }
 
 void TestQuickReplyDlg::init()
@@ -288,6 +299,45 @@ void TestQuickReplyDlg::failedSynchronisationChangesNothing()
     QCOMPARE(SessionData::getQuickReplyFrequencies().value(2).count, 1);
     QCOMPARE(dlg.listWidget()->count(), 3);
     QVERIFY(dlg.updateButton()->isEnabled());
+}
+
+void TestQuickReplyDlg::backslashCodeSuggestion_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<bool>("staff");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("expectedId"); // 0: no suggestion
+
+    const QString service = QStringLiteral("jzt_0_c1");
+    QTest::newRow("exact code") << service << true << "\\12" << 12;
+    QTest::newRow("no prefix match") << service << true << "\\1" << 0;
+    QTest::newRow("first of equal codes") << service << true << "\\7" << 71;
+    QTest::newRow("longer text") << service << true << "\\12 " << 0;
+    QTest::newRow("no backslash") << service << true << "12" << 0;
+    QTest::newRow("two backslashes") << service << true << "\\\\12" << 0;
+    QTest::newRow("code that is text") << service << true << "\\hi" << 5;
+    QTest::newRow("not staff") << service << false << "\\12" << 0;
+    QTest::newRow("not a service chat") << QStringLiteral("organ_0_7_12") << true << "\\12" << 0;
+    QTest::newRow("unknown session") << QStringLiteral("jzt_0_gone") << true << "\\12" << 0;
+}
+
+void TestQuickReplyDlg::backslashCodeSuggestion()
+{
+    QFETCH(QString, session);
+    QFETCH(bool, staff);
+    QFETCH(QString, input);
+    QFETCH(int, expectedId);
+    SessionData::setQuickReplies({ reply(123, "123", "a"), reply(12, "12", "b"), reply(71, "7", "c"),
+        reply(72, "7", "d"), reply(5, "hi", "e") });
+    const bool wasStaff = SessionData::isCustomerService();
+    SessionData::setCustomerService(staff);
+
+    QuickReply found;
+    const bool shown = QuickReplyDlg::suggestionFor(session, input, &found);
+    SessionData::setCustomerService(wasStaff);
+    QCOMPARE(shown, expectedId != 0);
+    if (shown)
+        QCOMPARE(found.id, expectedId);
 }
 
 QTEST_MAIN(TestQuickReplyDlg)
