@@ -5,6 +5,7 @@
 #include "AppStartup.h"
 #include "BackgroundWorker.h"
 #include "CDebugMsgDlg.h"
+#include "CMsgChatPage.h"
 #include "CHVMessageBox.h"
 #include "CPushButtonOnlineState.h"
 #include "CTKSAboutWnd.h"
@@ -55,7 +56,6 @@
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSpacerItem>
@@ -88,12 +88,6 @@ constexpr auto kMenuButtonStyle
 constexpr auto kMenuTextStyle = "QLabel{font:12px; color:#ffffff;}";
 
 CTKSMainWindow* g_instance = nullptr;
-
-std::function<QWidget*()>& messagePageFactory()
-{
-    static std::function<QWidget*()> factory;
-    return factory;
-}
 
 std::function<bool(const QString&, const QStringList&)>& programLauncher()
 {
@@ -135,18 +129,15 @@ BuiltInIcons builtInIcons(const QString& link)
     return icons.value(link, { ":/Resources/mainmenu/goods.png", ":/Resources/mainmenu/goods_on.png" });
 }
 
-// Menu codes come from the server and name local icon files: only plain
-// names may become part of a path.
-bool isPlainFileName(const QString& code)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.-]{1,64}$"));
-    return plain.match(code).hasMatch() && !code.startsWith(QLatin1Char('.'));
-}
-
+// The normal-state icon sits beside the hover one, with "_un" before the
+// file name's extension; a dot of the host name is no extension.
 QString unIconUrl(const QString& url)
 {
-    const int dot = url.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
+    const int query = url.indexOf(QLatin1Char('?'));
+    const int end = query < 0 ? url.size() : query;
+    const int slash = url.lastIndexOf(QLatin1Char('/'), end - 1);
+    const int dot = url.lastIndexOf(QLatin1Char('.'), end - 1);
+    if (dot < 0 || dot < slash || (slash < 0 && url.contains(QLatin1String("://"))))
         return url;
     return url.left(dot) + QStringLiteral("_un") + url.mid(dot);
 }
@@ -231,11 +222,6 @@ void CTKSMainWindow::releaseInstance()
 {
     delete g_instance;
     g_instance = nullptr;
-}
-
-void CTKSMainWindow::setMessagePageFactory(std::function<QWidget*()> factory)
-{
-    messagePageFactory() = std::move(factory);
 }
 
 void CTKSMainWindow::setProgramLauncher(std::function<bool(const QString&, const QStringList&)> launcher)
@@ -401,9 +387,7 @@ void CTKSMainWindow::buildForm()
     m_stackedWidgetMainOption->setObjectName(QStringLiteral("stackedWidgetMainOption"));
     gridLayout->addWidget(m_stackedWidgetMainOption, 1, 0);
 
-    m_pageMsgPage = messagePageFactory() ? messagePageFactory()() : nullptr;
-    if (!m_pageMsgPage)
-        m_pageMsgPage = new QWidget;
+    m_pageMsgPage = new CMsgChatPage;
     m_pageMsgPage->setObjectName(QStringLiteral("pageMsgPage"));
     m_stackedWidgetMainOption->addWidget(m_pageMsgPage);
     m_pageMinePage = new HVMineBrowser(m_stackedWidgetMainOption);
@@ -507,7 +491,8 @@ void CTKSMainWindow::buildLeftMenu()
         button->setObjectName(entry.code);
         m_buttonsByCode[entry.code] = button;
 
-        if (!entry.pcIcon.isEmpty() && !m_iconFolder.isEmpty() && isPlainFileName(entry.code)) {
+        // Menu codes come from the server and name local files.
+        if (!entry.pcIcon.isEmpty() && !m_iconFolder.isEmpty() && isSafePathComponent(entry.code)) {
             const QString normalPath = m_iconFolder + QLatin1Char('/') + entry.code + QStringLiteral("_nor.png");
             const QString hoverPath = m_iconFolder + QLatin1Char('/') + entry.code + QStringLiteral("_hover.png");
             const QList<QPair<QString, QString>> downloads{ { normalPath, unIconUrl(entry.pcIcon) },
@@ -810,6 +795,7 @@ void CTKSMainWindow::on_pushMessage(PushMessage pushMsg)
     switch (busiType) {
     case 1201:
         m_frameMenus->setEnabled(true);
+        reloadVipInfo();
         m_pageMinePage->reloadPage();
         return;
     case 6001:

@@ -17,6 +17,7 @@
 class CPushButtonOnlineState;
 class CTKSMainMenu;
 class CTKSWebMainWindow;
+class CMsgChatPage;
 class ClassLogInfo;
 class HVAvatar;
 class HVMineBrowser;
@@ -74,8 +75,6 @@ public:
     static CTKSMainWindow* existingInstance();
     static void releaseInstance();
 
-    // Makes the message page; without one a blank page stands in.
-    static void setMessagePageFactory(std::function<QWidget*()> factory);
     // Starts a fresh copy of the program (program, arguments); by default a
     // detached process.
     static void setProgramLauncher(std::function<bool(const QString&, const QStringList&)> launcher);
@@ -113,7 +112,7 @@ public:
     const QMap<QString, QWidget*>& buttonsByLink() const { return m_buttonsByLink; }
     const QMap<QString, QIconMenuButton*>& buttonsByCode() const { return m_buttonsByCode; }
     QStackedWidget* stackedWidgetMainOption() const { return m_stackedWidgetMainOption; }
-    QWidget* pageMsgPage() const { return m_pageMsgPage; }
+    CMsgChatPage* pageMsgPage() const { return m_pageMsgPage; }
     HVMineBrowser* pageMinePage() const { return m_pageMinePage; }
     CTKSWebMainWindow* webMainWindow() const { return m_webMainWindow; }
     CTKSMainMenu* controlMenu() const { return m_controlMenu; }
@@ -194,7 +193,7 @@ private:
     QFrame* m_frameContent = nullptr;
     CTKSMainMenu* m_controlMenu = nullptr;
     QStackedWidget* m_stackedWidgetMainOption = nullptr;
-    QWidget* m_pageMsgPage = nullptr;
+    CMsgChatPage* m_pageMsgPage = nullptr;
     HVMineBrowser* m_pageMinePage = nullptr;
 
     bool m_dragging = false;

@@ -21,6 +21,8 @@
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
 #include "HVMineBrowser.h"
+#include "HVOssInterface.h"
+#include "HVUser.h"
 #include "HVUnifiedToolsFrame.h"
 #include "HVPlatform.h"
 #include "HvPaths.h"
@@ -32,6 +34,7 @@
 #include "SessionData.h"
 #include "WebEngine.h"
 #include "TestHome.h"
+#include "UserFiles.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -170,6 +173,7 @@ private slots:
     void routesRunInTheirPages();
     void menuClicksSwitchPages();
     void menuWithoutMessagesStaysOnMine();
+    void menuIconsDownloadIntoTheIconFolder();
     void appEvents_data();
     void appEvents();
     void restartEvent_data();
@@ -400,6 +404,49 @@ void TestMainWindow::menuWithoutMessagesStaysOnMine()
     button("tkFriends")->click();
     QVERIFY(button("tkFriends")->isChecked());
     QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 1);
+}
+
+void TestMainWindow::menuIconsDownloadIntoTheIconFolder()
+{
+    HVPlatform::instance()->getContextService()->GetMySelf()->setPhone(QStringLiteral("13800000001"));
+    AppMenuRoot menu;
+    AppMenu good = menuEntry("7001", "x_route");
+    good.pcIcon = QStringLiteral("http://127.0.0.1:1/icons/a.png");
+    AppMenu plain = menuEntry("7002", "y_route");
+    plain.pcIcon = QStringLiteral("http://127.0.0.1:1/icons/noext");
+    AppMenu evil = menuEntry("../7003", "z_route");
+    evil.pcIcon = QStringLiteral("http://127.0.0.1:1/icons/c.png");
+    menu.pcLeft << good << plain << evil;
+    SessionData::setAppMenuRoot(menu);
+    const QString folder = getUserFileDir(QStringLiteral("menuIcon"));
+    QVERIFY(!folder.isEmpty());
+    CTKSMainWindow* w = window();
+
+    HVOssInterface* oss = HVOssInterface::GetInstance();
+    const auto urlOf = [oss](const QString& path) {
+        const auto task = oss->getTaskItem(path);
+        return task ? task->info.url : QString();
+    };
+    QCOMPARE(urlOf(folder + "/7001_nor.png"), QStringLiteral("http://127.0.0.1:1/icons/a_un.png"));
+    QCOMPARE(urlOf(folder + "/7001_hover.png"), QStringLiteral("http://127.0.0.1:1/icons/a.png"));
+    QCOMPARE(urlOf(folder + "/7002_nor.png"), QStringLiteral("http://127.0.0.1:1/icons/noext"));
+    // A code that would leave the folder downloads nothing.
+    QCOMPARE(urlOf(folder + "/../7003_nor.png"), QString());
+    QVERIFY(!QFileInfo::exists(folder + "/../7003_nor.png"));
+
+    // Icons come only from finished downloads of this folder.
+    QImage icon(30, 30, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    QVERIFY(icon.save(folder + "/7001_nor.png"));
+    QVERIFY(icon.save(folder + "/7001_hover.png"));
+    HVFileInfo finished;
+    finished.local_path = folder + "/7001_nor.png";
+    w->OnDownloadMenuIconFinished(finished, 4294967295u);
+    QVERIFY(!button("x_route")->iconLabel()->pixmap() || button("x_route")->iconLabel()->pixmap()->isNull());
+    w->OnDownloadMenuIconFinished(finished, 200);
+    QVERIFY(button("x_route")->iconLabel()->pixmap() && !button("x_route")->iconLabel()->pixmap()->isNull());
+    QVERIFY(!button("y_route")->iconLabel()->pixmap() || button("y_route")->iconLabel()->pixmap()->isNull());
+    HVPlatform::instance()->getContextService()->GetMySelf()->setPhone(QString());
 }
 
 void TestMainWindow::appEvents_data()
