@@ -1,0 +1,105 @@
+#pragma once
+
+#include "CHVChatView.h"
+#include "ChatViewActions.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "HVFileInfo.h"
+#include "HvMp3Player.h"
+
+class CHVChatViewItem;
+class HVMessage;
+class HVSession;
+class MsgReadUserWnd;
+
+// The program's chat view: the messages of one session as bubbles, each
+// message at most once, kept current through transfer events and message
+// updates, with voice playback and the actions bubbles ask for.
+class CTKSGraphicsView : public CHVChatView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 50;
+    // Type filter value that keeps every message type.
+    static constexpr int kAllTypes = 17;
+
+    explicit CTKSGraphicsView(QWidget* parent = nullptr);
+    ~CTKSGraphicsView() override;
+
+    // From now on messages come from this object (not owned) instead of the store.
+    void setSession(HVSession* session);
+    QString getSessionId() const { return sessionId; }
+
+    void loadMessages(const QString& sessionId, int typeFilter);
+    int loadLastMessages(int count, int typeFilter);
+    // Messages whose time in seconds lies in [from, to).
+    void loadMessagesBetween(uint from, uint to, int typeFilter, int* added);
+    void loadPage(int start, int typeFilter);
+    int lastPageStart();
+    int nextPageStart();
+    int previousPageStart();
+    void searchMessages(const QString& keyword, int* found);
+    void addMessage(HVMessage* message);
+    void clearMessages();
+
+    void updateMessageItem(HVMessage* message);
+    void setItemsHasUnread(bool unread);
+    HVMessage* findMessage(const QString& messageId) const;
+    bool hasMessageItem(const QString& messageId) const { return items.contains(messageId); }
+    CHVChatViewItem* messageItem(const QString& messageId) const { return items.value(messageId); }
+
+    void setAllCanSelected(bool canSelected, bool withCards) override;
+    QStringList getSelectedMsgIds() const;
+
+    void OnItemNotify(int code, CHVChatViewItem* item) override;
+    void openMessageItem(HVSession* session, HVMessage* message);
+
+    // What the item actions reach outside the view; the program's own by default.
+    ChatViewActions& actions() { return m_actions; }
+    HvMp3Player* mp3Player() const { return player; }
+    MsgReadUserWnd* readStatePopup() const { return readStateWnd; }
+
+public slots:
+    void OnMediaStatusChanged(HvMp3Player::MediaStatus status);
+    void onUploadProgress(const HVFileInfo& file, uint progress);
+    void onUploadFinished(const HVFileInfo& file, uint ret);
+    void onDownloadProgress(const HVFileInfo& file, uint progress);
+    void onDownloadFinished(const HVFileInfo& file, uint ret);
+    HVSession* getCurSession() const;
+
+signals:
+    void sgChatStick(bool stick);
+
+private:
+    QList<HVMessage*> sortedMessages() const;
+    int addFiltered(const QList<HVMessage*>& messages, int typeFilter);
+    HVMessage* transferMessage(const HVFileInfo& file) const;
+
+    void playVoice(const QString& messageId);
+    void showImageViewer(HVMessage* message);
+    void openFileMessage(HVMessage* message);
+    void resend(CHVChatViewItem* item, HVMessage* message);
+    void forward(const QString& messageId);
+    void saveAs(HVMessage* message);
+    void showReadState(CHVChatViewItem* item);
+    void applyJoin(const QString& messageId);
+    void agreeJoin(const QString& messageId);
+    void joinDirectly(const QString& messageId);
+    void acceptStick(const QString& messageId);
+    void clearNoticeLink(HVMessage* notice);
+
+    QString sessionId;
+    HVMessage* currentVoice = nullptr;
+    QString currentVoiceId;
+    HvMp3Player* player = nullptr;
+    int pageStart = 0;
+    HVSession* session = nullptr;
+    QMap<QString, CHVChatViewItem*> items;
+    MsgReadUserWnd* readStateWnd = nullptr;
+    ChatViewActions m_actions;
+};

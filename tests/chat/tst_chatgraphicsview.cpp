@@ -1,0 +1,361 @@
+// The chat graphics view: loading never shows a message twice, the type and
+// day filters, transfer events driving file state and send status, voice
+// playback states and selection.
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "CHVChatViewItemTalk.h"
+#include "CHVChatViewScene.h"
+#include "ChatViewFixture.h"
+#include "HVFileInfo.h"
+#include "HVUser.h"
+#include "TestHome.h"
+
+using namespace chatfixture;
+
+namespace {
+
+constexpr auto kRoom = "jzt_1_viewroom";
+
+QString room()
+{
+    return QString::fromLatin1(kRoom);
+}
+
+// Ten messages over two days: t1..t6 text, f1 file, i1 image, q1 quote, v1 voice.
+void seedRoom()
+{
+    addSession(room());
+    const struct
+    {
+        const char* id;
+        int type;
+        qint64 secs;
+    } seed[] = {
+        { "t1", 2, kDay - 100 },
+        { "t2", 2, kDay },
+        { "f1", 6, kDay + 10 },
+        { "i1", 5, kDay + 20 },
+        { "t3", 2, kDay + 30 },
+        { "q1", 9, kDay + 40 },
+        { "v1", 7, kDay + 50 },
+        { "t4", 2, kDay + 86399 },
+        { "t5", 2, kDay + 86400 },
+        { "t6", 2, kDay + 90000 },
+    };
+    for (const auto& s : seed)
+        addMessage(makeMessage(room(), QString::fromLatin1(s.id), s.type, s.secs));
+    ChatMessage(*ctx()->GetHVMessage(room(), QStringLiteral("t3"))).setText(QStringLiteral("Brake pads"));
+    ChatMessage(*ctx()->GetHVMessage(room(), QStringLiteral("t4"))).setText(QStringLiteral("brake discs"));
+    ChatMessage(*ctx()->GetHVMessage(room(), QStringLiteral("t6"))).setText(QStringLiteral("Brake hose"));
+}
+
+HVFileInfo transfer(const QString& messageId)
+{
+    HVFileInfo info;
+    info.msg_id = messageId;
+    return info;
+}
+
+} // namespace
+
+class TestChatGraphicsView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void loading_data();
+    void loading();
+    void addingAgainChangesNothing();
+    void pagesOfTheStore();
+    void sessionObjectLoadsWhole();
+    void transferEvents_data();
+    void transferEvents();
+    void voicePlayback();
+    void selection();
+    void unreadMarks();
+
+private:
+    TestHome m_home;
+};
+
+void TestChatGraphicsView::initTestCase()
+{
+    HVPlatform::instance()->init(nullptr, nullptr, nullptr);
+    ctx()->GetMySelf()->setID(QStringLiteral("1001"));
+    seedRoom();
+}
+
+void TestChatGraphicsView::loading_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList all { "t1", "t2", "f1", "i1", "t3", "q1", "v1", "t4", "t5", "t6" };
+    QTest::newRow("all") << "all" << 17 << 0 << all;
+    QTest::newRow("all files") << "all" << 6 << 0 << QStringList { "f1" };
+    QTest::newRow("last none") << "last" << 17 << 0 << QStringList();
+    QTest::newRow("last three") << "last" << 17 << 3 << QStringList { "t4", "t5", "t6" };
+    QTest::newRow("last texts beyond what there is") << "last" << 2 << 50
+                                                     << QStringList { "t1", "t2", "t3", "t4", "t5", "t6" };
+    // [midnight, next midnight): the first second is in, the next day's is out.
+    QTest::newRow("one day") << "between" << 17 << 0
+                             << QStringList { "t2", "f1", "i1", "t3", "q1", "v1", "t4" };
+    QTest::newRow("one day, pictures") << "between" << 5 << 0 << QStringList { "i1" };
+    QTest::newRow("search is case-sensitive, texts only") << "search" << 0 << 0 << QStringList { "t3", "t6" };
+}
+
+void TestChatGraphicsView::loading()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, filter);
+    QFETCH(int, count);
+    QFETCH(QStringList, expected);
+
+    CTKSGraphicsView view;
+    configure(view, room());
+    int reported = -1;
+    // Each operation runs twice: the second adds nothing, whatever it reports.
+    for (int round = 0; round < 2; ++round) {
+        if (operation == QLatin1String("all")) {
+            view.loadMessages(room(), filter);
+        } else if (operation == QLatin1String("last")) {
+            view.loadMessages(room(), 99); // binds the session, adds nothing
+            reported = view.loadLastMessages(count, filter);
+        } else if (operation == QLatin1String("between")) {
+            view.loadMessages(room(), 99);
+            view.loadMessagesBetween(uint(kDay), uint(kDay + 86400), filter, &reported);
+        } else {
+            view.loadMessages(room(), 99);
+            view.searchMessages(QStringLiteral("Brake"), &reported);
+        }
+        QCOMPARE(shownIds(view), expected);
+        if (operation != QLatin1String("all"))
+            QCOMPARE(reported, expected.size());
+    }
+}
+
+void TestChatGraphicsView::addingAgainChangesNothing()
+{
+    CTKSGraphicsView view;
+    configure(view, room());
+    view.loadMessages(room(), 17);
+    const int shown = view.getCount();
+    HVMessage* t1 = ctx()->GetHVMessage(room(), QStringLiteral("t1"));
+    ChatMessage(*t1).setText(QStringLiteral("edited"));
+    view.addMessage(t1);
+    view.addMessage(nullptr);
+    QCOMPARE(view.getCount(), shown);
+
+    // A hidden notice gets no bubble and no entry: showing it later still works.
+    HVMessage notice = makeMessage(room(), QStringLiteral("n1"), 12, kDay + 99999);
+    notice.setIsShow(false);
+    HVMessage* stored = addMessage(notice);
+    view.addMessage(stored);
+    QCOMPARE(view.getCount(), shown);
+    QVERIFY(!view.hasMessageItem(QStringLiteral("n1")));
+    stored->setIsShow(true);
+    view.addMessage(stored);
+    QVERIFY(view.hasMessageItem(QStringLiteral("n1")));
+    ctx()->GetHVMessage(room(), QStringLiteral("n1"))->setIsShow(false);
+
+    view.clearMessages();
+    QCOMPARE(view.getCount(), 0);
+    QVERIFY(!view.hasMessageItem(QStringLiteral("t1")));
+    view.addMessage(t1);
+    QCOMPARE(shownIds(view), QStringList { "t1" });
+}
+
+void TestChatGraphicsView::pagesOfTheStore()
+{
+    const QString id = QStringLiteral("jzt_1_pages");
+    addSession(id);
+    for (int i = 0; i < 120; ++i)
+        addMessage(makeMessage(id, QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')), 2, kDay + i));
+
+    CTKSGraphicsView view;
+    configure(view, id);
+    view.loadMessages(id, 99);
+    QCOMPARE(view.lastPageStart(), 70);
+    QCOMPARE(view.nextPageStart(), 70); // no page after the last
+    QCOMPARE(view.previousPageStart(), 20);
+    QCOMPARE(view.previousPageStart(), 0);
+    QCOMPARE(view.previousPageStart(), 0);
+    QCOMPARE(view.nextPageStart(), 50);
+
+    view.loadPage(100, 17);
+    const QStringList shown = shownIds(view);
+    QCOMPARE(shown.size(), 20);
+    QCOMPARE(shown.first(), QStringLiteral("p100"));
+    QCOMPARE(shown.last(), QStringLiteral("p119"));
+    view.loadPage(120, 17);
+    QCOMPARE(view.getCount(), 20);
+}
+
+void TestChatGraphicsView::sessionObjectLoadsWhole()
+{
+    // A session the store does not hold, as the history window has.
+    HVSession outside;
+    outside.setID(QStringLiteral("jzt_1_outside"));
+    for (int i = 0; i < 60; ++i)
+        outside.addMessage(makeMessage(outside.getID(), QStringLiteral("o%1").arg(i), 2, kDay + i));
+    CTKSGraphicsView view;
+    view.configure(new CHVChatViewConfiguration(CHVChatViewMode_History, 1000, new MyChatViewModelAccess(&outside), 5));
+    view.setSession(&outside);
+    QCOMPARE(view.getCurSession(), &outside);
+    view.loadPage(55, 17);
+    QCOMPARE(view.getCount(), 60);
+    QVERIFY(view.findMessage(QStringLiteral("o59")));
+}
+
+void TestChatGraphicsView::transferEvents_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QString>("messageId");
+    QTest::addColumn<uint>("value");
+    QTest::addColumn<int>("fileState");
+    QTest::addColumn<int>("sendStatus");
+    QTest::addColumn<uint>("progress");
+
+    // The message starts sending (0), file state 4 (uploading), progress 0.
+    QTest::newRow("upload progress") << "up%" << "f1" << 40u << 4 << 0 << 40u;
+    QTest::newRow("download progress") << "down%" << "f1" << 70u << 4 << 0 << 70u;
+    QTest::newRow("upload done: still sending until acknowledged") << "up" << "f1" << 200u << 5 << 0 << 0u;
+    QTest::newRow("upload failed") << "up" << "f1" << 500u << 3 << 1 << 0u;
+    QTest::newRow("upload done without a message id") << "up" << "" << 200u << 4 << 0 << 0u;
+    QTest::newRow("another conversation's message") << "up" << "elsewhere" << 500u << 4 << 0 << 0u;
+    QTest::newRow("download finished, no file") << "down" << "f1" << 200u << 0 << 0 << 0u;
+}
+
+void TestChatGraphicsView::transferEvents()
+{
+    QFETCH(QString, event);
+    QFETCH(QString, messageId);
+    QFETCH(uint, value);
+    QFETCH(int, fileState);
+    QFETCH(int, sendStatus);
+    QFETCH(uint, progress);
+
+    HVMessage* f1 = ctx()->GetHVMessage(room(), QStringLiteral("f1"));
+    ChatMessage file(*f1);
+    file.setFileState(ChatMessage::FileUploading);
+    file.setFileProgress(0);
+    f1->setSendStatus(HVMessage::Sending);
+
+    CTKSGraphicsView view;
+    configure(view, room());
+    view.loadMessages(room(), 17);
+    const HVFileInfo info = transfer(messageId);
+    if (event == QLatin1String("up%"))
+        view.onUploadProgress(info, value);
+    else if (event == QLatin1String("down%"))
+        view.onDownloadProgress(info, value);
+    else if (event == QLatin1String("up"))
+        view.onUploadFinished(info, value);
+    else
+        view.onDownloadFinished(info, value);
+
+    QCOMPARE(file.getFileState(), fileState);
+    QCOMPARE(int(f1->getSendStatus()), sendStatus);
+    QCOMPARE(file.getFileProgress(), progress);
+    f1->setSendStatus(HVMessage::Sent);
+}
+
+void TestChatGraphicsView::voicePlayback()
+{
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("v.mp3"));
+    QFile f(clip);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("ID3");
+    f.close();
+    HVMessage* second = addMessage(makeMessage(room(), QStringLiteral("v2"), 7, kDay + 60));
+    HVMessage* voice = ctx()->GetHVMessage(room(), QStringLiteral("v1"));
+    ChatMessage v(*voice);
+
+    CTKSGraphicsView view;
+    configure(view, room());
+    view.loadMessages(room(), 17);
+    QStringList played, informed;
+    QList<HVMessage*> downloads;
+    view.actions().playVoice = [&](const QString& path) { played << path; };
+    view.actions().inform = [&](QWidget*, const QString& title, const QString& text) { informed << title + text; };
+    view.actions().downloadAttachment = [&](HVMessage* m) { downloads << m; };
+
+    // No local file yet: fetched, nothing played.
+    v.setAudioState(0);
+    v.setFileState(ChatMessage::FileNone);
+    view.OnItemNotify(8, view.messageItem(QStringLiteral("v1")));
+    QCOMPARE(downloads, QList<HVMessage*> { voice });
+    QCOMPARE(v.getAudioState(), 1);
+    QVERIFY(played.isEmpty());
+
+    // Still downloading: told to wait, nothing played.
+    v.setFileState(ChatMessage::FileDownloading);
+    view.OnItemNotify(8, view.messageItem(QStringLiteral("v1")));
+    QCOMPARE(informed, QStringList { QStringLiteral("播放语音语音加载中请稍后...") });
+    QVERIFY(played.isEmpty());
+
+    // Present: plays, then the end of the clip makes it idle again.
+    v.setFileState(ChatMessage::FilePresent);
+    v.setLocalPath(clip);
+    view.OnItemNotify(8, view.messageItem(QStringLiteral("v1")));
+    QCOMPARE(played, QStringList { clip });
+    QCOMPARE(v.getAudioState(), 2);
+    view.OnMediaStatusChanged(HvMp3Player::BufferedMedia);
+    QCOMPARE(v.getAudioState(), 2);
+    view.OnMediaStatusChanged(HvMp3Player::EndOfMedia);
+    QCOMPARE(v.getAudioState(), 1);
+
+    // Starting another clip ends the first one's playing state.
+    view.OnItemNotify(8, view.messageItem(QStringLiteral("v1")));
+    ChatMessage other(*second);
+    other.setFileState(ChatMessage::FilePresent);
+    other.setLocalPath(clip);
+    view.OnItemNotify(8, view.messageItem(QStringLiteral("v2")));
+    QCOMPARE(v.getAudioState(), 1);
+    QCOMPARE(other.getAudioState(), 2);
+    // A clip the player cannot read does not stay "playing".
+    view.OnMediaStatusChanged(HvMp3Player::InvalidMedia);
+    QCOMPARE(other.getAudioState(), 1);
+}
+
+void TestChatGraphicsView::selection()
+{
+    CTKSGraphicsView view;
+    configure(view, room());
+    view.loadMessages(room(), 17);
+    view.setAllCanSelected(true, false);
+    auto talk = [&](const char* id) { return dynamic_cast<CHVChatViewItemTalk*>(view.messageItem(QLatin1String(id))); };
+    QVERIFY(talk("t1")->getCanSelected());
+    QVERIFY(!talk("f1")->getCanSelected()); // a card: only with cards
+    view.setAllCanSelected(true, true);
+    QVERIFY(talk("f1")->getCanSelected());
+
+    talk("t3")->toggleChecked();
+    view.OnItemNotify(18, talk("t1"));
+    view.OnItemNotify(18, talk("f1"));
+    QCOMPARE(view.getSelectedMsgIds(), (QStringList { "t1", "f1", "t3" }));
+
+    view.setAllCanSelected(false, true);
+    QVERIFY(view.getSelectedMsgIds().isEmpty());
+    QVERIFY(!talk("t1")->getCanSelected());
+    QVERIFY(!talk("t1")->getIsSelected());
+}
+
+void TestChatGraphicsView::unreadMarks()
+{
+    CTKSGraphicsView view;
+    configure(view, room());
+    view.loadMessages(room(), 17);
+    QVERIFY(view.messageItem(QStringLiteral("q1"))->getHasUnread());
+    QVERIFY(!view.messageItem(QStringLiteral("t1"))->getHasUnread());
+    view.setItemsHasUnread(false);
+    QVERIFY(!view.messageItem(QStringLiteral("q1"))->getHasUnread());
+}
+
+QTEST_MAIN(TestChatGraphicsView)
+#include "tst_chatgraphicsview.moc"
