@@ -1,5 +1,10 @@
 #include "CFriendsImpl.h"
 
+#include "HVFileInfo.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "HVUser.h"
+#include "IContextService.h"
 #include "UserFiles.h"
 
 namespace {
@@ -10,6 +15,23 @@ bool isSafeFileName(const QString& name)
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
+
+// Object keys of the pictures with one file per owner.
+const char* avatarKey(int kind)
+{
+    switch (kind) {
+    case CFriendsImpl::UserAvatar:
+        return "logo/user/%1_logo";
+    case CFriendsImpl::OrganLogo:
+        return "logo/organ/%1_logo";
+    case CFriendsImpl::UnionLogo:
+        return "logo/union/%1_logo";
+    default:
+        return nullptr;
+    }
+}
+
+constexpr auto kAvatarSuffix = "@100h_100w.png";
 
 } // namespace
 
@@ -64,4 +86,49 @@ QString CFriendsImpl::getLocalImagePath(int kind, const QString& id, const QStri
         return QString();
     const QString dir = getUserFileDir(folder);
     return dir.isEmpty() ? QString() : dir + name;
+}
+
+QString CFriendsImpl::getRemoteImageKey(int kind, const QString& id)
+{
+    const char* key = avatarKey(kind);
+    return key ? QString::fromLatin1(key).arg(id) : QString();
+}
+
+QString CFriendsImpl::getImagePath(int kind, const QString& id, const QString& remotePath)
+{
+    const QString local = getLocalImagePath(kind, id, remotePath);
+    // Only pictures with a file of their own are fetched, never over a folder.
+    if (!avatarKey(kind) || local.isEmpty() || local.endsWith(QLatin1Char('/')))
+        return local;
+    HVFileInfo info;
+    info.setFile(local);
+    info.url = (remotePath.isEmpty() ? getRemoteImageKey(kind, id) : remotePath) + QString::fromLatin1(kAvatarSuffix);
+    info.override = true;
+    HVOssInterface::GetInstance()->AddTask(info, TaskDownload, TaskPriorNormal);
+    return local;
+}
+
+void CFriendsImpl::addEmployees(const QString& organId, const QString& organName, const QString& organAbbreviation,
+    const QList<EmployeeExt>& employees)
+{
+    IContextService* context = HVPlatform::instance()->getContextService();
+    if (!context)
+        return;
+    for (const EmployeeExt& employee : employees) {
+        HVUser user;
+        user.setID(employee.buId);
+        user.setName(employee.nickName);
+        user.setNick(employee.nickName);
+        user.setPhone(employee.bindPhone);
+        user.setIsBoss(employee.isMain != 0);
+        user.setExtID(employee.userId);
+        user.setStaffName(employee.staffName);
+        user.setStatus(employee.isOnline != 0);
+        user.setStatusSdec(employee.sdesc);
+        user.setOrgId(organId);
+        user.setOrgName(organName);
+        user.setOrgsName(organAbbreviation);
+        user.setAvatar(getImagePath(UserAvatar, QString::number(employee.userId), QString()));
+        context->OnAddUser(user);
+    }
 }

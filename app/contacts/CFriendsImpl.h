@@ -1,8 +1,12 @@
 #pragma once
 
+#include "EmployeeExt.h"
+
+#include <QList>
 #include <QString>
 
-// The avatar and logo cache of users, organisations and business groups.
+// The avatar and logo cache of users, organisations and business groups, and
+// the context-store users made from employee records. GUI thread only.
 class CFriendsImpl
 {
 public:
@@ -25,6 +29,15 @@ public:
     // remote path, and for other kinds, the "avatar" folder itself. Empty
     // when an id or file name would leave the folder, or before a login.
     QString getLocalImagePath(int kind, const QString& id, const QString& remotePath);
+    // Object key of the pictures with one file per owner (kinds 0, 1, 3).
+    QString getRemoteImageKey(int kind, const QString& id);
+    // The local path at once, with a fresh copy of the picture queued for
+    // download (kinds 0, 1, 3; other kinds only give the path).
+    QString getImagePath(int kind, const QString& id, const QString& remotePath);
+
+    // One context-store user per employee, in list order.
+    void addEmployees(const QString& organId, const QString& organName, const QString& organAbbreviation,
+        const QList<EmployeeExt>& employees);
 
 private:
     CFriendsImpl() = default;
