@@ -452,24 +452,29 @@ void TestMainWindow::menuIconsDownloadIntoTheIconFolder()
 void TestMainWindow::appEvents_data()
 {
     QTest::addColumn<uint>("type");
+    QTest::addColumn<uint>("option");
     QTest::addColumn<QString>("info");
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("toolsShown");
     QTest::addColumn<int>("badge");
 
-    QTest::newRow("1001 message page") << 1001u << QString() << 0 << false << 0;
-    QTest::newRow("1004 unread count") << 1004u << QStringLiteral("12") << 1 << false << 12;
-    QTest::newRow("1006 web route") << 1006u << QStringLiteral("window.x();") << 1 << true << 0;
-    QTest::newRow("1007 mine route") << 1007u << QString() << 1 << false << 0;
-    QTest::newRow("1016 no friends button") << 1016u << QString() << 1 << false << 0;
-    QTest::newRow("1022 personal info") << 1022u << QString() << 1 << false << 0;
-    QTest::newRow("1024 word manage") << 1024u << QStringLiteral("2") << 1 << false << 0;
-    QTest::newRow("1003 unused") << 1003u << QString() << 1 << false << 0;
+    QTest::newRow("1001 message page") << 1001u << 0u << QString() << 0 << false << 0;
+    QTest::newRow("1004 unread count") << 1004u << 0u << QStringLiteral("12") << 1 << false << 12;
+    QTest::newRow("1006 web route") << 1006u << 0u << QStringLiteral("window.x();") << 1 << true << 0;
+    QTest::newRow("1007 mine route") << 1007u << 0u << QString() << 1 << false << 0;
+    QTest::newRow("1016 no friends button") << 1016u << 0u << QString() << 1 << false << 0;
+    QTest::newRow("1017 Alt+Y in a page") << 1017u << 1u << QStringLiteral("89") << 1 << true << 0;
+    QTest::newRow("1017 Ctrl+Y in a page") << 1017u << 2u << QStringLiteral("89") << 1 << false << 0;
+    QTest::newRow("1022 personal info") << 1022u << 0u << QString() << 1 << false << 0;
+    QTest::newRow("1023 personal mode") << 1023u << 0u << QString() << 1 << false << 0;
+    QTest::newRow("1024 word manage") << 1024u << 0u << QStringLiteral("2") << 1 << false << 0;
+    QTest::newRow("1003 unused") << 1003u << 0u << QString() << 1 << false << 0;
 }
 
 void TestMainWindow::appEvents()
 {
     QFETCH(uint, type);
+    QFETCH(uint, option);
     QFETCH(QString, info);
     QFETCH(int, page);
     QFETCH(bool, toolsShown);
@@ -479,6 +484,7 @@ void TestMainWindow::appEvents()
     w->selectMenu(QStringLiteral("tkMine"));
     QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 1);
     HVEventMessage msg;
+    msg.setOptionEnum(option);
     msg.setInfoString(info);
     EventMessageReceiver::instance()->sendEvent(type, msg);
     QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), page);
