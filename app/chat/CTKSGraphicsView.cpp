@@ -15,6 +15,7 @@
 #include "CHVChatViewItemTalk.h"
 #include "CHVChatViewScene.h"
 #include "ChatMessage.h"
+#include "ChatNotices.h"
 #include "ChatSession.h"
 #include "ChatViewItemFactory.h"
 #include "EventMessageReceiver.h"
@@ -610,9 +611,9 @@ void CTKSGraphicsView::forward(const QString& messageId)
     int unionId = own ? ChatSession(own).getUnionId().toInt(&numeric) : 0;
     if (!numeric)
         unionId = 0;
-    const QList<ForwardTarget> targets = m_actions.chooseForwardTargets(this, unionId);
+    const QList<SelectTarget> targets = m_actions.chooseForwardTargets(this, unionId);
     const QString me = myBuId();
-    for (const ForwardTarget& target : targets) {
+    for (const SelectTarget& target : targets) {
         QString targetId;
         if (target.kind == 2) {
             if (ChatSession::getSession(target.roomId))
@@ -621,7 +622,7 @@ void CTKSGraphicsView::forward(const QString& messageId)
             HVUser* user = m_actions.findUser(target.buId);
             if (user)
                 targetId = m_actions.openPrivateChat(
-                    user->getID(), me, target.kind == 1 ? target.groupId : QString(), false);
+                    user->getID(), me, target.kind == 1 ? QString::number(target.grpId) : QString(), false);
         }
         if (targetId.isEmpty())
             continue;
@@ -703,7 +704,7 @@ void CTKSGraphicsView::clearNoticeLink(HVMessage* notice)
 {
     if (!notice)
         return;
-    ChatMessage(*notice).setLocalParam(QStringLiteral("linkText"), QString());
+    setMessageLinkText(notice, QString());
     saveMessage(notice);
     updateMessageItem(notice);
 }

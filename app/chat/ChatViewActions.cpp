@@ -7,6 +7,7 @@
 #include "CHVMessageBox.h"
 #include "ChatMessage.h"
 #include "ChatSession.h"
+#include "CollectMsgDlg.h"
 #include "DesktopTools.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
@@ -39,10 +40,13 @@ ChatViewActions ChatViewActions::programDefaults()
     a.showImages = [](const QList<HVMessage*>& images, int index) { showImageMessages(images, index); };
     a.chooseForwardTargets = [](QWidget*, int) {
         qCWarning(lcChatView) << "no forward chooser in this build";
-        return QList<ForwardTarget>();
+        return QList<SelectTarget>();
     };
-    a.collect = [](QWidget*, const QString&, const QString&) {
-        qCWarning(lcChatView) << "no collect dialog in this build";
+    a.collect = [](QWidget* parent, const QString& sessionId, const QString& messageId) {
+        CollectMsgDlg dialog(parent);
+        dialog.setSessionId(sessionId);
+        dialog.setMessageIds({ messageId });
+        dialog.exec();
     };
     a.showPack = [](QWidget*, const QString&, const QString&, const QString&) {
         qCWarning(lcChatView) << "no packed-message dialog in this build";

@@ -5,19 +5,11 @@
 
 #include <functional>
 
+#include "SelectTarget.h"
+
 class HVMessage;
 class HVUser;
 class QWidget;
-
-// One pick of the forward chooser: kind 0 a person, 1 a business-group member
-// (groupId set), 2 a chat room (roomId set).
-struct ForwardTarget
-{
-    int kind = 0;
-    QString buId;
-    QString roomId;
-    QString groupId;
-};
 
 // What the chat view's item actions reach outside the view: the IM service,
 // transfers, dialogs of the chat-room area, the desktop and the REST calls.
@@ -38,7 +30,7 @@ struct ChatViewActions
     std::function<void(const QList<HVMessage*>& images, int index)> showImages;
 
     // Member chooser for forwarding; an empty list when not accepted.
-    std::function<QList<ForwardTarget>(QWidget* parent, int unionId)> chooseForwardTargets;
+    std::function<QList<SelectTarget>(QWidget* parent, int unionId)> chooseForwardTargets;
     std::function<void(QWidget* parent, const QString& sessionId, const QString& messageId)> collect;
     std::function<void(QWidget* parent, const QString& title, const QString& roomId, const QString& text)> showPack;
 

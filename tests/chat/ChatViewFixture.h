@@ -21,7 +21,7 @@ inline IContextService* ctx()
     return HVPlatform::instance()->getContextService();
 }
 
-// 2026-12-12 00:00:00 UTC+8.
+// 2025-12-12 00:00:00 UTC+8.
 constexpr qint64 kDay = 1765468800;
 
 inline HVMessage makeMessage(
