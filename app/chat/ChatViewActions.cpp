@@ -15,6 +15,7 @@
 #include "JoinChatBody.h"
 #include "ReceivedFileOpener.h"
 #include "RosterProvider.h"
+#include "SelectUsersDlg.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcChatView)
 
@@ -38,9 +39,14 @@ ChatViewActions ChatViewActions::programDefaults()
     };
     a.openFile = [](const QString& path) { ReceivedFileOpener::open(path); };
     a.showImages = [](const QList<HVMessage*>& images, int index) { showImageMessages(images, index); };
-    a.chooseForwardTargets = [](QWidget*, int) {
-        qCWarning(lcChatView) << "no forward chooser in this build";
-        return QList<SelectTarget>();
+    a.chooseForwardTargets = [](QWidget* parent, int unionId) {
+        SelectUsersDlg dialog(parent);
+        dialog.setTitle(QStringLiteral("选择转发对象"));
+        dialog.setWindowTitle(QStringLiteral("选择转发对象"));
+        dialog.setSelectParams(10, unionId, QString());
+        if (dialog.exec() != QDialog::Accepted)
+            return QList<SelectTarget>();
+        return dialog.selectedUsers();
     };
     a.collect = [](QWidget* parent, const QString& sessionId, const QString& messageId) {
         CollectMsgDlg dialog(parent);
