@@ -8,9 +8,9 @@
 #include "EventMessageReceiver.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
-#include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PinyinInitials.h"
 #include "QuoteUserItemWidget.h"
 #include "RoomTask.h"
 #include "RosterProvider.h"
@@ -32,12 +32,6 @@ using SPReply = ApiResponse<SPInfo>;
 
 constexpr uint kUserAdded = 12;
 constexpr uint kUserUpdated = 14;
-
-// The organisation groups' sort key.
-QString organisationInitials(const QString& name)
-{
-    return ToChineseSpell(name);
-}
 
 QPushButton* makeButton(const QString& name, const QString& text, const char* style, QWidget* parent)
 {
@@ -172,7 +166,7 @@ void SelQuoteUserDlg::fillTree()
         if (!filter.isEmpty() && !user->getNick().contains(filter, Qt::CaseInsensitive)
             && !organisation.contains(filter, Qt::CaseInsensitive))
             continue;
-        Group& group = groups[organisationInitials(organisation) + QLatin1Char('_') + user->getOrgId()];
+        Group& group = groups[getPinyinInitials(organisation) + QLatin1Char('_') + user->getOrgId()];
         group.name = organisation;
         group.ids << id;
     }
