@@ -4,7 +4,9 @@
 #include "ApiService.h"
 #include "AppStartup.h"
 #include "BackgroundWorker.h"
+#include "CCardsIntroducePage.h"
 #include "CDebugMsgDlg.h"
+#include "CFriendsImpl.h"
 #include "CMsgChatPage.h"
 #include "CHVMessageBox.h"
 #include "CPushButtonOnlineState.h"
@@ -459,6 +461,17 @@ void CTKSMainWindow::fixNormalSize()
 
 void CTKSMainWindow::initAccountData()
 {
+    IContextService* context = contextService();
+    HVUser* me = context ? context->GetMySelf() : nullptr;
+    if (me) {
+        CFriendsImpl* pictures = CFriendsImpl::instance();
+        me->setAvatar(pictures->getImagePath(CFriendsImpl::UserAvatar, QString::number(me->getExtID()), QString()));
+        // Logos the first screens show, fetched ahead.
+        pictures->getImagePath(CFriendsImpl::OrganLogo, me->getOrgId(), QString());
+        const int referrer = me->getExtendParam(QStringLiteral("referrerOrgan"), QStringLiteral("business")).toInt();
+        if (referrer > 0)
+            pictures->getImagePath(CFriendsImpl::OrganLogo, QString::number(referrer), QString());
+    }
     refreshOwnAvatar();
     connect(PHPUpdater_wfn::instance(), &PHPUpdater::updateFinish, this, &CTKSMainWindow::onPhpUpdateFinished,
         Qt::UniqueConnection);
@@ -1171,9 +1184,20 @@ bool CTKSMainWindow::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonRelease: {
         m_dragging = false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == m_frameMainOption && mouse->button() == Qt::LeftButton
+            && m_labelAvter->geometry().contains(mouse->pos())) {
+            if (!m_cardPopup)
+                m_cardPopup = new CCardsIntroducePage;
+            m_cardPopup->setGeometry(QRect(m_frameMainOption->mapToGlobal(mouse->pos()), QSize(248, 150)));
+            m_cardPopup->updateUserInfo();
+            m_cardPopup->show();
+            m_cardPopup->update();
+        }
         break;
+    }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (m_dragging && mouse->buttons() != Qt::NoButton) {

@@ -17,6 +17,7 @@
 class CPushButtonOnlineState;
 class CTKSMainMenu;
 class CTKSWebMainWindow;
+class CCardsIntroducePage;
 class CMsgChatPage;
 class ClassLogInfo;
 class HVAvatar;
@@ -127,6 +128,7 @@ public:
     bool isSmartLayoutOn() const { return m_smartLayoutOn; }
     bool isDragging() const { return m_dragging; }
     bool askAgain() const { return m_askAgain; }
+    CCardsIntroducePage* cardPopup() const { return m_cardPopup; }
 
 public slots:
     void onMenuChange(QString link, QVariantMap param);
@@ -202,7 +204,7 @@ private:
     QMap<QString, QWidget*> m_buttonsByLink;
     QTimer* m_flashTimer = nullptr;
     qint64 m_lastFlash = 0;
-    QWidget* m_cardPopup = nullptr;
+    CCardsIntroducePage* m_cardPopup = nullptr;
     ClassLogInfo* m_logAppender = nullptr;
     LoggerView* m_loggerView = nullptr;
     bool m_askAgain = true;

@@ -5,7 +5,9 @@
 #include "ApiServiceBase.h"
 #include "AppStartup.h"
 #include "BusinessImplExt.h"
+#include "CCardsIntroducePage.h"
 #include "CDebugMsgDlg.h"
+#include "HVAvatar.h"
 #include "CPushButtonOnlineState.h"
 #include "CTKSAboutWnd.h"
 #include "CTKSMainMenu.h"
@@ -196,6 +198,7 @@ private slots:
     void titleBarsActOnTheirWindows();
     void dragStopsAtScreenTop();
     void hotKeysThroughFilter();
+    void avatarCardFollowsClicks();
     void exitConfirmation();
     void staffAlwaysAskedOnExit();
     void aboutBoxVersionText_data();
@@ -874,6 +877,32 @@ void TestMainWindow::hotKeysThroughFilter()
     QVERIFY(w->windowState() & Qt::WindowMinimized);
     QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier);
     QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+}
+
+void TestMainWindow::avatarCardFollowsClicks()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    QWidget* bar = w->frameMainOption();
+    const QPoint onAvatar = w->labelAvter()->geometry().center();
+    const auto click = [bar](QEvent::Type type, const QPoint& at) {
+        QMouseEvent event(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    };
+    click(QEvent::MouseButtonPress, onAvatar);
+    QVERIFY(!w->isDragging());
+    QVERIFY(!w->cardPopup());
+    click(QEvent::MouseButtonRelease, onAvatar);
+    QVERIFY(w->cardPopup() && w->cardPopup()->isVisible());
+    QCOMPARE(w->cardPopup()->geometry(), QRect(bar->mapToGlobal(onAvatar), QSize(248, 150)));
+    // Pressing the avatar again hides the card; releasing shows the same one.
+    CCardsIntroducePage* card = w->cardPopup();
+    click(QEvent::MouseButtonPress, onAvatar);
+    QVERIFY(!card->isVisible());
+    click(QEvent::MouseButtonRelease, onAvatar);
+    QCOMPARE(w->cardPopup(), card);
+    QVERIFY(card->isVisible());
 }
 
 void TestMainWindow::exitConfirmation()
