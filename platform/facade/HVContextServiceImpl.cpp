@@ -381,6 +381,9 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     const bool fromMe = me && copy.getSenderId() == me->getID();
     if (!fromMe && stored && stored->getIsShow())
         session->setInc(session->getInc() + 1);
+    // Listeners on the calling thread run inside raise and read messages
+    // back through this lock.
+    locker.unlock();
 
     if (notify) {
         raise(16, sessionId, copy.getID());

@@ -42,6 +42,7 @@ private slots:
     void cleanup();
 
     void addMessageOnceOnly();
+    void listenerReadsTheAddedMessage();
     void filterDropsEverything();
     void unknownSessionIsCreatedFirst();
     void withoutNotifyStillSaves();
@@ -116,6 +117,23 @@ void TestHVContextService::addMessageOnceOnly()
     QCOMPARE(m_persistence->count("message:m1"), 1);
 }
 
+void TestHVContextService::listenerReadsTheAddedMessage()
+{
+    m_service->OnAddSession(session("s1"));
+    // A listener on the adding thread runs inside OnAddMessage.
+    HVMessage* seen = nullptr;
+    connect(
+        m_service->eventHub(), &HVContextEvent::HVEvent, m_events.get(),
+        [&](uint type, HVEventMessage msg) {
+            if (type == 16)
+                seen = m_service->GetHVMessage(msg.getID(), msg.getInfoString());
+        },
+        Qt::DirectConnection);
+    m_service->OnAddMessage(message("s1", "m1"), true);
+    QVERIFY(seen);
+    QCOMPARE(seen->getID(), QStringLiteral("m1"));
+}
+
 void TestHVContextService::filterDropsEverything()
 {
     m_business->filter = [](HVMessage*) { return false; };
@@ -128,7 +146,7 @@ void TestHVContextService::filterDropsEverything()
 void TestHVContextService::unknownSessionIsCreatedFirst()
 {
     m_service->OnAddMessage(message("s9", "m1"), true);
-    QCOMPARE(m_events->types(), (QList<uint>{18, 16}));
+    QCOMPARE(m_events->types(), (QList<uint> { 18, 16 }));
     const QStringList calls = m_persistence->calls();
     QVERIFY(calls.indexOf("session:s9") < calls.indexOf("message:m1"));
     QCOMPARE(m_service->GetHVMessageList("s9").size(), 1);
@@ -170,7 +188,7 @@ void TestHVContextService::updateMessage()
 {
     // Unknown: behaves as an add with notification.
     m_service->OnUpdateMessage(message("s1", "m1"));
-    QCOMPARE(m_events->types(), (QList<uint>{18, 16}));
+    QCOMPARE(m_events->types(), (QList<uint> { 18, 16 }));
 
     HVMessage later = message("s1", "m2");
     later.setTime(1700000000500ULL);
@@ -185,7 +203,7 @@ void TestHVContextService::updateMessage()
     HVSession* s = m_service->GetSession("s1");
     QCOMPARE(s->getMessage("m1")->getSendStatus(), 2u);
     QCOMPARE(s->getLastMessage()->getID(), QStringLiteral("m1"));
-    QCOMPARE(m_events->types(), (QList<uint>{17}));
+    QCOMPARE(m_events->types(), (QList<uint> { 17 }));
 
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("invalid message\\(no id\\)"));
     m_service->OnUpdateMessage(message("s1", ""));
@@ -298,7 +316,7 @@ void TestHVContextService::updateSessionKinds()
     m_service->OnUpdateSession(given, kind);
     HVSession* stored = m_service->GetSession("r1");
     QVERIFY(stored);
-    QCOMPARE(m_events->types(), event < 0 ? QList<uint>{} : QList<uint>{uint(event)});
+    QCOMPARE(m_events->types(), event < 0 ? QList<uint> {} : QList<uint> { uint(event) });
     QCOMPARE(m_persistence->count("session:r1"), saved ? 1 : 0);
 
     HVSession renamed = session("r1");
@@ -306,7 +324,7 @@ void TestHVContextService::updateSessionKinds()
     renamed.addUser("u3");
     m_service->OnUpdateSession(renamed, kind);
     QCOMPARE(stored->getName() == "新名字", kind == 0);
-    QCOMPARE(stored->members() == QList<QString>{"u3"}, kind == 1);
+    QCOMPARE(stored->members() == QList<QString> { "u3" }, kind == 1);
 }
 
 void TestHVContextService::addSessionTwice()
@@ -323,12 +341,11 @@ void TestHVContextService::presenceMerge_data()
 {
     QTest::addColumn<PresenceSteps>("steps");
     QTest::addColumn<QList<uint>>("events");
-    QTest::newRow("desktop online") << PresenceSteps{{true, "tkpc"}} << QList<uint>{15};
+    QTest::newRow("desktop online") << PresenceSteps { { true, "tkpc" } } << QList<uint> { 15 };
     QTest::newRow("desktop off while phone on")
-        << PresenceSteps{{true, "mobile"}, {true, "tkpc"}, {false, "tkpc"}} << QList<uint>{15};
-    QTest::newRow("both off") << PresenceSteps{{true, "mobile"}, {false, "mobile"}}
-                              << QList<uint>{15, 15};
-    QTest::newRow("other resource") << PresenceSteps{{true, "web"}} << QList<uint>{};
+        << PresenceSteps { { true, "mobile" }, { true, "tkpc" }, { false, "tkpc" } } << QList<uint> { 15 };
+    QTest::newRow("both off") << PresenceSteps { { true, "mobile" }, { false, "mobile" } } << QList<uint> { 15, 15 };
+    QTest::newRow("other resource") << PresenceSteps { { true, "web" } } << QList<uint> {};
 }
 
 void TestHVContextService::presenceMerge()
@@ -376,7 +393,7 @@ void TestHVContextService::finishedLoginLoadsSessionsAndNotices()
     QVERIFY(m_persistence->calls().contains("loadMessages:hv_sys_msg:0"));
     QVERIFY(m_service->GetHVMessage("s1", "m1"));
     QVERIFY(m_service->GetNotifyMessage("n1"));
-    QCOMPARE(m_events->types(), QList<uint>{1});
+    QCOMPARE(m_events->types(), QList<uint> { 1 });
     QCOMPARE(m_events->entries().first().text, QStringLiteral("未知错误"));
     QVERIFY(LoggerHelper::logFilePath().endsWith("quorvel_lilei.log"));
     LoggerHelper::shutdown();
@@ -385,7 +402,7 @@ void TestHVContextService::finishedLoginLoadsSessionsAndNotices()
 void TestHVContextService::failedLoginLoadsNothing()
 {
     m_service->OnFinishedLogin(2, QString());
-    QCOMPARE(m_events->types(), QList<uint>{2});
+    QCOMPARE(m_events->types(), QList<uint> { 2 });
     QCOMPARE(m_events->entries().first().text, QStringLiteral("未知错误"));
     QVERIFY(m_persistence->calls().isEmpty());
     QCOMPARE(m_business->defineListsCalls.load(), 0);
@@ -402,7 +419,7 @@ void TestHVContextService::deleteSessionBeforeAndAfterImStartUp()
     m_imStarted = true;
     m_im->onQuit = [this](const QString&) { m_service->OnAddSession(session("after-quit")); };
     m_service->OnDeleteSession(m_service->OnAddSession(session("r2")));
-    QCOMPARE(m_im->quits, QStringList{"r2"});
+    QCOMPARE(m_im->quits, QStringList { "r2" });
     QVERIFY(m_service->GetSession("after-quit"));
     QCOMPARE(m_events->count(25), 2);
     QVERIFY(m_persistence->calls().contains("delete:r2"));
@@ -429,9 +446,9 @@ void TestHVContextService::pluginCallbacksDoNotDeadlock()
 
 void TestHVContextService::pubSubBecomesNotice()
 {
-    m_service->OnPubSub({{"seq", " 77 "}, {"content", "订单已支付"}});
-    m_service->OnPubSub({{"content", "no id"}});
-    QCOMPARE(m_events->types(), QList<uint>{23});
+    m_service->OnPubSub({ { "seq", " 77 " }, { "content", "订单已支付" } });
+    m_service->OnPubSub({ { "content", "no id" } });
+    QCOMPARE(m_events->types(), QList<uint> { 23 });
     QCOMPARE(m_events->entries().first().id, QStringLiteral("77"));
     QVERIFY(m_service->GetNotifyMessage("77"));
     QCOMPARE(m_service->GetNotifyMessage("77")->getSessionId(), QStringLiteral("hv_sys_msg"));
