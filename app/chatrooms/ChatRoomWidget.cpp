@@ -20,6 +20,7 @@
 #include "QIconPushButton.h"
 #include "RoomTask.h"
 #include "RosterProvider.h"
+#include "SelectUsersDlg.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -63,9 +64,19 @@ constexpr auto kAddTextActive = "QLabel{font:14px;color:#6cc0ff;border:0px;backg
 // of another group whose members were fetched later.
 QHash<int, QList<int>> g_busiGroupOrganIds;
 
+QStringList chooseWithDialog(QWidget* parent, int unionId)
+{
+    SelectUsersDlg dialog(parent);
+    dialog.setFixedHeight(500);
+    dialog.setSelectParams(11, unionId, QString());
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringList();
+    return dialog.selectedIds();
+}
+
 ChatRoomWidget::MemberChooser& memberChooser()
 {
-    static ChatRoomWidget::MemberChooser chooser = [](QWidget*, int) { return QStringList(); };
+    static ChatRoomWidget::MemberChooser chooser = &chooseWithDialog;
     return chooser;
 }
 
@@ -221,7 +232,7 @@ QList<int> ChatRoomWidget::busiGroupOrganIds(int grpId)
 
 void ChatRoomWidget::setMemberChooser(MemberChooser chooser)
 {
-    memberChooser() = std::move(chooser);
+    memberChooser() = chooser ? std::move(chooser) : MemberChooser(&chooseWithDialog);
 }
 
 void ChatRoomWidget::setRoomId(const QString& roomId)
@@ -229,8 +240,12 @@ void ChatRoomWidget::setRoomId(const QString& roomId)
     m_roomId = roomId;
     updateMemberTree(roomId);
     HVSession* session = ChatSession::findSession(roomId);
-    if (!session)
+    if (!session) {
+        // Nothing of an earlier room may stay.
+        treeWidgetChatMemberList->clear();
+        labelTitle->setText(QStringLiteral("聊天成员(0)"));
         return;
+    }
     const ChatSession chat(session);
     const int kind = chat.getSessionKind();
     if (kind == ChatSessionOrgan || kind == ChatSessionUnion)

@@ -37,7 +37,7 @@ public:
     // for a group not fetched yet. GUI thread only.
     static QList<int> busiGroupOrganIds(int grpId);
 
-    // Picks the users to invite (modal); the member chooser by default.
+    // Picks the users to invite (modal); the member chooser when none is given.
     using MemberChooser = std::function<QStringList(QWidget* parent, int unionId)>;
     static void setMemberChooser(MemberChooser chooser);
 

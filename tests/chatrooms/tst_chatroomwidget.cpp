@@ -9,8 +9,10 @@
 #include "ChatRoomOrganItemWidget.h"
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
+#include "ComplainDlg.h"
 #include "DefaultPersistenceService.h"
 #include "EventMessageReceiver.h"
+#include "EventUpdateUI.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
 #include "HVCodecImpl.h"
@@ -247,6 +249,7 @@ private slots:
     void complaintButtonPerBusinessGroup();
     void unknownUsersFetchedOnceInTheBackground();
     void unknownRoomLeavesTheTreeEmpty();
+    void rowFollowsProfileUpdates();
 
 private:
     HVSession* addRoom(const QString& id, const QStringList& members, const QStringList& admins = {},
@@ -713,6 +716,18 @@ void TestChatRoomWidget::complaintButtonPerBusinessGroup()
     QVERIFY(organRow(second, QStringLiteral("北京汽配")) && !complaintOffered(second, QStringLiteral("北京汽配")));
     QCOMPARE(ChatRoomWidget::busiGroupOrganIds(5), QList<int>({ 22, 31, 32 }));
 
+    // The heading's button files the complaint against its organisation.
+    m_server.clearRequests();
+    QTimer::singleShot(0, this, [] {
+        QTRY_VERIFY(qobject_cast<ComplainDlg*>(QApplication::activeModalWidget()));
+        auto* dialog = qobject_cast<ComplainDlg*>(QApplication::activeModalWidget());
+        QVERIFY(dialog->labelOrderNo->isHidden());
+        dialog->close();
+    });
+    organRow(first, QStringLiteral("北京汽配"))->complainButton()->click();
+    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/osss003")), 1);
+    QCOMPARE(param(m_server.lastRequest(QStringLiteral("/ctx/tks2/osss003"))).value("organIds").toInt(), 31);
+
     // Only keyed-group rooms offer complaints.
     HVSession* plain = addRoom("jzt_1_", { kMe, "3003" }, {}, QStringLiteral("5"));
     ChatRoomWidget third;
@@ -749,14 +764,41 @@ void TestChatRoomWidget::unknownUsersFetchedOnceInTheBackground()
 
 void TestChatRoomWidget::unknownRoomLeavesTheTreeEmpty()
 {
+    HVSession* room = addRoom("jzt_1_", { kMe, "3001" });
     ChatRoomWidget panel;
+    panel.setRoomId(room->getID());
+    QVERIFY(memberRow(panel, "3001"));
     panel.setRoomId(QStringLiteral("jzt_1_nosuchroom"));
     QCOMPARE(panel.treeWidgetChatMemberList->topLevelItemCount(), 0);
-    QCOMPARE(panel.labelTitle->text(), QStringLiteral("聊天成员"));
+    QCOMPARE(panel.labelTitle->text(), QStringLiteral("聊天成员(0)"));
     HVEventMessage event;
     event.setID(QStringLiteral("jzt_1_nosuchroom"));
     panel.onUpdateMember(20, event);
     QCOMPARE(panel.treeWidgetChatMemberList->topLevelItemCount(), 0);
+}
+
+void TestChatRoomWidget::rowFollowsProfileUpdates()
+{
+    addUser("3101", "赵", "31", "北京汽配");
+    addUser("3102", "钱", "31", "北京汽配");
+    HVSession* room = addRoom("jzt_1_", { kMe, "3101", "3102" }, { "3102" });
+    ChatRoomWidget panel;
+    panel.setRoomId(room->getID());
+    const QString longNick(40, QChar(0x540D));
+    ctx()->GetUser("3101")->setNick(longNick);
+    ctx()->GetUser("3102")->setNick(longNick);
+    EventUpdateUI::instance()->notifyUpdateUI(QStringLiteral("3101"));
+    ChatRoomItemWidget* member = memberRow(panel, "3101");
+    ChatRoomItemWidget* admin = memberRow(panel, "3102");
+    QCOMPARE(member->toolTip(), longNick);
+    QVERIFY(member->nameLabel()->text().endsWith(QChar(0x2026)));
+    QVERIFY(member->nameLabel()->text().size() < longNick.size());
+    // Another user's update leaves the row alone.
+    QCOMPARE(admin->nameLabel()->text(), QStringLiteral("钱 (群主)"));
+    EventUpdateUI::instance()->notifyUpdateUI(QStringLiteral("3102"));
+    QVERIFY(admin->nameLabel()->text().endsWith(QChar(0x2026) + QStringLiteral(" (群主)")));
+    // The admin's nick gets less room than a member's.
+    QVERIFY(admin->nameLabel()->text().size() - 5 < member->nameLabel()->text().size());
 }
 
 QTEST_MAIN(TestChatRoomWidget)
