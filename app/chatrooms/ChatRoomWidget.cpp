@@ -17,6 +17,7 @@
 #include "IContextService.h"
 #include "IImAccountService.h"
 #include "NoticeMessage.h"
+#include "PinyinInitials.h"
 #include "QIconPushButton.h"
 #include "RoomTask.h"
 #include "RosterProvider.h"
@@ -118,11 +119,6 @@ void sendNotice(const QString& roomId, const NoticeMessage& notice)
 {
     if (IImAccountService* im = HVPlatform::instance()->getImAccountService())
         im->SendIMMessage(roomId, notice);
-}
-
-QString sortInitials(const QString& text)
-{
-    return text;
 }
 
 struct MemberGroups
@@ -325,7 +321,7 @@ void ChatRoomWidget::updateMemberTree(const QString& roomId)
         if (!search.isEmpty() && !user->getNick().contains(search, Qt::CaseInsensitive)
             && !organName.contains(search, Qt::CaseInsensitive))
             continue;
-        const QString key = sortInitials(organName) + QLatin1Char('_') + organId;
+        const QString key = getPinyinInitials(organName) + QLatin1Char('_') + organId;
         groups.organs.insert(key, qMakePair(organId, organName));
         if (adminOrgans.contains(organId))
             groups.admins[key] << id;

@@ -411,16 +411,18 @@ void TestChatRoomWidget::searchMatchesNickOrOrganisation_data()
     QTest::newRow("organisation") << QStringLiteral("汽配")
                                   << QStringList { QStringLiteral("北京汽配:3003"), QStringLiteral("广州汽配:3006") };
     QTest::newRow("no pinyin initials") << QStringLiteral("bjqp") << QStringList();
+    // By initials 中国汽车 (ZGQC) comes last, though 中 is the smallest code unit.
     QTest::newRow("cleared") << QString()
                              << QStringList { QStringLiteral("北京汽配:3003"), QStringLiteral("广州汽配:3006"),
-                                    QStringLiteral("沪东配件:3008"), QStringLiteral("个人用户:3002") };
+                                    QStringLiteral("沪东配件:3008"), QStringLiteral("中国汽车:3005"),
+                                    QStringLiteral("个人用户:3002") };
 }
 
 void TestChatRoomWidget::searchMatchesNickOrOrganisation()
 {
     QFETCH(QString, key);
     QFETCH(QStringList, shown);
-    HVSession* room = addRoom("jzt_1_", { "3003", "3006", "3008", "3002" });
+    HVSession* room = addRoom("jzt_1_", { "3003", "3006", "3008", "3005", "3002" });
     ChatRoomWidget panel;
     panel.setRoomId(room->getID());
     panel.lineEditSearch->setText(QStringLiteral("x"));
@@ -428,7 +430,7 @@ void TestChatRoomWidget::searchMatchesNickOrOrganisation()
     QStringList tree = treeText(panel);
     // 沪 sorts after 广 both by code unit and by initials (H after G).
     QCOMPARE(tree, shown);
-    QCOMPARE(panel.labelTitle->text(), QStringLiteral("聊天成员(4)"));
+    QCOMPARE(panel.labelTitle->text(), QStringLiteral("聊天成员(5)"));
 }
 
 void TestChatRoomWidget::rowButtonsOnHover_data()
