@@ -1,6 +1,7 @@
 #include "AppStartup.h"
 
 #include "AppHelper.h"
+#include "AttachmentSendQueue.h"
 #include "BusinessImplExt.h"
 #include "CHVMessageBox.h"
 #include "DefaultPersistenceService.h"
@@ -359,6 +360,8 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     auto* persistence = new DefaultPersistenceService;
     auto* business = new BusinessImplExt;
     HVPlatform::instance()->init(business, persistence, codec);
+    // Takes up attachments an earlier run left uploading once IM connects.
+    AttachmentSendQueue::instance();
 
     if (joined.contains(QLatin1String("restart")))
         setStartupRestartTicket(readRestartTicket(args));

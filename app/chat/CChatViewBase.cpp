@@ -1,0 +1,928 @@
+#include "CChatViewBase.h"
+
+#include "AppConstants.h"
+#include "AppStartup.h"
+#include "AttachmentSendQueue.h"
+#include "CHVChatViewConfiguration.h"
+#include "CHVChatViewItemObject.h"
+#include "CHVChatViewItemTalk.h"
+#include "CHVMessageBox.h"
+#include "CHVRichEdit.h"
+#include "CMsgExpression.h"
+#include "CNetBreakTip.h"
+#include "CRiskTip.h"
+#include "CScreenshotOption.h"
+#include "CTKSGraphicsView.h"
+#include "ChatMessage.h"
+#include "ChatSession.h"
+#include "ChatTip.h"
+#include "DesktopTools.h"
+#include "EventMessageReceiver.h"
+#include "FileMessage.h"
+#include "HVConfiger.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUiHelper.h"
+#include "HVUser.h"
+#include "HVUtils.h"
+#include "IContextService.h"
+#include "IImAccountService.h"
+#include "ImageMessage.h"
+#include "MsgChatViewForm.h"
+#include "MsgPhoneWnd.h"
+#include "MyChatViewModelAccess.h"
+#include "NoticeMessage.h"
+#include "RosterProvider.h"
+#include "SessionData.h"
+#include "TextMessage.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+
+Q_LOGGING_CATEGORY(lcChatPanel, "tks")
+
+namespace {
+
+constexpr uint kImConnected = 7;
+constexpr uint kImReconnected = 8;
+constexpr uint kImLost = 9;
+constexpr uint kMessageAdded = 16;
+constexpr uint kMessageUpdated = 17;
+constexpr uint kSessionRenamed = 19;
+constexpr uint kHistoryLoaded = 21;
+constexpr uint kReadReceipt = 1013;
+constexpr int kAllTypes = 17;
+constexpr int kConnectedTipMs = 3000;
+constexpr int kTitleWidth = 360;
+
+constexpr auto kInputFocused = "background-color:#ffffff;border-top:1px solid #d3dce6;border-bottom:0px;"
+                               "border-left:0px;border-right:0px;";
+constexpr auto kInputUnfocused = "background-color:#f9fafc;border-top:1px solid #d3dce6;border-bottom:0px;"
+                                 "border-left:0px;border-right:0px;";
+
+IContextService* context()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+IImAccountService* imService()
+{
+    return HVPlatform::instance()->getImAccountService();
+}
+
+QString myId()
+{
+    HVUser* me = context() ? context()->GetMySelf() : nullptr;
+    return me ? me->getID() : QString();
+}
+
+QString newMessageId(const QString& owner)
+{
+    return owner + QLatin1Char('_') + HVUtils::createObjGuid();
+}
+
+// Saves the picture scaled to fit side x side beside the cached object;
+// empty when it needs no smaller copy or the copy cannot be written.
+QString saveSmallerCopy(const QImage& image, const QString& key, int side, const QString& name)
+{
+    if (image.isNull() || (image.width() <= side && image.height() <= side))
+        return QString();
+    const QString base = HVOssInterface::GetInstance()->getLocalPath(key);
+    if (base.isEmpty())
+        return QString();
+    const QString path = base + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QSize size = GetImageScaleSize(QSize(side, side), image.size());
+    const QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!scaled.save(path)) {
+        qCWarning(lcChatPanel) << "could not write the picture's smaller copy";
+        return QString();
+    }
+    return path;
+}
+
+} // namespace
+
+CChatViewBase::CChatViewBase(QWidget* parent, QString sessionId)
+    : QWidget(parent)
+    , m_sessionId(std::move(sessionId))
+    , m_ui(std::make_unique<Ui::msgchatview>())
+{
+    m_ui->setupUi(this);
+
+    for (QWidget* watched : std::initializer_list<QWidget*> { m_ui->graphicsViewChat, m_ui->textEditSendMsg,
+             m_ui->groupBoxChatView, m_ui->groupBoxTitleMenu })
+        watched->installEventFilter(this);
+    for (QWidget* hidden : std::initializer_list<QWidget*> { m_ui->groupBoxMoreDetail, m_ui->widgetChatRoom,
+             m_ui->labelGroup, m_ui->pushButtonEditTitle, m_ui->pushButtonPhone, m_ui->pushButtonQuickReply,
+             m_ui->widgetTransferMsg, m_ui->pushButtonApplyStick, m_ui->widgetQuickReply })
+        hidden->hide();
+
+    HVSession* session = ChatSession::findSession(m_sessionId);
+    const int titleMode = session && session->getType() == HV_SESSION_ROOM ? 13 : 5;
+    m_ui->graphicsViewChat->configure(new CHVChatViewConfiguration(
+        CHVChatViewMode_Normal, 1000, new MyChatViewModelAccess(m_sessionId), titleMode));
+
+    connect(m_ui->graphicsViewChat, &CHVChatView::sgRightClick, this, &CChatViewBase::onSelectItem);
+    connect(m_ui->textEditSendMsg, static_cast<void (CHVRichEdit::*)(const QStringList&)>(&CHVRichEdit::dropEvent),
+        this, &CChatViewBase::sendFiles);
+    connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this,
+        &CChatViewBase::onMessageEvent);
+    // Attachments are sent by the program-wide queue, also after this panel closed.
+    AttachmentSendQueue::instance();
+    HVOssInterface::GetInstance()->RegisterEvent(
+        this, "1OnDownloadFinished(const HVFileInfo&, uint)", RegDownloadFinished);
+
+    QMetaObject::connectSlotsByName(this);
+}
+
+CChatViewBase::~CChatViewBase()
+{
+    delete m_expression;
+    delete m_netTip;
+    delete m_screenshotOption;
+    delete m_phone;
+}
+
+bool CChatViewBase::isImActive() const
+{
+    IImAccountService* im = imService();
+    return im && im->IsActive();
+}
+
+void CChatViewBase::focusInput()
+{
+    m_ui->textEditSendMsg->setFocus(Qt::OtherFocusReason);
+}
+
+void CChatViewBase::hideInputArea()
+{
+    m_ui->groupBoxSendmsg->hide();
+}
+
+// ---- Events, focus and title ------------------------------------------------------
+
+bool CChatViewBase::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool isWatched = watched == m_ui->graphicsViewChat || watched == m_ui->textEditSendMsg
+        || watched == m_ui->groupBoxChatView || watched == m_ui->groupBoxTitleMenu;
+    if (isWatched && event->type() == QEvent::FocusIn)
+        emit sgFocusIn();
+    if (watched == m_ui->textEditSendMsg) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                const Qt::KeyboardModifiers mods = key->modifiers();
+                if (mods == Qt::NoModifier || mods == Qt::KeypadModifier) {
+                    on_pushButtonSendMsg_clicked();
+                    return true;
+                }
+                if (mods == Qt::ControlModifier) {
+                    m_ui->textEditSendMsg->insertPlainText(QStringLiteral("\r"));
+                    return true;
+                }
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            m_ui->groupBoxSendmsg->setStyleSheet(QLatin1String(kInputFocused));
+        } else if (event->type() == QEvent::FocusOut) {
+            m_ui->groupBoxSendmsg->setStyleSheet(QLatin1String(kInputUnfocused));
+        }
+    }
+    if (watched == m_ui->groupBoxChatView && event->type() == QEvent::Resize && m_netTip)
+        m_netTip->setFixedWidth(static_cast<QResizeEvent*>(event)->size().width());
+    return QWidget::eventFilter(watched, event);
+}
+
+void CChatViewBase::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (isImActive()) {
+        if (m_netTip)
+            m_netTip->hide();
+    } else {
+        showConnectingTip();
+    }
+}
+
+void CChatViewBase::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_netTip)
+        m_netTip->hide();
+}
+
+void CChatViewBase::updateTitleInfo() { }
+
+void CChatViewBase::initView() { }
+
+void CChatViewBase::beforeSendMessage(HVMessage& message)
+{
+    Q_UNUSED(message)
+}
+
+void CChatViewBase::setTitleLines(QStringList lines, QString groupTag)
+{
+    if (!groupTag.isEmpty() && HVConfiger::instance()->getSingleGroup().isEmpty()) {
+        m_ui->labelGroup->setText(groupTag);
+        m_ui->labelGroup->show();
+    }
+    switch (lines.size()) {
+    case 1: {
+        const QString elided = GetElidedText(lines.at(0), m_ui->labelTitle->font(), kTitleWidth);
+        m_ui->labelTitle->setText(elided);
+        if (elided.endsWith(QChar(0x2026)))
+            m_ui->labelTitle->setToolTip(lines.at(0));
+        m_ui->labelTitle->show();
+        for (QWidget* w : std::initializer_list<QWidget*> { m_ui->labelOrgan1, m_ui->labelNick1, m_ui->labelOrgan2,
+                 m_ui->labelNick2, m_ui->widgetSpace })
+            w->hide();
+        break;
+    }
+    case 2:
+        m_ui->labelOrgan1->setText(lines.at(0));
+        m_ui->labelNick1->setText(lines.at(1));
+        m_ui->labelOrgan1->show();
+        m_ui->labelNick1->show();
+        m_ui->labelOrgan2->hide();
+        m_ui->labelNick2->hide();
+        m_ui->labelTitle->hide();
+        break;
+    case 4:
+        m_ui->labelOrgan1->setText(lines.at(0));
+        m_ui->labelNick1->setText(lines.at(1));
+        m_ui->labelOrgan2->setText(lines.at(2));
+        m_ui->labelNick2->setText(lines.at(3));
+        for (QWidget* w : std::initializer_list<QWidget*> { m_ui->labelOrgan1, m_ui->labelNick1, m_ui->labelOrgan2,
+                 m_ui->labelNick2 })
+            w->show();
+        m_ui->labelTitle->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void CChatViewBase::onDetailExpend(bool expend)
+{
+    m_ui->gridLayoutChatDetail->setColumnStretch(0, expend ? 3 : 0);
+    m_ui->gridLayoutChatDetail->setColumnStretch(1, expend ? 1 : 0);
+    m_ui->groupBoxMoreDetail->setVisible(expend);
+}
+
+void CChatViewBase::onInitCompleted(void* sessionPtr)
+{
+    updateTitleInfo();
+    // TODO(room member panel): ChatRoomWidget::setRoomId(m_sessionId) once the panel lands.
+    auto* session = static_cast<HVSession*>(sessionPtr);
+    if (!session)
+        return;
+    const QString key = QString::number(SessionData::getUserInfo().organID);
+    const QString staff = session->dutyMap().value(key).toString();
+    if (!staff.isEmpty() && !session->members().contains(staff) && ChatSession(session).getOrganId() != key)
+        showChatTip(QStringLiteral("提示："), QStringLiteral("是否将内勤加入聊天？"));
+}
+
+void CChatViewBase::onMessageEvent(uint type, HVEventMessage msg)
+{
+    switch (type) {
+    case kImConnected:
+        m_connectedOnce = true;
+        if (isVisible())
+            showConnectedTip();
+        break;
+    case kImReconnected:
+        if (isVisible())
+            showConnectedTip();
+        break;
+    case kImLost:
+        if (isVisible())
+            showConnectingTip();
+        break;
+    default:
+        break;
+    }
+    if (msg.getID() != m_sessionId)
+        return;
+    const QString messageId = msg.getInfoString();
+    switch (type) {
+    case kMessageAdded:
+        if (m_messagesLoaded) {
+            if (HVMessage* message = ChatSession::findMessage(m_sessionId, messageId))
+                m_ui->graphicsViewChat->addMessage(message);
+        }
+        break;
+    case kMessageUpdated:
+    case kReadReceipt:
+        if (HVSession* session = ChatSession::findSession(m_sessionId)) {
+            if (HVMessage* message = session->getMessage(messageId))
+                m_ui->graphicsViewChat->updateMessageItem(message);
+        }
+        break;
+    case kSessionRenamed:
+        updateTitleInfo();
+        break;
+    case kHistoryLoaded:
+        if (!m_messagesLoaded)
+            loadSessionMessages();
+        break;
+    default:
+        break;
+    }
+}
+
+void CChatViewBase::loadSessionMessages()
+{
+    m_ui->graphicsViewChat->loadMessages(m_sessionId, kAllTypes);
+    if (m_messagesLoaded)
+        return;
+    m_ui->graphicsViewChat->updateItems();
+    m_ui->graphicsViewChat->scrollToBottom();
+    m_messagesLoaded = true;
+}
+
+void CChatViewBase::OnDownloadFinished(const HVFileInfo& file, uint ret)
+{
+    Q_UNUSED(ret)
+    if (file.msg_id == m_sessionId) {
+        updateTitleInfo();
+        return;
+    }
+    HVSession* session = ChatSession::findSession(m_sessionId);
+    HVMessage* message = session ? session->getMessage(file.msg_id) : nullptr;
+    if (!message)
+        return;
+    ChatMessage::updateFileState(message);
+    m_ui->graphicsViewChat->viewport()->update();
+}
+
+// ---- Tip bars ---------------------------------------------------------------------
+
+template <typename Tip>
+void CChatViewBase::placeTip(Tip* tip)
+{
+    const QRect view = m_ui->graphicsViewChat->geometry();
+    tip->move(view.topLeft());
+    tip->setFixedWidth(view.width());
+}
+
+void CChatViewBase::showNetTip(int state, QString text, int msecs)
+{
+    if (!m_netTip) {
+        m_netTip = new CNetBreakTip(m_ui->groupBoxChatView);
+        m_netTip->hide();
+    }
+    placeTip(m_netTip);
+    m_netTip->setState(state);
+    m_netTip->setText(text);
+    // Every change starts the time anew, or a bar shown again would close
+    // when an earlier time runs out.
+    if (msecs > 0)
+        m_netTip->startTimer(msecs);
+    else
+        m_netTip->stopTimer();
+    m_netTip->raise();
+}
+
+void CChatViewBase::showConnectingTip()
+{
+    if (m_netTip && m_netTip->isVisible()) {
+        m_netTip->hide();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1000);
+    }
+    const QString text = m_connectedOnce ? QStringLiteral("您已断开与服务器的连接，正在重新连接...")
+                                         : QStringLiteral("正在连接服务器......");
+    showNetTip(0, text, 0);
+}
+
+void CChatViewBase::showConnectedTip()
+{
+    showNetTip(1, QStringLiteral("连接服务器成功！"), kConnectedTipMs);
+}
+
+void CChatViewBase::showChatTip(QString title, QString text)
+{
+    if (!m_chatTip) {
+        m_chatTip = new ChatTip(m_ui->groupBoxChatView);
+        m_chatTip->hide();
+        // The session chat view provides the slot that adds the staff member.
+        if (metaObject()->indexOfSlot("onAddIndoorStaff()") >= 0)
+            connect(m_chatTip, SIGNAL(sgOkClick()), this, SLOT(onAddIndoorStaff()));
+    }
+    placeTip(m_chatTip);
+    m_chatTip->setTipText(title, text);
+    m_chatTip->raise();
+}
+
+void CChatViewBase::showRiskTip(QString title, QString text, int msecs)
+{
+    if (!m_riskTip) {
+        m_riskTip = new CRiskTip(m_ui->groupBoxChatView);
+        m_riskTip->hide();
+    }
+    placeTip(m_riskTip);
+    m_riskTip->setTipText(title, text);
+    if (msecs > 0)
+        m_riskTip->startTimer(msecs);
+    m_riskTip->raise();
+}
+
+// ---- Sending ----------------------------------------------------------------------
+
+HVMessage CChatViewBase::makeTextMessage(const QString& text) const
+{
+    TextMessage message;
+    message.setSessionId(m_sessionId);
+    message.setText(text);
+    return message;
+}
+
+HVMessage CChatViewBase::makeInputImageMessage(const QString& path) const
+{
+    ImageMessage message;
+    message.setSessionId(m_sessionId);
+    const QFileInfo info(path);
+    const QImage image(path);
+    const QString ext = info.suffix();
+    const QString key = ChatMessage::makeObjectKey(myId(), HVUtils::getCurrentTimestamp(), ext);
+    QString thumb = saveSmallerCopy(image, key, kThumbSide, QStringLiteral("@170w_170h.%1").arg(ext));
+    if (thumb.isEmpty())
+        thumb = path;
+    message.setPicWidth(uint(image.width()));
+    message.setPicHeight(uint(image.height()));
+    message.setSize(info.size());
+    message.setExt(ext);
+    message.setUrl(key);
+    message.setLocalPath(path);
+    message.setThumbLocalPath(thumb);
+    return message;
+}
+
+HVMessage CChatViewBase::makePictureMessage(const QString& path) const
+{
+    const QFileInfo info(path);
+    const QString ext = info.suffix();
+    const QString key = ChatMessage::makeObjectKey(myId(), HVUtils::getCurrentTimestamp() / 1000, ext);
+    const QImage image(path);
+    QString preview
+        = saveSmallerCopy(image, key, kPreviewSide, QStringLiteral("@%1w_%1h.%2").arg(kPreviewSide).arg(ext));
+    if (preview.isEmpty())
+        preview = path;
+    ImageMessage message;
+    message.setSessionId(m_sessionId);
+    message.setPicWidth(uint(qMax(0, image.width())));
+    message.setPicHeight(uint(qMax(0, image.height())));
+    message.setSize(info.size());
+    message.setExt(ext);
+    message.setUrl(key);
+    message.setLocalPath(path);
+    message.setThumb1000LocalPath(preview);
+    return message;
+}
+
+void CChatViewBase::on_pushButtonSendMsg_clicked()
+{
+    const QList<HVTextPart> parts = m_ui->textEditSendMsg->getRichTextParts();
+    if (parts.isEmpty()
+        || (parts.size() == 1 && parts.at(0).type == HVTextPart::Text && parts.at(0).text.trimmed().isEmpty()))
+        return;
+    if (!isImActive()) {
+        showConnectingTip();
+        return;
+    }
+    for (const HVTextPart& part : parts) {
+        if (part.type == HVTextPart::Text) {
+            sendMessage(makeTextMessage(part.text));
+            continue;
+        }
+        QString path = part.text;
+        // A file URL keeps its root slash on this system.
+        if (path.startsWith(QLatin1String("file:///")))
+            path.remove(0, 7);
+        // Only real pictures go out as pictures.
+        QImageReader reader(path);
+        if (!QFileInfo(path).isFile() || !reader.canRead()) {
+            qCWarning(lcChatPanel) << "input image part refused: not a picture";
+            continue;
+        }
+        sendMessage(makeInputImageMessage(path));
+    }
+    m_ui->textEditSendMsg->clear();
+    m_ui->textEditSendMsg->document()->clear();
+}
+
+QString CChatViewBase::askOpenFileName(const QString& caption, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(this, caption, QString(), filter);
+}
+
+void CChatViewBase::on_pushButtonPic_clicked(bool)
+{
+    const QString path
+        = askOpenFileName(QStringLiteral("图片"), QStringLiteral("图片(*.BMP *.JPG *.PNG *.JPEG *.GIF)"));
+    if (path.isEmpty())
+        return;
+    sendPicture(path);
+}
+
+void CChatViewBase::sendPicture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.size() == 0) {
+        CHVMessageBox::warning(this, QStringLiteral("发送图片"), QStringLiteral("图片不能为空"));
+        return;
+    }
+    if (!isImActive()) {
+        showConnectingTip();
+        return;
+    }
+    HVMessage message = makePictureMessage(path);
+    sendMessage(message);
+}
+
+void CChatViewBase::on_pushButtonFile_clicked(bool)
+{
+    sendFile(askOpenFileName(QStringLiteral("文件"), QStringLiteral("文件(*.*)")));
+}
+
+void CChatViewBase::sendFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        sendFile(path);
+}
+
+void CChatViewBase::sendFile(QString path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists())
+        return;
+    if (info.size() == 0) {
+        CHVMessageBox::warning(this, QStringLiteral("发送文件"), QStringLiteral("文件不能为空"));
+        return;
+    }
+    if (info.size() > kMaxFileSize) {
+        CHVMessageBox::warning(this, QStringLiteral("发送文件"), QStringLiteral("文件大小超过限定范围(20M)"));
+        return;
+    }
+    if (!isImActive()) {
+        showConnectingTip();
+        return;
+    }
+    FileMessage message;
+    message.setSessionId(m_sessionId);
+    message.setLocalPath(path);
+    message.setName(info.fileName());
+    message.setSize(info.size());
+    message.setExt(info.suffix());
+    sendMessage(message);
+}
+
+void CChatViewBase::sendMessage(HVMessage message)
+{
+    const QString me = myId();
+    message.setID(newMessageId(me));
+    message.setSenderId(me);
+    message.setSendStatus(HVMessage::Sending);
+    beforeSendMessage(message);
+    const uint type = message.getType();
+    if (type == 5 || type == 6 || type == 7) {
+        ChatMessage::startUpload(&message);
+        AttachmentSendQueue::instance()->add(message);
+        if (context())
+            context()->OnAddMessage(message, true);
+        return;
+    }
+    if (context())
+        context()->OnAddMessage(message, true);
+    if (IImAccountService* im = imService())
+        im->SendIMMessage(m_sessionId, message);
+}
+
+void CChatViewBase::onExpressionSelected(int index)
+{
+    if (m_expression)
+        m_expression->hide();
+    if (!isImActive())
+        return;
+    sendMessage(makeTextMessage(ChatExpressionCodes.value(index)));
+}
+
+void CChatViewBase::OnSendQuickReply(QString text)
+{
+    sendMessage(makeTextMessage(text));
+}
+
+void CChatViewBase::OnSendQuickReply(int id)
+{
+    Q_UNUSED(id)
+    // TODO(quick replies): count the use and send the reply's content once the dialog lands.
+}
+
+void CChatViewBase::OnSelQuickReply(int id)
+{
+    Q_UNUSED(id)
+    // TODO(quick replies): count the use and put the reply into the input box.
+}
+
+void CChatViewBase::on_textEditSendMsg_textChanged()
+{
+    // TODO(quick replies): the inline suggestion row.
+}
+
+void CChatViewBase::on_pushButtonQuickReply_clicked(bool)
+{
+    // TODO(quick replies): the quick-reply dialog.
+}
+
+void CChatViewBase::on_pushButtonApplyStick_clicked(bool)
+{
+    const UserInfo user = SessionData::getUserInfo();
+    NoticeMessage notice;
+    notice.setID(newMessageId(user.buID));
+    notice.setSenderId(user.buID);
+    notice.setSessionId(m_sessionId);
+    notice.setTime(HVUtils::getCurrentTimestamp());
+    notice.setSubtype(0);
+    notice.setText(QStringLiteral("%1请求对方置顶聊天").arg(user.nickName));
+    notice.setBusinessType(QStringLiteral("stickRoom"));
+    if (IImAccountService* im = imService())
+        im->SendIMMessage(m_sessionId, notice);
+}
+
+// ---- Multi-select -----------------------------------------------------------------
+
+void CChatViewBase::onSelectItem()
+{
+    CTKSGraphicsView* view = m_ui->graphicsViewChat;
+    bool any = false;
+    for (int i = 0; i < view->getCount() && !any; ++i) {
+        CHVChatViewItem* item = view->getItem(i);
+        any = dynamic_cast<CHVChatViewItemTalk*>(item) && !dynamic_cast<CHVChatViewItemObject*>(item);
+    }
+    if (!any)
+        return;
+    m_ui->groupBoxSendmsg->hide();
+    m_ui->widgetTransferMsg->show();
+}
+
+void CChatViewBase::onCloseSelectItem()
+{
+    m_ui->groupBoxSendmsg->show();
+    m_ui->widgetTransferMsg->hide();
+    m_ui->graphicsViewChat->setAllCanSelected(false, true);
+}
+
+bool CChatViewBase::pickForwardTargets(QList<ForwardTarget>& targets)
+{
+    Q_UNUSED(targets)
+    // TODO(forwarding): the target picker once it lands.
+    return false;
+}
+
+void CChatViewBase::onTransferMsg()
+{
+    const QStringList ids = m_ui->graphicsViewChat->getSelectedMsgIds();
+    if (ids.isEmpty()) {
+        CHVMessageBox::information(this, QStringLiteral("转发消息"), QStringLiteral("请选择需要转发的消息"));
+        return;
+    }
+    QList<ForwardTarget> targets;
+    if (!pickForwardTargets(targets))
+        return;
+    forwardMessages(ids, targets);
+}
+
+void CChatViewBase::forwardMessages(const QStringList& messageIds, const QList<ForwardTarget>& targets)
+{
+    IImAccountService* im = imService();
+    if (!im || !context())
+        return;
+    const QString buId = SessionData::getUserInfo().buID;
+    for (const ForwardTarget& target : targets) {
+        HVSession* session = nullptr;
+        if (target.kind == 2) {
+            session = ChatSession::getSession(target.roomId);
+        } else if (target.kind == 0 || target.kind == 1) {
+            HVUser* user = RosterProvider::instance()->getUserByBuId(target.buId, QString(), false);
+            if (!user)
+                continue;
+            const QString unionText = target.kind == 1 ? QString::number(target.groupId) : QString();
+            session = ChatSession::openPrivateSession(user->getID(), buId, unionText, false);
+        }
+        if (!session)
+            continue;
+        const QString targetId = session->getID();
+        for (const QString& id : messageIds) {
+            HVMessage* stored = context()->GetHVMessage(m_sessionId, id);
+            if (!stored)
+                continue;
+            // Assignment copies the entries: the stored message stays as it is.
+            HVMessage copy;
+            copy = *stored;
+            copy.setID(newMessageId(buId));
+            copy.setSessionId(targetId);
+            copy.setSenderId(buId);
+            copy.setTime(HVUtils::getCurrentTimestamp());
+            copy.setExtendParam(QStringLiteral("unionId"), QString(), QLatin1String(ChatMessage::kLocalGroup));
+            copy.setExtendParam(QStringLiteral("unionName"), QString(), QLatin1String(ChatMessage::kLocalGroup));
+            im->SendIMMessage(targetId, copy);
+        }
+    }
+}
+
+void CChatViewBase::onCollectMsg()
+{
+    const QStringList ids = m_ui->graphicsViewChat->getSelectedMsgIds();
+    if (ids.isEmpty()) {
+        CHVMessageBox::information(this, QStringLiteral("收藏消息"), QStringLiteral("请选择需要收藏的消息"));
+        return;
+    }
+    // TODO(collecting): the collect dialog once it lands.
+}
+
+QString CChatViewBase::askSaveFolder()
+{
+    return QFileDialog::getExistingDirectory(
+        this, QStringLiteral("请选择保存路径"), QStringLiteral("./"), QFileDialog::ShowDirsOnly);
+}
+
+void CChatViewBase::onSaveMsg()
+{
+    const QStringList ids = m_ui->graphicsViewChat->getSelectedMsgIds();
+    if (ids.isEmpty()) {
+        CHVMessageBox::information(this, QStringLiteral("保存消息"), QStringLiteral("请选择需要保存的消息"));
+        return;
+    }
+    QList<HVMessage*> messages;
+    for (const QString& id : ids) {
+        HVMessage* message = context() ? context()->GetHVMessage(m_sessionId, id) : nullptr;
+        if (!message)
+            continue;
+        if (message->getType() != 5 && message->getType() != 6) {
+            CHVMessageBox::information(this, QStringLiteral("保存消息"), QStringLiteral("只能保存文件或图片"));
+            return;
+        }
+        messages.append(message);
+    }
+    const QString folder = askSaveFolder();
+    if (folder.isEmpty())
+        return;
+    for (HVMessage* message : messages) {
+        ChatMessage chat(*message);
+        switch (chat.getFileState()) {
+        case ChatMessage::FileNone:
+            ChatMessage::downloadAttachment(message);
+            break;
+        case ChatMessage::FileDownloading:
+            CHVMessageBox::information(this, QStringLiteral("保存消息"), QStringLiteral("文件下载中请稍后..."));
+            break;
+        case ChatMessage::FilePresent:
+            CopyToDir(chat.getLocalPath(), folder, false);
+            break;
+        default:
+            break;
+        }
+    }
+    CHVMessageBox::information(this, QStringLiteral("保存消息"), QStringLiteral("保存完毕！"));
+}
+
+// ---- Tool-bar popups, capture and history -----------------------------------------
+
+void CChatViewBase::on_pushButtonEmotion_clicked(bool)
+{
+    if (!m_expression) {
+        m_expression = new CMsgExpression(nullptr);
+        m_expression->hide();
+        connect(m_expression->buttonGroup(), &QButtonGroup::idClicked, this, &CChatViewBase::onExpressionSelected);
+    }
+    const QPoint local(m_ui->groupBoxSendmsg->x(), m_ui->groupBoxSendmsg->y() + m_ui->groupBoxTitle->height());
+    const QPoint global = mapToGlobal(local);
+    m_expression->move(global.x(), global.y() - m_expression->height());
+    m_expression->show();
+}
+
+void CChatViewBase::on_pushButtonCapOption_clicked(bool)
+{
+    if (!m_screenshotOption) {
+        m_screenshotOption = new CScreenshotOption(nullptr);
+        m_screenshotOption->hide();
+        connect(m_screenshotOption, &CScreenshotOption::sgChecked, this, &CChatViewBase::onScreenshotHideWindow);
+    }
+    const QPoint local(m_ui->groupBoxSendmsg->x() + m_ui->pushButtonCapOption->x() + m_ui->frameCap->x(),
+        m_ui->groupBoxSendmsg->y() + m_ui->groupBoxTitle->height());
+    m_screenshotOption->move(mapToGlobal(local) + QPoint(0, m_ui->groupBoxSendMenu->height()));
+    m_screenshotOption->show();
+}
+
+void CChatViewBase::onScreenshotHideWindow(bool hide)
+{
+    m_hideWindowOnCapture = hide;
+}
+
+QImage CChatViewBase::runCapture()
+{
+    const std::shared_ptr<QPixmap> picture = captureScreen();
+    return picture ? picture->toImage() : QImage();
+}
+
+void CChatViewBase::on_pushButtonCap_clicked(bool)
+{
+    QWidget* webWindow = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->inherits("CTKSWebMainWindow"))
+            webWindow = top;
+    }
+    const bool webVisible = webWindow && webWindow->isVisible();
+    if (m_hideWindowOnCapture) {
+        if (g_pMainWindow)
+            g_pMainWindow->hide();
+        if (webWindow)
+            webWindow->hide();
+    }
+    const QImage image = runCapture();
+    if (!image.isNull()) {
+        QApplication::clipboard()->setImage(image);
+        m_ui->textEditSendMsg->doPaste();
+    }
+    if (m_hideWindowOnCapture) {
+        if (g_pMainWindow)
+            g_pMainWindow->show();
+        if (webWindow && webVisible)
+            webWindow->show();
+    }
+}
+
+void CChatViewBase::openHistory(const QString& sessionId, const QDate& day)
+{
+    Q_UNUSED(sessionId)
+    Q_UNUSED(day)
+    // TODO(history): the history window once it lands.
+}
+
+void CChatViewBase::on_pushButtonMsgRecord_clicked(bool)
+{
+    HVSession* session = ChatSession::getSession(m_sessionId);
+    if (!session)
+        return;
+    QDate day = QDate::currentDate();
+    const QList<HVMessage*> messages = ChatSession::getSortedMessages(session);
+    if (!messages.isEmpty())
+        day = QDateTime::fromMSecsSinceEpoch(qint64(messages.last()->getTime())).date();
+    openHistory(m_sessionId, day);
+}
+
+void CChatViewBase::on_pushButtonPhone_clicked(bool)
+{
+    if (!m_phone) {
+        m_phone = new MsgPhoneWnd(nullptr);
+        m_phone->hide();
+    }
+    const QPoint top = m_ui->pushButtonPhone->mapToGlobal(QPoint(m_ui->pushButtonPhone->width() / 2, 0));
+    m_phone->move(top.x() - m_phone->width() / 2, top.y() - 5 - m_phone->height());
+    m_phone->show();
+
+    HVSession* session = ChatSession::findSession(m_sessionId);
+    if (!session)
+        return;
+    const ChatSession chat(session);
+    QString peer;
+    switch (chat.getSessionKind()) {
+    case ChatSessionOrgan:
+    case ChatSessionUnion:
+        peer = chat.getUserId();
+        break;
+    case ChatSessionService:
+        if (!SessionData::isCustomerService()) {
+            m_phone->setPhone(SessionData::getServicePhone());
+            return;
+        }
+        peer = chat.getUserId();
+        break;
+    case ChatSessionGroupService:
+        if (!SessionData::isCustomerService()) {
+            const QString group = HVConfiger::instance()->getSingleGroup();
+            m_phone->queryGroupPhone(group.isEmpty() ? chat.getUnionId().toInt() : group.toInt());
+            return;
+        }
+        peer = chat.getUserId();
+        break;
+    default:
+        return;
+    }
+    if (HVUser* user = RosterProvider::instance()->getUserById(peer.toInt(), m_sessionId, false))
+        m_phone->queryUserPhone(user->getExtID());
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "HVShadow.h"
+
+#include <QFrame>
+
+class QLabel;
+
+// The phone button's popup: one telephone number, given or fetched.
+class MsgPhoneWnd : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit MsgPhoneWnd(QWidget* parent = nullptr);
+
+    void setPhone(QString text);
+    QString phone() const;
+    // Fetch the number in the background; only the latest lookup's reply
+    // is shown.
+    void queryUserPhone(int userId);
+    void queryGroupPhone(int groupId);
+
+signals:
+    // A lookup's reply has been shown.
+    void sgPhoneLoaded(const QString& phone);
+
+private slots:
+    void on_apiGetUserTelephone_finished(void* reply);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void query(bool group, int id);
+
+    HVShadow m_shadow;
+    QLabel* m_label = nullptr;
+    int m_lookup = 0;
+};

@@ -1,0 +1,464 @@
+// Sending from the chat panel to a second account through a real prosody,
+// with attachments uploaded to the fake object store first.
+#include "ApiServiceBase.h"
+#include "AttachmentSendQueue.h"
+#include "CChatViewBase.h"
+#include "CHVRichEdit.h"
+#include "ChatMessage.h"
+#include "ChatSession.h"
+#include "DefaultPersistenceService.h"
+#include "EventMessageReceiver.h"
+#include "FakeOssServer.h"
+#include "FakeRestServer.h"
+#include "FileMessage.h"
+#include "HVOssEvent.h"
+#include "HVSessionListManager.h"
+#include "HVConfiger.h"
+#include "HVContextServiceImpl.h"
+#include "HVLoginInfo.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "IBusiProcess.h"
+#include "IContextService.h"
+#include "IHVCodec.h"
+#include "IImAccountService.h"
+#include "ImTestConfig.h"
+#include "MsgChatViewForm.h"
+#include "ProsodyServer.h"
+#include "SessionData.h"
+#include "TestHome.h"
+#include "XmppProbe.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr auto kMucNs = "http://jabber.org/protocol/muc";
+
+IContextService* ctx()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+// Bodies "<id>|<type>|<time>|<url>|<text>": enough to see what arrived, in
+// which order, and under which object key.
+class FieldCodec final : public IHVCodec
+{
+public:
+    QString Encode(HVMessage message) override
+    {
+        const ChatMessage chat(message);
+        return QStringList { message.getID(), QString::number(message.getType()), QString::number(message.getTime()),
+            chat.getUrl(), chat.getText() }
+            .join(QLatin1Char('|'));
+    }
+    void Decode(HVMessage& message, QString body) override
+    {
+        const QStringList parts = body.split(QLatin1Char('|'));
+        if (parts.size() == 5) {
+            message.setID(parts.at(0));
+            message.setType(parts.at(1).toUInt());
+            ChatMessage(message).setText(parts.at(4));
+        }
+    }
+    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
+};
+
+struct Received
+{
+    QString id;
+    uint type = 0;
+    quint64 time = 0;
+    QString url;
+    QString text;
+};
+
+class LoginOnly final : public IBusiProcess
+{
+public:
+    bool Login(QString&) override { return true; }
+    bool LoadAppConfig(QString&) override { return true; }
+    bool InitBusiness(QString&) override { return true; }
+    // As the program does: the restore walks the session list.
+    void DefineLists() override
+    {
+        HVPlatform::instance()->getContextService()->DefineList(QStringLiteral("Session"), new HVSessionListManager);
+    }
+    void ReservedHook1() override { }
+    void ReservedHook2() override { }
+    void OnSessionAdded(HVSession*) override { }
+    void OnSessionsLoaded(QMap<QString, HVSession>) override { }
+    bool FilterMessage(HVMessage*) override { return true; }
+    void OnMessageAdded(HVMessage*) override { }
+    bool FilterNotifyMessage(HVMessage*) override { return true; }
+    void ReservedHook3() override { }
+};
+
+class Panel : public CChatViewBase
+{
+public:
+    explicit Panel(const QString& id)
+        : CChatViewBase(nullptr, id)
+    {
+    }
+    using CChatViewBase::sendPicture;
+};
+
+void sendEnter(QWidget* target)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(target, &press);
+}
+
+} // namespace
+
+class TestChatPanelSend : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void textImageTextArriveInOrder();
+    void twoPicturesInOneSecondBothArrive();
+    void attachmentIsSentAfterThePanelClosed();
+    void failedUploadStaysPending();
+    void uploadingMessageOfAnEarlierRunIsTakenUp();
+    void quickReplyAndExpressionAreTextMessages();
+    void stickRequestIsSent();
+
+private:
+    QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
+    QString createRoomWithBob();
+    // Bob's messages from that room, by arrival.
+    QList<Received> receivedIn(const QString& room) const;
+    QString writeImage(const QString& name, QSize size, QColor color) const;
+
+    TestHome m_home;
+    ProsodyServer m_prosody { [] {
+        ProsodyServer::Options o;
+        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
+        o.fixtureModules = QStringList { "hvroom" };
+        o.mucModules = QStringList { "hvroomitems" };
+        return o;
+    }() };
+    FakeRestServer m_server;
+    FakeOssServer m_oss;
+    std::unique_ptr<XmppProbe> m_bob;
+    QTemporaryDir m_files;
+};
+
+void TestChatPanelSend::initTestCase()
+{
+    QVERIFY(m_prosody.registerUser("1001", "1|pw-me") && m_prosody.registerUser("2002", "pw-bob"));
+    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
+    QVERIFY(configureImServer(m_prosody, m_home));
+    QVERIFY(m_server.start());
+    ApiServiceBase::RetryInterval = 0;
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    m_server.setDefaultReply(
+        FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", QVariant() } }));
+    QVERIFY(m_oss.start());
+    QVERIFY(HVOssInterface::GetInstance()->InitOss(m_oss.endpoint(), m_oss.accessKeyId(), m_oss.accessKeySecret(),
+        m_oss.bucket(), QStringLiteral("oss.example.com")));
+    HVPlatform::instance()->setLoginTimings(0, 20);
+    HVPlatform::instance()->init(new LoginOnly, new DefaultPersistenceService, new FieldCodec);
+
+    UserInfo me;
+    me.buID = QStringLiteral("1001");
+    me.id = 11;
+    me.organID = 7;
+    me.nickName = QStringLiteral("Li");
+    SessionData::setUserInfo(me);
+    m_bob = std::make_unique<XmppProbe>(m_prosody, "2002", "pw-bob");
+    m_bob->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+
+    HVLoginInfo info;
+    info.setID(QStringLiteral("1001"));
+    info.setLoginModel(2);
+    info.setPassword(QStringLiteral("pw-me"));
+    HVPlatform::instance()->DoLogin(info);
+    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()->IsActive(), 15000);
+    QCOMPARE(ctx()->GetMySelf()->getID(), QStringLiteral("1001"));
+    HVOssInterface::GetInstance()->setUserPhoneSource([] { return QStringLiteral("13800001001"); });
+}
+
+void TestChatPanelSend::cleanupTestCase()
+{
+    HVPlatform::instance()->uninit();
+    m_bob.reset();
+}
+
+void TestChatPanelSend::init()
+{
+    m_server.clearRequests();
+}
+
+QString TestChatPanelSend::createRoomWithBob()
+{
+    ChatSession local;
+    local->setID(ChatSession::newSessionId(ChatSessionGroup, QString()));
+    local->setType(HV_SESSION_ROOM);
+    local->addUser(QStringLiteral("1001"));
+    local->addUser(QStringLiteral("2002"));
+    ChatSession::createSession(local.session(), true, false);
+    const QString id = local->getID();
+    const std::string to = (roomJid(id) + QStringLiteral("/bob")).toStdString();
+    m_bob->post([this, to] {
+        auto* presence = new gloox::Tag("presence");
+        presence->addAttribute("to", to);
+        auto* x = new gloox::Tag(presence, "x");
+        x->setXmlns(kMucNs);
+        m_bob->client().send(presence);
+    });
+    // A marker through the room tells that bob is in it.
+    HVMessage marker;
+    marker.setID(QStringLiteral("marker-") + id);
+    marker.setType(2);
+    marker.setSessionId(id);
+    QDeadlineTimer deadline(15000);
+    while (!m_bob->hasBody(marker.getID())) {
+        if (deadline.hasExpired())
+            return QString();
+        HVPlatform::instance()->getImAccountService()->SendIMMessage(id, marker);
+        QSignalSpy never(this, &QObject::destroyed);
+        never.wait(200);
+    }
+    return id;
+}
+
+QList<Received> TestChatPanelSend::receivedIn(const QString& room) const
+{
+    QList<Received> list;
+    for (const ProbeMessage& m : m_bob->messages()) {
+        if (!m.xml.contains(roomJid(room)) || m.body.startsWith(QLatin1String("marker-")))
+            continue;
+        const QStringList parts = m.body.split(QLatin1Char('|'));
+        if (parts.size() != 5)
+            continue;
+        list.append({ parts.at(0), parts.at(1).toUInt(), parts.at(2).toULongLong(), parts.at(3), parts.at(4) });
+    }
+    return list;
+}
+
+QString TestChatPanelSend::writeImage(const QString& name, QSize size, QColor color) const
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = m_files.filePath(name);
+    return image.save(path) ? path : QString();
+}
+
+void TestChatPanelSend::textImageTextArriveInOrder()
+{
+    const QString room = createRoomWithBob();
+    QVERIFY(!room.isEmpty());
+    const QString picture = writeImage(QStringLiteral("input.png"), QSize(300, 200), Qt::blue);
+    Panel panel(room);
+    panel.show();
+    CHVRichEdit* input = panel.form()->textEditSendMsg;
+    input->insertPlainText(QStringLiteral("first "));
+    input->insertImage(picture);
+    input->insertPlainText(QStringLiteral(" then"));
+    sendEnter(input);
+    QVERIFY(input->getRichTextParts().size() <= 1);
+    QVERIFY(input->toPlainText().trimmed().isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 3, 15000);
+    Received first, image, then;
+    for (const Received& r : receivedIn(room)) {
+        if (r.type == 5)
+            image = r;
+        else if (r.text == QLatin1String("first "))
+            first = r;
+        else if (r.text == QLatin1String(" then"))
+            then = r;
+    }
+    QVERIFY(!first.id.isEmpty() && !image.id.isEmpty() && !then.id.isEmpty());
+    QVERIFY(first.id != image.id && image.id != then.id && first.id != then.id);
+    QVERIFY(first.id.startsWith(QLatin1String("1001_")));
+    // Each was built in turn, so their times keep the input's order.
+    QVERIFY(first.time <= image.time && image.time <= then.time);
+    // The picture arrives only once its object is stored.
+    QVERIFY(m_oss.hasObject(image.url));
+    QFile original(picture);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QCOMPARE(m_oss.object(image.url), original.readAll());
+
+    // The panel stored its own copies, marked as mine.
+    for (const QString& id : { first.id, image.id, then.id })
+        QCOMPARE(ChatSession::findMessage(room, id)->getSenderId(), QStringLiteral("1001"));
+}
+
+void TestChatPanelSend::twoPicturesInOneSecondBothArrive()
+{
+    const QString room = createRoomWithBob();
+    QVERIFY(!room.isEmpty());
+    const QString a = writeImage(QStringLiteral("a.png"), QSize(1600, 900), Qt::red);
+    const QString b = writeImage(QStringLiteral("b.png"), QSize(30, 30), Qt::green);
+    Panel panel(room);
+    panel.sendPicture(a);
+    panel.sendPicture(b);
+    QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 2, 15000);
+    const QList<Received> got = receivedIn(room);
+    QVERIFY(got.at(0).url != got.at(1).url);
+    for (const Received& r : got) {
+        QCOMPARE(r.type, 5u);
+        QVERIFY(m_oss.hasObject(r.url));
+    }
+    QVERIFY(m_oss.object(got.at(0).url) != m_oss.object(got.at(1).url));
+}
+
+void TestChatPanelSend::attachmentIsSentAfterThePanelClosed()
+{
+    const QString room = createRoomWithBob();
+    QVERIFY(!room.isEmpty());
+    const QString path = m_files.filePath(QStringLiteral("report.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(100000, 'r'));
+    }
+    QString id;
+    {
+        Panel panel(room);
+        panel.sendFile(path);
+        const QList<HVMessage*> messages = ChatSession::findSession(room)->getMsgList();
+        for (HVMessage* m : messages)
+            if (m->getType() == 6)
+                id = m->getID();
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(ChatMessage(*ChatSession::findMessage(room, id)).getFileState(), int(ChatMessage::FileUploading));
+        QVERIFY(AttachmentSendQueue::instance()->contains(id));
+        // The upload's result is delivered through the event loop: the
+        // panel is gone before it arrives.
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 1, 15000);
+    const Received got = receivedIn(room).at(0);
+    QCOMPARE(got.id, id);
+    QCOMPARE(got.type, 6u);
+    QVERIFY(m_oss.hasObject(got.url));
+    QVERIFY(!AttachmentSendQueue::instance()->contains(id));
+    QCOMPARE(ChatMessage(*ChatSession::findMessage(room, id)).getFileState(), int(ChatMessage::FileUploaded));
+}
+
+void TestChatPanelSend::failedUploadStaysPending()
+{
+    const QString room = createRoomWithBob();
+    QVERIFY(!room.isEmpty());
+    const QString path = m_files.filePath(QStringLiteral("fails.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("will fail");
+    }
+    const QString key = ChatMessage::makeObjectKey(QStringLiteral("1001"), 2000, QStringLiteral("txt"));
+    m_oss.failNext("PUT", key, QString(), 500);
+    Panel panel(room);
+    QSignalSpy finished(HVOssInterface::GetInstance()->eventObject(), &HVOssEvent::UploadFinished);
+    FileMessage message;
+    message.setSessionId(room);
+    message.setLocalPath(path);
+    message.setName(QStringLiteral("fails.txt"));
+    message.setExt(QStringLiteral("txt"));
+    message.setSize(9);
+    message.setUrl(key);
+    panel.sendMessage(message);
+    // The spy records on the transfer's thread; the queue hears of it later
+    // on this one.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+    QCOMPARE(finished.at(0).at(1).toUInt(), 4294967295u);
+    const HVFileInfo file = finished.at(0).at(0).value<HVFileInfo>();
+    QCOMPARE(file.url, key);
+    const QString id = file.msg_id;
+    QCoreApplication::processEvents();
+    QVERIFY(AttachmentSendQueue::instance()->contains(id));
+    // A text sent afterwards arrives alone.
+    panel.OnSendQuickReply(QStringLiteral("after"));
+    QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 1, 15000);
+    QCOMPARE(receivedIn(room).at(0).text, QStringLiteral("after"));
+    QVERIFY(AttachmentSendQueue::instance()->contains(id));
+}
+
+void TestChatPanelSend::uploadingMessageOfAnEarlierRunIsTakenUp()
+{
+    const QString room = createRoomWithBob();
+    QVERIFY(!room.isEmpty());
+    const QString path = m_files.filePath(QStringLiteral("left.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("left uploading");
+    }
+    // As an earlier run left it: stored, marked uploading, never sent.
+    ChatMessage left;
+    left.setType(6);
+    left.setID(QStringLiteral("1001_earlier"));
+    left.setSessionId(room);
+    left.setSenderId(QStringLiteral("1001"));
+    left.setLocalPath(path);
+    left.setName(QStringLiteral("left.txt"));
+    left.setExt(QStringLiteral("txt"));
+    left.setSize(14);
+    left.setUrl(ChatMessage::makeObjectKey(QStringLiteral("1001"), 1000, QStringLiteral("txt")));
+    left.setFileState(ChatMessage::FileUploading);
+    ctx()->OnAddMessage(left, false);
+    // Someone else's message in that state is not mine to send.
+    ChatMessage foreign;
+    foreign.copy(left);
+    foreign.setID(QStringLiteral("2002_other"));
+    foreign.setSenderId(QStringLiteral("2002"));
+    ctx()->OnAddMessage(foreign, false);
+
+    AttachmentSendQueue::instance()->restoreFromStore();
+    QVERIFY(AttachmentSendQueue::instance()->contains(QStringLiteral("1001_earlier")));
+    QVERIFY(!AttachmentSendQueue::instance()->contains(QStringLiteral("2002_other")));
+    QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 1, 15000);
+    QCOMPARE(receivedIn(room).at(0).id, QStringLiteral("1001_earlier"));
+    QVERIFY(m_oss.hasObject(left.getUrl()));
+    // Taken up once: a second pass finds nothing left.
+    QCOMPARE(ChatMessage(*ChatSession::findMessage(room, QStringLiteral("1001_earlier"))).getFileState(),
+        int(ChatMessage::FileUploaded));
+    AttachmentSendQueue::instance()->restoreFromStore();
+    QVERIFY(!AttachmentSendQueue::instance()->contains(QStringLiteral("1001_earlier")));
+}
+
+void TestChatPanelSend::quickReplyAndExpressionAreTextMessages()
+{
+    const QString room = createRoomWithBob();
+    QVERIFY(!room.isEmpty());
+    Panel panel(room);
+    panel.OnSendQuickReply(QStringLiteral("您好，请稍等"));
+    panel.onExpressionSelected(10);
+    panel.onExpressionSelected(11);
+    QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 3, 15000);
+    const QList<Received> got = receivedIn(room);
+    QStringList texts;
+    for (const Received& r : got) {
+        QCOMPARE(r.type, 2u);
+        texts << r.text;
+    }
+    QCOMPARE(texts, (QStringList { QStringLiteral("您好，请稍等"), QStringLiteral("[正在忙]"), QString() }));
+}
+
+void TestChatPanelSend::stickRequestIsSent()
+{
+    const QString room = createRoomWithBob();
+    QVERIFY(!room.isEmpty());
+    Panel panel(room);
+    panel.on_pushButtonApplyStick_clicked(false);
+    QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 1, 15000);
+    const Received got = receivedIn(room).at(0);
+    QCOMPARE(got.type, 12u);
+    QCOMPARE(got.text, QStringLiteral("Li请求对方置顶聊天"));
+    QVERIFY(got.id.startsWith(QLatin1String("1001_")));
+}
+
+QTEST_MAIN(TestChatPanelSend)
+#include "tst_chatpanelsend.moc"
