@@ -31,6 +31,9 @@
 #include "ImageMessage.h"
 #include "MsgChatViewForm.h"
 #include "MsgPhoneWnd.h"
+#include "MsgTransferWidget.h"
+#include "QuickReplyDlg.h"
+#include "QuickReplyItemWidget.h"
 #include "MyChatViewModelAccess.h"
 #include "NoticeMessage.h"
 #include "RosterProvider.h"
@@ -132,6 +135,7 @@ CChatViewBase::CChatViewBase(QWidget* parent, QString sessionId)
              m_ui->labelGroup, m_ui->pushButtonEditTitle, m_ui->pushButtonPhone, m_ui->pushButtonQuickReply,
              m_ui->widgetTransferMsg, m_ui->pushButtonApplyStick, m_ui->widgetQuickReply })
         hidden->hide();
+    m_ui->widgetQuickReplyContent->setButtonText(QStringLiteral("确认"));
 
     HVSession* session = ChatSession::findSession(m_sessionId);
     const int titleMode = session && session->getType() == HV_SESSION_ROOM ? 13 : 5;
@@ -139,6 +143,12 @@ CChatViewBase::CChatViewBase(QWidget* parent, QString sessionId)
         CHVChatViewMode_Normal, 1000, new MyChatViewModelAccess(m_sessionId), titleMode));
 
     connect(m_ui->graphicsViewChat, &CHVChatView::sgRightClick, this, &CChatViewBase::onSelectItem);
+    connect(m_ui->widgetTransferMsg, &MsgTransferWidget::sgClose, this, &CChatViewBase::onCloseSelectItem);
+    connect(m_ui->widgetTransferMsg, &MsgTransferWidget::sgTransfer, this, &CChatViewBase::onTransferMsg);
+    connect(m_ui->widgetTransferMsg, &MsgTransferWidget::sgCollect, this, &CChatViewBase::onCollectMsg);
+    connect(m_ui->widgetTransferMsg, &MsgTransferWidget::sgSave, this, &CChatViewBase::onSaveMsg);
+    connect(m_ui->widgetQuickReplyContent, &QuickReplyItemWidget::sgSendQuickReply, this,
+        &CChatViewBase::OnSelQuickReply);
     connect(m_ui->textEditSendMsg, static_cast<void (CHVRichEdit::*)(const QStringList&)>(&CHVRichEdit::dropEvent),
         this, &CChatViewBase::sendFiles);
     connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this,
@@ -227,6 +237,8 @@ void CChatViewBase::hideEvent(QHideEvent* event)
 }
 
 void CChatViewBase::updateTitleInfo() { }
+
+void CChatViewBase::onAddIndoorStaff() { }
 
 void CChatViewBase::initView() { }
 
@@ -419,9 +431,7 @@ void CChatViewBase::showChatTip(QString title, QString text)
     if (!m_chatTip) {
         m_chatTip = new ChatTip(m_ui->groupBoxChatView);
         m_chatTip->hide();
-        // The session chat view provides the slot that adds the staff member.
-        if (metaObject()->indexOfSlot("onAddIndoorStaff()") >= 0)
-            connect(m_chatTip, SIGNAL(sgOkClick()), this, SLOT(onAddIndoorStaff()));
+        connect(m_chatTip, &ChatTip::sgOkClick, this, &CChatViewBase::onAddIndoorStaff);
     }
     placeTip(m_chatTip);
     m_chatTip->setTipText(title, text);
@@ -628,24 +638,51 @@ void CChatViewBase::OnSendQuickReply(QString text)
 
 void CChatViewBase::OnSendQuickReply(int id)
 {
-    Q_UNUSED(id)
-    // TODO(quick replies): count the use and send the reply's content once the dialog lands.
+    SessionData::countQuickReplyUse(id);
+    for (const QuickReply& reply : SessionData::getQuickReplies()) {
+        if (reply.id == id) {
+            OnSendQuickReply(reply.content);
+            return;
+        }
+    }
 }
 
 void CChatViewBase::OnSelQuickReply(int id)
 {
-    Q_UNUSED(id)
-    // TODO(quick replies): count the use and put the reply into the input box.
+    SessionData::countQuickReplyUse(id);
+    for (const QuickReply& reply : SessionData::getQuickReplies()) {
+        if (reply.id == id) {
+            m_ui->textEditSendMsg->setText(reply.content);
+            return;
+        }
+    }
 }
 
 void CChatViewBase::on_textEditSendMsg_textChanged()
 {
-    // TODO(quick replies): the inline suggestion row.
+    const QString text = m_ui->textEditSendMsg->toPlainText();
+    bool found = false;
+    HVSession* session = ChatSession::findSession(m_sessionId);
+    if (session && ChatSession(session).getSessionKind() == ChatSessionService && SessionData::isCustomerService()
+        && text.startsWith(QLatin1Char('\\'))) {
+        const QString code = text.mid(1);
+        for (const QuickReply& reply : SessionData::getQuickReplies()) {
+            if (reply.shortcut == code) {
+                m_ui->widgetQuickReplyContent->setQuickReply(reply);
+                found = true;
+                break;
+            }
+        }
+    }
+    m_ui->widgetQuickReply->setVisible(found);
 }
 
 void CChatViewBase::on_pushButtonQuickReply_clicked(bool)
 {
-    // TODO(quick replies): the quick-reply dialog.
+    QuickReplyDlg dialog(m_sessionId, this);
+    connect(&dialog, &QuickReplyDlg::sgSendQuickReply, this,
+        static_cast<void (CChatViewBase::*)(int)>(&CChatViewBase::OnSendQuickReply));
+    dialog.exec();
 }
 
 void CChatViewBase::on_pushButtonApplyStick_clicked(bool)

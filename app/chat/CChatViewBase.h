@@ -4,6 +4,7 @@
 #include "HVFileInfo.h"
 #include "HVMessage.h"
 
+#include <QDate>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -96,6 +97,9 @@ public slots:
     virtual void onDetailExpend(bool expend);
     virtual void onInitCompleted(void* session);
     virtual void onMessageEvent(uint type, HVEventMessage msg);
+    // The yes answer to adding the organisation's staff member; the session
+    // chat view does the adding.
+    virtual void onAddIndoorStaff();
 
     void onExpressionSelected(int index);
     void onScreenshotHideWindow(bool hide);

@@ -3,6 +3,8 @@
 #include "CHVRichEdit.h"
 #include "CStyleSheetTabWidget.h"
 #include "CTKSGraphicsView.h"
+#include "MsgTransferWidget.h"
+#include "QuickReplyItemWidget.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -249,7 +251,7 @@ void msgchatview::setupUi(QWidget* form)
     widgetQuickReply->setStyleSheet(QStringLiteral("border:0px; border-radius:3px; background-color:#E1EDF7;"));
     horizontalLayoutQuickReply = new QHBoxLayout(widgetQuickReply);
     horizontalLayoutQuickReply->setContentsMargins(0, 0, 0, 0);
-    widgetQuickReplyContent = new QWidget(widgetQuickReply);
+    widgetQuickReplyContent = new QuickReplyItemWidget(widgetQuickReply);
     widgetQuickReplyContent->setObjectName(QStringLiteral("widgetQuickReplyContent"));
     horizontalLayoutQuickReply->addWidget(widgetQuickReplyContent);
     horizontalLayout_2->addWidget(widgetQuickReply);
@@ -267,7 +269,7 @@ void msgchatview::setupUi(QWidget* form)
     verticalLayout_4->addLayout(horizontalLayout_2);
     verticalLayout->addWidget(groupBoxSendmsg);
 
-    widgetTransferMsg = new QWidget(groupBoxChatView);
+    widgetTransferMsg = new MsgTransferWidget(groupBoxChatView);
     widgetTransferMsg->setObjectName(QStringLiteral("widgetTransferMsg"));
     widgetTransferMsg->setFixedHeight(148);
     verticalLayout->addWidget(widgetTransferMsg);

@@ -5,6 +5,8 @@
 class CHVRichEdit;
 class CStyleSheetTabWidget;
 class CTKSGraphicsView;
+class MsgTransferWidget;
+class QuickReplyItemWidget;
 class QCheckBox;
 class QFrame;
 class QGridLayout;
@@ -69,11 +71,9 @@ public:
     QHBoxLayout* horizontalLayout_2 = nullptr;
     QWidget* widgetQuickReply = nullptr;
     QHBoxLayout* horizontalLayoutQuickReply = nullptr;
-    // The suggestion row and the multi-select bar come from the quick-reply
-    // and forwarding dialogs' area; plain widgets hold their place.
-    QWidget* widgetQuickReplyContent = nullptr;
+    QuickReplyItemWidget* widgetQuickReplyContent = nullptr;
     QPushButton* pushButtonSendMsg = nullptr;
-    QWidget* widgetTransferMsg = nullptr;
+    MsgTransferWidget* widgetTransferMsg = nullptr;
 
     QGroupBox* groupBoxMoreDetail = nullptr;
     QVBoxLayout* verticalLayoutMoreDetail = nullptr;

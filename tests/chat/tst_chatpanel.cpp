@@ -24,6 +24,8 @@
 #include "IContextService.h"
 #include "MsgChatViewForm.h"
 #include "MsgPhoneWnd.h"
+#include "MsgTransferWidget.h"
+#include "QuickReplyItemWidget.h"
 #include "PlainCodec.h"
 #include "SessionData.h"
 #include "TestHome.h"
@@ -159,6 +161,12 @@ private slots:
     void phoneSourcePerSessionKind();
     void phoneReplyOfAnOlderPressIsDropped();
     void detailColumnAndInputArea();
+    void staffQuestionAfterLoading_data();
+    void staffQuestionAfterLoading();
+    void historyOpensOnTheLastMessagesDay();
+    void quickReplySuggestion_data();
+    void quickReplySuggestion();
+    void quickReplyFromTheDialogIsCountedAndSent();
 
 private:
     QString addSession(const QString& id, const QString& userId = QString(), const QString& unionId = QString());
@@ -708,6 +716,158 @@ void TestChatPanel::detailColumnAndInputArea()
 
     panel.hideInputArea();
     QVERIFY(!ui->groupBoxSendmsg->isVisible());
+}
+
+void TestChatPanel::staffQuestionAfterLoading_data()
+{
+    QTest::addColumn<QString>("staff");
+    QTest::addColumn<QString>("organ");
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("staff outside the room") << "3003" << "12" << false << true;
+    QTest::newRow("staff already a member") << "3003" << "12" << true << false;
+    QTest::newRow("my own organisation's room") << "3003" << "7" << false << false;
+    QTest::newRow("no staff on duty") << "" << "12" << false << false;
+}
+
+void TestChatPanel::staffQuestionAfterLoading()
+{
+    QFETCH(QString, staff);
+    QFETCH(QString, organ);
+    QFETCH(bool, member);
+    QFETCH(bool, asked);
+    UserInfo me;
+    me.organID = 7;
+    SessionData::setUserInfo(me);
+    static int row = 0;
+    const QString id = addSession(QStringLiteral("jzt_1_duty_%1").arg(++row));
+    HVSession* session = ChatSession::findSession(id);
+    session->setDutyMap(QVariantMap { { "7", staff }, { "12", "4004" } });
+    session->addUser(QStringLiteral("1001"));
+    if (member)
+        session->addUser(staff);
+    ChatSession(session).setOrganId(organ);
+
+    struct Counting : Panel
+    {
+        using Panel::Panel;
+        void updateTitleInfo() override { ++titles; }
+        void onAddIndoorStaff() override { ++added; }
+        int titles = 0;
+        int added = 0;
+    } panel(id);
+    panel.show();
+    panel.onInitCompleted(nullptr);
+    QCOMPARE(panel.titles, 1);
+    QVERIFY(!panel.chatTip());
+    panel.onInitCompleted(session);
+    QCOMPARE(panel.titles, 2);
+    QCOMPARE(panel.chatTip() && panel.chatTip()->isVisible(), asked);
+    if (asked) {
+        QCOMPARE(panel.chatTip()->titleLabel()->text(), QStringLiteral("提示："));
+        QCOMPARE(panel.chatTip()->textLabel()->text(), QStringLiteral("是否将内勤加入聊天？"));
+        panel.chatTip()->okButton()->click();
+        QCOMPARE(panel.added, 1);
+    }
+}
+
+void TestChatPanel::historyOpensOnTheLastMessagesDay()
+{
+    struct History : Panel
+    {
+        using Panel::Panel;
+        void openHistory(const QString& id, const QDate& day) override { opened << qMakePair(id, day); }
+        QList<QPair<QString, QDate>> opened;
+    };
+    History unknown(QStringLiteral("jzt_1_nohistory"));
+    unknown.on_pushButtonMsgRecord_clicked(false);
+    QVERIFY(unknown.opened.isEmpty());
+
+    const QString id = addSession(QStringLiteral("jzt_1_history"));
+    History panel(id);
+    panel.on_pushButtonMsgRecord_clicked(false);
+    QCOMPARE(panel.opened.size(), 1);
+    QCOMPARE(panel.opened.at(0), qMakePair(id, QDate::currentDate()));
+
+    const QDateTime later(QDate(2024, 3, 9), QTime(23, 30));
+    const QDateTime earlier(QDate(2024, 3, 1), QTime(8, 0));
+    for (const QDateTime& time : { later, earlier }) {
+        HVMessage message;
+        message.setID(QStringLiteral("h") + QString::number(time.toMSecsSinceEpoch()));
+        message.setSessionId(id);
+        message.setType(2);
+        message.setTime(quint64(time.toMSecsSinceEpoch()));
+        ctx()->OnAddMessage(message, false);
+    }
+    panel.on_pushButtonMsgRecord_clicked(false);
+    QCOMPARE(panel.opened.at(1), qMakePair(id, QDate(2024, 3, 9)));
+}
+
+void TestChatPanel::quickReplySuggestion_data()
+{
+    QTest::addColumn<QString>("sessionId");
+    QTest::addColumn<bool>("staff");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("suggested");
+    QTest::newRow("code") << "jzt_0_qr" << true << "\\12" << true;
+    QTest::newRow("unknown code") << "jzt_0_qr" << true << "\\99" << false;
+    QTest::newRow("no backslash") << "jzt_0_qr" << true << "12" << false;
+    QTest::newRow("not staff") << "jzt_0_qr" << false << "\\12" << false;
+    QTest::newRow("not a service chat") << "jzt_1_qr" << true << "\\12" << false;
+}
+
+void TestChatPanel::quickReplySuggestion()
+{
+    QFETCH(QString, sessionId);
+    QFETCH(bool, staff);
+    QFETCH(QString, typed);
+    QFETCH(bool, suggested);
+    addSession(sessionId);
+    QuickReply first;
+    first.id = 5;
+    first.shortcut = QStringLiteral("12");
+    first.content = QStringLiteral("您好，请稍等");
+    QuickReply second = first;
+    second.id = 6;
+    second.content = QStringLiteral("later one of the same code");
+    SessionData::setQuickReplies({ first, second });
+    SessionData::setCustomerService(staff);
+    Panel panel(sessionId);
+    Ui::msgchatview* ui = panel.form();
+    panel.show();
+    QCOMPARE(ui->widgetQuickReplyContent->sendButton()->text(), QStringLiteral("确认"));
+    ui->textEditSendMsg->setPlainText(typed);
+    QCOMPARE(ui->widgetQuickReply->isVisible(), suggested);
+    if (suggested) {
+        QCOMPARE(ui->widgetQuickReplyContent->quickReply().id, 5);
+        ui->widgetQuickReplyContent->sendButton()->click();
+        QCOMPARE(ui->textEditSendMsg->toPlainText(), first.content);
+        QVERIFY(!ui->widgetQuickReply->isVisible());
+        QCOMPARE(SessionData::getQuickReplyFrequencies().value(5).count, 1);
+    }
+    SessionData::setCustomerService(false);
+}
+
+void TestChatPanel::quickReplyFromTheDialogIsCountedAndSent()
+{
+    const QString id = addSession(QStringLiteral("jzt_0_qrsend"));
+    QuickReply reply;
+    reply.id = 8;
+    reply.shortcut = QStringLiteral("1");
+    reply.content = QStringLiteral("马上为您处理");
+    SessionData::setQuickReplies({ reply });
+    Panel panel(id);
+    panel.OnSendQuickReply(8);
+    panel.OnSendQuickReply(8);
+    QCOMPARE(SessionData::getQuickReplyFrequencies().value(8).count, 2);
+    // Sent without a connection check: stored as sending.
+    const QList<HVMessage*> stored = ChatSession::findSession(id)->getMsgList();
+    QCOMPARE(stored.size(), 2);
+    for (HVMessage* message : stored) {
+        QCOMPARE(message->getType(), 2u);
+        QCOMPARE(ChatMessage(*message).getText(), reply.content);
+        QCOMPARE(message->getSendStatus(), 0u);
+    }
 }
 
 QTEST_MAIN(TestChatPanel)

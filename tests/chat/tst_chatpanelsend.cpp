@@ -124,6 +124,8 @@ private slots:
     void init();
 
     void textImageTextArriveInOrder();
+    void inputImageParts_data();
+    void inputImageParts();
     void twoPicturesInOneSecondBothArrive();
     void attachmentIsSentAfterThePanelClosed();
     void failedUploadStaysPending();
@@ -294,6 +296,55 @@ void TestChatPanelSend::textImageTextArriveInOrder()
     // The panel stored its own copies, marked as mine.
     for (const QString& id : { first.id, image.id, then.id })
         QCOMPARE(ChatSession::findMessage(room, id)->getSenderId(), QStringLiteral("1001"));
+}
+
+void TestChatPanelSend::inputImageParts_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("plain path") << "" << true << true;
+    QTest::newRow("file URL") << "file://" << true << true;
+    QTest::newRow("file URL in capitals") << "FILE://" << true << false;
+    QTest::newRow("not a picture") << "" << false << false;
+}
+
+void TestChatPanelSend::inputImageParts()
+{
+    QFETCH(QString, prefix);
+    QFETCH(bool, picture);
+    QFETCH(bool, sent);
+    static int row = 0;
+    const QString room = QStringLiteral("jzt_1_parts_%1").arg(++row);
+    HVSession session;
+    session.setID(room);
+    session.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(session);
+    QString path = writeImage(QStringLiteral("part.png"), QSize(20, 10), Qt::yellow);
+    if (!picture) {
+        path = m_files.filePath(QStringLiteral("fake.png"));
+        QFile fake(path);
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("not a picture at all");
+    }
+    Panel panel(room);
+    CHVRichEdit* input = panel.form()->textEditSendMsg;
+    QImage shown(8, 8, QImage::Format_RGB32);
+    shown.fill(Qt::yellow);
+    input->insertPlainText(QStringLiteral("see "));
+    input->textCursor().insertImage(shown, prefix + path);
+    QCOMPARE(input->getRichTextParts().size(), 2);
+    panel.on_pushButtonSendMsg_clicked();
+
+    QStringList images;
+    int texts = 0;
+    for (HVMessage* m : ChatSession::findSession(room)->getMsgList()) {
+        if (m->getType() == 5)
+            images << ChatMessage(*m).getLocalPath();
+        texts += m->getType() == 2;
+    }
+    QCOMPARE(texts, 1);
+    QCOMPARE(images, sent ? QStringList { path } : QStringList());
 }
 
 void TestChatPanelSend::twoPicturesInOneSecondBothArrive()
