@@ -15,7 +15,9 @@
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ChatSession.h"
+#include "ChatRoomWidget.h"
 #include "ChatTip.h"
+#include "CollectMsgDlg.h"
 #include "DesktopTools.h"
 #include "EventMessageReceiver.h"
 #include "FileMessage.h"
@@ -37,6 +39,7 @@
 #include "MyChatViewModelAccess.h"
 #include "NoticeMessage.h"
 #include "RosterProvider.h"
+#include "SelectUsersDlg.h"
 #include "SessionData.h"
 #include "TextMessage.h"
 
@@ -299,7 +302,7 @@ void CChatViewBase::onDetailExpend(bool expend)
 void CChatViewBase::onInitCompleted(void* sessionPtr)
 {
     updateTitleInfo();
-    // TODO(room member panel): ChatRoomWidget::setRoomId(m_sessionId) once the panel lands.
+    m_ui->widgetChatRoom->setRoomId(m_sessionId);
     auto* session = static_cast<HVSession*>(sessionPtr);
     if (!session)
         return;
@@ -660,20 +663,10 @@ void CChatViewBase::OnSelQuickReply(int id)
 
 void CChatViewBase::on_textEditSendMsg_textChanged()
 {
-    const QString text = m_ui->textEditSendMsg->toPlainText();
-    bool found = false;
-    HVSession* session = ChatSession::findSession(m_sessionId);
-    if (session && ChatSession(session).getSessionKind() == ChatSessionService && SessionData::isCustomerService()
-        && text.startsWith(QLatin1Char('\\'))) {
-        const QString code = text.mid(1);
-        for (const QuickReply& reply : SessionData::getQuickReplies()) {
-            if (reply.shortcut == code) {
-                m_ui->widgetQuickReplyContent->setQuickReply(reply);
-                found = true;
-                break;
-            }
-        }
-    }
+    QuickReply reply;
+    const bool found = QuickReplyDlg::suggestionFor(m_sessionId, m_ui->textEditSendMsg->toPlainText(), &reply);
+    if (found)
+        m_ui->widgetQuickReplyContent->setQuickReply(reply);
     m_ui->widgetQuickReply->setVisible(found);
 }
 
@@ -723,7 +716,7 @@ void CChatViewBase::onCloseSelectItem()
     m_ui->graphicsViewChat->setAllCanSelected(false, true);
 }
 
-bool CChatViewBase::pickForwardTargets(QList<ForwardTarget>& targets)
+bool CChatViewBase::pickSelectTargets(QList<SelectTarget>& targets)
 {
     Q_UNUSED(targets)
     // TODO(forwarding): the target picker once it lands.
@@ -737,19 +730,19 @@ void CChatViewBase::onTransferMsg()
         CHVMessageBox::information(this, QStringLiteral("转发消息"), QStringLiteral("请选择需要转发的消息"));
         return;
     }
-    QList<ForwardTarget> targets;
-    if (!pickForwardTargets(targets))
+    QList<SelectTarget> targets;
+    if (!pickSelectTargets(targets))
         return;
     forwardMessages(ids, targets);
 }
 
-void CChatViewBase::forwardMessages(const QStringList& messageIds, const QList<ForwardTarget>& targets)
+void CChatViewBase::forwardMessages(const QStringList& messageIds, const QList<SelectTarget>& targets)
 {
     IImAccountService* im = imService();
     if (!im || !context())
         return;
     const QString buId = SessionData::getUserInfo().buID;
-    for (const ForwardTarget& target : targets) {
+    for (const SelectTarget& target : targets) {
         HVSession* session = nullptr;
         if (target.kind == 2) {
             session = ChatSession::getSession(target.roomId);
@@ -757,7 +750,7 @@ void CChatViewBase::forwardMessages(const QStringList& messageIds, const QList<F
             HVUser* user = RosterProvider::instance()->getUserByBuId(target.buId, QString(), false);
             if (!user)
                 continue;
-            const QString unionText = target.kind == 1 ? QString::number(target.groupId) : QString();
+            const QString unionText = target.kind == 1 ? QString::number(target.grpId) : QString();
             session = ChatSession::openPrivateSession(user->getID(), buId, unionText, false);
         }
         if (!session)
@@ -788,7 +781,10 @@ void CChatViewBase::onCollectMsg()
         CHVMessageBox::information(this, QStringLiteral("收藏消息"), QStringLiteral("请选择需要收藏的消息"));
         return;
     }
-    // TODO(collecting): the collect dialog once it lands.
+    CollectMsgDlg dialog(this);
+    dialog.setSessionId(m_sessionId);
+    dialog.setMessageIds(ids);
+    dialog.exec();
 }
 
 QString CChatViewBase::askSaveFolder()

@@ -3,6 +3,7 @@
 #include "HVEventMessage.h"
 #include "HVFileInfo.h"
 #include "HVMessage.h"
+#include "SelectTarget.h"
 
 #include <QDate>
 #include <QHash>
@@ -33,16 +34,6 @@ class CChatViewBase : public QWidget
     Q_OBJECT
 
 public:
-    // One forwarding target as the target picker reports it: kind 0 user,
-    // 1 user inside a business group, 2 chat room.
-    struct ForwardTarget
-    {
-        int kind = 0;
-        int groupId = 0;
-        QString buId;
-        QString roomId;
-    };
-
     CChatViewBase(QWidget* parent, QString sessionId);
     ~CChatViewBase() override;
 
@@ -136,9 +127,9 @@ protected:
     virtual QString askOpenFileName(const QString& caption, const QString& filter);
     virtual QString askSaveFolder();
     // Runs the target picker; false when it was not accepted.
-    virtual bool pickForwardTargets(QList<ForwardTarget>& targets);
+    virtual bool pickSelectTargets(QList<SelectTarget>& targets);
     // Sends copies of the selected messages to each target.
-    void forwardMessages(const QStringList& messageIds, const QList<ForwardTarget>& targets);
+    void forwardMessages(const QStringList& messageIds, const QList<SelectTarget>& targets);
     // The screenshot tool's picture; null when cancelled.
     virtual QImage runCapture();
     // Opens the history window of the session on that day.

@@ -3,6 +3,7 @@
 #include "CHVRichEdit.h"
 #include "CStyleSheetTabWidget.h"
 #include "CTKSGraphicsView.h"
+#include "ChatRoomWidget.h"
 #include "MsgTransferWidget.h"
 #include "QuickReplyItemWidget.h"
 
@@ -289,7 +290,7 @@ void msgchatview::setupUi(QWidget* form)
     verticalLayoutMoreDetail->addWidget(tabWidgetMoreDetail);
     gridLayoutChatDetail->addWidget(groupBoxMoreDetail, 0, 1);
 
-    widgetChatRoom = new QWidget(groupBoxChat);
+    widgetChatRoom = new ChatRoomWidget(groupBoxChat);
     widgetChatRoom->setObjectName(QStringLiteral("widgetChatRoom"));
     widgetChatRoom->setFixedWidth(200);
     gridLayoutChatDetail->addWidget(widgetChatRoom, 0, 2);

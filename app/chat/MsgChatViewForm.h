@@ -4,6 +4,7 @@
 
 class CHVRichEdit;
 class CStyleSheetTabWidget;
+class ChatRoomWidget;
 class CTKSGraphicsView;
 class MsgTransferWidget;
 class QuickReplyItemWidget;
@@ -78,8 +79,7 @@ public:
     QGroupBox* groupBoxMoreDetail = nullptr;
     QVBoxLayout* verticalLayoutMoreDetail = nullptr;
     CStyleSheetTabWidget* tabWidgetMoreDetail = nullptr;
-    // The room member panel's place.
-    QWidget* widgetChatRoom = nullptr;
+    ChatRoomWidget* widgetChatRoom = nullptr;
 };
 
 } // namespace Ui

@@ -24,6 +24,7 @@
 #include "IContextService.h"
 #include "MsgChatViewForm.h"
 #include "MsgPhoneWnd.h"
+#include "ChatRoomWidget.h"
 #include "MsgTransferWidget.h"
 #include "QuickReplyItemWidget.h"
 #include "PlainCodec.h"
