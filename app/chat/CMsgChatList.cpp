@@ -4,6 +4,7 @@
 #include "ApiResponse.h"
 #include "ApiService.h"
 #include "BackgroundWorker.h"
+#include "CFriendsImpl.h"
 #include "CHVList.h"
 #include "CHVListItem.h"
 #include "CLineEditSearch.h"
@@ -562,6 +563,8 @@ void CMsgChatList::on_apiGetStickOrgan_finished(void* respon)
     if (!reply || !reply->isSuccess() || reply->body.organ.id <= 0
         || !HVConfiger::instance()->getSingleGroup().isEmpty())
         return;
+    CFriendsImpl::instance()->addOrganize(reply->body.organ);
+    CFriendsImpl::instance()->addUser(reply->body.user);
     SessionData::setServiceOrganInfo(reply->body);
     if (CHVListItem* row = serviceOrganRow()) {
         if (auto* stick = dynamic_cast<CStickMsgItem*>(list()->itemWidget(row)))

@@ -1,6 +1,7 @@
 #include "CFriendsImpl.h"
 
 #include "HVFileInfo.h"
+#include "HVOrganize.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVUser.h"
@@ -131,4 +132,48 @@ void CFriendsImpl::addEmployees(const QString& organId, const QString& organName
         user.setAvatar(getImagePath(UserAvatar, QString::number(employee.userId), QString()));
         context->OnAddUser(user);
     }
+}
+
+void CFriendsImpl::addOrganize(const OrganInfo& organ)
+{
+    IContextService* context = HVPlatform::instance()->getContextService();
+    if (!context)
+        return;
+    const QString id = QString::number(organ.id);
+    const QString group = QStringLiteral("business");
+    HVOrganize record;
+    record.setName(organ.organName);
+    record.setID(id);
+    record.setExtendParam(QStringLiteral("organAbbreviation"), organ.organAbbr, group);
+    record.setExtendParam(QStringLiteral("organizePhone"), organ.telephone, group);
+    record.setExtendParam(QStringLiteral("organType"), organ.organTypes, group);
+    record.setExtendParam(QStringLiteral("organCertificate"), organ.isCertified, group);
+    if (!organ.logoPath.isEmpty())
+        record.setExtendParam(QStringLiteral("organizeAvatar"), getImagePath(OrganLogo, id, organ.logoPath), group);
+    context->OnAddOrg(record);
+}
+
+void CFriendsImpl::addUser(const UserInfo& user)
+{
+    IContextService* context = HVPlatform::instance()->getContextService();
+    if (!context)
+        return;
+    HVUser record;
+    record.setID(user.buID);
+    record.setName(user.nickName);
+    record.setNick(user.nickName);
+    record.setPhone(user.bindPhone);
+    record.setIsBoss(user.isMain != 0);
+    record.setStaffName(user.staffName);
+    record.setStatus(user.workStatus != 0);
+    record.setExtID(user.id);
+    const QString organId = QString::number(user.organID);
+    if (HVOrganize* organ = context->GetOrg(organId)) {
+        record.setOrgName(organ->getName());
+        record.setOrgsName(
+            organ->getExtendParam(QStringLiteral("organAbbreviation"), QStringLiteral("business")).toString());
+    }
+    record.setOrgId(organId);
+    record.setAvatar(getImagePath(UserAvatar, QString::number(user.id), user.avatar));
+    context->OnAddUser(record);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EmployeeExt.h"
+#include "OrganInfo.h"
+#include "UserInfo.h"
 
 #include <QList>
 #include <QString>
@@ -38,6 +40,11 @@ public:
     // One context-store user per employee, in list order.
     void addEmployees(const QString& organId, const QString& organName, const QString& organAbbreviation,
         const QList<EmployeeExt>& employees);
+
+    // The organisation, or the user, into the context store, with its picture
+    // path (the picture itself is fetched in the background).
+    void addOrganize(const OrganInfo& organ);
+    void addUser(const UserInfo& user);
 
 private:
     CFriendsImpl() = default;

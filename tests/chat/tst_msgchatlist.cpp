@@ -11,6 +11,7 @@
 #include "ChatListItemWidget.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
+#include "HVOrganize.h"
 #include "HVSessionListManager.h"
 #include "JsOperations.h"
 #include "MsgPageFixture.h"
@@ -205,6 +206,11 @@ void TestMsgChatList::pinnedRowsStayAboveUserPins()
     organ.organ.id = 88;
     organ.organ.organAbbr = QStringLiteral("服务商");
     organ.role = 1;
+    organ.organ.organName = QStringLiteral("服务商有限公司");
+    organ.user.buID = QStringLiteral("5005");
+    organ.user.id = 55;
+    organ.user.nickName = QStringLiteral("小王");
+    organ.user.organID = 88;
     m_server.setReply(QStringLiteral("/ctx/tks2/ofm027"), ok(organ.toMap()));
 
     CMsgChatList list;
@@ -215,6 +221,15 @@ void TestMsgChatList::pinnedRowsStayAboveUserPins()
     QCOMPARE(organRow->nameLabel()->text(), QStringLiteral("服务商"));
     QVERIFY(!organRow->roleBadge()->isHidden());
     QCOMPARE(SessionData::getServiceOrganInfo().organ.id, 88);
+    // The organisation and its agent enter the context store.
+    HVOrganize* stored = ctx()->GetOrg(QStringLiteral("88"));
+    QVERIFY(stored);
+    QCOMPARE(stored->getName(), QStringLiteral("服务商有限公司"));
+    HVUser* agent = ctx()->GetUser(QStringLiteral("5005"));
+    QVERIFY(agent);
+    QCOMPARE(agent->getNick(), QStringLiteral("小王"));
+    QCOMPARE(agent->getOrgsName(), QStringLiteral("服务商"));
+    QCOMPARE(agent->getExtID(), 55);
 
     QSignalSpy stuck(&list, &CChatListBase::sg_chatItemStick);
     for (const QString& id : { ids.at(0), ids.at(1), ids.at(2) }) {
