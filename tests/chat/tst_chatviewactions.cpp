@@ -4,6 +4,8 @@
 // opening received files.
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +16,7 @@
 #include "EventMessageReceiver.h"
 #include "HVUser.h"
 #include "JsLiteral.h"
+#include "MsgReadUserWnd.h"
 #include "ReceivedFileOpener.h"
 #include "SessionData.h"
 #include "TestHome.h"
@@ -159,6 +162,8 @@ private slots:
     void openTargets_data();
     void openTargets();
     void imageViewerOrder();
+    void fileViewByKind();
+    void readStatePopup();
 
 private:
     HVMessage* message(const char* id) { return ctx()->GetHVMessage(room(), QLatin1String(id)); }
@@ -653,6 +658,47 @@ void TestChatViewActions::imageViewerOrder()
     m_view->OnItemNotify(7, m_view->messageItem(QStringLiteral("file")));
     m_view->OnItemNotify(7, m_view->messageItem(QStringLiteral("pic")));
     QCOMPARE(m_rec.calls, (QStringList { "images 2 at 1", "images 2 at 0" }));
+}
+
+void TestChatViewActions::fileViewByKind()
+{
+    // "查看" on a file: pictures go to the viewer, other files open once present.
+    const QString pdf = m_dir.filePath(QStringLiteral("view.pdf"));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF");
+    f.close();
+    ChatMessage m(*message("file"));
+    m.setLocalPath(pdf);
+    m_view->OnItemNotify(6, m_view->messageItem(QStringLiteral("file")));
+    QCOMPARE(m_rec.calls, QStringList { "open " + pdf });
+
+    const QString png = m_dir.filePath(QStringLiteral("view.png"));
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(png));
+    m.setLocalPath(png);
+    m_rec.calls.clear();
+    m_view->OnItemNotify(6, m_view->messageItem(QStringLiteral("file")));
+    QCOMPARE(m_rec.calls, QStringList { "images 2 at 1" });
+}
+
+void TestChatViewActions::readStatePopup()
+{
+    HVMessage* mine = message("mine");
+    mine->setRoommates(QStringLiteral("1001,2002"));
+    mine->setReadmates(QStringLiteral("2002"));
+    QVERIFY(!m_view->readStatePopup());
+    m_view->OnItemNotify(19, m_view->messageItem(QStringLiteral("mine")));
+    MsgReadUserWnd* popup = m_view->readStatePopup();
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->readLabel()->text(), QStringLiteral("1人已读"));
+    QCOMPARE(popup->unreadLabel()->text(), QStringLiteral("1人未读"));
+    // One popup per view, reused.
+    m_view->OnItemNotify(19, m_view->messageItem(QStringLiteral("text")));
+    QCOMPARE(m_view->readStatePopup(), popup);
+    popup->hide();
 }
 
 QTEST_MAIN(TestChatViewActions)
