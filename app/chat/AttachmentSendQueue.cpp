@@ -42,10 +42,9 @@ AttachmentSendQueue* AttachmentSendQueue::createInstance()
 
 AttachmentSendQueue::AttachmentSendQueue()
 {
-    HVOssInterface::GetInstance()->RegisterEvent(
-        this, "1OnUploadFinished(const HVFileInfo&, uint)", RegUploadFinished);
-    connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this,
-        &AttachmentSendQueue::onEvent);
+    HVOssInterface::GetInstance()->RegisterEvent(this, "1OnUploadFinished(const HVFileInfo&, uint)", RegUploadFinished);
+    connect(
+        EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this, &AttachmentSendQueue::onEvent);
 }
 
 void AttachmentSendQueue::add(const HVMessage& message)

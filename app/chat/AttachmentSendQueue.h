@@ -8,8 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
-template <typename T>
-class HVSingletonHolder;
+template <typename T> class HVSingletonHolder;
 
 // Messages whose attachment is still uploading, for the whole program: each
 // is sent over IM once the transfer queue reports its upload done, whether or

@@ -8,14 +8,15 @@
 #include "CHVChatViewItemTalk.h"
 #include "CHVMessageBox.h"
 #include "CHVRichEdit.h"
+#include "CHistoryRecord.h"
 #include "CMsgExpression.h"
 #include "CNetBreakTip.h"
 #include "CRiskTip.h"
 #include "CScreenshotOption.h"
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
-#include "ChatSession.h"
 #include "ChatRoomWidget.h"
+#include "ChatSession.h"
 #include "ChatTip.h"
 #include "CollectMsgDlg.h"
 #include "DesktopTools.h"
@@ -34,10 +35,10 @@
 #include "MsgChatViewForm.h"
 #include "MsgPhoneWnd.h"
 #include "MsgTransferWidget.h"
-#include "QuickReplyDlg.h"
-#include "QuickReplyItemWidget.h"
 #include "MyChatViewModelAccess.h"
 #include "NoticeMessage.h"
+#include "QuickReplyDlg.h"
+#include "QuickReplyItemWidget.h"
 #include "RosterProvider.h"
 #include "SelectUsersDlg.h"
 #include "SessionData.h"
@@ -131,8 +132,8 @@ CChatViewBase::CChatViewBase(QWidget* parent, QString sessionId)
 {
     m_ui->setupUi(this);
 
-    for (QWidget* watched : std::initializer_list<QWidget*> { m_ui->graphicsViewChat, m_ui->textEditSendMsg,
-             m_ui->groupBoxChatView, m_ui->groupBoxTitleMenu })
+    for (QWidget* watched : std::initializer_list<QWidget*> {
+             m_ui->graphicsViewChat, m_ui->textEditSendMsg, m_ui->groupBoxChatView, m_ui->groupBoxTitleMenu })
         watched->installEventFilter(this);
     for (QWidget* hidden : std::initializer_list<QWidget*> { m_ui->groupBoxMoreDetail, m_ui->widgetChatRoom,
              m_ui->labelGroup, m_ui->pushButtonEditTitle, m_ui->pushButtonPhone, m_ui->pushButtonQuickReply,
@@ -142,20 +143,20 @@ CChatViewBase::CChatViewBase(QWidget* parent, QString sessionId)
 
     HVSession* session = ChatSession::findSession(m_sessionId);
     const int titleMode = session && session->getType() == HV_SESSION_ROOM ? 13 : 5;
-    m_ui->graphicsViewChat->configure(new CHVChatViewConfiguration(
-        CHVChatViewMode_Normal, 1000, new MyChatViewModelAccess(m_sessionId), titleMode));
+    m_ui->graphicsViewChat->configure(
+        new CHVChatViewConfiguration(CHVChatViewMode_Normal, 1000, new MyChatViewModelAccess(m_sessionId), titleMode));
 
     connect(m_ui->graphicsViewChat, &CHVChatView::sgRightClick, this, &CChatViewBase::onSelectItem);
     connect(m_ui->widgetTransferMsg, &MsgTransferWidget::sgClose, this, &CChatViewBase::onCloseSelectItem);
     connect(m_ui->widgetTransferMsg, &MsgTransferWidget::sgTransfer, this, &CChatViewBase::onTransferMsg);
     connect(m_ui->widgetTransferMsg, &MsgTransferWidget::sgCollect, this, &CChatViewBase::onCollectMsg);
     connect(m_ui->widgetTransferMsg, &MsgTransferWidget::sgSave, this, &CChatViewBase::onSaveMsg);
-    connect(m_ui->widgetQuickReplyContent, &QuickReplyItemWidget::sgSendQuickReply, this,
-        &CChatViewBase::OnSelQuickReply);
+    connect(
+        m_ui->widgetQuickReplyContent, &QuickReplyItemWidget::sgSendQuickReply, this, &CChatViewBase::OnSelQuickReply);
     connect(m_ui->textEditSendMsg, static_cast<void (CHVRichEdit::*)(const QStringList&)>(&CHVRichEdit::dropEvent),
         this, &CChatViewBase::sendFiles);
-    connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this,
-        &CChatViewBase::onMessageEvent);
+    connect(
+        EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this, &CChatViewBase::onMessageEvent);
     // Attachments are sent by the program-wide queue, also after this panel closed.
     AttachmentSendQueue::instance();
     HVOssInterface::GetInstance()->RegisterEvent(
@@ -239,11 +240,17 @@ void CChatViewBase::hideEvent(QHideEvent* event)
         m_netTip->hide();
 }
 
-void CChatViewBase::updateTitleInfo() { }
+void CChatViewBase::updateTitleInfo()
+{
+}
 
-void CChatViewBase::onAddIndoorStaff() { }
+void CChatViewBase::onAddIndoorStaff()
+{
+}
 
-void CChatViewBase::initView() { }
+void CChatViewBase::initView()
+{
+}
 
 void CChatViewBase::beforeSendMessage(HVMessage& message)
 {
@@ -263,8 +270,8 @@ void CChatViewBase::setTitleLines(QStringList lines, QString groupTag)
         if (elided.endsWith(QChar(0x2026)))
             m_ui->labelTitle->setToolTip(lines.at(0));
         m_ui->labelTitle->show();
-        for (QWidget* w : std::initializer_list<QWidget*> { m_ui->labelOrgan1, m_ui->labelNick1, m_ui->labelOrgan2,
-                 m_ui->labelNick2, m_ui->widgetSpace })
+        for (QWidget* w : std::initializer_list<QWidget*> {
+                 m_ui->labelOrgan1, m_ui->labelNick1, m_ui->labelOrgan2, m_ui->labelNick2, m_ui->widgetSpace })
             w->hide();
         break;
     }
@@ -282,8 +289,8 @@ void CChatViewBase::setTitleLines(QStringList lines, QString groupTag)
         m_ui->labelNick1->setText(lines.at(1));
         m_ui->labelOrgan2->setText(lines.at(2));
         m_ui->labelNick2->setText(lines.at(3));
-        for (QWidget* w : std::initializer_list<QWidget*> { m_ui->labelOrgan1, m_ui->labelNick1, m_ui->labelOrgan2,
-                 m_ui->labelNick2 })
+        for (QWidget* w : std::initializer_list<QWidget*> {
+                 m_ui->labelOrgan1, m_ui->labelNick1, m_ui->labelOrgan2, m_ui->labelNick2 })
             w->show();
         m_ui->labelTitle->hide();
         break;
@@ -387,8 +394,7 @@ void CChatViewBase::OnDownloadFinished(const HVFileInfo& file, uint ret)
 
 // ---- Tip bars ---------------------------------------------------------------------
 
-template <typename Tip>
-void CChatViewBase::placeTip(Tip* tip)
+template <typename Tip> void CChatViewBase::placeTip(Tip* tip)
 {
     const QRect view = m_ui->graphicsViewChat->geometry();
     tip->move(view.topLeft());
@@ -716,7 +722,7 @@ void CChatViewBase::onCloseSelectItem()
     m_ui->graphicsViewChat->setAllCanSelected(false, true);
 }
 
-bool CChatViewBase::pickSelectTargets(QList<SelectTarget>& targets)
+bool CChatViewBase::pickForwardTargets(QList<SelectTarget>& targets)
 {
     Q_UNUSED(targets)
     // TODO(forwarding): the target picker once it lands.
@@ -731,7 +737,7 @@ void CChatViewBase::onTransferMsg()
         return;
     }
     QList<SelectTarget> targets;
-    if (!pickSelectTargets(targets))
+    if (!pickForwardTargets(targets))
         return;
     forwardMessages(ids, targets);
 }
@@ -901,9 +907,7 @@ void CChatViewBase::on_pushButtonCap_clicked(bool)
 
 void CChatViewBase::openHistory(const QString& sessionId, const QDate& day)
 {
-    Q_UNUSED(sessionId)
-    Q_UNUSED(day)
-    // TODO(history): the history window once it lands.
+    CHistoryRecord::openHistoryDialog(sessionId, day, QString());
 }
 
 void CChatViewBase::on_pushButtonMsgRecord_clicked(bool)

@@ -127,7 +127,7 @@ protected:
     virtual QString askOpenFileName(const QString& caption, const QString& filter);
     virtual QString askSaveFolder();
     // Runs the target picker; false when it was not accepted.
-    virtual bool pickSelectTargets(QList<SelectTarget>& targets);
+    virtual bool pickForwardTargets(QList<SelectTarget>& targets);
     // Sends copies of the selected messages to each target.
     void forwardMessages(const QStringList& messageIds, const QList<SelectTarget>& targets);
     // The screenshot tool's picture; null when cancelled.
@@ -144,8 +144,7 @@ protected:
     std::unique_ptr<Ui::msgchatview> m_ui;
 
 private:
-    template <typename Tip>
-    void placeTip(Tip* tip);
+    template <typename Tip> void placeTip(Tip* tip);
     bool isImActive() const;
 
     CMsgExpression* m_expression = nullptr;

@@ -24,8 +24,8 @@ CNetBreakTip::CNetBreakTip(QWidget* parent)
     m_icon->setStyleSheet(QLatin1String(kErrorIcon));
     m_text = new QLabel(this);
     m_text->setFixedHeight(30);
-    m_text->setStyleSheet(QStringLiteral(
-        ".QLabel{margin:0px 0px 0px 2px;border:0px; background:transparent;color:#ffffff;font:14px;}"));
+    m_text->setStyleSheet(
+        QStringLiteral(".QLabel{margin:0px 0px 0px 2px;border:0px; background:transparent;color:#ffffff;font:14px;}"));
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &QWidget::close);

@@ -21,12 +21,11 @@ namespace {
 
 constexpr auto kOrganStyle = ".QLabel{text-align:left;border:0px;font-size:14px;color:#222222;}";
 constexpr auto kNickStyle = ".QLabel{text-align:left;border:0px;font-size:14px;color:#222222;font-weight:bold;}";
-constexpr auto kScrollStyle
-    = "QScrollBar:vertical{width:7px;background:transparent;margin:0px;border:0px;}"
-      "QScrollBar::handle:vertical{background:#c9ced6;border-radius:3px;min-height:20px;}"
-      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
-      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"
-      "CTKSGraphicsView{border:0px;background-color:#f9fafc;}";
+constexpr auto kScrollStyle = "QScrollBar:vertical{width:7px;background:transparent;margin:0px;border:0px;}"
+                              "QScrollBar::handle:vertical{background:#c9ced6;border-radius:3px;min-height:20px;}"
+                              "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
+                              "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"
+                              "CTKSGraphicsView{border:0px;background-color:#f9fafc;}";
 
 QLabel* makeLabel(QWidget* parent, const char* name, const char* style, bool bold, int pixelSize = 14)
 {
@@ -193,8 +192,8 @@ void msgchatview::setupUi(QWidget* form)
     horizontalLayoutSendMenu->setObjectName(QStringLiteral("horizontalLayoutSendMenu"));
     horizontalLayoutSendMenu->setContentsMargins(0, 3, 0, 3);
     horizontalLayoutSendMenu->setSpacing(12);
-    pushButtonEmotion = makeToolButton(groupBoxSendMenu, "pushButtonEmotion", QStringLiteral("face"),
-        QStringLiteral("表情"));
+    pushButtonEmotion
+        = makeToolButton(groupBoxSendMenu, "pushButtonEmotion", QStringLiteral("face"), QStringLiteral("表情"));
     horizontalLayoutSendMenu->addWidget(pushButtonEmotion);
     frameCap = new QFrame(groupBoxSendMenu);
     frameCap->setObjectName(QStringLiteral("frameCap"));
@@ -219,21 +218,20 @@ void msgchatview::setupUi(QWidget* form)
     horizontalLayoutSendMenu->addWidget(frameCap);
     pushButtonPic = makeToolButton(groupBoxSendMenu, "pushButtonPic", QStringLiteral("pic"), QStringLiteral("图片"));
     horizontalLayoutSendMenu->addWidget(pushButtonPic);
-    pushButtonFile
-        = makeToolButton(groupBoxSendMenu, "pushButtonFile", QStringLiteral("file"), QStringLiteral("文件"));
+    pushButtonFile = makeToolButton(groupBoxSendMenu, "pushButtonFile", QStringLiteral("file"), QStringLiteral("文件"));
     horizontalLayoutSendMenu->addWidget(pushButtonFile);
     pushButtonPhone
         = makeToolButton(groupBoxSendMenu, "pushButtonPhone", QStringLiteral("phone"), QStringLiteral("电话"));
     horizontalLayoutSendMenu->addWidget(pushButtonPhone);
-    pushButtonQuickReply = makeToolButton(groupBoxSendMenu, "pushButtonQuickReply", QStringLiteral("quickReply"),
-        QStringLiteral("快捷回复"));
+    pushButtonQuickReply = makeToolButton(
+        groupBoxSendMenu, "pushButtonQuickReply", QStringLiteral("quickReply"), QStringLiteral("快捷回复"));
     horizontalLayoutSendMenu->addWidget(pushButtonQuickReply);
-    pushButtonApplyStick = makeToolButton(groupBoxSendMenu, "pushButtonApplyStick", QStringLiteral("applystick"),
-        QStringLiteral("请求对方置顶聊天"));
+    pushButtonApplyStick = makeToolButton(
+        groupBoxSendMenu, "pushButtonApplyStick", QStringLiteral("applystick"), QStringLiteral("请求对方置顶聊天"));
     horizontalLayoutSendMenu->addWidget(pushButtonApplyStick);
     horizontalLayoutSendMenu->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    pushButtonMsgRecord = makeToolButton(groupBoxSendMenu, "pushButtonMsgRecord", QStringLiteral("msgRecord"),
-        QStringLiteral("消息记录"));
+    pushButtonMsgRecord = makeToolButton(
+        groupBoxSendMenu, "pushButtonMsgRecord", QStringLiteral("msgRecord"), QStringLiteral("消息记录"));
     horizontalLayoutSendMenu->addWidget(pushButtonMsgRecord);
     verticalLayout_4->addWidget(groupBoxSendMenu);
 

@@ -11,11 +11,11 @@ CScreenshotOption::CScreenshotOption(QWidget* parent)
     setStyleSheet(QStringLiteral("background-color:#f9fafc;border:1px solid #d3dce6;"));
     m_check = new QCheckBox(QStringLiteral("截图时隐藏当前窗口"), this);
     m_check->setCursor(Qt::PointingHandCursor);
-    m_check->setStyleSheet(QStringLiteral(
-        "\t\tQCheckBox{color:#999999;font:14px;spacing:8px;border:0px;margin:4px 4px 4px 4px;}"
-        "\t\tQCheckBox::indicator{width:16px; height:16px;}"
-        "\t\tQCheckBox::indicator::unchecked{border-image:url(:/Resources/mine/radio_unchecked.png);}"
-        "\t\tQCheckBox::indicator::checked{border-image:url(:/Resources/mine/radio_checked.png);}"));
+    m_check->setStyleSheet(
+        QStringLiteral("\t\tQCheckBox{color:#999999;font:14px;spacing:8px;border:0px;margin:4px 4px 4px 4px;}"
+                       "\t\tQCheckBox::indicator{width:16px; height:16px;}"
+                       "\t\tQCheckBox::indicator::unchecked{border-image:url(:/Resources/mine/radio_unchecked.png);}"
+                       "\t\tQCheckBox::indicator::checked{border-image:url(:/Resources/mine/radio_checked.png);}"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_check);

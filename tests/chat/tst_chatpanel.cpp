@@ -1,14 +1,18 @@
 // The chat panel without an IM connection: title lines, tip bars across
 // connection events, keys of the input box, the checks before sending, the
 // smaller copies of pictures, the tool-bar popups and capture.
+#include "ApiServiceBase.h"
 #include "AppStartup.h"
 #include "CChatViewBase.h"
+#include "CHVChatViewItem.h"
+#include "CHVChatViewScene.h"
 #include "CHVRichEdit.h"
 #include "CMsgExpression.h"
 #include "CNetBreakTip.h"
 #include "CScreenshotOption.h"
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
+#include "ChatRoomWidget.h"
 #include "ChatSession.h"
 #include "ChatTip.h"
 #include "DefaultPersistenceService.h"
@@ -24,13 +28,11 @@
 #include "IContextService.h"
 #include "MsgChatViewForm.h"
 #include "MsgPhoneWnd.h"
-#include "ChatRoomWidget.h"
 #include "MsgTransferWidget.h"
-#include "QuickReplyItemWidget.h"
 #include "PlainCodec.h"
+#include "QuickReplyItemWidget.h"
 #include "SessionData.h"
 #include "TestHome.h"
-#include "ApiServiceBase.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -123,8 +125,8 @@ QVariantMap param(const FakeRestServer::Recorded& request)
 
 FakeRestServer::Reply telephone(const QString& number)
 {
-    return FakeRestServer::json(QVariantMap { { "retCode", "200" },
-        { "result", QVariantMap { { "telephone", number } } } });
+    return FakeRestServer::json(
+        QVariantMap { { "retCode", "200" }, { "result", QVariantMap { { "telephone", number } } } });
 }
 
 } // namespace
@@ -165,11 +167,17 @@ private slots:
     void staffQuestionAfterLoading_data();
     void staffQuestionAfterLoading();
     void historyOpensOnTheLastMessagesDay();
+    void messagesShowOnceLoaded();
+    void multiSelectNeedsATalkBubble();
+    void savingSelectedAttachments();
+    void selectionActionsNeedASelection_data();
+    void selectionActionsNeedASelection();
     void quickReplySuggestion_data();
     void quickReplySuggestion();
     void quickReplyFromTheDialogIsCountedAndSent();
 
 private:
+    HVMessage* addMessage(const QString& sessionId, const QString& id, uint type, const QString& text);
     QString addSession(const QString& id, const QString& userId = QString(), const QString& unionId = QString());
 
     TestHome m_home;
@@ -226,8 +234,8 @@ void TestChatPanel::titleLines_data()
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("one") << QStringList { "Room" } << "00001" << QStringList { "", "", "", "", "Room" };
     QTest::newRow("two") << QStringList { "ABC", "Li" } << "11000" << QStringList { "ABC", "Li", "", "", "" };
-    QTest::newRow("three changes nothing") << QStringList { "a", "b", "c" } << "11000"
-                                           << QStringList { "O", "N", "", "", "" };
+    QTest::newRow("three changes nothing")
+        << QStringList { "a", "b", "c" } << "11000" << QStringList { "O", "N", "", "", "" };
     QTest::newRow("four") << QStringList { "ABC", "Li", "BB", "Bob" } << "11110"
                           << QStringList { "ABC", "Li", "BB", "Bob", "" };
 }
@@ -381,8 +389,8 @@ void TestChatPanel::enterKeys_data()
     QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false << true;
     QTest::newRow("Ctrl+Shift+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::ShiftModifier) << false
                                       << false;
-    QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier)
-                                       << false << false;
+    QTest::newRow("Ctrl+keypad Enter") << int(Qt::Key_Enter) << int(Qt::ControlModifier | Qt::KeypadModifier) << false
+                                       << false;
 }
 
 void TestChatPanel::enterKeys()
@@ -611,15 +619,15 @@ void TestChatPanel::phoneSourcePerSessionKind_data()
     QTest::addColumn<QString>("singleGroup");
     QTest::addColumn<QVariantMap>("request"); // empty: no request
     QTest::addColumn<QString>("shown");
-    QTest::newRow("organisation chat") << "organ_0_12_7_11_42" << false << QString()
-                                       << QVariantMap { { "uid", "42" } } << "0571-42";
-    QTest::newRow("alliance chat") << "union_17_12_7_11_42" << false << QString()
-                                   << QVariantMap { { "uid", "42" } } << "0571-42";
+    QTest::newRow("organisation chat") << "organ_0_12_7_11_42" << false << QString() << QVariantMap { { "uid", "42" } }
+                                       << "0571-42";
+    QTest::newRow("alliance chat") << "union_17_12_7_11_42" << false << QString() << QVariantMap { { "uid", "42" } }
+                                   << "0571-42";
     QTest::newRow("service, not staff") << "jzt_0_service" << false << QString() << QVariantMap() << "400-800";
     QTest::newRow("service, staff") << "jzt_0_service" << true << QString() << QVariantMap { { "uid", "42" } }
                                     << "0571-42";
-    QTest::newRow("group service, own group") << "jzt_4_gs" << false << QString()
-                                              << QVariantMap { { "uid", -1 }, { "grpId", "17" } } << "0571-g";
+    QTest::newRow("group service, own group")
+        << "jzt_4_gs" << false << QString() << QVariantMap { { "uid", -1 }, { "grpId", "17" } } << "0571-g";
     QTest::newRow("group service, configured group")
         << "jzt_4_gs" << false << "33" << QVariantMap { { "uid", -1 }, { "grpId", "33" } } << "0571-g";
     QTest::newRow("group chat") << "jzt_1_group" << false << QString() << QVariantMap() << "previous";
@@ -637,8 +645,8 @@ void TestChatPanel::phoneSourcePerSessionKind()
     SessionData::setServicePhone(QStringLiteral("400-800"));
     HVConfiger::instance()->setSingleGroup(singleGroup);
     m_rest.setHandler([](const FakeRestServer::Recorded& r) {
-        return telephone(param(r).value(QStringLiteral("uid")).toInt() == -1 ? QStringLiteral("0571-g")
-                                                                            : QStringLiteral("0571-42"));
+        return telephone(
+            param(r).value(QStringLiteral("uid")).toInt() == -1 ? QStringLiteral("0571-g") : QStringLiteral("0571-42"));
     });
     Panel panel(sessionId);
     panel.show();
@@ -725,10 +733,14 @@ void TestChatPanel::staffQuestionAfterLoading_data()
     QTest::addColumn<QString>("organ");
     QTest::addColumn<bool>("member");
     QTest::addColumn<bool>("asked");
-    QTest::newRow("staff outside the room") << "3003" << "12" << false << true;
-    QTest::newRow("staff already a member") << "3003" << "12" << true << false;
-    QTest::newRow("my own organisation's room") << "3003" << "7" << false << false;
-    QTest::newRow("no staff on duty") << "" << "12" << false << false;
+    QTest::newRow("staff outside the room") << "3003"
+                                            << "12" << false << true;
+    QTest::newRow("staff already a member") << "3003"
+                                            << "12" << true << false;
+    QTest::newRow("my own organisation's room") << "3003"
+                                                << "7" << false << false;
+    QTest::newRow("no staff on duty") << ""
+                                      << "12" << false << false;
 }
 
 void TestChatPanel::staffQuestionAfterLoading()
@@ -802,6 +814,173 @@ void TestChatPanel::historyOpensOnTheLastMessagesDay()
     }
     panel.on_pushButtonMsgRecord_clicked(false);
     QCOMPARE(panel.opened.at(1), qMakePair(id, QDate(2024, 3, 9)));
+}
+
+HVMessage* TestChatPanel::addMessage(const QString& sessionId, const QString& id, uint type, const QString& text)
+{
+    ChatMessage message;
+    message.setID(id);
+    message.setSessionId(sessionId);
+    message.setType(type);
+    message.setSenderId(QStringLiteral("2002"));
+    message.setText(text);
+    ctx()->OnAddMessage(message, true);
+    return ChatSession::findMessage(sessionId, id);
+}
+
+void TestChatPanel::messagesShowOnceLoaded()
+{
+    const QString id = addSession(QStringLiteral("jzt_1_load"));
+    addMessage(id, QStringLiteral("m1"), 2, QStringLiteral("one"));
+    Panel panel(id);
+    CTKSGraphicsView* view = panel.form()->graphicsViewChat;
+    // Added before the panel loads its session: not shown yet.
+    addMessage(id, QStringLiteral("m2"), 2, QStringLiteral("two"));
+    QCoreApplication::processEvents();
+    QCOMPARE(view->getCount(), 0);
+    QVERIFY(!panel.isMessagesLoaded());
+    // The history-loaded event loads them.
+    HVEventMessage loaded;
+    loaded.setID(id);
+    EventMessageReceiver::instance()->sendEvent(21, loaded);
+    QVERIFY(panel.isMessagesLoaded());
+    QVERIFY(view->hasMessageItem(QStringLiteral("m1")) && view->hasMessageItem(QStringLiteral("m2")));
+    const int shown = view->getCount();
+    // From then on each added message shows, once.
+    addMessage(id, QStringLiteral("m3"), 2, QStringLiteral("three"));
+    QTRY_VERIFY(view->hasMessageItem(QStringLiteral("m3")));
+    QCOMPARE(view->getCount(), shown + 1);
+    panel.loadSessionMessages();
+    QCOMPARE(view->getCount(), shown + 1);
+    // Another session's message stays out.
+    const QString other = addSession(QStringLiteral("jzt_1_load_other"));
+    addMessage(other, QStringLiteral("o1"), 2, QStringLiteral("elsewhere"));
+    QCoreApplication::processEvents();
+    QVERIFY(!view->hasMessageItem(QStringLiteral("o1")));
+}
+
+void TestChatPanel::multiSelectNeedsATalkBubble()
+{
+    const QString id = addSession(QStringLiteral("jzt_1_select"));
+    addMessage(id, QStringLiteral("n1"), 12, QStringLiteral("a notice"));
+    Panel panel(id);
+    Ui::msgchatview* ui = panel.form();
+    panel.show();
+    panel.loadSessionMessages();
+    QVERIFY(panel.form()->graphicsViewChat->hasMessageItem(QStringLiteral("n1")));
+    panel.onSelectItem();
+    QVERIFY(ui->groupBoxSendmsg->isVisible());
+    QVERIFY(!ui->widgetTransferMsg->isVisible());
+
+    addMessage(id, QStringLiteral("t1"), 2, QStringLiteral("a text"));
+    QTRY_VERIFY(ui->graphicsViewChat->hasMessageItem(QStringLiteral("t1")));
+    panel.onSelectItem();
+    QVERIFY(!ui->groupBoxSendmsg->isVisible());
+    QVERIFY(ui->widgetTransferMsg->isVisible());
+
+    CTKSGraphicsView* view = ui->graphicsViewChat;
+    view->setAllCanSelected(true, true);
+    view->getScene()->ItemSelectMap()[view->messageItem(QStringLiteral("t1"))] = true;
+    QCOMPARE(view->getSelectedMsgIds(), QStringList { QStringLiteral("t1") });
+    ui->widgetTransferMsg->closeButton()->click();
+    QVERIFY(ui->groupBoxSendmsg->isVisible());
+    QVERIFY(!ui->widgetTransferMsg->isVisible());
+    QVERIFY(view->getSelectedMsgIds().isEmpty());
+}
+
+void TestChatPanel::savingSelectedAttachments()
+{
+    struct Saving : Panel
+    {
+        using Panel::Panel;
+        QString askSaveFolder() override
+        {
+            ++asked;
+            return folder;
+        }
+        QString folder;
+        int asked = 0;
+    };
+    const QString id = addSession(QStringLiteral("jzt_1_save"));
+    QTemporaryDir target;
+    const QString present = m_files.filePath(QStringLiteral("present.txt"));
+    {
+        QFile file(present);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("on disk");
+    }
+    ChatMessage(*addMessage(id, QStringLiteral("f1"), 6, QString())).setLocalPath(present);
+    ChatMessage(*ChatSession::findMessage(id, QStringLiteral("f1"))).setFileState(ChatMessage::FilePresent);
+    ChatMessage(*addMessage(id, QStringLiteral("f2"), 6, QString())).setFileState(ChatMessage::FileDownloading);
+    addMessage(id, QStringLiteral("t1"), 2, QStringLiteral("text"));
+    Saving panel(id);
+    panel.folder = target.path();
+    panel.loadSessionMessages();
+    CTKSGraphicsView* view = panel.form()->graphicsViewChat;
+    view->setAllCanSelected(true, true);
+    auto select = [&](const QStringList& ids) {
+        for (const QString& m : { "f1", "f2", "t1" })
+            view->getScene()->ItemSelectMap()[view->messageItem(m)] = ids.contains(m);
+    };
+
+    // A text among the selection: nothing is saved, even the file before it.
+    select({ "f1", "t1" });
+    {
+        BoxAnswerer boxes;
+        panel.onSaveMsg();
+        QCOMPARE(boxes.m_texts.size(), 1);
+        QVERIFY(boxes.m_texts.at(0).contains(QStringLiteral("只能保存文件或图片")));
+    }
+    QCOMPARE(panel.asked, 0);
+    QVERIFY(!QFile::exists(target.filePath(QStringLiteral("present.txt"))));
+
+    // Files: the local one is copied, the one still downloading is reported.
+    select({ "f1", "f2" });
+    {
+        BoxAnswerer boxes;
+        panel.onSaveMsg();
+        QCOMPARE(boxes.m_texts.size(), 2);
+        QVERIFY(boxes.m_texts.at(0).contains(QStringLiteral("文件下载中请稍后...")));
+        QVERIFY(boxes.m_texts.at(1).contains(QStringLiteral("保存完毕！")));
+    }
+    QCOMPARE(panel.asked, 1);
+    QFile copied(target.filePath(QStringLiteral("present.txt")));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), QByteArray("on disk"));
+
+    // No folder chosen: nothing more is said.
+    panel.folder.clear();
+    {
+        BoxAnswerer boxes;
+        panel.onSaveMsg();
+        QVERIFY(boxes.m_texts.isEmpty());
+    }
+}
+
+void TestChatPanel::selectionActionsNeedASelection_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("forward") << 0 << QStringLiteral("转发消息|请选择需要转发的消息");
+    QTest::newRow("collect") << 1 << QStringLiteral("收藏消息|请选择需要收藏的消息");
+    QTest::newRow("save") << 2 << QStringLiteral("保存消息|请选择需要保存的消息");
+}
+
+void TestChatPanel::selectionActionsNeedASelection()
+{
+    QFETCH(int, action);
+    QFETCH(QString, text);
+    Panel panel(QStringLiteral("jzt_1_noselection"));
+    BoxAnswerer boxes;
+    if (action == 0)
+        panel.onTransferMsg();
+    else if (action == 1)
+        panel.onCollectMsg();
+    else
+        panel.onSaveMsg();
+    QCOMPARE(boxes.m_texts.size(), 1);
+    for (const QString& part : text.split(QLatin1Char('|')))
+        QVERIFY2(boxes.m_texts.at(0).contains(part), qPrintable(boxes.m_texts.at(0)));
 }
 
 void TestChatPanel::quickReplySuggestion_data()

@@ -3,7 +3,10 @@
 #include "ApiServiceBase.h"
 #include "AttachmentSendQueue.h"
 #include "CChatViewBase.h"
+#include "CHVChatViewItem.h"
+#include "CHVChatViewScene.h"
 #include "CHVRichEdit.h"
+#include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ChatSession.h"
 #include "DefaultPersistenceService.h"
@@ -11,14 +14,14 @@
 #include "FakeOssServer.h"
 #include "FakeRestServer.h"
 #include "FileMessage.h"
-#include "HVOssEvent.h"
-#include "HVSessionListManager.h"
 #include "HVConfiger.h"
 #include "HVContextServiceImpl.h"
 #include "HVLoginInfo.h"
+#include "HVOssEvent.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
+#include "HVSessionListManager.h"
 #include "HVUser.h"
 #include "IBusiProcess.h"
 #include "IContextService.h"
@@ -104,6 +107,13 @@ public:
     {
     }
     using CChatViewBase::sendPicture;
+
+    bool pickForwardTargets(QList<SelectTarget>& picked) override
+    {
+        picked = targets;
+        return true;
+    }
+    QList<SelectTarget> targets;
 };
 
 void sendEnter(QWidget* target)
@@ -132,6 +142,7 @@ private slots:
     void uploadingMessageOfAnEarlierRunIsTakenUp();
     void quickReplyAndExpressionAreTextMessages();
     void stickRequestIsSent();
+    void forwardingSendsCopiesToEachTarget();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -162,8 +173,7 @@ void TestChatPanelSend::initTestCase()
     QVERIFY(m_server.start());
     ApiServiceBase::RetryInterval = 0;
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    m_server.setDefaultReply(
-        FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", QVariant() } }));
+    m_server.setDefaultReply(FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", QVariant() } }));
     QVERIFY(m_oss.start());
     QVERIFY(HVOssInterface::GetInstance()->InitOss(m_oss.endpoint(), m_oss.accessKeyId(), m_oss.accessKeySecret(),
         m_oss.bucket(), QStringLiteral("oss.example.com")));
@@ -509,6 +519,74 @@ void TestChatPanelSend::stickRequestIsSent()
     QCOMPARE(got.type, 12u);
     QCOMPARE(got.text, QStringLiteral("Li请求对方置顶聊天"));
     QVERIFY(got.id.startsWith(QLatin1String("1001_")));
+}
+
+void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
+{
+    const QString roomA = createRoomWithBob();
+    const QString roomB = createRoomWithBob();
+    QVERIFY(!roomA.isEmpty() && !roomB.isEmpty());
+    // The source conversation, with a text and a picture already sent.
+    const QString source = QStringLiteral("jzt_1_fwdsrc");
+    HVSession session;
+    session.setID(source);
+    session.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(session);
+    ChatMessage text;
+    text.setID(QStringLiteral("2002_text"));
+    text.setType(2);
+    text.setSessionId(source);
+    text.setSenderId(QStringLiteral("2002"));
+    text.setTime(1000);
+    text.setText(QStringLiteral("forward me"));
+    ctx()->OnAddMessage(text, false);
+    ChatMessage picture;
+    picture.setID(QStringLiteral("2002_pic"));
+    picture.setType(5);
+    picture.setSessionId(source);
+    picture.setSenderId(QStringLiteral("2002"));
+    picture.setTime(2000);
+    picture.setUrl(QStringLiteral("message/2002_2000_0001.png"));
+    ctx()->OnAddMessage(picture, false);
+
+    Panel panel(source);
+    panel.loadSessionMessages();
+    CTKSGraphicsView* view = panel.form()->graphicsViewChat;
+    view->setAllCanSelected(true, true);
+    for (const QString& id : { QStringLiteral("2002_pic"), QStringLiteral("2002_text") })
+        view->getScene()->ItemSelectMap()[view->messageItem(id)] = true;
+    QCOMPARE(view->getSelectedMsgIds(), (QStringList { QStringLiteral("2002_text"), QStringLiteral("2002_pic") }));
+
+    SelectTarget a;
+    a.kind = 2;
+    a.roomId = roomA;
+    SelectTarget gone;
+    gone.kind = 2;
+    gone.roomId = QStringLiteral("jzt_1_nosuchroom");
+    SelectTarget stranger;
+    stranger.kind = 0;
+    stranger.buId = QStringLiteral("9999");
+    SelectTarget b = a;
+    b.roomId = roomB;
+    panel.targets = { a, gone, stranger, b };
+    panel.onTransferMsg();
+
+    for (const QString& room : { roomA, roomB }) {
+        QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 2, 15000);
+        const QList<Received> got = receivedIn(room);
+        QCOMPARE(got.at(0).type, 2u);
+        QCOMPARE(got.at(0).text, QStringLiteral("forward me"));
+        QCOMPARE(got.at(1).type, 5u);
+        QCOMPARE(got.at(1).url, QStringLiteral("message/2002_2000_0001.png"));
+        for (const Received& r : got)
+            QVERIFY(r.id.startsWith(QLatin1String("1001_")));
+    }
+    QVERIFY(receivedIn(roomA).at(0).id != receivedIn(roomB).at(0).id);
+    // The originals stay as they were; nothing was uploaded again.
+    HVMessage* original = ChatSession::findMessage(source, QStringLiteral("2002_text"));
+    QCOMPARE(original->getSessionId(), source);
+    QCOMPARE(original->getSenderId(), QStringLiteral("2002"));
+    QVERIFY(!m_oss.hasObject(QStringLiteral("message/2002_2000_0001.png")));
 }
 
 QTEST_MAIN(TestChatPanelSend)
