@@ -1,6 +1,9 @@
 #include "HVMineBrowser.h"
 
+#include "CFriendsImpl.h"
+#include "EventMessageReceiver.h"
 #include "EventUpdateUI.h"
+#include "HVEventMessage.h"
 #include "HVPlatform.h"
 #include "HVUser.h"
 #include "IContextService.h"
@@ -9,6 +12,8 @@
 #include <QUrl>
 
 namespace {
+
+constexpr uint kAppEventAvatarChanged = 1020;
 
 QString moduleVisible()
 {
@@ -62,6 +67,14 @@ void HVMineBrowser::updateUserInfo(const QVariantMap& params)
     if (!account.isEmpty()) {
         user->setUserName(account);
         stored.userName = account;
+    }
+    if (params.value(QStringLiteral("avatar")).toBool()) {
+        // The cache gives the local path and fetches the new picture again.
+        const QString path = CFriendsImpl::instance()->getImagePath(0, QString::number(user->getExtID()), QString());
+        user->setAvatar(path);
+        HVEventMessage changed;
+        changed.setInfoString(path);
+        EventMessageReceiver::instance()->sendEvent(kAppEventAvatarChanged, changed);
     }
     SessionData::setUserInfo(stored);
     EventUpdateUI::instance()->notifyUpdateUI(stored.buID);

@@ -4,10 +4,12 @@
 #include "ApiServiceBase.h"
 #include "ChatMessage.h"
 #include "ChatSession.h"
+#include "EventMessageReceiver.h"
 #include "EventUpdateUI.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
+#include "HVEventMessage.h"
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
 #include "HVMineBrowser.h"
@@ -411,6 +413,20 @@ void TestPageCommands::mineUpdatesProfile()
     QCOMPARE(me->getNick(), QStringLiteral("New Me"));
     QCOMPARE(SessionData::getUserInfo().bindPhone, QStringLiteral("13800000000"));
     QCOMPARE(SessionData::getUserInfo().userName, QStringLiteral("acc"));
+
+    // A new picture: the cache's path becomes the avatar and is announced.
+    QList<QString> avatarEvents;
+    QObject scope;
+    connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, &scope,
+        [&](uint type, HVEventMessage msg) {
+            if (type == 1020)
+                avatarEvents << msg.getInfoString();
+        });
+    pageSendsText(&mine, QStringLiteral(R"({"type":"updateUserInfo","params":{"avatar":true}})"));
+    QVERIFY(updated.wait(20000));
+    QCOMPARE(avatarEvents.size(), 1);
+    QVERIFY(!avatarEvents.first().isEmpty());
+    QCOMPARE(me->getAvatar(), avatarEvents.first());
 
     me->setNick(QStringLiteral("Me"));
 }
