@@ -4,6 +4,7 @@
 #include "ApiService.h"
 #include "BackgroundWorker.h"
 #include "CChatListBase.h"
+#include "CMsgChatView.h"
 #include "CHVList.h"
 #include "CHVListItem.h"
 #include "CMsgChatList.h"
@@ -49,9 +50,35 @@ constexpr auto kButtonStyle = "QPushButton{border:0px;background-color:#F4FAFF;}
                               "QPushButton:pressed,QPushButton:checked{background-color:#C8E5FB;}";
 constexpr auto kButtonTextStyle = "QLabel{color:#20A0FF;font:12px;border:0px;background-color:transparent;}";
 
+CMsgChatView* asChatView(QWidget* view)
+{
+    return qobject_cast<CMsgChatView*>(view);
+}
+
+// Conversations open in session chat views unless a factory says otherwise.
 CMsgChatPage::ChatViewFactory& defaultFactory()
 {
-    static CMsgChatPage::ChatViewFactory factory;
+    static CMsgChatPage::ChatViewFactory factory {
+        [](const QString& sessionId, CMsgChatPage* page) -> QWidget* {
+            auto* view = new CMsgChatView(page, sessionId);
+            QObject::connect(view, &CMsgChatView::closeSession, page, &CMsgChatPage::onCloseSession);
+            QObject::connect(view, &CMsgChatView::sgChatStick, page->chatList(), &CMsgChatList::onStickItem);
+            QObject::connect(view, &CChatViewBase::sgFocusIn, page->chatList(), &CChatListBase::OnFocusCurItem);
+            return view;
+        },
+        [](QWidget* view, bool stuck) {
+            if (CMsgChatView* chat = asChatView(view))
+                chat->setStickState(stuck);
+        },
+        [](QWidget* view) {
+            if (CMsgChatView* chat = asChatView(view))
+                chat->hideInputArea();
+        },
+        [](QWidget* view) {
+            if (CMsgChatView* chat = asChatView(view))
+                chat->focusInput();
+        },
+    };
     return factory;
 }
 

@@ -7,6 +7,7 @@
 #include "CChatListBase.h"
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
+#include "CMsgChatView.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVSessionListManager.h"
@@ -226,7 +227,8 @@ void TestMsgChatPage::closingShowsStartPageAndDropsTheView()
     CHVListItem* row = list->findItemBySessionId(id);
     list->OnItemClicked(row);
     QPointer<QWidget> first = page.stack()->currentWidget();
-    QCOMPARE(first->objectName(), QStringLiteral("chatViewPlaceholder"));
+    // Without a factory of its own the page opens session chat views.
+    QVERIFY(qobject_cast<CMsgChatView*>(first.data()));
 
     list->list()->setCurrentItem(row);
     list->OnCloseSession();
