@@ -22,6 +22,8 @@
 #include "HVEventMessage.h"
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
+#include "HVSession.h"
+#include "HVSessionListManager.h"
 #include "HVMineBrowser.h"
 #include "HVOssInterface.h"
 #include "HVUser.h"
@@ -176,6 +178,8 @@ private slots:
     void menuClicksSwitchPages();
     void menuWithoutMessagesStaysOnMine();
     void menuIconsDownloadIntoTheIconFolder();
+    void doubleClickOpensLatestUnread();
+    void updateRestartsWithTicket();
     void appEvents_data();
     void appEvents();
     void restartEvent_data();
@@ -450,6 +454,63 @@ void TestMainWindow::menuIconsDownloadIntoTheIconFolder()
     QVERIFY(button("x_route")->iconLabel()->pixmap() && !button("x_route")->iconLabel()->pixmap()->isNull());
     QVERIFY(!button("y_route")->iconLabel()->pixmap() || button("y_route")->iconLabel()->pixmap()->isNull());
     HVPlatform::instance()->getContextService()->GetMySelf()->setPhone(QString());
+}
+
+void TestMainWindow::doubleClickOpensLatestUnread()
+{
+    IContextService* context = HVPlatform::instance()->getContextService();
+    context->DefineList(QStringLiteral("Session"), new HVSessionListManager);
+    const auto addSession = [context](const QString& id, unsigned unread, unsigned long long lastTime) {
+        HVSession session;
+        session.setID(id);
+        session.setType(HV_SESSION_ROOM);
+        session.setInc(unread);
+        session.setLastTime(lastTime);
+        // The store stamps new sessions; the times under test are set after.
+        HVSession* stored = context->OnAddSession(session);
+        QVERIFY(stored);
+        stored->setInc(unread);
+        stored->setLastTime(lastTime);
+    };
+    CTKSMainWindow* w = window();
+    QStringList opened;
+    connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, w,
+        [&opened](uint type, HVEventMessage msg) {
+            if (type == AppEventShowMessagePage)
+                opened << msg.getID();
+        });
+    addSession(QStringLiteral("read-late"), 0, 900);
+    addSession(QStringLiteral("timeless"), 5, 0);
+    w->OnMsgDoubleClick();
+    QCOMPARE(opened, QStringList());
+
+    addSession(QStringLiteral("unread-early"), 2, 100);
+    addSession(QStringLiteral("unread-late"), 1, 300);
+    addSession(QStringLiteral("unread-late-too"), 1, 300);
+    w->OnMsgDoubleClick();
+    QCOMPARE(opened, QStringList { QStringLiteral("unread-late") });
+    QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 0);
+    for (const QString& id : { "read-late", "timeless", "unread-early", "unread-late", "unread-late-too" })
+        context->OnDeleteSession(context->GetSession(id));
+}
+
+void TestMainWindow::updateRestartsWithTicket()
+{
+    SessionData::setAccessToken(QStringLiteral("token-after-update"));
+    CTKSMainWindow* w = window();
+    UserAtScreen user;
+    w->onPhpUpdateFinished(false);
+    QCOMPARE(user.boxTexts, QStringList());
+    QVERIFY(g_restartArgs.isEmpty());
+    w->onPhpUpdateFinished(true);
+    QCOMPARE(user.boxTexts, QStringList { QStringLiteral("系统有更新，需要重新登录！") });
+    QCOMPARE(m_exits, QList<int> { 0 });
+    // The token travels in a private ticket, never on the command line.
+    QVERIFY(!g_restartArgs.join(' ').contains(QLatin1String("token-after-update")));
+    const RestartTicket ticket = readRestartTicket(g_restartArgs);
+    QVERIFY(ticket.present);
+    QCOMPARE(ticket.token, QStringLiteral("token-after-update"));
+    QCOMPARE(ticket.account, QStringLiteral("1001"));
 }
 
 void TestMainWindow::appEvents_data()
