@@ -1,6 +1,7 @@
 #include "CPayrollWnd.h"
 
 #include "ApiService.h"
+#include "CChatViewBase.h"
 #include "CHVMessageBox.h"
 #include "ChatSession.h"
 #include "HVAvatar.h"
@@ -307,10 +308,10 @@ void CPayrollWnd::on_apiPayOnBehalf_finished(void* data)
 
 void CPayrollWnd::sendPaidNotices()
 {
-    QWidget* panel = parentWidget();
+    auto* panel = qobject_cast<CChatViewBase*>(parentWidget());
     if (!panel)
         return;
-    HVSession* session = ChatSession::findSession(panel->property(kSessionIdProperty).toString());
+    HVSession* session = ChatSession::findSession(panel->getSessionId());
     IContextService* context = HVPlatform::instance()->getContextService();
     HVUser* me = context ? context->GetMySelf() : nullptr;
     IImAccountService* im = HVPlatform::instance()->getImAccountService();
@@ -339,6 +340,6 @@ void CPayrollWnd::sendPaidNotices()
 
 void CPayrollWnd::clearParentFlag()
 {
-    if (QWidget* panel = parentWidget())
-        panel->setProperty(kPayCardOpenProperty, false);
+    if (auto* panel = qobject_cast<CChatViewBase*>(parentWidget()))
+        panel->setPayCardOpen(false);
 }

@@ -27,10 +27,6 @@ public:
     // Set once the user acknowledged the low-balance warning.
     bool isRechargeRequested() const { return m_rechargeRequested; }
 
-    // Names of the chat panel's properties the card reads and clears.
-    static constexpr auto kSessionIdProperty = "sessionId";
-    static constexpr auto kPayCardOpenProperty = "payCardOpen";
-
 public slots:
     void on_pushButtonPay_clicked();
 

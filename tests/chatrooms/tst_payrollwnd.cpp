@@ -2,6 +2,7 @@
 // balance, order and confirmation checks, and the two chat notices that only
 // a successful payment sends.
 #include "ApiServiceBase.h"
+#include "CChatViewBase.h"
 #include "CHVMessageBox.h"
 #include "CPayrollWnd.h"
 #include "ChatDialogTestKit.h"
@@ -113,8 +114,8 @@ private slots:
     void closingTheCardClearsTheFlag();
 
 private:
-    // A chat panel stand-in with the open session and the pay-card-open flag.
-    std::unique_ptr<QWidget> makePanel();
+    // The chat panel of the open session, its pay card marked open.
+    std::unique_ptr<CChatViewBase> makePanel();
     std::unique_ptr<CPayrollWnd> payableCard(QWidget* panel, int balance, int fee, int orderId = 88);
 
     TestHome m_home;
@@ -173,11 +174,10 @@ void TestPayrollWnd::cleanup()
     QCoreApplication::sendPostedEvents();
 }
 
-std::unique_ptr<QWidget> TestPayrollWnd::makePanel()
+std::unique_ptr<CChatViewBase> TestPayrollWnd::makePanel()
 {
-    auto panel = std::make_unique<QWidget>();
-    panel->setProperty(CPayrollWnd::kSessionIdProperty, QString::fromLatin1(kSession));
-    panel->setProperty(CPayrollWnd::kPayCardOpenProperty, true);
+    auto panel = std::make_unique<CChatViewBase>(nullptr, QString::fromLatin1(kSession));
+    panel->setPayCardOpen(true);
     return panel;
 }
 
@@ -308,7 +308,7 @@ void TestPayrollWnd::cancelledConfirmationPaysNothing()
     QVERIFY(card->isVisible());
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kPay)), 0);
     QVERIFY(m_im->sent().isEmpty());
-    QCOMPARE(panel->property(CPayrollWnd::kPayCardOpenProperty), QVariant(true));
+    QVERIFY(panel->isPayCardOpen());
 }
 
 void TestPayrollWnd::paidOrderSendsBothNotices()
@@ -336,7 +336,7 @@ void TestPayrollWnd::paidOrderSendsBothNotices()
         QVERIFY(notice.id.startsWith(QStringLiteral("1001_")));
     }
     QVERIFY(sent.at(0).id != sent.at(1).id);
-    QCOMPARE(panel->property(CPayrollWnd::kPayCardOpenProperty), QVariant(false));
+    QVERIFY(!panel->isPayCardOpen());
 }
 
 void TestPayrollWnd::failedPaymentSendsNothingAndStaysOpen()
@@ -352,14 +352,14 @@ void TestPayrollWnd::failedPaymentSendsNothingAndStaysOpen()
     QVERIFY(card->isVisible());
     QCOMPARE(finished.count(), 0);
     QVERIFY(m_im->sent().isEmpty());
-    QCOMPARE(panel->property(CPayrollWnd::kPayCardOpenProperty), QVariant(true));
+    QVERIFY(panel->isPayCardOpen());
 }
 
 void TestPayrollWnd::closingTheCardClearsTheFlag()
 {
     auto panel = makePanel();
     payableCard(panel.get(), 100, 28).reset();
-    QCOMPARE(panel->property(CPayrollWnd::kPayCardOpenProperty), QVariant(false));
+    QVERIFY(!panel->isPayCardOpen());
 }
 
 QTEST_MAIN(TestPayrollWnd)
