@@ -8,6 +8,8 @@
 #include "CHVChatViewScene.h"
 #include "ChatViewFixture.h"
 #include "HVFileInfo.h"
+#include "HVOssEvent.h"
+#include "HVOssInterface.h"
 #include "HVUser.h"
 #include "TestHome.h"
 
@@ -72,6 +74,7 @@ private slots:
     void sessionObjectLoadsWhole();
     void transferEvents_data();
     void transferEvents();
+    void transferQueueReachesTheView();
     void voicePlayback();
     void selection();
     void unreadMarks();
@@ -262,6 +265,27 @@ void TestChatGraphicsView::transferEvents()
     QCOMPARE(int(f1->getSendStatus()), sendStatus);
     QCOMPARE(file.getFileProgress(), progress);
     f1->setSendStatus(HVMessage::Sent);
+}
+
+void TestChatGraphicsView::transferQueueReachesTheView()
+{
+    auto* queue = const_cast<HVOssEvent*>(HVOssInterface::GetInstance()->eventObject());
+    QVERIFY(queue);
+    HVMessage* f1 = ctx()->GetHVMessage(room(), QStringLiteral("f1"));
+    ChatMessage file(*f1);
+    file.setFileState(ChatMessage::FileUploading);
+    CTKSGraphicsView view;
+    configure(view, room());
+    view.loadMessages(room(), 17);
+    emit queue->UploadProcess(transfer(QStringLiteral("f1")), 33);
+    QCOMPARE(file.getFileProgress(), 33u);
+    emit queue->DownloadProcess(transfer(QStringLiteral("f1")), 44);
+    QCOMPARE(file.getFileProgress(), 44u);
+    emit queue->UploadFinished(transfer(QStringLiteral("f1")), 200);
+    QCOMPARE(file.getFileState(), int(ChatMessage::FileUploaded));
+    emit queue->DownloadFinished(transfer(QStringLiteral("f1")), 200);
+    QCOMPARE(file.getFileState(), int(ChatMessage::FileNone)); // no local file
+    file.setFileProgress(0);
 }
 
 void TestChatGraphicsView::voicePlayback()
