@@ -14,6 +14,8 @@
 #include "CRiskTip.h"
 #include "CScreenshotOption.h"
 #include "CTKSGraphicsView.h"
+#include "CTKSMainWindow.h"
+#include "CTKSWebMainWindow.h"
 #include "ChatMessage.h"
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
@@ -880,11 +882,8 @@ QImage CChatViewBase::runCapture()
 
 void CChatViewBase::on_pushButtonCap_clicked(bool)
 {
-    QWidget* webWindow = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->inherits("CTKSWebMainWindow"))
-            webWindow = top;
-    }
+    CTKSMainWindow* mainWindow = CTKSMainWindow::existingInstance();
+    QWidget* webWindow = mainWindow ? mainWindow->webMainWindow() : nullptr;
     const bool webVisible = webWindow && webWindow->isVisible();
     if (m_hideWindowOnCapture) {
         if (g_pMainWindow)

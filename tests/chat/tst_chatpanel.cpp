@@ -152,6 +152,7 @@ private slots:
     void blankInputIsNotSent();
     void fileChecks_data();
     void fileChecks();
+    void pictureButtonChecks();
     void smallerPictureCopies_data();
     void smallerPictureCopies();
     void picturesOfOneSecondGetDistinctKeys();
@@ -167,6 +168,7 @@ private slots:
     void staffQuestionAfterLoading_data();
     void staffQuestionAfterLoading();
     void historyOpensOnTheLastMessagesDay();
+    void finishedDownloads();
     void messagesShowOnceLoaded();
     void multiSelectNeedsATalkBubble();
     void savingSelectedAttachments();
@@ -464,6 +466,46 @@ void TestChatPanel::fileChecks()
     }
     // Only a file that passed every check reaches the connection check.
     QCOMPARE(panel.netBreakTip()->isVisible(), size == 20971520);
+    QVERIFY(ChatSession::findSession(id)->getMsgList().isEmpty());
+}
+
+void TestChatPanel::pictureButtonChecks()
+{
+    struct Picking : Panel
+    {
+        using Panel::Panel;
+        QString askOpenFileName(const QString& caption, const QString& filter) override
+        {
+            asked << caption + QLatin1Char('|') + filter;
+            return chosen;
+        }
+        QString chosen;
+        QStringList asked;
+    };
+    const QString id = addSession(QStringLiteral("jzt_1_picbutton"));
+    Picking panel(id);
+    panel.show();
+    panel.netBreakTip()->hide();
+    BoxAnswerer boxes;
+    // Nothing chosen: nothing happens.
+    panel.on_pushButtonPic_clicked(false);
+    QCOMPARE(panel.asked, QStringList { QStringLiteral("图片|图片(*.BMP *.JPG *.PNG *.JPEG *.GIF)") });
+    QVERIFY(!panel.netBreakTip()->isVisible());
+    // An empty picture is refused before the connection is looked at.
+    panel.chosen = m_files.filePath(QStringLiteral("empty.png"));
+    QFile empty(panel.chosen);
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    panel.on_pushButtonPic_clicked(false);
+    QCOMPARE(boxes.m_texts.size(), 1);
+    QVERIFY(boxes.m_texts.at(0).contains(QStringLiteral("发送图片")));
+    QVERIFY(boxes.m_texts.at(0).contains(QStringLiteral("图片不能为空")));
+    QVERIFY(!panel.netBreakTip()->isVisible());
+    // A real one reaches the connection check.
+    panel.chosen = writeImage(m_files.path(), QStringLiteral("real.png"), QSize(10, 10));
+    panel.on_pushButtonPic_clicked(false);
+    QCOMPARE(boxes.m_texts.size(), 1);
+    QVERIFY(panel.netBreakTip()->isVisible());
     QVERIFY(ChatSession::findSession(id)->getMsgList().isEmpty());
 }
 
@@ -826,6 +868,38 @@ HVMessage* TestChatPanel::addMessage(const QString& sessionId, const QString& id
     message.setText(text);
     ctx()->OnAddMessage(message, true);
     return ChatSession::findMessage(sessionId, id);
+}
+
+void TestChatPanel::finishedDownloads()
+{
+    struct Counting : Panel
+    {
+        using Panel::Panel;
+        void updateTitleInfo() override { ++titles; }
+        int titles = 0;
+    };
+    const QString id = addSession(QStringLiteral("jzt_1_downloads"));
+    const QString path = m_files.filePath(QStringLiteral("fetched.pdf"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("fetched");
+    }
+    HVMessage* message = addMessage(id, QStringLiteral("d1"), 6, QString());
+    ChatMessage(*message).setLocalPath(path);
+    ChatMessage(*message).setFileState(ChatMessage::FileDownloading);
+    Counting panel(id);
+    // The session's own picture (the title) was fetched.
+    HVFileInfo avatar;
+    avatar.msg_id = id;
+    panel.OnDownloadFinished(avatar, 200);
+    QCOMPARE(panel.titles, 1);
+    // A file of the session: its state follows the file on disk.
+    HVFileInfo file;
+    file.msg_id = QStringLiteral("d1");
+    panel.OnDownloadFinished(file, 200);
+    QCOMPARE(panel.titles, 1);
+    QCOMPARE(ChatMessage(*message).getFileState(), int(ChatMessage::FilePresent));
 }
 
 void TestChatPanel::messagesShowOnceLoaded()
