@@ -22,10 +22,14 @@ bool isTapped(const char* category)
 
 void tapHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    {
+    // A message logged while the tap hands one on goes to the log only.
+    thread_local bool tapping = false;
+    if (!tapping && isTapped(context.category)) {
+        tapping = true;
         QMutexLocker locker(&g_tapLock);
-        if (g_tap && isTapped(context.category))
+        if (g_tap)
             g_tap->append(QString::fromUtf8(context.category), message);
+        tapping = false;
     }
     if (g_previousHandler)
         g_previousHandler(type, context, message);

@@ -6,6 +6,7 @@
 #include "HVPlatform.h"
 #include "HVUnifiedToolsFrame.h"
 #include "HVUser.h"
+#include "JsOperations.h"
 #include "IContextService.h"
 #include "LocalServer.h"
 
@@ -117,6 +118,8 @@ QString CTKSWebMainWindow::buildToolsQuery(int pzeUserType)
 
 CTKSWebMainWindow::~CTKSWebMainWindow()
 {
+    // Page commands still queued have nowhere to go.
+    JsOperations::instance()->stop();
     if (g_webMainWindow == this)
         g_webMainWindow = nullptr;
 }
