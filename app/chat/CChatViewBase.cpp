@@ -959,6 +959,5 @@ void CChatViewBase::on_pushButtonPhone_clicked(bool)
     default:
         return;
     }
-    if (HVUser* user = RosterProvider::instance()->getUserById(peer.toInt(), m_sessionId, false))
-        m_phone->queryUserPhone(user->getExtID());
+    m_phone->queryPeerPhone(peer.toInt(), m_sessionId);
 }

@@ -3,6 +3,8 @@
 #include "ApiResponse.h"
 #include "ApiService.h"
 #include "BackgroundWorker.h"
+#include "HVUser.h"
+#include "RosterProvider.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -13,6 +15,7 @@ namespace {
 struct PhoneLookup
 {
     int lookup = 0;
+    bool userFound = true;
     ApiResponse<QString> reply;
 };
 
@@ -44,25 +47,38 @@ QString MsgPhoneWnd::phone() const
 
 void MsgPhoneWnd::queryUserPhone(int userId)
 {
-    query(false, userId);
+    query(Source::User, userId);
 }
 
 void MsgPhoneWnd::queryGroupPhone(int groupId)
 {
-    query(true, groupId);
+    query(Source::Group, groupId);
 }
 
-void MsgPhoneWnd::query(bool group, int id)
+void MsgPhoneWnd::queryPeerPhone(int userId, const QString& sessionId)
+{
+    query(Source::Peer, userId, sessionId);
+}
+
+void MsgPhoneWnd::query(Source source, int id, const QString& sessionId)
 {
     auto* lookup = new PhoneLookup;
     lookup->lookup = ++m_lookup;
-    const QString text = QString::number(id);
     BackgroundWorker::instance()->start(
-        [lookup, group, text]() -> void* {
-            if (group)
-                ApiService::instance()->getGroupUserTelephone(text, &lookup->reply);
+        [lookup, source, id, sessionId]() -> void* {
+            int uid = id;
+            if (source == Source::Peer) {
+                // Fetching an unknown user is a REST call: off the GUI thread.
+                HVUser* user = RosterProvider::instance()->getUserById(id, sessionId, false);
+                lookup->userFound = user != nullptr;
+                if (!user)
+                    return lookup;
+                uid = user->getExtID();
+            }
+            if (source == Source::Group)
+                ApiService::instance()->getGroupUserTelephone(QString::number(uid), &lookup->reply);
             else
-                ApiService::instance()->getUserTelephone(text, &lookup->reply);
+                ApiService::instance()->getUserTelephone(QString::number(uid), &lookup->reply);
             return lookup;
         },
         this, &MsgPhoneWnd::on_apiGetUserTelephone_finished);
@@ -72,7 +88,7 @@ void MsgPhoneWnd::on_apiGetUserTelephone_finished(void* reply)
 {
     std::unique_ptr<PhoneLookup> lookup(static_cast<PhoneLookup*>(reply));
     // An older press's reply must not replace the number of a newer one.
-    if (lookup->lookup != m_lookup)
+    if (lookup->lookup != m_lookup || !lookup->userFound)
         return;
     m_label->setText(lookup->reply.isSuccess() ? lookup->reply.body : QString());
     emit sgPhoneLoaded(m_label->text());

@@ -20,6 +20,9 @@ public:
     // is shown.
     void queryUserPhone(int userId);
     void queryGroupPhone(int groupId);
+    // The number of the user with that user id, fetching the user first when
+    // the store does not hold it; an unknown user leaves the label as it is.
+    void queryPeerPhone(int userId, const QString& sessionId);
 
 signals:
     // A lookup's reply has been shown.
@@ -32,7 +35,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void query(bool group, int id);
+    enum class Source
+    {
+        User,
+        Group,
+        Peer
+    };
+    void query(Source source, int id, const QString& sessionId = QString());
 
     HVShadow m_shadow;
     QLabel* m_label = nullptr;

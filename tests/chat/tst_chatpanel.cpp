@@ -673,6 +673,7 @@ void TestChatPanel::phoneSourcePerSessionKind_data()
     QTest::newRow("group service, configured group")
         << "jzt_4_gs" << false << "33" << QVariantMap { { "uid", -1 }, { "grpId", "33" } } << "0571-g";
     QTest::newRow("group chat") << "jzt_1_group" << false << QString() << QVariantMap() << "previous";
+    QTest::newRow("unknown peer") << "organ_0_12_7_11_77" << false << QString() << QVariantMap() << "";
 }
 
 void TestChatPanel::phoneSourcePerSessionKind()
@@ -682,7 +683,8 @@ void TestChatPanel::phoneSourcePerSessionKind()
     QFETCH(QString, singleGroup);
     QFETCH(QVariantMap, request);
     QFETCH(QString, shown);
-    addSession(sessionId, QStringLiteral("42"), QStringLiteral("17"));
+    addSession(sessionId, sessionId.endsWith(QLatin1String("_77")) ? QStringLiteral("77") : QStringLiteral("42"),
+        QStringLiteral("17"));
     SessionData::setCustomerService(staff);
     SessionData::setServicePhone(QStringLiteral("400-800"));
     HVConfiger::instance()->setSingleGroup(singleGroup);
@@ -700,14 +702,16 @@ void TestChatPanel::phoneSourcePerSessionKind()
         popup->hide();
         panel.on_pushButtonPhone_clicked(false);
     }
+    const QString phonePath = QStringLiteral("/ctx/tks2/oum117");
     if (request.isEmpty()) {
-        QCOMPARE(popup->phone(), shown);
         QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
-        QCOMPARE(m_rest.requests().size(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(popup->phone(), shown);
+        QCOMPARE(m_rest.requestCount(phonePath), 0);
     } else {
         QTRY_COMPARE(popup->phone(), shown);
-        QCOMPARE(m_rest.requests().size(), 1);
-        QCOMPARE(param(m_rest.requests().at(0)), request);
+        QCOMPARE(m_rest.requestCount(phonePath), 1);
+        QCOMPARE(param(m_rest.requests(phonePath).at(0)), request);
     }
     HVConfiger::instance()->setSingleGroup(QString());
     SessionData::setCustomerService(false);
