@@ -531,28 +531,36 @@ void CMsgChatPage::dropView(CHVListItem* row, bool now)
         return;
     stackedWidgetChatView->removeWidget(view);
     stackedWidgetChatView->setCurrentIndex(PageNone);
+    view->hide();
     if (now)
         delete view;
     else
         view->deleteLater();
 }
 
+void CMsgChatPage::closeRow(CHVListItem* row, bool now)
+{
+    if (!row)
+        return;
+    if (row->getView() && stackedWidgetChatView->currentWidget() == row->getView())
+        stackedWidgetChatView->setCurrentIndex(PageNone);
+    dropView(row, now);
+    if (m_currentItem == row)
+        m_currentItem = nullptr;
+    framemsgchatlist->removeItem(row);
+}
+
 void CMsgChatPage::OnCloseSession(CHVListItem* pItem)
 {
-    if (!pItem)
-        return;
-    if (pItem->getView() && stackedWidgetChatView->currentWidget() == pItem->getView())
-        stackedWidgetChatView->setCurrentIndex(PageNone);
-    dropView(pItem, true);
-    if (m_currentItem == pItem)
-        m_currentItem = nullptr;
-    framemsgchatlist->removeItem(pItem);
+    closeRow(pItem, true);
 }
 
 void CMsgChatPage::onCloseSession(QString qsSessionID)
 {
+    // The view asking to close is still running its own code: it goes once
+    // control is back in the event loop, hidden and out of the stack till then.
     if (CHVListItem* row = framemsgchatlist->findItemBySessionId(qsSessionID))
-        OnCloseSession(row);
+        closeRow(row, false);
 }
 
 void CMsgChatPage::onEventMessage(uint type, HVEventMessage msg)

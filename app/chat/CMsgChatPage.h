@@ -107,6 +107,7 @@ private:
     void showRowView(CHVListItem* row);
     QWidget* createChatView(const QString& sessionId);
     void dropView(CHVListItem* row, bool now);
+    void closeRow(CHVListItem* row, bool now);
 
     QGridLayout* gridLayout = nullptr;
     QFrame* frameMenu = nullptr;

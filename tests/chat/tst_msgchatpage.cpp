@@ -249,10 +249,17 @@ void TestMsgChatPage::closingShowsStartPageAndDropsTheView()
     QVERIFY(page.isChatView(second));
     QCOMPARE(back->getView(), second);
 
-    // A view asking to close its own session does the same.
+    // A view asking to close its own session is still running its own code:
+    // it leaves the stack at once and is deleted from the event loop.
+    QPointer<QWidget> asking = second;
     page.onCloseSession(id);
     QCOMPARE(list->findItemBySessionId(id), nullptr);
     QCOMPARE(page.stack()->currentIndex(), int(CMsgChatPage::PageNone));
+    QVERIFY(!asking.isNull());
+    QCOMPARE(page.stack()->indexOf(asking), -1);
+    QVERIFY(asking->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(asking.isNull());
     page.onCloseSession(QStringLiteral("jzt_1_unknown"));
 }
 
