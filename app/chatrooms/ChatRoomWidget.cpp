@@ -480,25 +480,28 @@ void ChatRoomWidget::onDelMember(QString buId)
             Reply* reply) { ApiService::instance()->removeRoomMembers(roomId, 1, QStringList { buId }, reply); },
         [this, roomId, buId](void* data) {
             std::unique_ptr<Reply> reply(static_cast<Reply*>(data));
-            if (reply->isSuccess() && roomId == m_roomId)
-                onMemberRemoved(buId);
+            // Finished even when the panel shows another room by now: the
+            // server has removed the member, so the room must hear of it.
+            if (reply->isSuccess())
+                onMemberRemoved(roomId, buId);
         });
 }
 
-void ChatRoomWidget::onMemberRemoved(const QString& buId)
+void ChatRoomWidget::onMemberRemoved(const QString& roomId, const QString& buId)
 {
-    HVSession* session = ChatSession::findSession(m_roomId);
+    HVSession* session = ChatSession::findSession(roomId);
     if (!session)
         return;
     session->removeUser(buId);
     if (IImAccountService* im = HVPlatform::instance()->getImAccountService())
-        im->RemoveMembers(m_roomId, buId);
-    updateMemberTree(m_roomId);
+        im->RemoveMembers(roomId, buId);
+    if (roomId == m_roomId)
+        updateMemberTree(roomId);
     const QString text = displayName(context()->GetUser(buId)) + QStringLiteral(" 被群主 ")
         + displayName(context()->GetMySelf()) + QStringLiteral(" 移出群聊");
-    NoticeMessage notice = roomNotice(m_roomId, QStringLiteral("muc_removemember"), text);
+    NoticeMessage notice = roomNotice(roomId, QStringLiteral("muc_removemember"), text);
     notice.setContentParam(QStringLiteral("linkNo"), buId);
-    sendNotice(m_roomId, notice);
+    sendNotice(roomId, notice);
 }
 
 void ChatRoomWidget::onButtonExitClicked()

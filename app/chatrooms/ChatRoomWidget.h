@@ -64,7 +64,7 @@ public slots:
 private:
     void buildForm();
     void inviteMembers(const QStringList& ids);
-    void onMemberRemoved(const QString& buId);
+    void onMemberRemoved(const QString& roomId, const QString& buId);
     void onRemovalNotice(const QString& senderId, const QString& removedId);
     void reloadMembers(int delayMs);
     void fetchUnknownUsers(const QStringList& ids);

@@ -242,6 +242,7 @@ private slots:
     void inviteAddsOnlyNewMembers();
     void removeAfterTheServerAgrees_data();
     void removeAfterTheServerAgrees();
+    void removalFinishesAfterTheRoomChanged();
     void removalNoticeTrustedOnlyFromManagersOrTheLeaver_data();
     void removalNoticeTrustedOnlyFromManagersOrTheLeaver();
     void addMemberNoticeReloadsTheMembers_data();
@@ -622,6 +623,25 @@ void TestChatRoomWidget::removeAfterTheServerAgrees()
     QCOMPARE(notices.at(0).linkNo, QStringLiteral("3001"));
     QCOMPARE(notices.at(0).text, QStringLiteral("张三-甲公司 被群主 王五-乙公司 移出群聊"));
     QCOMPARE(panel.labelTitle->text(), QStringLiteral("聊天成员(2)"));
+}
+
+void TestChatRoomWidget::removalFinishesAfterTheRoomChanged()
+{
+    m_server.setReply(QString::fromLatin1(kRemove), FakeRestServer::delayed(300, ok(QVariantMap())));
+    HVSession* room = addRoom("jzt_1_", { kMe, "3001" }, { kMe });
+    HVSession* next = addRoom("jzt_1_", { kMe, "3003" });
+    ChatRoomWidget panel;
+    panel.setRoomId(room->getID());
+    MessageBoxWatcher boxes;
+    panel.onDelMember(QStringLiteral("3001"));
+    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kRemove), 1));
+    panel.setRoomId(next->getID());
+    QTRY_COMPARE(m_im->sent().size(), 1);
+    QVERIFY(!room->hasUser("3001"));
+    QCOMPARE(m_im->sent().at(0).room, room->getID());
+    QCOMPARE(m_im->changes(), QStringList { QStringLiteral("remove ") + room->getID() + QStringLiteral(" 3001") });
+    // The panel still shows the room it moved to.
+    QVERIFY(memberRow(panel, "3003"));
 }
 
 void TestChatRoomWidget::removalNoticeTrustedOnlyFromManagersOrTheLeaver_data()
