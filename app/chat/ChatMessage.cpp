@@ -464,8 +464,8 @@ void ChatMessage::prepareImage(HVMessage* message)
 
 QString ChatMessage::makeObjectKey(const QString& myId, quint64 msecs, const QString& ext)
 {
-    // The digits are random per key; those already given out in the same
-    // millisecond are drawn again, so two uploads never share a key.
+    // Random digits from the system's generator; those already given out in
+    // the same millisecond are drawn again, so two uploads never share a key.
     static QMutex lock;
     static quint64 lastMsecs = 0;
     static QSet<int> taken;
@@ -477,7 +477,7 @@ QString ChatMessage::makeObjectKey(const QString& myId, quint64 msecs, const QSt
             taken.clear();
         }
         do {
-            digits = static_cast<int>(QRandomGenerator::global()->bounded(10000));
+            digits = static_cast<int>(QRandomGenerator::system()->bounded(10000));
         } while (taken.contains(digits) && taken.size() < 10000);
         taken.insert(digits);
     }
