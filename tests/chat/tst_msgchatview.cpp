@@ -7,6 +7,7 @@
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ChatNotices.h"
+#include "ChatRoomWidget.h"
 #include "ChatSession.h"
 #include "EventMessageReceiver.h"
 #include "FakePlugins.h"
@@ -245,6 +246,8 @@ private slots:
     void agentsAndOtherKindsSendAtOnce_data();
     void agentsAndOtherKindsSendAtOnce();
 
+    void projectRoomTitleFollowsSender();
+    void memberPanelReloadsOnce();
     void roomErrorPromptOnce();
     void roomErrorOfOtherSessionIgnored();
     void pushedNoticeOwnedByView_data();
@@ -647,6 +650,51 @@ void TestMsgChatView::agentsAndOtherKindsSendAtOnce()
 }
 
 // ---- Room errors and pushed notices --------------------------------------------------
+
+void TestMsgChatView::projectRoomTitleFollowsSender()
+{
+    SessionSetup setup;
+    setup.name = QStringLiteral("Project");
+    addSession(QStringLiteral("hctprojectroom_t"), setup);
+    auto view = openView(QStringLiteral("hctprojectroom_t"));
+    ChatMessage mine;
+    mine.setID(QStringLiteral("p-1"));
+    mine.setSessionId(QStringLiteral("hctprojectroom_t"));
+    mine.setSenderId(QStringLiteral("1001"));
+    mine.setType(2);
+    mine.setText(QStringLiteral("own"));
+    mine.setContentParam(QStringLiteral("organAbbr"), QStringLiteral("O5"));
+    mine.setContentParam(QStringLiteral("nick"), QStringLiteral("Me"));
+    ctx()->OnAddMessage(mine, true);
+    QVERIFY(view->form()->labelTitle->text() != QStringLiteral("O5-Me"));
+
+    ChatMessage theirs = mine;
+    theirs.setID(QStringLiteral("p-2"));
+    theirs.setSenderId(QStringLiteral("2002"));
+    theirs.setContentParam(QStringLiteral("organAbbr"), QStringLiteral("O9"));
+    theirs.setContentParam(QStringLiteral("nick"), QStringLiteral("Li"));
+    ctx()->OnAddMessage(theirs, true);
+    QTRY_COMPARE(view->form()->labelTitle->text(), QStringLiteral("O9-Li"));
+}
+
+void TestMsgChatView::memberPanelReloadsOnce()
+{
+    SessionSetup setup;
+    setup.members = QStringList { QStringLiteral("1001"), QStringLiteral("2002") };
+    addSession(QStringLiteral("jzt_1_panel"), setup);
+    auto view = openView(QStringLiteral("jzt_1_panel"));
+    view->show();
+    QVERIFY(!view->form()->widgetChatRoom->isVisible());
+    m_server.clearRequests();
+    view->on_pushButtonChatMember_clicked();
+    QVERIFY(view->form()->widgetChatRoom->isVisible());
+    QTRY_COMPARE(m_server.requests(restPath("rms002")).size(), 1);
+    QThreadPool::globalInstance()->waitForDone();
+    // Open already: nothing more is asked.
+    view->on_pushButtonChatMember_clicked();
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(m_server.requests(restPath("rms002")).size(), 1);
+}
 
 void TestMsgChatView::roomErrorPromptOnce()
 {
