@@ -13,6 +13,7 @@
 #include "HVSession.h"
 #include "IImAccountService.h"
 #include "JoinChatBody.h"
+#include "PackMessageDlg.h"
 #include "ReceivedFileOpener.h"
 #include "RosterProvider.h"
 #include "SelectUsersDlg.h"
@@ -54,8 +55,13 @@ ChatViewActions ChatViewActions::programDefaults()
         dialog.setMessageIds({ messageId });
         dialog.exec();
     };
-    a.showPack = [](QWidget*, const QString&, const QString&, const QString&) {
-        qCWarning(lcChatView) << "no packed-message dialog in this build";
+    a.showPack = [](QWidget* parent, const QString& title, const QString& roomId, const QString& text) {
+        auto* dialog = new PackMessageDlg(parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setTitle(title);
+        dialog->setWindowTitle(title);
+        dialog->loadRecords(roomId, text);
+        dialog->show();
     };
     a.findUser = [](const QString& buId) {
         return buId.isEmpty() ? nullptr : RosterProvider::instance()->getUserByBuId(buId, QString(), false);
