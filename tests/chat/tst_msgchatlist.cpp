@@ -236,8 +236,8 @@ void TestMsgChatList::pinnedRowsStayAboveUserPins()
         list.list()->setCurrentItem(list.findItemBySessionId(id));
         list.OnSetStick();
     }
-    // The latest pin leads; the list orders pins most recent first.
-    QCOMPARE(rows(list), (QStringList { "#cs", "#organ", "jzt_1_c", "jzt_1_b", "jzt_1_a", "jzt_1_d" }));
+    // The latest pin leads; the earlier pins follow in the order they were pinned.
+    QCOMPARE(rows(list), (QStringList { "#cs", "#organ", "jzt_1_c", "jzt_1_a", "jzt_1_b", "jzt_1_d" }));
     QCOMPARE(stuck.size(), 3);
     QCOMPARE(stuck.last().at(1).toBool(), true);
     auto* widget = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(ids.at(2))->getWidget());
@@ -246,7 +246,7 @@ void TestMsgChatList::pinnedRowsStayAboveUserPins()
     // Unpinned, a row goes back to its recency place.
     list.list()->setCurrentItem(list.findItemBySessionId(ids.at(2)));
     list.OnCancelStick();
-    QCOMPARE(rows(list), (QStringList { "#cs", "#organ", "jzt_1_b", "jzt_1_a", "jzt_1_c", "jzt_1_d" }));
+    QCOMPARE(rows(list), (QStringList { "#cs", "#organ", "jzt_1_a", "jzt_1_b", "jzt_1_c", "jzt_1_d" }));
     QVERIFY(widget->stickOverlay()->isHidden());
 
     // A second reply refreshes the pinned row instead of adding one.

@@ -88,7 +88,7 @@ class TestCHVList : public QObject
 private slots:
     void addedRowsKeepArrivalOrder();
     void newMessageMovesRowToTop();
-    void stickingOrdersMostRecentFirst();
+    void stickingPutsTheNewestPinFirst();
     void fixedStickComesBeforeUserStick();
     void newMessageOnStuckRowKeepsRanksDistinct();
     void deletingRenumbersAndSignalsEmpty();
@@ -122,21 +122,26 @@ void TestCHVList::newMessageMovesRowToTop()
     QCOMPARE(order(list), QStringList({ "B:0:1", "C:0:2", "A:0:3" }));
 }
 
-void TestCHVList::stickingOrdersMostRecentFirst()
+void TestCHVList::stickingPutsTheNewestPinFirst()
 {
     CHVList list;
     add(list, "A");
     add(list, "B");
     add(list, "C");
+    add(list, "D");
     list.setListItemStick(rowOf(list, "B"), true);
-    QCOMPARE(order(list), QStringList({ "B:10:2", "A:0:1", "C:0:3" }));
+    QCOMPARE(order(list), QStringList({ "B:10:2", "A:0:1", "C:0:3", "D:0:4" }));
     list.setListItemStick(rowOf(list, "C"), true);
-    QCOMPARE(order(list), QStringList({ "C:10:3", "B:11:2", "A:0:1" }));
+    QCOMPARE(order(list), QStringList({ "C:10:3", "B:11:2", "A:0:1", "D:0:4" }));
+    // The newest pin leads, the earlier ones keep the order they were pinned in.
+    list.setListItemStick(rowOf(list, "D"), true);
+    QCOMPARE(order(list), QStringList({ "D:10:4", "B:11:2", "C:12:3", "A:0:1" }));
     // Sticking a stuck row again changes nothing.
     list.setListItemStick(rowOf(list, "B"), true);
-    QCOMPARE(order(list), QStringList({ "C:10:3", "B:11:2", "A:0:1" }));
+    QCOMPARE(order(list), QStringList({ "D:10:4", "B:11:2", "C:12:3", "A:0:1" }));
+    list.setListItemStick(rowOf(list, "D"), false);
     list.setListItemStick(rowOf(list, "C"), false);
-    QCOMPARE(order(list), QStringList({ "B:11:2", "A:0:1", "C:0:3" }));
+    QCOMPARE(order(list), QStringList({ "B:11:2", "A:0:1", "C:0:3", "D:0:4" }));
 
     auto* b = static_cast<Row*>(list.itemWidget(list.item(rowOf(list, "B"))));
     auto* c = static_cast<Row*>(list.itemWidget(list.item(rowOf(list, "C"))));

@@ -85,10 +85,12 @@ void CHVList::setListItemStick(int row, bool stick)
         widget->setStick(stick);
     if (stick) {
         if (!m_stuckItems.contains(target)) {
+            // The newest pin leads; the earlier ones follow in the order
+            // they were pinned.
             for (int i = 0; i < m_stuckItems.size(); ++i)
                 m_stuckItems.at(i)->m_stick = 11 + i;
             target->m_stick = 10;
-            m_stuckItems.prepend(target);
+            m_stuckItems.append(target);
         }
     } else if (m_stuckItems.removeAll(target) > 0) {
         target->m_stick = 0;
