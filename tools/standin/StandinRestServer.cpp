@@ -94,6 +94,8 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("ofm001"), { &StandinRestServer::friends, true } },
         { QStringLiteral("ofm018"), { &StandinRestServer::friends, true } },
         { QStringLiteral("ofm009"), { &StandinRestServer::friendCount, true } },
+        // No pinned service organisation in this community.
+        { QStringLiteral("ofm027"), { &StandinRestServer::nothing, true } },
         { QStringLiteral("rms001"), { &StandinRestServer::createRoom, true } },
         { QStringLiteral("rms002"), { &StandinRestServer::roomDetail, true } },
         { QStringLiteral("rms004"), { &StandinRestServer::roomHistory, true } },
