@@ -3,6 +3,7 @@
 #include "ApiService.h"
 #include "AttachmentSendQueue.h"
 #include "BackgroundWorker.h"
+#include "CDetailsPage.h"
 #include "CHVMessageBox.h"
 #include "CListItemWidgetData.h"
 #include "CTKSGraphicsView.h"
@@ -203,6 +204,12 @@ CMsgChatView::Dialogs defaultDialogs()
         userIds = dialog.selectedUserIds();
         messageIds = dialog.selectedMessageIds();
         return true;
+    };
+    dialogs.showOrganDetail = [](QWidget* parent, int organId) {
+        CDetailsPage dialog(parent);
+        if (organId > 0)
+            dialog.setOrganId(organId);
+        dialog.exec();
     };
     dialogs.confirmExit = [](QWidget* parent) {
         return CHVMessageBox::question(parent, QStringLiteral("退出聊天室"),

@@ -1,0 +1,201 @@
+// The organisation details dialog: the record shown from the service's reply,
+// a failed reply leaving the page as it was, and a reply arriving after the
+// dialog was closed.
+#include "ApiServiceBase.h"
+#include "CDetailsPage.h"
+#include "FakeRestServer.h"
+#include "HVConfiger.h"
+#include "HVPlatform.h"
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+constexpr auto kOrganInfo = "/ctx/tks2/oum202";
+
+QVariantMap organisation()
+{
+    return { { "organName", "<b>丰田配件</b>" }, { "organAbbr", "丰配" }, { "telephone", "021-5555" },
+        { "provinceName", "上海" }, { "address", "浦东 1 号" }, { "indName", "汽配" },
+        { "className", "经销商" }, { "classRoleName", "一级" }, { "keyword", "滤清器" },
+        { "affiliation", "华东联盟" }, { "introduction", "<img src=x>简介" }, { "mode", 0 },
+        { "organPhotoList", QVariantList { QVariantMap { { "photoType", 1 }, { "path", "organ/1.jpg" } } } },
+        { "buyerTradeAmt", 1234567.0 }, { "buyerDealRate", 98.5 }, { "buyerDisputeRate", 0.0 },
+        { "tradeAmt", 12.0 }, { "dealRate", 100.0 }, { "disputeRate", 1.5 } };
+}
+
+FakeRestServer::Reply ok(const QVariantMap& organ)
+{
+    return FakeRestServer::json(QVariantMap { { "retCode", "200" },
+        { "result", QVariantMap { { "organ", organ } } } });
+}
+
+QLabel* label(const CDetailsPage& page, const char* name)
+{
+    return page.findChild<QLabel*>(QString::fromLatin1(name));
+}
+
+bool shown(const CDetailsPage& page, const char* name)
+{
+    return !page.findChild<QWidget*>(QString::fromLatin1(name))->isHidden();
+}
+
+QString cell(const CDetailsPage& page, const char* table, int column)
+{
+    return page.findChild<QTableWidget*>(QString::fromLatin1(table))->item(1, column)->text();
+}
+
+} // namespace
+
+class TestDetailsPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsTheOrganisation();
+    void personalAccount_data();
+    void personalAccount();
+    void failedReplyChangesNothing();
+    void closedDialogDropsALateReply();
+
+private:
+    // Waits for the request and the delivery of its reply.
+    void settle();
+
+    TestHome m_home;
+    FakeRestServer m_server;
+};
+
+void TestDetailsPage::initTestCase()
+{
+    HVPlatform::instance()->init(nullptr, nullptr, nullptr);
+    QVERIFY(m_server.start());
+    ApiServiceBase::RetryInterval = 0;
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+}
+
+void TestDetailsPage::init()
+{
+    m_server.clearRequests();
+    HVConfiger::instance()->setSingleGroup(QString());
+}
+
+void TestDetailsPage::cleanup()
+{
+    settle();
+}
+
+void TestDetailsPage::settle()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestDetailsPage::showsTheOrganisation()
+{
+    m_server.setReply(QString::fromLatin1(kOrganInfo), ok(organisation()));
+    CDetailsPage page(nullptr);
+    page.setOrganId(77);
+    QTRY_COMPARE(label(page, "labelNameVal")->text(), QStringLiteral("<b>丰田配件</b>"));
+
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests().first().map().value("param").toMap().value("queryOrganId").toString(),
+        QStringLiteral("77"));
+    QCOMPARE(label(page, "labelNick")->text(), QStringLiteral("<b>丰田配件</b>"));
+    // Server texts never become markup.
+    QCOMPARE(label(page, "labelNameVal")->textFormat(), Qt::PlainText);
+    QCOMPARE(label(page, "labelDetailVal")->textFormat(), Qt::PlainText);
+    QCOMPARE(label(page, "labelNick")->textFormat(), Qt::PlainText);
+    QCOMPARE(label(page, "labelPhone")->text(), QStringLiteral("业务电话："));
+    QCOMPARE(label(page, "labelRegionVal")->text(), QStringLiteral("上海  "));
+    QVERIFY(shown(page, "labelRegion"));
+    QCOMPARE(label(page, "labelLicenseImg")->text(), QStringLiteral("已审核"));
+    QCOMPARE(label(page, "labelAllianceVal")->text(), QStringLiteral("华东联盟"));
+    QVERIFY(shown(page, "labelAlliance"));
+    QCOMPARE(cell(page, "buyerTableWidget", 0), QStringLiteral("1.23457e+06"));
+    QCOMPARE(cell(page, "buyerTableWidget", 1), QStringLiteral("98.5%"));
+    QCOMPARE(cell(page, "sellerTableWidget", 2), QStringLiteral("1.5%"));
+    QVERIFY(shown(page, "buyerTableWidget"));
+    QCOMPARE(page.organFullInfo().organ.organName, QStringLiteral("<b>丰田配件</b>"));
+}
+
+void TestDetailsPage::personalAccount_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("singleGroup");
+    QTest::addColumn<bool>("organRows");
+    QTest::addColumn<bool>("trades");
+    QTest::newRow("organisation") << 0 << QString() << true << true;
+    QTest::newRow("organisation, single group") << 0 << QStringLiteral("5") << true << false;
+    QTest::newRow("personal") << 1 << QString() << false << false;
+}
+
+void TestDetailsPage::personalAccount()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, singleGroup);
+    QFETCH(bool, organRows);
+    QFETCH(bool, trades);
+    HVConfiger::instance()->setSingleGroup(singleGroup);
+    QVariantMap organ = organisation();
+    organ["mode"] = mode;
+    // A licence photo without a path is no licence.
+    organ["organPhotoList"] = QVariantList { QVariantMap { { "photoType", 1 }, { "path", "" } } };
+    m_server.setReply(QString::fromLatin1(kOrganInfo), ok(organ));
+    CDetailsPage page(nullptr);
+    page.setOrganId(5);
+    QTRY_VERIFY(!label(page, "labelNameVal")->text().isEmpty());
+
+    QCOMPARE(label(page, "labelName")->text(), organRows ? QStringLiteral("企业名称：") : QStringLiteral("用户昵称："));
+    QCOMPARE(label(page, "labelDetail")->text(), organRows ? QStringLiteral("企业详情：") : QStringLiteral("个人介绍："));
+    for (const char* row : { "labelNick_2", "labelOrganRole", "labelRoleType", "labelScope", "labelAlliance",
+             "labelLicense" })
+        QVERIFY2(shown(page, row) == organRows, row);
+    for (const char* table : { "labelBuyer", "buyerTableWidget", "labelSeller", "sellerTableWidget" })
+        QVERIFY2(shown(page, table) == trades, table);
+    QVERIFY(shown(page, "labelPhone"));
+    if (organRows)
+        QCOMPARE(label(page, "labelLicenseImg")->text(), QStringLiteral("无"));
+}
+
+void TestDetailsPage::failedReplyChangesNothing()
+{
+    m_server.setReply(QString::fromLatin1(kOrganInfo),
+        FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "服务繁忙" } }));
+    CDetailsPage page(nullptr);
+    page.setOrganId(9);
+    QTRY_COMPARE(m_server.requests().size(), 1);
+    settle();
+    QVERIFY(label(page, "labelNameVal")->text().isEmpty());
+    QCOMPARE(label(page, "labelNick")->text(), QStringLiteral("机构名称"));
+    QCOMPARE(label(page, "labelName")->text(), QStringLiteral("企业名称："));
+    QVERIFY(page.organFullInfo().organ.organName.isEmpty());
+}
+
+void TestDetailsPage::closedDialogDropsALateReply()
+{
+    m_server.setReply(QString::fromLatin1(kOrganInfo), FakeRestServer::delayed(300, ok(organisation())));
+    QPointer<CDetailsPage> closed = new CDetailsPage(nullptr);
+    closed->setOrganId(3);
+    QTRY_COMPARE(m_server.requests().size(), 1);
+    delete closed;
+    settle();
+
+    // A page opened afterwards gets only its own reply.
+    m_server.setReply(QString::fromLatin1(kOrganInfo), ok(QVariantMap { { "organName", "second" } }));
+    CDetailsPage page(nullptr);
+    page.setOrganId(4);
+    QTRY_COMPARE(label(page, "labelNameVal")->text(), QStringLiteral("second"));
+}
+
+QTEST_MAIN(TestDetailsPage)
+#include "tst_detailspage.moc"
