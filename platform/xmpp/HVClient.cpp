@@ -3,11 +3,55 @@
 #include "HVAmpReport.h"
 #include "HVPubSubBridge.h"
 
-#include <gloox/connectiontcpbase.h>
+#include <gloox/connectiontcpclient.h>
 #include <gloox/gloox.h>
 #include <gloox/tag.h>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace {
+
+// gloox reports a failed write by tearing the stream down from inside the
+// write, which frees the TLS session that is still encrypting it. This
+// connection only shuts the socket: the receive path then reports the loss,
+// outside any TLS call. MSG_NOSIGNAL keeps a gone peer from raising SIGPIPE.
+class HVTcpConnection : public gloox::ConnectionTCPClient
+{
+public:
+    using gloox::ConnectionTCPClient::ConnectionTCPClient;
+
+    bool send(const std::string& data) override
+    {
+        m_sendMutex.lock();
+        if (data.empty() || m_socket < 0) {
+            m_sendMutex.unlock();
+            return false;
+        }
+        size_t done = 0;
+        bool failed = false;
+        while (done < data.size()) {
+            const ssize_t sent = ::send(m_socket, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+            if (sent < 0) {
+                if (errno == EINTR)
+                    continue;
+                failed = true;
+                break;
+            }
+            done += static_cast<size_t>(sent);
+        }
+        m_totalBytesOut += static_cast<long int>(done);
+        if (failed)
+            ::shutdown(m_socket, SHUT_RDWR);
+        m_sendMutex.unlock();
+        return !failed;
+    }
+
+    gloox::ConnectionBase* newInstance() const override
+    {
+        return new HVTcpConnection(m_handler, m_logInstance, m_server, m_port);
+    }
+};
 
 // SASL mechanisms gloox logs in with by password.
 bool offersSasl(const gloox::Tag* features)
@@ -32,6 +76,14 @@ HVClient::HVClient(const gloox::JID& jid, const std::string& password, int port)
     HVPubSubBridge::registerWith(this);
     // Never log in unencrypted, whatever the server offers.
     setTls(gloox::TLSRequired);
+}
+
+void HVClient::prepareConnection()
+{
+    // Made once server and port are final; gloox keeps it for reconnects.
+    auto* current = dynamic_cast<HVTcpConnection*>(connectionImpl());
+    if (!current || current->server() != server() || current->port() != port())
+        setConnectionImpl(new HVTcpConnection(this, logInstance(), server(), port()));
 }
 
 HVClient::~HVClient() = default;

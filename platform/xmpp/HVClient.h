@@ -36,6 +36,8 @@ public:
     // The socket of the stream, for waiting on it beside other descriptors;
     // -1 when there is none.
     int socketDescriptor() const;
+    // Installs the TCP connection the stream uses; call before connect().
+    void prepareConnection();
 
     // gloox::TagHandler: the stream's features are checked before gloox acts
     // on them. The old non-SASL login (XEP-0078, the password in an IQ) is

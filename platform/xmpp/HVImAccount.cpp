@@ -287,6 +287,7 @@ void HVImAccount::runStream()
     m_disconnectRequested = false;
     prepareTls();
     m_client->prepareStream();
+    m_client->prepareConnection();
     if (!m_client->connect(false))
         return;
     if (const int socket = m_client->socketDescriptor(); socket >= 0) {
