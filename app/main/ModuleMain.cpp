@@ -1,7 +1,6 @@
 // The program module's entry. Exported as plain `main` so that the launcher
 // can load libquorvel.so and call it, and the quorvel executable links to it.
 #include "AppStartup.h"
-#include "AppStartupDialogs.h"
 #include "CTKSMainWindow.h"
 #include "ProgramStrings.h"
 
@@ -9,6 +8,5 @@ extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv
 {
     setMainWindowHooks({ [] { return static_cast<QWidget*>(CTKSMainWindow::instance()); },
         [](QWidget*) { CTKSMainWindow::releaseInstance(); } });
-    installChatViewDialogs();
     return appMain(argc, argv, programString(10000), programString(10001));
 }

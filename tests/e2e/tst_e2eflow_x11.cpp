@@ -5,7 +5,6 @@
 // the way.
 #include "AppHelper.h"
 #include "AppStartup.h"
-#include "AppStartupDialogs.h"
 #include "BusinessImplExt.h"
 #include "CChatListBase.h"
 #include "CHVList.h"
@@ -163,7 +162,6 @@ void TstE2eFlow::initTestCase()
 
     // The program's own plug-ins, as its start-up installs them.
     HVPlatform::instance()->init(new BusinessImplExt, new DefaultPersistenceService, new HVCodecImpl);
-    installChatViewDialogs();
     connect(&m_boxWatch, &QTimer::timeout, this, [this] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* text = modal ? modal->findChild<QLabel*>(QStringLiteral("msgBox_text")) : nullptr;
