@@ -51,8 +51,6 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcMsgChatView, "tks")
-
 constexpr uint kMessageAdded = 16;
 constexpr uint kChatRoomError = 26;
 constexpr uint kAppEventShowMessagePage = 1001;

@@ -1,5 +1,11 @@
 #include "PickerCandidates.h"
 
+#include "ApiService.h"
+#include "GroupServiceStaffInfoListBody.h"
+#include "OrganMemberBody.h"
+#include "RoomTask.h"
+#include "ServiceStaffListBody.h"
+#include "SessionData.h"
 #include "CFriendsImpl.h"
 #include "HVOrganize.h"
 #include "HVPlatform.h"
@@ -38,4 +44,49 @@ QString storeStaffUser(int userId, int organId, const QString& name)
     if (IContextService* store = HVPlatform::instance()->getContextService())
         store->OnAddUser(user);
     return id;
+}
+
+void loadCandidates(QObject* owner, CandidateSource source, int groupId, CandidateLists* lists,
+    std::function<void()> loaded)
+{
+    using EmployeeReply = ApiResponse<OrganMemberBody>;
+    using StaffReply = ApiResponse<ServiceStaffListBody>;
+    using GroupStaffReply = ApiResponse<GroupServiceStaffInfoListBody>;
+    switch (source) {
+    case CandidateSource::Colleagues:
+        startRoomTask<EmployeeReply>(
+            owner, [](EmployeeReply* reply) { ApiService::instance()->getEmployeeList(QString(), reply); },
+            [lists, loaded](void* data) {
+                std::unique_ptr<EmployeeReply> reply(static_cast<EmployeeReply*>(data));
+                if (!reply->isSuccess())
+                    return;
+                const int organId = SessionData::getUserInfo().organID;
+                lists->colleagues.insert(organId, storeColleagues(reply->body.employeeList, organId));
+                loaded();
+            });
+        break;
+    case CandidateSource::PlatformStaff:
+        startRoomTask<StaffReply>(
+            owner, [](StaffReply* reply) { ApiService::instance()->getServiceStaff(reply); },
+            [lists, loaded](void* data) {
+                std::unique_ptr<StaffReply> reply(static_cast<StaffReply*>(data));
+                if (!reply->isSuccess())
+                    return;
+                lists->platformStaff = reply->body.list;
+                loaded();
+            });
+        break;
+    case CandidateSource::GroupStaff:
+        startRoomTask<GroupStaffReply>(
+            owner,
+            [groupId](GroupStaffReply* reply) { ApiService::instance()->getGroupServiceStaff(groupId, reply); },
+            [lists, loaded](void* data) {
+                std::unique_ptr<GroupStaffReply> reply(static_cast<GroupStaffReply*>(data));
+                if (!reply->isSuccess())
+                    return;
+                lists->groupStaff = reply->body.list;
+                loaded();
+            });
+        break;
+    }
 }

@@ -1,9 +1,16 @@
 #pragma once
 
 #include "EmployeeExt.h"
+#include "GroupServiceStaffInfo.h"
+#include "ServiceStaffInfo.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
+
+#include <functional>
+
+class QObject;
 
 class HVUser;
 
@@ -17,3 +24,32 @@ QList<HVUser*> storeColleagues(const QList<EmployeeExt>& employees, int organId)
 // A customer-service staff member as a context-store user under the decimal
 // userId, with its avatar queued; returns that id.
 QString storeStaffUser(int userId, int organId, const QString& name);
+
+// Where the pickers' candidates come from.
+enum class CandidateSource
+{
+    Colleagues,
+    PlatformStaff,
+    GroupStaff
+};
+
+// The lists one picker shows; colleagues are keyed by organisation id.
+struct CandidateLists
+{
+    QMap<int, QList<HVUser*>> colleagues;
+    QList<ServiceStaffInfo> platformStaff;
+    QList<GroupServiceStaffInfo> groupStaff;
+
+    void clear()
+    {
+        colleagues.clear();
+        platformStaff.clear();
+        groupStaff.clear();
+    }
+};
+
+// Fetches one source on the pool and fills its list in lists, then calls
+// loaded on the GUI thread. A failed reply changes nothing and calls nothing;
+// a reply that arrives after owner has gone is dropped.
+void loadCandidates(QObject* owner, CandidateSource source, int groupId, CandidateLists* lists,
+    std::function<void()> loaded);

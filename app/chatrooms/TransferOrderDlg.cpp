@@ -34,9 +34,6 @@
 
 namespace {
 
-using EmployeeReply = ApiResponse<OrganMemberBody>;
-using StaffReply = ApiResponse<ServiceStaffListBody>;
-using GroupStaffReply = ApiResponse<GroupServiceStaffInfoListBody>;
 
 constexpr int kLastMessages = 100;
 constexpr int kSecondsPerDay = 86400;
@@ -211,61 +208,22 @@ void TransferOrderDlg::setGroupId(int groupId)
 
 void TransferOrderDlg::loadMembers()
 {
-    m_colleagues.clear();
-    m_platformStaff.clear();
-    m_groupStaff.clear();
+    m_candidates.clear();
     m_selectedUserIds.clear();
-
+    const auto show = [this] { ShowMembers(QString()); };
     switch (m_mode) {
     case 0:
-        startRoomTask<EmployeeReply>(
-            this, [](EmployeeReply* reply) { ApiService::instance()->getEmployeeList(QString(), reply); },
-            [this](void* data) { on_apiGetEmployeeList_finished(data); });
+        loadCandidates(this, CandidateSource::Colleagues, m_groupId, &m_candidates, show);
         break;
     case 1:
-        startRoomTask<StaffReply>(
-            this, [](StaffReply* reply) { ApiService::instance()->getServiceStaff(reply); },
-            [this](void* data) { on_apiGetServiceStaff_finished(data); });
+        loadCandidates(this, CandidateSource::PlatformStaff, m_groupId, &m_candidates, show);
         break;
-    case 2: {
-        const int groupId = m_groupId;
-        startRoomTask<GroupStaffReply>(
-            this, [groupId](GroupStaffReply* reply) { ApiService::instance()->getGroupServiceStaff(groupId, reply); },
-            [this](void* data) { on_apiGetGroupServiceStaff_finished(data); });
+    case 2:
+        loadCandidates(this, CandidateSource::GroupStaff, m_groupId, &m_candidates, show);
         break;
-    }
     default:
         break;
     }
-}
-
-void TransferOrderDlg::on_apiGetEmployeeList_finished(void* data)
-{
-    std::unique_ptr<EmployeeReply> reply(static_cast<EmployeeReply*>(data));
-    if (!reply->isSuccess())
-        return;
-    const int organId = SessionData::getUserInfo().organID;
-    const QList<HVUser*> users = storeColleagues(reply->body.employeeList, organId);
-    m_colleagues.insert(organId, users);
-    ShowMembers(QString());
-}
-
-void TransferOrderDlg::on_apiGetServiceStaff_finished(void* data)
-{
-    std::unique_ptr<StaffReply> reply(static_cast<StaffReply*>(data));
-    if (!reply->isSuccess())
-        return;
-    m_platformStaff = reply->body.list;
-    ShowMembers(QString());
-}
-
-void TransferOrderDlg::on_apiGetGroupServiceStaff_finished(void* data)
-{
-    std::unique_ptr<GroupStaffReply> reply(static_cast<GroupStaffReply*>(data));
-    if (!reply->isSuccess())
-        return;
-    m_groupStaff = reply->body.list;
-    ShowMembers(QString());
 }
 
 void TransferOrderDlg::ShowMembers()
@@ -278,7 +236,7 @@ void TransferOrderDlg::ShowMembers(QString filter)
     m_tree->clear();
     if (m_mode == 0) {
         const UserInfo me = SessionData::getUserInfo();
-        const QList<HVUser*> users = m_colleagues.value(me.organID);
+        const QList<HVUser*> users = m_candidates.colleagues.value(me.organID);
         for (HVUser* user : users) {
             if (!user->getNick().contains(filter) || user->getID() == me.buID)
                 continue;
@@ -296,10 +254,10 @@ void TransferOrderDlg::ShowMembers(QString filter)
     };
     QList<Staff> staff;
     if (m_mode == 1) {
-        for (const ServiceStaffInfo& info : qAsConst(m_platformStaff))
+        for (const ServiceStaffInfo& info : qAsConst(m_candidates.platformStaff))
             staff << Staff { info.userId, info.organId, info.nickName };
     } else if (m_mode == 2) {
-        for (const GroupServiceStaffInfo& info : qAsConst(m_groupStaff))
+        for (const GroupServiceStaffInfo& info : qAsConst(m_candidates.groupStaff))
             staff << Staff { info.userId, info.organId, info.staffName };
     }
     for (const Staff& entry : qAsConst(staff))

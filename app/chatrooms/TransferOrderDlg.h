@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CTKSDialogTemplate.h"
+#include "PickerCandidates.h"
 #include "GroupServiceStaffInfo.h"
 #include "ServiceStaffInfo.h"
 
@@ -63,9 +64,6 @@ public slots:
 
 public:
     // Replies of the candidate requests (handed over by the request).
-    void on_apiGetEmployeeList_finished(void* data);
-    void on_apiGetServiceStaff_finished(void* data);
-    void on_apiGetGroupServiceStaff_finished(void* data);
 
 private:
     void buildForm();
@@ -78,9 +76,7 @@ private:
     QStringList m_selectedUserIds;
     QStringList m_excludedIds;
     QStringList m_selectedMessageIds;
-    QMap<int, QList<HVUser*>> m_colleagues;
-    QList<ServiceStaffInfo> m_platformStaff;
-    QList<GroupServiceStaffInfo> m_groupStaff;
+    CandidateLists m_candidates;
     int m_groupId = 0;
     uint m_dayStart = 0;
     uint m_dayEnd = 0;

@@ -30,9 +30,6 @@ namespace {
 
 constexpr int kNoDataPage = 2;
 
-using EmployeeReply = ApiResponse<OrganMemberBody>;
-using StaffReply = ApiResponse<ServiceStaffListBody>;
-using GroupStaffReply = ApiResponse<GroupServiceStaffInfoListBody>;
 
 QTreeWidget* makeTree(const QString& name, QWidget* parent)
 {
@@ -187,61 +184,22 @@ void addRoomMembers::setExcludedIds(const QStringList& ids)
 
 void addRoomMembers::loadMembers()
 {
-    m_colleagues.clear();
-    m_platformStaff.clear();
-    m_groupStaff.clear();
+    m_candidates.clear();
     m_selectedIds.clear();
-
+    const auto show = [this] { ShowMembers(QString()); };
     switch (m_mode) {
     case 0:
-        startRoomTask<EmployeeReply>(
-            this, [](EmployeeReply* reply) { ApiService::instance()->getEmployeeList(QString(), reply); },
-            [this](void* data) { on_apiGetEmployeeList_finished(data); });
+        loadCandidates(this, CandidateSource::Colleagues, m_groupId, &m_candidates, show);
         break;
     case 2:
-        startRoomTask<StaffReply>(
-            this, [](StaffReply* reply) { ApiService::instance()->getServiceStaff(reply); },
-            [this](void* data) { on_apiGetServiceStaff_finished(data); });
+        loadCandidates(this, CandidateSource::PlatformStaff, m_groupId, &m_candidates, show);
         break;
-    case 3: {
-        const int groupId = m_groupId;
-        startRoomTask<GroupStaffReply>(
-            this, [groupId](GroupStaffReply* reply) { ApiService::instance()->getGroupServiceStaff(groupId, reply); },
-            [this](void* data) { on_apiGetGroupServiceStaff_finished(data); });
+    case 3:
+        loadCandidates(this, CandidateSource::GroupStaff, m_groupId, &m_candidates, show);
         break;
-    }
     default:
         break;
     }
-}
-
-void addRoomMembers::on_apiGetEmployeeList_finished(void* data)
-{
-    std::unique_ptr<EmployeeReply> reply(static_cast<EmployeeReply*>(data));
-    if (!reply->isSuccess())
-        return;
-    const int organId = SessionData::getUserInfo().organID;
-    const QList<HVUser*> users = storeColleagues(reply->body.employeeList, organId);
-    m_colleagues.insert(organId, users);
-    ShowMembers(QString());
-}
-
-void addRoomMembers::on_apiGetServiceStaff_finished(void* data)
-{
-    std::unique_ptr<StaffReply> reply(static_cast<StaffReply*>(data));
-    if (!reply->isSuccess())
-        return;
-    m_platformStaff = reply->body.list;
-    ShowMembers(QString());
-}
-
-void addRoomMembers::on_apiGetGroupServiceStaff_finished(void* data)
-{
-    std::unique_ptr<GroupStaffReply> reply(static_cast<GroupStaffReply*>(data));
-    if (!reply->isSuccess())
-        return;
-    m_groupStaff = reply->body.list;
-    ShowMembers(QString());
 }
 
 void addRoomMembers::ShowMembers()
@@ -256,7 +214,7 @@ void addRoomMembers::ShowMembers(QString filter)
 
     if (m_mode == 0) {
         const UserInfo me = SessionData::getUserInfo();
-        const QList<HVUser*> users = m_colleagues.value(me.organID);
+        const QList<HVUser*> users = m_candidates.colleagues.value(me.organID);
         for (HVUser* user : users) {
             if (!user->getNick().contains(filter) || user->getID() == me.buID)
                 continue;
@@ -273,10 +231,10 @@ void addRoomMembers::ShowMembers(QString filter)
         };
         QList<Staff> staff;
         if (m_mode == 2) {
-            for (const ServiceStaffInfo& info : qAsConst(m_platformStaff))
+            for (const ServiceStaffInfo& info : qAsConst(m_candidates.platformStaff))
                 staff << Staff { info.userId, info.organId, info.nickName };
         } else {
-            for (const GroupServiceStaffInfo& info : qAsConst(m_groupStaff))
+            for (const GroupServiceStaffInfo& info : qAsConst(m_candidates.groupStaff))
                 staff << Staff { info.userId, info.organId, info.staffName };
         }
         for (const Staff& entry : qAsConst(staff))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CTKSDialogTemplate.h"
+#include "PickerCandidates.h"
 #include "GroupServiceStaffInfo.h"
 #include "ServiceStaffInfo.h"
 
@@ -47,9 +48,6 @@ public slots:
 
 public:
     // Replies of the list requests (not slots: the request hands them over).
-    void on_apiGetEmployeeList_finished(void* data);
-    void on_apiGetServiceStaff_finished(void* data);
-    void on_apiGetGroupServiceStaff_finished(void* data);
 
 private:
     void buildForm();
@@ -61,9 +59,7 @@ private:
     int m_groupId = 0;
     QStringList m_selectedIds;
     QStringList m_excludedIds;
-    QMap<int, QList<HVUser*>> m_colleagues;
-    QList<ServiceStaffInfo> m_platformStaff;
-    QList<GroupServiceStaffInfo> m_groupStaff;
+    CandidateLists m_candidates;
 
     QWidget* m_form = nullptr;
     QStackedWidget* m_stackedWidget = nullptr;
