@@ -390,6 +390,10 @@ void HVImAccount::onConnect()
         m_connectedOnce = true;
         finishedLogin(7);
     }
+    // The rooms the user belongs to, asked on each new stream: a request
+    // queued before the stream was up went nowhere.
+    if (m_roomManager)
+        m_roomManager->getRoomList();
     // The platform's own user is now online on the desktop.
     if (IContextService* context = HVPlatform::instance()->getContextService()) {
         if (HVUser* me = context->GetMySelf())

@@ -604,9 +604,29 @@ void HVRoomManager::handleMUCItems(gloox::MUCRoom* room, const gloox::Disco::Ite
 
 void HVRoomManager::handleRooms(const gloox::Disco::ItemList& items)
 {
-    QMutexLocker lock(&m_roomMutex);
-    for (const gloox::Disco::Item* item : items)
-        m_roomList << QString::fromStdString(item->jid().username());
+    QList<HVSession> unknown;
+    {
+        QMutexLocker lock(&m_roomMutex);
+        IContextService* ctx = context();
+        for (const gloox::Disco::Item* item : items) {
+            const QString id = QString::fromStdString(item->jid().username());
+            m_roomList << id;
+            if (id.isEmpty() || !ctx || ctx->GetSession(id))
+                continue;
+            HVSession session;
+            session.setID(id);
+            session.setName(QString::fromStdString(item->name()));
+            session.setType(HV_SESSION_ROOM);
+            unknown << session;
+        }
+    }
+    // The service lists the rooms the user belongs to: a room the user has
+    // no conversation for yet (a first login, a room made elsewhere) gets
+    // one, so that it is listed before its next message arrives.
+    if (IContextService* ctx = context()) {
+        for (const HVSession& session : unknown)
+            ctx->OnAddSession(session);
+    }
 }
 
 void HVRoomManager::handleMembers(gloox::MUCRoom* room, const gloox::Disco::ItemList& items)

@@ -1,15 +1,23 @@
 // End to end against the stand-in community: two platform instances (two
 // client processes) log in as seeded users, one by password and one by SMS
 // code, and chat through the stand-in's prosody; the REST service's own
-// rules; the stand-in's children end with it.
+// rules; its rooms are members-only; it keeps its ports across restarts and
+// its prosody ends with it.
 #include "ApiService.h"
 #include "ConfigBody.h"
+#include "ChatRoomDetail.h"
 #include "FriendsBody.h"
+#include "GroupChat.h"
+#include "GrpAdBody.h"
+#include "GroupServiceStaffInfoListBody.h"
 #include "HVConfiger.h"
 #include "LoginRespBody.h"
 #include "MsgRecordsBody.h"
 #include "OrganMemberBody.h"
 #include "SessionData.h"
+#include "ServiceRespBody.h"
+#include "ServiceSessionListBody.h"
+#include "SessionListBody.h"
 #include "SessionUserInfo.h"
 #include "TestHome.h"
 #include "VerificationCodes.h"
@@ -23,8 +31,22 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <gloox/client.h>
+#include <gloox/connectionlistener.h>
+#include <gloox/disco.h>
+#include <gloox/discohandler.h>
+#include <gloox/error.h>
+#include <gloox/message.h>
+#include <gloox/messagehandler.h>
+#include <gloox/presence.h>
+#include <gloox/presencehandler.h>
+#include <gloox/tag.h>
+#include <gloox/tlsdefault.h>
+
+#include <atomic>
 #include <csignal>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -85,6 +107,158 @@ struct Account
     QString password;
 };
 
+
+// A bare XMPP client for what the program never does on purpose: it joins,
+// posts and creates rooms by raw stanzas and records every answer. gloox runs
+// on a thread of its own; the records are read under the lock.
+class XmppProbe final : public gloox::ConnectionListener,
+                        public gloox::MessageHandler,
+                        public gloox::PresenceHandler,
+                        public gloox::DiscoHandler
+{
+public:
+    XmppProbe(const QString& jid, const QString& password, quint16 port, const QString& caFile)
+        : m_client(gloox::JID((jid + QStringLiteral("/probe")).toStdString()), password.toStdString())
+    {
+        m_client.setServer("127.0.0.1");
+        m_client.setPort(port);
+        m_client.registerConnectionListener(this);
+        m_client.registerMessageHandler(this);
+        m_client.registerPresenceHandler(this);
+        auto* tls = new gloox::TLSDefault(
+            &m_client, m_client.jid().server(), gloox::TLSDefault::VerifyingClient);
+        tls->init();
+        tls->setCACerts({ caFile.toStdString() });
+        m_client.setEncryptionImpl(tls);
+        m_thread = std::thread([this] {
+            if (!m_client.connect(false)) {
+                m_ended = true;
+                return;
+            }
+            while (!m_stop && !m_ended) {
+                runPosted();
+                if (m_client.recv(20000) != gloox::ConnNoError)
+                    break;
+            }
+            m_ended = true;
+        });
+    }
+    ~XmppProbe() override
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        m_client.disconnect();
+    }
+
+    bool connected() const { return m_connected; }
+
+    // Enter a room under a nickname (asking for its history).
+    void join(const QString& room, const QString& nick)
+    {
+        post([this, room, nick] {
+            auto* presence = new gloox::Tag("presence");
+            presence->addAttribute("to", (room + kMuc + QLatin1Char('/') + nick).toStdString());
+            new gloox::Tag(presence, "x", "xmlns", "http://jabber.org/protocol/muc");
+            m_client.send(presence);
+        });
+    }
+    void post(const QString& room, const QString& body)
+    {
+        post([this, room, body] {
+            gloox::Message message(gloox::Message::Groupchat, gloox::JID((room + kMuc).toStdString()),
+                body.toStdString());
+            m_client.send(message);
+        });
+    }
+    void listRooms()
+    {
+        post([this] { m_client.disco()->getDiscoItems(gloox::JID("muc.quorvel.test"), "", this, 0); });
+    }
+
+    // What came back, one line each: "joined ROOM", "refused ROOM CONDITION",
+    // "error ROOM CONDITION", "message ROOM BODY", "rooms A,B,...".
+    QStringList events() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_events;
+    }
+    bool has(const QString& line) const { return events().contains(line); }
+    bool hasStarting(const QString& start) const
+    {
+        const QStringList all = events();
+        return std::any_of(all.begin(), all.end(), [&](const QString& l) { return l.startsWith(start); });
+    }
+
+private:
+    static constexpr auto kMuc = "@muc.quorvel.test";
+
+    void post(std::function<void()> call)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_posted << std::move(call);
+    }
+    void runPosted()
+    {
+        QList<std::function<void()>> calls;
+        {
+            QMutexLocker locker(&m_mutex);
+            calls.swap(m_posted);
+        }
+        for (const auto& call : calls)
+            call();
+    }
+    void record(const QString& line)
+    {
+        QMutexLocker locker(&m_mutex);
+        m_events << line;
+    }
+    static QString condition(const gloox::Stanza& stanza)
+    {
+        const gloox::Error* error = stanza.error();
+        return error ? QString::number(error->error()) : QStringLiteral("?");
+    }
+
+    void onConnect() override { m_connected = true; }
+    void onDisconnect(gloox::ConnectionError) override { m_ended = true; }
+    bool onTLSConnect(const gloox::CertInfo& info) override { return info.status == gloox::CertOk; }
+    void handleMessage(const gloox::Message& message, gloox::MessageSession*) override
+    {
+        const QString room = QString::fromStdString(message.from().username());
+        if (message.subtype() == gloox::Message::Error)
+            record(QStringLiteral("error %1 %2").arg(room, condition(message)));
+        else if (!message.body().empty())
+            record(QStringLiteral("message %1 %2").arg(room, QString::fromStdString(message.body())));
+    }
+    void handlePresence(const gloox::Presence& presence) override
+    {
+        const QString room = QString::fromStdString(presence.from().username());
+        if (presence.subtype() == gloox::Presence::Error)
+            record(QStringLiteral("refused %1 %2").arg(room, condition(presence)));
+        else if (presence.from().resource() != "" && presence.from().server() == "muc.quorvel.test")
+            record(QStringLiteral("joined ") + room);
+    }
+    void handleDiscoInfo(const gloox::JID&, const gloox::Disco::Info&, int) override { }
+    void handleDiscoItems(const gloox::JID&, const gloox::Disco::Items& items, int) override
+    {
+        QStringList rooms;
+        for (const gloox::Disco::Item* item : items.items())
+            rooms << QString::fromStdString(item->jid().username());
+        rooms.sort();
+        record(QStringLiteral("rooms ") + rooms.join(QLatin1Char(',')));
+    }
+    void handleDiscoError(const gloox::JID&, const gloox::Error*, int) override { record(QStringLiteral("rooms-error")); }
+
+    gloox::Client m_client;
+    std::thread m_thread;
+    std::atomic_bool m_stop { false };
+    std::atomic_bool m_ended { false };
+    std::atomic_bool m_connected { false };
+    mutable QMutex m_mutex;
+    QStringList m_events;
+    QList<std::function<void()>> m_posted;
+};
+
 } // namespace
 
 class TestStandin : public QObject
@@ -95,6 +269,7 @@ private slots:
     void initTestCase();
 
     void accountsArePrinted();
+    void accountsUseTheClientsNames();
     void textMessageBetweenTwoSeededUsers();
     void wrongPasswordIsRefused();
     void servicesNeedALogin();
@@ -102,13 +277,24 @@ private slots:
     void directoryAsTheClientReadsIt();
     void roomHistoryOnlyForMembers_data();
     void roomHistoryOnlyForMembers();
-    // Last: it stops the stand-in.
+    void servicesTheClientCalls();
+    void customerServiceRooms();
+    void roomListNamesTheUsersRooms();
+    void nonMemberCannotJoinReadOrPost();
+    void roomsCannotBeClaimed_data();
+    void roomsCannotBeClaimed();
+    void historyNamesTheRealSender();
+    // Last: they stop the stand-in.
     void childrenEndWithTheStandin();
+    void restartKeepsPortsAndClearsAStaleProsody();
 
 private:
     std::unique_ptr<Child> client(const QStringList& arguments, QTemporaryDir& home);
-    bool restLogin(const Account& account);
+    bool restLogin(const Account& account, LoginRespBody* body = nullptr);
     QString smsCodeFor(const QString& phone, int seen);
+    // A raw XMPP client logged in as the seeded user.
+    std::unique_ptr<XmppProbe> probe(const QString& userName);
+    QString id(const QString& userName) const { return m_ids.value(userName); }
 
     TestHome m_home;
     QTemporaryDir m_state;
@@ -116,6 +302,9 @@ private:
     QString m_apiUrl;
     QString m_caFile;
     QMap<QString, Account> m_accounts; // by user name
+    QMap<QString, QString> m_ids; // member ids (also chat names) by user name
+    quint16 m_imPort = 0;
+    QString m_group; // the business group the program is built for
 };
 
 void TestStandin::initTestCase()
@@ -142,9 +331,27 @@ void TestStandin::initTestCase()
         m_accounts.insert(m.captured(1), Account { m.captured(1), m.captured(2), m.captured(3) });
     }
 
+    m_imPort = static_cast<quint16>(object.value(QStringLiteral("imPort")).toInt());
+    m_group = object.value(QStringLiteral("group")).toString();
+
     QVERIFY(m_home.writeFile(
         QString::fromLatin1(HVConfiger::kConfigFile), QStringLiteral("[General]\nApiUrl=%1\n").arg(m_apiUrl).toUtf8()));
     HVConfiger::instance()->init(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
+    for (const Account& account : qAsConst(m_accounts)) {
+        LoginRespBody body;
+        QVERIFY(restLogin(account, &body));
+        m_ids.insert(account.userName, body.user.buID);
+    }
+}
+
+std::unique_ptr<XmppProbe> TestStandin::probe(const QString& userName)
+{
+    LoginRespBody body;
+    if (!restLogin(m_accounts.value(userName), &body))
+        return nullptr;
+    // The password the client sends after a login.
+    const QString password = QStringLiteral("_2|QUORVEL.TEST####PC####") + body.imToken;
+    return std::make_unique<XmppProbe>(body.user.jid, password, m_imPort, m_caFile);
 }
 
 std::unique_ptr<Child> TestStandin::client(const QStringList& arguments, QTemporaryDir& home)
@@ -157,12 +364,14 @@ std::unique_ptr<Child> TestStandin::client(const QStringList& arguments, QTempor
     return child;
 }
 
-bool TestStandin::restLogin(const Account& account)
+bool TestStandin::restLogin(const Account& account, LoginRespBody* body)
 {
     ApiResponse<LoginRespBody> reply;
     ApiService::instance()->login(account.userName, account.password, &reply);
     if (!reply.isSuccess())
         return false;
+    if (body)
+        *body = reply.body;
     SessionData::setUserInfo(reply.body.user);
     SessionData::setAccessToken(reply.body.accessToken);
     return true;
@@ -189,6 +398,25 @@ void TestStandin::accountsArePrinted()
     QCOMPARE(passwords.size(), 4);
     QVERIFY(m_accounts.contains(QStringLiteral("zhangwei")));
     QVERIFY(m_accounts.contains(QStringLiteral("wangfang")));
+    // Names a user can type into the login window.
+    const QRegularExpression loginName(QStringLiteral("^[0-9A-Za-z]{6,11}$"));
+    for (const Account& account : qAsConst(m_accounts))
+        QVERIFY2(loginName.match(account.userName).hasMatch(), qPrintable(account.userName));
+}
+
+void TestStandin::accountsUseTheClientsNames()
+{
+    // The program is built for one business group and names its users
+    // "<member id>a<group>" in chat; the stand-in's accounts, rooms and
+    // history use those names, which its login replies hand out.
+    const QString group = m_group;
+    QVERIFY(!group.isEmpty());
+    LoginRespBody body;
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei")), &body));
+    QCOMPARE(body.user.buID, QStringLiteral("bu1001a") + group);
+    QCOMPARE(body.user.jid, QStringLiteral("bu1001a%1@quorvel.test").arg(group));
+    auto zhang = probe(QStringLiteral("zhangwei"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->connected(), kChatMs);
 }
 
 void TestStandin::textMessageBetweenTwoSeededUsers()
@@ -216,12 +444,12 @@ void TestStandin::textMessageBetweenTwoSeededUsers()
     // it goes out and by the receiver as it arrives.
     const QString room = QStringLiteral("organ_0_102_101_1003_1001");
     a->write(QStringLiteral("send %1 e2e-1 王经理，刹车片明天到货").arg(room));
-    const QString first = QStringLiteral("stored %1 e2e-1 bu1001 王经理，刹车片明天到货").arg(room);
+    const QString first = QStringLiteral("stored %1 e2e-1 %2 王经理，刹车片明天到货").arg(room, id("zhangwei"));
     QTRY_VERIFY2_WITH_TIMEOUT(a->hasLine(first), qPrintable(a->report()), kChatMs);
     QTRY_VERIFY2_WITH_TIMEOUT(b->hasLine(first), qPrintable(b->report()), kChatMs);
 
     b->write(QStringLiteral("send %1 e2e-2 收到，谢谢").arg(room));
-    const QString second = QStringLiteral("stored %1 e2e-2 bu1003 收到，谢谢").arg(room);
+    const QString second = QStringLiteral("stored %1 e2e-2 %2 收到，谢谢").arg(room, id("wangfang"));
     QTRY_VERIFY2_WITH_TIMEOUT(b->hasLine(second), qPrintable(b->report()), kChatMs);
     QTRY_VERIFY2_WITH_TIMEOUT(a->hasLine(second), qPrintable(a->report()), kChatMs);
 
@@ -231,7 +459,7 @@ void TestStandin::textMessageBetweenTwoSeededUsers()
     ApiService::instance()->getRoomMsgRecords(room, 2, false, &history);
     QVERIFY2(history.isSuccess(), qPrintable(history.getReturnMsg()));
     QCOMPARE(history.body.msgList.size(), 2);
-    QCOMPARE(history.body.msgList.at(0).sengderJid, QStringLiteral("bu1003@quorvel.test"));
+    QCOMPARE(history.body.msgList.at(0).sengderJid, id("wangfang") + QStringLiteral("@quorvel.test"));
     QVERIFY(history.body.msgList.at(0).body.contains(QStringLiteral("收到，谢谢")));
     QVERIFY(history.body.msgList.at(1).body.contains(QStringLiteral("刹车片明天到货")));
 
@@ -261,7 +489,7 @@ void TestStandin::servicesNeedALogin()
     QCOMPARE(config.getReturnCode(), QStringLiteral("401"));
     QVERIFY(config.body.oss.accessKeySecret.isEmpty());
 
-    QVERIFY(restLogin(m_accounts.value(QStringLiteral("lina"))));
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("lina01"))));
     ApiService::instance()->getAppConfig(&config);
     QVERIFY2(config.isSuccess(), qPrintable(config.getReturnMsg()));
     QCOMPARE(config.body.im.imIp, QStringLiteral("127.0.0.1"));
@@ -273,7 +501,7 @@ void TestStandin::servicesNeedALogin()
     ApiResponse<LoginRespBody> again;
     ApiService::instance()->login(QString(), QString(), &again);
     QVERIFY2(again.isSuccess(), qPrintable(again.getReturnMsg()));
-    QCOMPARE(again.body.user.buID, QStringLiteral("bu1002"));
+    QCOMPARE(again.body.user.buID, id("lina01"));
 
     // A logged-out token is refused again.
     ApiResponse<void*> logout;
@@ -308,7 +536,7 @@ void TestStandin::smsCodeWorksOnce()
     ApiResponse<LoginRespBody> first;
     ApiService::instance()->loginByVerifyCode(liu.phone, codes.body.verId, code, &first);
     QVERIFY2(first.isSuccess(), qPrintable(first.getReturnMsg()));
-    QCOMPARE(first.body.user.buID, QStringLiteral("bu1004"));
+    QCOMPARE(first.body.user.buID, id("liuyang"));
     QVERIFY(!first.body.imToken.isEmpty());
 
     ApiResponse<LoginRespBody> again;
@@ -329,7 +557,7 @@ void TestStandin::directoryAsTheClientReadsIt()
     QStringList people;
     for (const FriendUser& user : qAsConst(friends.body.friends.first().users))
         people << user.buID;
-    QCOMPARE(people, (QStringList { "bu1003", "bu1004" }));
+    QCOMPARE(people, (QStringList { id("wangfang"), id("liuyang") }));
 
     // The own organisation's staff; another organisation's on request.
     ApiResponse<OrganMemberBody> staff;
@@ -337,14 +565,18 @@ void TestStandin::directoryAsTheClientReadsIt()
     QVERIFY(staff.isSuccess());
     QCOMPARE(staff.body.employeeList.size(), 2);
     QCOMPARE(staff.body.employeeList.first().organId, 101);
+    QVERIFY(!staff.body.employeeList.first().bindPhone.isEmpty());
+    // Another organisation's staff list names its people, not their phones.
     ApiResponse<OrganMemberBody> theirs;
     ApiService::instance()->getOrganEmployees(102, 0, 0, &theirs);
     QVERIFY(theirs.isSuccess());
     QCOMPARE(theirs.body.employeeList.size(), 2);
     QCOMPARE(theirs.body.employeeList.first().organId, 102);
+    for (const EmployeeExt& employee : qAsConst(theirs.body.employeeList))
+        QVERIFY(employee.bindPhone.isEmpty());
 
     ApiResponse<SessionUserInfo> user;
-    ApiService::instance()->getSessionUserInfoByBuId(QStringLiteral("bu1004"), &user);
+    ApiService::instance()->getSessionUserInfoByBuId(id("liuyang"), &user);
     QVERIFY(user.isSuccess());
     QCOMPARE(user.body.userId, 1004);
     QCOMPARE(user.body.organAbbr, QStringLiteral("江南配件"));
@@ -365,7 +597,7 @@ void TestStandin::roomHistoryOnlyForMembers_data()
 
     // Rooms the chat test leaves alone.
     const QString liLiu = QStringLiteral("organ_0_102_101_1004_1002");
-    QTest::newRow("member of an organisation chat") << "lina" << liLiu << 1;
+    QTest::newRow("member of an organisation chat") << "lina01" << liLiu << 1;
     QTest::newRow("other member of it") << "liuyang" << liLiu << 1;
     QTest::newRow("outsider") << "zhangwei" << liLiu << -1;
     QTest::newRow("group chat") << "liuyang"
@@ -400,6 +632,190 @@ void TestStandin::roomHistoryOnlyForMembers()
     }
 }
 
+void TestStandin::servicesTheClientCalls()
+{
+    // What a customer's program asks at login, when chat comes up and on
+    // the customer-service row, in single-group mode: all answered.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    const int group = m_group.toInt();
+    ApiResponse<GrpAdBody> ads;
+    ApiService::instance()->getGroupAds(group, &ads);
+    QVERIFY2(ads.isSuccess(), qPrintable(ads.getReturnMsg()));
+    ApiResponse<QString> room;
+    ApiService::instance()->getGroupServiceRoomId(group, &room);
+    QVERIFY2(room.isSuccess(), qPrintable(room.getReturnMsg()));
+    ApiResponse<ServiceRespBody> agent;
+    ApiService::instance()->requestServiceAgent(group, &agent);
+    QVERIFY2(agent.isSuccess(), qPrintable(agent.getReturnMsg()));
+    ApiResponse<GroupServiceStaffInfoListBody> staff;
+    ApiService::instance()->getGroupServiceStaff(group, &staff);
+    QVERIFY2(staff.isSuccess(), qPrintable(staff.getReturnMsg()));
+    // The names of the conversations the list shows.
+    ApiResponse<SessionListBody> names;
+    ApiService::instance()->getSessionInfos(
+        { qMakePair(1, id("wangfang")), qMakePair(3, QStringLiteral("jzt_1_standin_partners")) }, &names);
+    QVERIFY2(names.isSuccess(), qPrintable(names.getReturnMsg()));
+    QVERIFY(!names.body.sessionInfoList.isEmpty());
+    QCOMPARE(names.body.sessionInfoList.first().name, QStringLiteral("王芳"));
+    QVERIFY(!m_standin.output().contains(QLatin1String("no such service here: gp")));
+    QVERIFY(!m_standin.output().contains(QLatin1String("no such service here: grpad")));
+}
+
+void TestStandin::customerServiceRooms()
+{
+    // The customer's room of the group, which the chat service and the
+    // room service both know: the customer and the seeded agent.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    ApiResponse<QString> room;
+    ApiService::instance()->getGroupServiceRoomId(m_group.toInt(), &room);
+    QVERIFY(room.isSuccess());
+    const QString roomId = QStringLiteral("jzt_4_%1_%2").arg(m_group, id("zhangwei"));
+    QCOMPARE(room.body, roomId);
+
+    ApiResponse<ServiceRespBody> agent;
+    ApiService::instance()->requestServiceAgent(m_group.toInt(), &agent);
+    QCOMPARE(agent.body.userJId, id("lina01") + QStringLiteral("@quorvel.test"));
+
+    const QStringList expected { id("zhangwei"), id("lina01") };
+    for (const QString& user : { QStringLiteral("zhangwei"), QStringLiteral("lina01") }) {
+        QVERIFY(restLogin(m_accounts.value(user)));
+        ApiResponse<ChatRoomDetail> detail;
+        ApiService::instance()->getChatRoomDetail(roomId, 1, &detail);
+        QVERIFY2(detail.isSuccess(), qPrintable(user + QLatin1Char(' ') + detail.getReturnMsg()));
+        QStringList members;
+        for (const ChatMemberInfo& member : qAsConst(detail.body.list))
+            members << member.buId;
+        QCOMPARE(members, expected);
+    }
+    // The agent's list of sessions names the same room.
+    ApiResponse<ServiceSessionListBody> sessions;
+    ApiService::instance()->getServiceSessions(&sessions);
+    QVERIFY(sessions.isSuccess());
+    QStringList rooms;
+    for (const ServiceSession& session : qAsConst(sessions.body.list))
+        rooms << session.roomId;
+    QVERIFY2(rooms.contains(roomId), qPrintable(rooms.join(QLatin1Char(' '))));
+
+    // Another customer is no member of it.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("wangfang"))));
+    ApiResponse<ChatRoomDetail> outsider;
+    ApiService::instance()->getChatRoomDetail(roomId, 1, &outsider);
+    QCOMPARE(outsider.getReturnCode(), QStringLiteral("403"));
+}
+
+void TestStandin::roomListNamesTheUsersRooms()
+{
+    // The chat service's room list, as the program asks it at login.
+    auto liu = probe(QStringLiteral("liuyang"));
+    QTRY_VERIFY_WITH_TIMEOUT(liu->connected(), kChatMs);
+    liu->listRooms();
+    QTRY_VERIFY_WITH_TIMEOUT(liu->hasStarting(QStringLiteral("rooms")), kChatMs);
+    QVERIFY2(liu->has(QStringLiteral("rooms jzt_1_standin_partners,organ_0_102_101_1004_1002")),
+        qPrintable(liu->events().join(QLatin1Char('\n'))));
+}
+
+void TestStandin::nonMemberCannotJoinReadOrPost()
+{
+    const QString room = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
+    auto liu = probe(QStringLiteral("liuyang"));
+    auto zhang = probe(QStringLiteral("zhangwei"));
+    QTRY_VERIFY_WITH_TIMEOUT(liu->connected() && zhang->connected(), kChatMs);
+
+    // A member's words in the room, for anyone who may read them.
+    zhang->join(room, id("zhangwei"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("joined ") + room), kChatMs);
+    zhang->post(room, QStringLiteral("only for members"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("message %1 only for members").arg(room)), kChatMs);
+
+    // The outsider cannot enter (so reads no history) ...
+    liu->join(room, id("liuyang"));
+    QTRY_VERIFY_WITH_TIMEOUT(liu->hasStarting(QStringLiteral("refused ") + room), kChatMs);
+    QVERIFY2(!liu->has(QStringLiteral("joined ") + room), qPrintable(liu->events().join(QLatin1Char('\n'))));
+    // ... nor post: the room refuses, no member sees it, the history lacks it.
+    liu->post(room, QStringLiteral("intruder"));
+    QTRY_VERIFY_WITH_TIMEOUT(liu->hasStarting(QStringLiteral("error ") + room), kChatMs);
+    // A second message from the member marks the point where the first
+    // would have arrived.
+    zhang->post(room, QStringLiteral("still private"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("message %1 still private").arg(room)), kChatMs);
+    const QStringList seen = zhang->events() + liu->events();
+    QVERIFY2(!seen.contains(QStringLiteral("message %1 intruder").arg(room)), qPrintable(seen.join('\n')));
+    QVERIFY(!liu->hasStarting(QStringLiteral("message ") + room));
+
+    // Nor can it make the room of two others, or another customer's
+    // service room, before they do.
+    const QString others = QStringLiteral("organ_0_102_101_1003_1002"); // 李娜 and 王芳
+    const QString service = QStringLiteral("jzt_4_%1_%2").arg(m_group, id("zhangwei"));
+    for (const QString& target : { others, service }) {
+        liu->join(target, id("liuyang"));
+        QTRY_VERIFY_WITH_TIMEOUT(liu->hasStarting(QStringLiteral("refused ") + target), kChatMs);
+        QVERIFY(!liu->has(QStringLiteral("joined ") + target));
+    }
+
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    ApiResponse<MsgRecordsBody> history;
+    ApiService::instance()->getRoomMsgRecords(room, 50, false, &history);
+    QVERIFY(history.isSuccess());
+    for (const MsgRecord& record : qAsConst(history.body.msgList))
+        QVERIFY(!record.body.contains(QLatin1String("intruder")));
+}
+
+void TestStandin::roomsCannotBeClaimed_data()
+{
+    QTest::addColumn<QString>("roomId");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("a new id") << QStringLiteral("jzt_1_claim_new") << true;
+    QTest::newRow("the room the caller holds") << QStringLiteral("jzt_1_claim_mine") << true;
+    QTest::newRow("a room another user holds") << QStringLiteral("jzt_1_claim_theirs") << false;
+    QTest::newRow("a seeded room") << QStringLiteral("jzt_1_standin_partners") << false;
+    QTest::newRow("an organisation chat") << QStringLiteral("organ_0_102_101_1003_1001") << false;
+    QTest::newRow("another's service room") << QStringLiteral("jzt_0_") + id("wangfang") << false;
+}
+
+void TestStandin::roomsCannotBeClaimed()
+{
+    QFETCH(QString, roomId);
+    QFETCH(bool, accepted);
+
+    // Rooms made on the chat server first, by the caller and by another.
+    auto zhang = probe(QStringLiteral("zhangwei"));
+    auto wang = probe(QStringLiteral("wangfang"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->connected() && wang->connected(), kChatMs);
+    const QString mine = QStringLiteral("jzt_1_claim_mine");
+    const QString theirs = QStringLiteral("jzt_1_claim_theirs");
+    zhang->join(mine, id("zhangwei"));
+    wang->join(theirs, id("wangfang"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->hasStarting(QStringLiteral("joined ") + mine), kChatMs);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->hasStarting(QStringLiteral("joined ") + theirs), kChatMs);
+
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    ApiResponse<GroupChat> reply;
+    ApiService::instance()->createChatRoom(roomId, QStringLiteral("claimed"), id("liuyang"), id("zhangwei"), 0, &reply);
+    QCOMPARE(reply.isSuccess(), accepted);
+}
+
+void TestStandin::historyNamesTheRealSender()
+{
+    // A member posting under another member's name as his nickname.
+    const QString room = QStringLiteral("jzt_1_standin_partners");
+    auto zhang = probe(QStringLiteral("zhangwei"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->connected(), kChatMs);
+    zhang->join(room, id("wangfang"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("joined ") + room), kChatMs);
+    zhang->post(room, QStringLiteral("who wrote this"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("message %1 who wrote this").arg(room)), kChatMs);
+
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("liuyang"))));
+    ApiResponse<MsgRecordsBody> history;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (ApiService::instance()->getRoomMsgRecords(room, 1, false, &history), history.isSuccess()
+            && !history.body.msgList.isEmpty() && history.body.msgList.first().body == "who wrote this"),
+        kChatMs);
+    QCOMPARE(history.body.msgList.first().sengderJid, id("zhangwei") + QStringLiteral("@quorvel.test"));
+    QCOMPARE(history.body.msgList.first().senderName, QStringLiteral("张伟"));
+}
+
 void TestStandin::childrenEndWithTheStandin()
 {
     QFile pidFile(m_state.filePath(QStringLiteral("prosody/prosody.pid")));
@@ -414,6 +830,46 @@ void TestStandin::childrenEndWithTheStandin()
     QCOMPARE(m_standin.process().exitCode(), 0);
     QVERIFY2(::kill(prosody, 0) != 0, "prosody outlived the stand-in");
     QVERIFY(!QFile::exists(m_state.filePath(QStringLiteral("standin.json"))));
+}
+
+void TestStandin::restartKeepsPortsAndClearsAStaleProsody()
+{
+    const auto prosodyPid = [this] {
+        QFile file(m_state.filePath(QStringLiteral("prosody/prosody.pid")));
+        return file.open(QIODevice::ReadOnly) ? static_cast<pid_t>(file.readAll().trimmed().toLongLong()) : 0;
+    };
+    const auto startAgain = [this](Child& standin) {
+        standin.start({ QStringLiteral("--state"), m_state.path() });
+        return QTest::qWaitFor([&] { return standin.hasLine(QStringLiteral("ready")); }, kStartMs);
+    };
+
+    // Same state, same addresses: a client configured before still reaches it.
+    Child second(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startAgain(second), qPrintable(second.report()));
+    QFile info(m_state.filePath(QStringLiteral("standin.json")));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
+    QCOMPARE(object.value(QStringLiteral("apiUrl")).toString(), m_apiUrl);
+    QCOMPARE(object.value(QStringLiteral("imPort")).toInt(), int(m_imPort));
+
+    // Killed outright: its prosody ends with it.
+    const pid_t first = prosodyPid();
+    QVERIFY(first > 0);
+    QCOMPARE(::kill(first, 0), 0);
+    second.process().kill();
+    QVERIFY(second.process().waitForFinished(30000));
+    QTRY_VERIFY2_WITH_TIMEOUT(::kill(first, 0) != 0, "prosody outlived the killed stand-in", kChatMs);
+
+    // A prosody of this state left running: the next start ends it.
+    QProcess stale;
+    stale.start(QStringLiteral("prosody"),
+        { QStringLiteral("-F"), QStringLiteral("--config"), m_state.filePath(QStringLiteral("prosody/prosody.cfg.lua")) });
+    QVERIFY(stale.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(prosodyPid() == static_cast<pid_t>(stale.processId()), kChatMs);
+    Child third(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startAgain(third), qPrintable(third.report()));
+    QTRY_VERIFY2_WITH_TIMEOUT(stale.state() == QProcess::NotRunning, qPrintable(third.report()), kChatMs);
+    QVERIFY(prosodyPid() != static_cast<pid_t>(stale.processId()));
 }
 
 QTEST_GUILESS_MAIN(TestStandin)

@@ -1,6 +1,8 @@
 #include "FakeHttpServer.h"
 
 #include <QDeadlineTimer>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <civetweb.h>
@@ -36,7 +38,11 @@ const char* reasonPhrase(int status)
 } // namespace
 
 FakeHttpServer::FakeHttpServer()
+    : m_workers(std::make_unique<QThreadPool>())
 {
+    // As many as CivetWeb's request threads, each with a full-size stack.
+    m_workers->setMaxThreadCount(16);
+    m_workers->setStackSize(8 * 1024 * 1024);
     static std::once_flag once;
     std::call_once(once, [] { mg_init_library(MG_FEATURES_DEFAULT); });
 }
@@ -112,7 +118,15 @@ bool FakeHttpServer::sleepUnlessStopped(int ms)
 
 int FakeHttpServer::onRequest(mg_connection* connection, void* self)
 {
-    return static_cast<FakeHttpServer*>(self)->dispatch(connection);
+    auto* server = static_cast<FakeHttpServer*>(self);
+    QSemaphore done;
+    int status = 0;
+    server->m_workers->start([server, connection, &done, &status] {
+        status = server->dispatch(connection);
+        done.release();
+    });
+    done.acquire();
+    return status;
 }
 
 int FakeHttpServer::dispatch(mg_connection* connection)

@@ -8,6 +8,10 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <memory>
+
+class QThreadPool;
+
 struct mg_connection;
 struct mg_context;
 
@@ -70,6 +74,9 @@ private:
     static int onRequest(mg_connection* connection, void* self);
     int dispatch(mg_connection* connection);
 
+    // Requests are served on these threads: CivetWeb's own have small fixed
+    // stacks that instrumented builds overflow.
+    std::unique_ptr<QThreadPool> m_workers;
     mg_context* m_context = nullptr;
     quint16 m_port = 0;
     QMutex m_stopMutex;

@@ -8,6 +8,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace {
 
 quint16 freePort()
@@ -24,6 +27,13 @@ QString luaString(const QString& text)
     s.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
+
+// Asks the kernel to end the child with its parent.
+class ChildOfOwner final : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
+};
 
 } // namespace
 
@@ -73,7 +83,7 @@ bool ProsodyServer::prepare()
         m_error = m_certs.error;
         return false;
     }
-    m_port = freePort();
+    m_port = m_options.port != 0 ? m_options.port : freePort();
     if (m_port == 0) {
         m_error = QStringLiteral("no free port");
         return false;
@@ -158,7 +168,7 @@ bool ProsodyServer::start(int timeoutMs)
         return true;
     if (!prepare())
         return false;
-    m_process = std::make_unique<QProcess>();
+    m_process = std::make_unique<ChildOfOwner>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(filePath(QStringLiteral("stdout.log")), QIODevice::Append);
     m_process->start(QStringLiteral("prosody"), {QStringLiteral("-F"), QStringLiteral("--config"), configFile()});

@@ -34,6 +34,8 @@ public:
         // Keep config, data and certificates here instead of a temporary
         // folder (accounts then survive a restart of the owner).
         QString folder;
+        // The c2s port; 0 picks a free one.
+        quint16 port = 0;
     };
 
     ProsodyServer();
@@ -43,7 +45,8 @@ public:
     ProsodyServer& operator=(const ProsodyServer&) = delete;
 
     // Writes config and certificates on the first call, starts prosody and
-    // waits until the c2s port answers.
+    // waits until the c2s port answers. prosody ends with the thread that
+    // started it, also when its owner is killed before it can stop it.
     bool start(int timeoutMs = 20000);
     // Stops it (SIGTERM, then SIGKILL) and waits for the exit.
     void stop();
@@ -77,7 +80,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir; // only without Options::folder
     QString m_folder;
     TestCertificates m_certs;
-    std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QProcess> m_process; // a ChildOfOwner
     quint16 m_port = 0;
     bool m_prepared = false;
     QString m_error;

@@ -8,6 +8,8 @@
 #include "ConfigBody.h"
 #include "EmployeeExt.h"
 #include "FriendsBody.h"
+#include "GroupServiceStaffInfoListBody.h"
+#include "GrpAdBody.h"
 #include "GroupChat.h"
 #include "LatestNews.h"
 #include "LoginRespBody.h"
@@ -29,6 +31,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QUuid>
+
+#include <exception>
 
 namespace {
 
@@ -100,10 +104,16 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("rms002"), { &StandinRestServer::roomDetail, true } },
         { QStringLiteral("rms004"), { &StandinRestServer::roomHistory, true } },
         { QStringLiteral("cs001"), { &StandinRestServer::serviceRoomId, true } },
-        { QStringLiteral("cs002"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("cs002"), { &StandinRestServer::registerServiceRoom, true } },
         { QStringLiteral("cs003"), { &StandinRestServer::serviceAgent, true } },
         { QStringLiteral("cs008"), { &StandinRestServer::nothing, true } },
         { QStringLiteral("cs009"), { &StandinRestServer::serviceStaff, true } },
+        { QStringLiteral("gpcs001"), { &StandinRestServer::groupServiceRoomId, true } },
+        { QStringLiteral("gpcs002"), { &StandinRestServer::registerServiceRoom, true } },
+        { QStringLiteral("gpcs003"), { &StandinRestServer::serviceAgent, true } },
+        { QStringLiteral("gpcs008"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("gpcs009"), { &StandinRestServer::groupServiceStaff, true } },
+        { QStringLiteral("grpad306"), { &StandinRestServer::groupAds, true } },
         { QStringLiteral("cs011"), { &StandinRestServer::serviceSessions, true } },
         { QStringLiteral("cs012"), { &StandinRestServer::quickReplies, true } },
         { QStringLiteral("cs013"), { &StandinRestServer::nothing, true } },
@@ -173,6 +183,10 @@ QVariantMap StandinRestServer::dispatch(Call& call)
         return reply(QString::fromLatin1(kOk), QStringLiteral("成功"), result, reqSeq);
     } catch (const Refusal& refusal) {
         return reply(refusal.code, refusal.message, QVariant(), reqSeq);
+    } catch (const std::exception& fault) {
+        // A fault of one service must not take the community down.
+        m_log(QStringLiteral("service %1 failed: %2").arg(call.service, QString::fromUtf8(fault.what())));
+        return reply(QStringLiteral("500"), QStringLiteral("服务异常"), QVariant(), reqSeq);
     }
 }
 
@@ -370,8 +384,10 @@ QVariant StandinRestServer::userTelephone(const Call& call)
     if (!user)
         user = m_seed.userByBuId(uid.toString());
     QString telephone;
-    if (user)
+    if (user && acquainted(*call.user, *user))
         telephone = user->phone;
+    else if (user)
+        throw Refusal { QStringLiteral("403"), QStringLiteral("无权查看该用户的电话") };
     else if (uid.toInt() == -1)
         telephone = m_seed.organById(m_seed.group.ownerOrganId)->telephone;
     else
@@ -416,8 +432,13 @@ QVariant StandinRestServer::organEmployees(const Call& call)
     const int organId = call.param.value(QStringLiteral("queryOrganId"), call.user->organId).toInt();
     QVariantList list;
     for (const StandinSeed::User& user : m_seed.users) {
-        if (user.organId == organId)
-            list << employee(user);
+        if (user.organId != organId)
+            continue;
+        QVariantMap entry = employee(user);
+        // Another organisation's staff list names its people, not their phones.
+        if (organId != call.user->organId)
+            entry.remove(QStringLiteral("bindPhone"));
+        list << entry;
     }
     return QVariantMap { { QStringLiteral("employeeList"), list } };
 }
@@ -522,7 +543,11 @@ QVariant StandinRestServer::sessionInfos(const Call& call)
         }
         body.sessionInfoList << item;
     }
-    return body.toMap();
+    // The client never sends this record, so it has no map form of its own.
+    QVariantList list;
+    for (const SessionItem& item : qAsConst(body.sessionInfoList))
+        list << item.toMap();
+    return QVariantMap { { QStringLiteral("sessionInfoList"), list } };
 }
 
 QVariant StandinRestServer::createRoom(const Call& call)
@@ -540,10 +565,17 @@ QVariant StandinRestServer::createRoom(const Call& call)
         if (member && !room.members.contains(member->id))
             room.members << member->id;
     }
+    // A group chat's id is new, or names the room its creator already holds
+    // on the chat server: never a seeded room, an organisation chat, a
+    // customer-service room or a room another user holds.
+    StandinSeed::Room known;
+    const QString holder = heldBy(room.id);
+    if (findRoom(room.id, &known) || (!holder.isEmpty() && holder != jid(*call.user))
+        || room.id.startsWith(QLatin1String("organ_")) || room.id.startsWith(QLatin1String("jzt_0_"))
+        || room.id.startsWith(QLatin1String("jzt_4_")))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("群聊已存在") };
     {
         QMutexLocker locker(&m_mutex);
-        if (m_seed.roomById(room.id))
-            throw Refusal { QStringLiteral("500"), QStringLiteral("群聊已存在") };
         for (const StandinSeed::Room& existing : qAsConst(m_createdRooms)) {
             if (existing.id == room.id)
                 throw Refusal { QStringLiteral("500"), QStringLiteral("群聊已存在") };
@@ -567,12 +599,61 @@ bool StandinRestServer::findRoom(const QString& roomId, StandinSeed::Room* out) 
         *out = *seeded;
         return true;
     }
+    // A customer's service room: the customer and the agents.
+    for (const StandinSeed::User& user : m_seed.users) {
+        if (user.isCs
+            || (roomId != QLatin1String("jzt_0_") + user.buId && roomId != m_seed.serviceRoomId(user)))
+            continue;
+        *out = StandinSeed::Room { roomId, QString(), QStringLiteral("0"), { user.id }, {} };
+        for (const StandinSeed::User* agent : m_seed.agents())
+            out->members << agent->id;
+        return true;
+    }
+    // The private chat of any two seeded users.
+    for (const StandinSeed::User& a : m_seed.users) {
+        for (const StandinSeed::User& b : m_seed.users) {
+            if (a.id > b.id && StandinSeed::organRoomId(a, b) == roomId) {
+                *out = StandinSeed::Room { roomId, QString(), QStringLiteral("0"), { a.id, b.id }, {} };
+                return true;
+            }
+        }
+    }
     QMutexLocker locker(&m_mutex);
     for (const StandinSeed::Room& created : qAsConst(m_createdRooms)) {
         if (created.id == roomId) {
             *out = created;
             return true;
         }
+    }
+    return false;
+}
+
+QString StandinRestServer::heldBy(const QString& roomId) const
+{
+    QFile file(m_peers.heldFile);
+    if (m_peers.heldFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    QString owner;
+    while (!file.atEnd()) {
+        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
+        if (entry.value(QStringLiteral("room")).toString() == roomId && owner.isEmpty())
+            owner = entry.value(QStringLiteral("owner")).toString();
+    }
+    return owner;
+}
+
+bool StandinRestServer::acquainted(const StandinSeed::User& a, const StandinSeed::User& b) const
+{
+    if (a.organId == b.organId || a.isCs || b.isCs)
+        return true;
+    for (const StandinSeed::Room& room : m_seed.rooms) {
+        if (room.members.contains(a.id) && room.members.contains(b.id))
+            return true;
+    }
+    QMutexLocker locker(&m_mutex);
+    for (const StandinSeed::Room& room : qAsConst(m_createdRooms)) {
+        if (room.members.contains(a.id) && room.members.contains(b.id))
+            return true;
     }
     return false;
 }
@@ -614,8 +695,10 @@ QList<MsgRecord> StandinRestServer::archivedRecords(const QString& roomId) const
         const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
         if (entry.value(QStringLiteral("room")).toString() != roomId)
             continue;
-        const StandinSeed::User* sender = m_seed.userByBuId(entry.value(QStringLiteral("nick")).toString());
-        if (!sender)
+        // The sender's real address, never the nickname a client chose.
+        const QString from = entry.value(QStringLiteral("from")).toString();
+        const StandinSeed::User* sender = m_seed.userByBuId(from.section(QLatin1Char('@'), 0, 0));
+        if (!sender || jid(*sender) != from)
             continue;
         MsgRecord record;
         record.timePeg = static_cast<qint64>(entry.value(QStringLiteral("ts")).toDouble());
@@ -649,7 +732,8 @@ QVariant StandinRestServer::roomHistory(const Call& call)
             { "organId", QString::number(sender->organId) }, { "organName", organ ? organ->name : QString() },
             { "organAbbr", organ ? organ->abbr : QString() }, { "unionName", QString() }, { "unionId", QString() } };
         const QJsonObject message { { "type", "text" },
-            { "sendMsgKey", QStringLiteral("standin-%1-%2").arg(room.id).arg(++serial) },
+            // Keyed as clients key their own: the sender's id first.
+            { "sendMsgKey", QStringLiteral("%1_standin-%2-%3").arg(sender->buId, room.id).arg(++serial) },
             { "content", QJsonObject { { "text", entry.text } } }, { "user", user } };
         MsgRecord record;
         record.timePeg = m_startMs - entry.minutesAgo * 60 * 1000;
@@ -693,7 +777,27 @@ QVariant StandinRestServer::roomHistory(const Call& call)
 
 QVariant StandinRestServer::serviceRoomId(const Call& call)
 {
-    return QVariantMap { { QStringLiteral("roomId"), m_seed.serviceRoomPrefix + call.user->buId } };
+    // Agents serve the rooms of others and have none of their own.
+    const QString roomId = call.user->isCs ? QString() : QStringLiteral("jzt_0_") + call.user->buId;
+    return QVariantMap { { QStringLiteral("roomId"), roomId } };
+}
+
+QVariant StandinRestServer::groupServiceRoomId(const Call& call)
+{
+    if (call.param.value(QStringLiteral("grpId")).toInt() != m_seed.group.id)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("商圈不存在") };
+    const QString roomId = call.user->isCs ? QString() : m_seed.serviceRoomId(*call.user);
+    return QVariantMap { { QStringLiteral("roomId"), roomId } };
+}
+
+QVariant StandinRestServer::registerServiceRoom(const Call& call)
+{
+    // Every customer has a room already; only that one is accepted.
+    const QString roomId = call.param.value(QStringLiteral("roomId")).toString();
+    if (m_seed.serviceRoomCustomer(roomId) != call.user
+        && roomId != QLatin1String("jzt_0_") + call.user->buId)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("客服会话已存在") };
+    return QVariant();
 }
 
 QVariant StandinRestServer::serviceAgent(const Call&)
@@ -730,6 +834,30 @@ QVariant StandinRestServer::serviceStaff(const Call&)
     return body.toMap();
 }
 
+QVariant StandinRestServer::groupServiceStaff(const Call& call)
+{
+    GroupServiceStaffInfoListBody body;
+    for (const StandinSeed::User* user : m_seed.agents()) {
+        GroupServiceStaffInfo staff;
+        staff.staffName = user->staffName;
+        staff.nickName = user->nickName;
+        staff.id = user->id;
+        staff.grpId = call.param.value(QStringLiteral("grpId")).toInt();
+        staff.organId = user->organId;
+        staff.employeeId = user->id;
+        staff.userId = user->id;
+        staff.jid = jid(*user);
+        body.list << staff;
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::groupAds(const Call&)
+{
+    // No advertisements in this community.
+    return GrpAdBody().toMap();
+}
+
 QVariant StandinRestServer::serviceSessions(const Call& call)
 {
     ServiceSessionListBody body;
@@ -743,7 +871,7 @@ QVariant StandinRestServer::serviceSessions(const Call& call)
         session.nickName = user.nickName;
         session.organAbbr = organ ? organ->abbr : QString();
         session.id = user.id;
-        session.roomId = m_seed.serviceRoomPrefix + user.buId;
+        session.roomId = m_seed.serviceRoomId(user);
         session.organId = user.organId;
         session.userId = user.id;
         session.csUId = call.user->id;

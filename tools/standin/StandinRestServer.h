@@ -30,6 +30,8 @@ public:
         QString ossImageHost;
         // Room messages as prosody archives them, one JSON object a line.
         QString archiveFile;
+        // Rooms clients created on the chat server, with their owners.
+        QString heldFile;
     };
 
     // log receives the lines a person at the console needs (SMS codes).
@@ -86,8 +88,12 @@ private:
     QVariant roomHistory(const Call& call);
     // Customer service.
     QVariant serviceRoomId(const Call& call);
+    QVariant groupServiceRoomId(const Call& call);
+    QVariant registerServiceRoom(const Call& call);
     QVariant serviceAgent(const Call& call);
     QVariant serviceStaff(const Call& call);
+    QVariant groupServiceStaff(const Call& call);
+    QVariant groupAds(const Call& call);
     QVariant serviceSessions(const Call& call);
     QVariant quickReplies(const Call& call);
     // News and business groups.
@@ -98,9 +104,15 @@ private:
     QVariant businessGroupDetail(const Call& call);
     QVariant businessGroupMembers(const Call& call);
 
-    // Seeded or made by a client through the service.
+    // Seeded, made by a client through the service, a customer's service
+    // room or the organisation chat of two seeded users.
     bool findRoom(const QString& roomId, StandinSeed::Room* out) const;
+    // The owner's address of a room a client created on the chat server;
+    // empty when none did.
+    QString heldBy(const QString& roomId) const;
     QList<MsgRecord> archivedRecords(const QString& roomId) const;
+    // Whether the two users share an organisation or a room.
+    bool acquainted(const StandinSeed::User& a, const StandinSeed::User& b) const;
 
     QVariantMap loginBody(const StandinSeed::User& user);
     QVariantMap memberOf(const StandinSeed::User& user) const;

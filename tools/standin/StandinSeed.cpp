@@ -42,7 +42,7 @@ StandinSeed fixedData()
     seed.users = {
         { 1001, QStringLiteral("bu1001"), QStringLiteral("zhangwei"), QStringLiteral("13800001001"),
             QStringLiteral("张伟"), QStringLiteral("张伟"), 101, true, false, {}, {} },
-        { 1002, QStringLiteral("bu1002"), QStringLiteral("lina"), QStringLiteral("13800001002"), QStringLiteral("李娜"),
+        { 1002, QStringLiteral("bu1002"), QStringLiteral("lina01"), QStringLiteral("13800001002"), QStringLiteral("李娜"),
             QStringLiteral("李娜"), 101, false, true, {}, {} },
         { 1003, QStringLiteral("bu1003"), QStringLiteral("wangfang"), QStringLiteral("13800001003"),
             QStringLiteral("王芳"), QStringLiteral("王芳"), 102, true, false, {}, {} },
@@ -94,9 +94,43 @@ QString StandinSeed::organRoomId(const User& a, const User& b)
         .arg(std::min(a.id, b.id));
 }
 
-bool StandinSeed::load(const QString& accountsFile, StandinSeed* out, QString* error)
+QString StandinSeed::serviceRoomId(const User& customer) const
+{
+    if (singleGroup.isEmpty())
+        return QStringLiteral("jzt_0_") + customer.buId;
+    return QStringLiteral("jzt_4_%1_%2").arg(group.id).arg(customer.buId);
+}
+
+const StandinSeed::User* StandinSeed::serviceRoomCustomer(const QString& id) const
+{
+    for (const User& user : users) {
+        if (!user.isCs && serviceRoomId(user) == id)
+            return &user;
+    }
+    return nullptr;
+}
+
+QList<const StandinSeed::User*> StandinSeed::agents() const
+{
+    QList<const User*> out;
+    for (const User& user : users) {
+        if (user.isCs)
+            out << &user;
+    }
+    return out;
+}
+
+bool StandinSeed::load(const QString& accountsFile, const QString& singleGroup, StandinSeed* out, QString* error)
 {
     StandinSeed seed = fixedData();
+    seed.singleGroup = singleGroup;
+    if (!singleGroup.isEmpty()) {
+        for (User& user : seed.users)
+            user.buId += QLatin1Char('a') + singleGroup;
+        // The clients' business group is the community's.
+        if (singleGroup.toInt() > 0)
+            seed.group.id = singleGroup.toInt();
+    }
     addRooms(seed);
 
     QJsonObject stored;
@@ -111,7 +145,9 @@ bool StandinSeed::load(const QString& accountsFile, StandinSeed* out, QString* e
 
     bool changed = false;
     for (User& user : seed.users) {
-        QJsonObject entry = stored.value(user.buId).toObject();
+        // Keyed by the user's number: the member id changes with the group.
+        const QString key = QStringLiteral("bu%1").arg(user.id);
+        QJsonObject entry = stored.value(key).toObject();
         if (entry.value(QStringLiteral("password")).toString().isEmpty()) {
             entry.insert(QStringLiteral("password"), newPassword());
             changed = true;
@@ -122,7 +158,7 @@ bool StandinSeed::load(const QString& accountsFile, StandinSeed* out, QString* e
         }
         user.password = entry.value(QStringLiteral("password")).toString();
         user.imToken = entry.value(QStringLiteral("imToken")).toString();
-        stored.insert(user.buId, entry);
+        stored.insert(key, entry);
     }
 
     if (changed) {

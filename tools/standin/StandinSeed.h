@@ -4,10 +4,13 @@
 #include <QString>
 #include <QStringList>
 
-// The stand-in community's data set: two organisations, four users, one
-// business group and a few rooms with history. Passwords and IM tokens are
-// made at the first start and kept in the state folder, so a client that
-// logged in once keeps working across restarts.
+// The stand-in community's data set: two organisations, four users (one of
+// them customer-service staff), one business group and a few rooms with
+// history. Passwords and IM tokens are made at the first start and kept in
+// the state folder, so a client that logged in once keeps working across
+// restarts. A client built for a single business group adds "a<group>" to its
+// member id wherever it names itself in chat; the seeded member ids carry it
+// too, so that accounts, rooms and history use the names clients use.
 struct StandinSeed
 {
     struct Organ
@@ -22,7 +25,7 @@ struct StandinSeed
     struct User
     {
         int id = 0; // the user's number ("id", the ext id)
-        QString buId; // the member id; also the XMPP user name
+        QString buId; // the member id as clients use it; also the XMPP user name
         QString userName; // login name
         QString phone; // bind phone, for the SMS-code login
         QString nickName;
@@ -81,11 +84,13 @@ struct StandinSeed
     QList<Room> rooms;
     QList<QuickReply> quickReplies;
     QList<News> news;
-    QString serviceRoomPrefix = QStringLiteral("jzt_0_");
+    // The business group the clients are built for; empty: none.
+    QString singleGroup;
 
-    // The fixed data set, with the secrets read from accountsFile or, on the
-    // first start, made and written there (owner-only).
-    static bool load(const QString& accountsFile, StandinSeed* out, QString* error);
+    // The fixed data set for clients of singleGroup, with the secrets read
+    // from accountsFile or, on the first start, made and written there
+    // (owner-only).
+    static bool load(const QString& accountsFile, const QString& singleGroup, StandinSeed* out, QString* error);
 
     const User* userById(int id) const;
     const User* userByBuId(const QString& buId) const;
@@ -96,4 +101,10 @@ struct StandinSeed
     // The organisation chat of two users: larger ids first, as the client
     // builds it.
     static QString organRoomId(const User& a, const User& b);
+    // A customer's own customer-service room: the business group's when
+    // clients are built for one, the platform's otherwise.
+    QString serviceRoomId(const User& customer) const;
+    // The customer whose service room id is, or null.
+    const User* serviceRoomCustomer(const QString& id) const;
+    QList<const User*> agents() const;
 };

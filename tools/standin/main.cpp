@@ -1,7 +1,8 @@
 // The local stand-in community: the business REST service over a seeded data
 // set, a prosody with TLS and accounts for the seeded users, and an object
 // store, all on 127.0.0.1. Runs until SIGINT or SIGTERM and stops its
-// children then.
+// children then; prosody also ends when the stand-in is killed. The ports are
+// kept in the state folder, so a client configured once stays pointed at it.
 #include "FakeOssServer.h"
 #include "ProsodyServer.h"
 #include "StandinRestServer.h"
@@ -18,6 +19,7 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTcpServer>
 #include <QTextStream>
 #include <QTimer>
 #include <QUuid>
@@ -25,6 +27,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -85,7 +88,7 @@ QString luaString(const QString& text)
     return QLatin1Char('"') + s + QLatin1Char('"');
 }
 
-// The seeded rooms for the prosody module that sets them up.
+// The seeded rooms and users for the prosody module that keeps the rooms.
 QByteArray roomList(const StandinSeed& seed)
 {
     QJsonArray rooms;
@@ -97,7 +100,64 @@ QByteArray roomList(const StandinSeed& seed)
         }
         rooms.append(QJsonObject { { "id", room.id }, { "title", room.title }, { "members", members } });
     }
-    return QJsonDocument(rooms).toJson();
+    QJsonObject users;
+    for (const StandinSeed::User& user : seed.users) {
+        users.insert(user.buId,
+            QJsonObject { { "id", user.id }, { "agent", user.isCs },
+                { "serviceRooms", QJsonArray { QStringLiteral("jzt_0_") + user.buId, seed.serviceRoomId(user) } } });
+    }
+    return QJsonDocument(QJsonObject { { "rooms", rooms }, { "users", users } }).toJson();
+}
+
+// Ports kept from the last run, by name.
+QJsonObject readPorts(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The stored port when it is still free, else 0 (a new one).
+quint16 usablePort(const QJsonObject& ports, const QString& name)
+{
+    const int port = ports.value(name).toInt();
+    if (port <= 0 || port > 65535)
+        return 0;
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+        complain(QStringLiteral("port %1 of the %2 service is taken; a new one is used").arg(port).arg(name));
+        return 0;
+    }
+    return static_cast<quint16>(port);
+}
+
+// A prosody left running on this state folder (the stand-in was killed
+// before it could stop it): the lock says no stand-in owns it any more.
+void endStaleProsody(const QString& folder)
+{
+    QFile pidFile(QDir(folder).filePath(QStringLiteral("prosody.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    const pid_t pid = static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong());
+    pidFile.close();
+    if (pid <= 0)
+        return;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!cmdline.open(QIODevice::ReadOnly))
+        return;
+    // Only a prosody of this folder's configuration, never another process
+    // that has the number now.
+    const QByteArray config = QDir(folder).filePath(QStringLiteral("prosody.cfg.lua")).toLocal8Bit();
+    const QList<QByteArray> arguments = cmdline.readAll().split('\0');
+    if (!arguments.contains(config))
+        return;
+    complain(QStringLiteral("ending the prosody (pid %1) a previous run left behind").arg(pid));
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 100 && ::kill(pid, 0) == 0; ++i)
+        ::usleep(100 * 1000);
+    if (::kill(pid, 0) == 0)
+        ::kill(pid, SIGKILL);
 }
 
 QString randomKey()
@@ -143,10 +203,13 @@ int main(int argc, char** argv)
         QStringLiteral("Port of the REST service (default: a free one)."), QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption domainOption(QStringLiteral("domain"), QStringLiteral("XMPP domain."),
         QStringLiteral("domain"), QStringLiteral("quorvel.test"));
+    const QCommandLineOption groupOption(QStringLiteral("group"),
+        QStringLiteral("The business group the clients are built for (empty: none)."), QStringLiteral("group"),
+        QStringLiteral(STANDIN_APP_GROUP));
     const QCommandLineOption fixturesOption(QStringLiteral("fixtures"),
         QStringLiteral("Folder of the prosody modules of this system."), QStringLiteral("folder"),
         QStringLiteral(STANDIN_FIXTURE_DIR));
-    parser.addOptions({ stateOption, portOption, domainOption, fixturesOption });
+    parser.addOptions({ stateOption, portOption, domainOption, groupOption, fixturesOption });
     parser.process(app);
 
     if (!parser.isSet(stateOption)) {
@@ -181,7 +244,8 @@ int main(int argc, char** argv)
 
     StandinSeed seed;
     QString error;
-    if (!StandinSeed::load(stateDir.filePath(QStringLiteral("accounts.json")), &seed, &error)) {
+    if (!StandinSeed::load(
+            stateDir.filePath(QStringLiteral("accounts.json")), parser.value(groupOption).trimmed(), &seed, &error)) {
         complain(error);
         return 1;
     }
@@ -192,17 +256,24 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const QString portsFile = stateDir.filePath(QStringLiteral("ports.json"));
+    const QJsonObject storedPorts = readPorts(portsFile);
+
     ProsodyServer::Options options;
     options.domain = domain;
     options.folder = stateDir.filePath(QStringLiteral("prosody"));
+    endStaleProsody(options.folder);
+    options.port = usablePort(storedPorts, QStringLiteral("xmpp"));
     options.fixtureDir = parser.value(fixturesOption);
     // Server time stamps and delivery reports; member lists on the rooms.
     options.fixtureModules = QStringList { QStringLiteral("hvstamp"), QStringLiteral("hvamp") };
     options.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
     options.mucModules = QStringList { QStringLiteral("hvroomitems"), QStringLiteral("standinrooms") };
     const QString archiveFile = stateDir.filePath(QStringLiteral("room-archive.jsonl"));
-    options.extraGlobal = QStringLiteral("standin_rooms_file = %1\nstandin_archive_file = %2")
-                              .arg(luaString(roomsFile), luaString(archiveFile));
+    const QString heldFile = stateDir.filePath(QStringLiteral("rooms-held.jsonl"));
+    options.extraGlobal
+        = QStringLiteral("standin_rooms_file = %1\nstandin_archive_file = %2\nstandin_held_file = %3")
+              .arg(luaString(roomsFile), luaString(archiveFile), luaString(heldFile));
     ProsodyServer prosody(options);
     for (const StandinSeed::User& user : seed.users) {
         if (!prosody.registerUser(user.buId, imPassword(domain, user.imToken))) {
@@ -217,7 +288,7 @@ int main(int argc, char** argv)
 
     // Fresh keys each run: clients read them with the application configuration.
     FakeOssServer oss(QStringLiteral("standin"), randomKey(), randomKey());
-    if (!oss.start()) {
+    if (!oss.start(usablePort(storedPorts, QStringLiteral("objects")))) {
         complain(QStringLiteral("the object store did not start"));
         return 1;
     }
@@ -232,15 +303,24 @@ int main(int argc, char** argv)
     peers.ossBucket = oss.bucket();
     peers.ossImageHost = QStringLiteral("127.0.0.1:%1").arg(oss.port());
     peers.archiveFile = archiveFile;
+    peers.heldFile = heldFile;
     StandinRestServer rest(seed, peers, &say);
-    if (!rest.start(static_cast<quint16>(restPort))) {
-        complain(QStringLiteral("the REST service did not start on port %1").arg(restPort));
+    const quint16 wantedRestPort
+        = restPort != 0 ? static_cast<quint16>(restPort) : usablePort(storedPorts, QStringLiteral("rest"));
+    if (!rest.start(wantedRestPort)) {
+        complain(QStringLiteral("the REST service did not start on port %1").arg(wantedRestPort));
+        return 1;
+    }
+    const QJsonObject ports { { "rest", rest.port() }, { "xmpp", prosody.port() }, { "objects", oss.port() } };
+    if (!writePrivate(portsFile, QJsonDocument(ports).toJson())) {
+        complain(QStringLiteral("cannot write %1").arg(portsFile));
         return 1;
     }
 
     // For scripts and tests: where the client is to be pointed.
     const QString infoFile = stateDir.filePath(QStringLiteral("standin.json"));
-    const QJsonObject info { { "apiUrl", rest.apiUrl() }, { "imCaFile", prosody.caFile() }, { "imDomain", domain },
+    const QJsonObject info { { "apiUrl", rest.apiUrl() }, { "group", seed.singleGroup },
+        { "imCaFile", prosody.caFile() }, { "imDomain", domain },
         { "imPort", prosody.port() }, { "ossEndpoint", oss.endpoint() },
         { "pid", static_cast<qint64>(QCoreApplication::applicationPid()) } };
     if (!writePrivate(infoFile, QJsonDocument(info).toJson())) {

@@ -1,14 +1,24 @@
 -- The community's rooms, on the multi-user-chat service:
+-- * rooms are members-only: only those affiliated with a room enter it,
+--   read its history and post in it;
 -- * a room message also goes to every connected resource of each member who
 --   is not in the room at that moment, so that the member's client learns of
 --   the room and joins it (members who are offline read the room's history
 --   when they join);
 -- * every room message is appended to the file named by standin_archive_file
---   (one JSON object a line: room, nick, body, ts in milliseconds), which the
---   REST service serves as the room's history;
+--   (one JSON object a line: room, from (the sender's real bare address),
+--   body, ts in milliseconds), which the REST service serves as the room's
+--   history;
+-- * every room a client creates is appended to standin_held_file (room,
+--   owner), so that the REST service never hands it to anyone else;
+-- * a client may create an organisation chat only as one of its two people,
+--   and a customer-service room only as its customer or as an agent;
+-- * the service's room list (disco#items on the service) names, for the
+--   asking user, the rooms that user belongs to;
 -- * the rooms listed in the JSON file named by standin_rooms_file
---   ([{"id": .., "title": .., "members": [user names]}]) exist from the
---   start: persistent, with their members affiliated.
+--   ({"rooms": [{"id", "title", "members": [user names]}], "users":
+--   {name: {"id", "agent", "serviceRooms"}}}) exist from the start:
+--   persistent, with their members affiliated.
 local st = require "util.stanza";
 local jid = require "util.jid";
 local json = require "util.json";
@@ -18,28 +28,40 @@ local time = require "util.time";
 
 local user_host = module.host:gsub("^muc%.", "");
 local archive_path = module:get_option_string("standin_archive_file");
+local held_path = module:get_option_string("standin_held_file");
 
-local function archive(room, stanza, body)
-	if not archive_path then return; end
-	local file, err = io.open(archive_path, "a");
+local users = {};
+
+local function append_line(path, record)
+	if not path then return; end
+	local file, err = io.open(path, "a");
 	if not file then
-		module:log("error", "cannot append to %s: %s", archive_path, err);
+		module:log("error", "cannot append to %s: %s", path, err);
 		return;
 	end
-	file:write(json.encode({
-		room = jid.node(room.jid);
-		nick = jid.resource(stanza.attr.from) or "";
-		body = body;
-		ts = math.floor(time.now() * 1000);
-	}), "\n");
+	file:write(json.encode(record), "\n");
 	file:close();
+end
+
+local function sender_of(room, stanza)
+	local occupant = room:get_occupant_by_nick(stanza.attr.from);
+	if occupant and occupant.bare_jid then return occupant.bare_jid; end
+	return nil;
 end
 
 module:hook("muc-broadcast-message", function(event)
 	local room, stanza = event.room, event.stanza;
 	local body = stanza:get_child_text("body");
 	if not body then return; end
-	archive(room, stanza, body);
+	local from = sender_of(room, stanza);
+	if from then
+		append_line(archive_path, {
+			room = jid.node(room.jid);
+			from = from;
+			body = body;
+			ts = math.floor(time.now() * 1000);
+		});
+	end
 	local present = {};
 	for _, occupant in room:each_occupant() do
 		for real_jid in occupant:each_session() do
@@ -61,6 +83,68 @@ module:hook("muc-broadcast-message", function(event)
 	-- nil: the room goes on to broadcast as usual
 end);
 
+-- Who may create a room of this name.
+local function may_create(room_node, creator)
+	local node = jid.node(creator);
+	local user = users[node];
+	if jid.host(creator) ~= user_host or not user then return false; end
+	local a, b = room_node:match("^organ_0_%d+_%d+_(%d+)_(%d+)$");
+	if room_node:match("^organ_0_") then
+		return a ~= nil and (tonumber(a) == user.id or tonumber(b) == user.id);
+	end
+	if room_node:match("^jzt_0_") or room_node:match("^jzt_4_") then
+		if user.agent then return true; end
+		for _, own in ipairs(user.serviceRooms or {}) do
+			if own == room_node then return true; end
+		end
+		return false;
+	end
+	return true;
+end
+
+module:hook("muc-room-pre-create", function(event)
+	local room, stanza = event.room, event.stanza;
+	local creator = jid.bare(stanza.attr.from);
+	if not may_create(jid.node(room.jid), creator) then
+		event.origin.send(st.error_reply(stanza, "auth", "forbidden", nil, room.jid));
+		return true;
+	end
+end, 10);
+
+-- After the service's defaults and the owner's affiliation.
+module:hook("muc-room-pre-create", function(event)
+	local room = event.room;
+	room:set_members_only(true);
+	append_line(held_path, { room = jid.node(room.jid), owner = jid.bare(event.stanza.attr.from) });
+end, -10);
+
+-- Members only, whatever a room's configuration says.
+module:hook("muc-occupant-pre-join", function(event)
+	local room, stanza = event.room, event.stanza;
+	if event.is_new_room then return; end
+	local affiliation = room:get_affiliation(stanza.attr.from);
+	if not affiliation or affiliation == "none" or affiliation == "outcast" then
+		event.origin.send(st.error_reply(stanza, "auth", "registration-required", nil, room.jid));
+		return true;
+	end
+end, 20);
+
+-- The rooms the asking user belongs to.
+module:hook("iq-get/host/http://jabber.org/protocol/disco#items:query", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	if stanza.tags[1].attr.node then return; end
+	local who = jid.bare(stanza.attr.from);
+	local reply = st.reply(stanza):query("http://jabber.org/protocol/disco#items");
+	for room in muc.each_room() do
+		local affiliation = room:get_affiliation(who);
+		if affiliation and affiliation ~= "none" and affiliation ~= "outcast" then
+			reply:tag("item", { jid = room.jid, name = room:get_name() }):up();
+		end
+	end
+	origin.send(reply);
+	return true;
+end, 10);
+
 local function seed_rooms()
 	local path = module:get_option_string("standin_rooms_file");
 	if not path then return; end
@@ -69,13 +153,16 @@ local function seed_rooms()
 		module:log("warn", "no room list at %s", path);
 		return;
 	end
-	local rooms = json.decode(file:read("*a")) or {};
+	local seed = json.decode(file:read("*a")) or {};
 	file:close();
-	for _, entry in ipairs(rooms) do
+	users = seed.users or {};
+	for _, entry in ipairs(seed.rooms or {}) do
 		local room_jid = entry.id .. "@" .. module.host;
 		local room = muc.get_room_from_jid(room_jid) or muc.create_room(room_jid);
 		if room then
 			room:set_persistent(true);
+			room:set_members_only(true);
+			room:set_hidden(true);
 			if entry.title and entry.title ~= "" then room:set_name(entry.title); end
 			for _, member in ipairs(entry.members or {}) do
 				local member_jid = member .. "@" .. user_host;
@@ -83,6 +170,13 @@ local function seed_rooms()
 					room:set_affiliation(true, member_jid, "member");
 				end
 			end
+			room:save(true);
+		end
+	end
+	-- Rooms clients made in an earlier run: members-only as well.
+	for room in muc.each_room() do
+		if not room:get_members_only() then
+			room:set_members_only(true);
 			room:save(true);
 		end
 	end
