@@ -21,7 +21,17 @@ function(quorvel_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(env "")
+  # A runtime folder of the test's own: the one-login lock files live there,
+  # so neither a client on this machine nor another test can hold its keys.
+  set(runtime ${CMAKE_BINARY_DIR}/test-runtime/${name})
+  file(MAKE_DIRECTORY ${runtime})
+  file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(env "XDG_RUNTIME_DIR=${runtime}")
+  if(QUORVEL_SANITIZE)
+    # Findings fail the test; leaks of the libraries' one-off allocations do not.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
   if("x11" IN_LIST T_LABELS)
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
   else()

@@ -270,7 +270,7 @@ void CChatViewBase::setTitleLines(QStringList lines, QString groupTag)
         const QString elided = GetElidedText(lines.at(0), m_ui->labelTitle->font(), kTitleWidth);
         m_ui->labelTitle->setText(elided);
         if (elided.endsWith(QChar(0x2026)))
-            m_ui->labelTitle->setToolTip(lines.at(0));
+            m_ui->labelTitle->setToolTip(PlainToolTip(lines.at(0)));
         m_ui->labelTitle->show();
         for (QWidget* w : std::initializer_list<QWidget*> {
                  m_ui->labelOrgan1, m_ui->labelNick1, m_ui->labelOrgan2, m_ui->labelNick2, m_ui->widgetSpace })
@@ -663,7 +663,7 @@ void CChatViewBase::OnSelQuickReply(int id)
     SessionData::countQuickReplyUse(id);
     for (const QuickReply& reply : SessionData::getQuickReplies()) {
         if (reply.id == id) {
-            m_ui->textEditSendMsg->setText(reply.content);
+            m_ui->textEditSendMsg->setPlainText(reply.content);
             return;
         }
     }

@@ -30,6 +30,7 @@ CStickMsgItem::CStickMsgItem(int type, QWidget* parent)
     m_avatar = new QLabel(this);
     m_avatar->setFixedSize(kAvatarSize, kAvatarSize);
     m_name = new QLabel(this);
+    m_name->setTextFormat(Qt::PlainText);
     m_role = new QLabel(this);
     m_role->setFixedSize(40, 18);
     m_role->setVisible(m_type == ServiceOrganType);
@@ -87,7 +88,7 @@ void CStickMsgItem::refresh()
         name = HVConfiger::instance()->getSingleGroup().isEmpty() ? QStringLiteral("锦栈通客服")
                                                                   : QStringLiteral("客服");
     m_name->setText(GetElidedText(name, m_name->font(), kNameWidth));
-    m_name->setToolTip(name);
+    m_name->setToolTip(PlainToolTip(name));
 
     m_role->setPixmap(QPixmap(organ.role != 0 ? QStringLiteral(":/Resources/friendpage/maintainer.png")
                                               : QStringLiteral(":/Resources/msgpage/purchasingagent.png")));

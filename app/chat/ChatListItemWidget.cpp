@@ -60,7 +60,9 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
     m_avatar->setFixedSize(40, 40);
     grid->addWidget(m_avatar, 0, 0, 2, 1);
 
+    // Names, previews and tags come from other users and the server.
     m_title = new QLabel(container);
+    m_title->setTextFormat(Qt::PlainText);
     m_title->setWordWrap(true);
     m_title->setStyleSheet(QStringLiteral("QLabel{color:#222222;font:13px;}"));
     m_time = new QLabel(container);
@@ -74,8 +76,10 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
     grid->addLayout(top, 0, 1);
 
     m_lastMessage = new QLabel(container);
+    m_lastMessage->setTextFormat(Qt::PlainText);
     m_lastMessage->setStyleSheet(QStringLiteral("QLabel{color:#999999;font:12px;}"));
     m_unionTag = new QLabel(container);
+    m_unionTag->setTextFormat(Qt::PlainText);
     m_unionTag->setFixedHeight(18);
     m_unionTag->setAlignment(Qt::AlignCenter);
     m_unionTag->setStyleSheet(QStringLiteral("QLabel{color:#FF8E45;border:1px solid #FF8E45;border-radius:3px;"
@@ -174,12 +178,12 @@ void ChatListItemWidget::updateTexts()
     const QString title = data->getTitle(m_item);
     const QString shown = GetElidedText(title, m_title->font(), m_title->width() * 2);
     m_title->setText(shown);
-    m_title->setToolTip(shown.endsWith(QChar(0x2026)) ? title : QString());
+    m_title->setToolTip(shown.endsWith(QChar(0x2026)) ? PlainToolTip(title) : QString());
 
     QString last = data->getLastMessage(m_item);
     last.remove(QLatin1Char('\r'));
     last.remove(QLatin1Char('\n'));
-    m_lastMessage->setToolTip(GetBreakText(last, kTipLineLength));
+    m_lastMessage->setToolTip(PlainToolTip(GetBreakText(last, kTipLineLength)));
     m_lastMessage->setText(
         QFontMetrics(m_lastMessage->font()).elidedText(last, Qt::ElideRight, m_lastMessage->width()));
 

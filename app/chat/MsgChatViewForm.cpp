@@ -31,6 +31,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* style, bool bol
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    // Titles carry names of users, organisations and rooms.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QLatin1String(style));
     QFont font = label->font();
     font.setPixelSize(pixelSize);
@@ -122,6 +124,7 @@ void msgchatview::setupUi(QWidget* form)
     horizontalLayout_3 = new QHBoxLayout();
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
     labelGroup = new QLabel(QStringLiteral("群组"), groupBoxTitle);
+    labelGroup->setTextFormat(Qt::PlainText);
     labelGroup->setObjectName(QStringLiteral("labelGroup"));
     labelGroup->setMaximumHeight(20);
     labelGroup->setStyleSheet(QStringLiteral("QLabel{color:#20a0ff;border:1px solid #CBE5FF;border-radius:3px;"

@@ -105,6 +105,7 @@ Announcement::Announcement(QWidget* parent)
     labelTitle = new QLabel(this);
     labelTitle->setObjectName(QStringLiteral("labelTitle"));
     labelTitle->setFixedHeight(30);
+    labelTitle->setTextFormat(Qt::PlainText);
     labelTitle->setStyleSheet(QStringLiteral("color: rgb(255, 97, 0);"));
     labelTitle->setText(QString::fromUtf8(kPrefix));
     labelTitle->setCursor(Qt::PointingHandCursor);

@@ -22,6 +22,7 @@ QLabel* makeLabel(const QString& name, const QString& style, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(style);
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
@@ -130,7 +131,7 @@ void CCardsIntroducePage::updateUserInfo()
     m_labelPhoneVal->setText(me->getPhone());
 
     m_organisation = me->getOrgName();
-    m_labelOrganizationVal->setToolTip(m_organisation);
+    m_labelOrganizationVal->setToolTip(PlainToolTip(m_organisation));
     // The card may not have been shown yet: lay it out so the label has its
     // real width before eliding to it.
     ensurePolished();

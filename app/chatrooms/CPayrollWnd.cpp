@@ -36,6 +36,9 @@ QLabel* makeLabel(const QString& name, const QString& style, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(style);
+    // Card fields and names come from the server; only the explanation below
+    // is the program's own markup.
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 

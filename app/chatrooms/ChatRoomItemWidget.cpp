@@ -60,6 +60,7 @@ ChatRoomItemWidget::ChatRoomItemWidget(const QString& roomId, const QString& buI
     m_avatar->installEventFilter(this);
 
     m_name = new QLabel(this);
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setContentsMargins(5, 0, 5, 0);
 
     m_chat = makeRowButton(this, QStringLiteral("与该成员聊天"),
@@ -92,7 +93,7 @@ void ChatRoomItemWidget::UpdateUI(QString buID)
         m_name->setText(GetElidedText(nick, m_name->font(), 90) + QStringLiteral(" (群主)"));
     else
         m_name->setText(GetElidedText(nick, m_name->font(), 110));
-    setToolTip(nick);
+    setToolTip(PlainToolTip(nick));
 }
 
 void ChatRoomItemWidget::onChatClicked()

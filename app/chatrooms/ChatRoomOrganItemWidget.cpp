@@ -55,8 +55,9 @@ ChatRoomOrganItemWidget::ChatRoomOrganItemWidget(
     grid->addLayout(row, 0, 0);
 
     m_name = new QLabel(inner);
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setText(GetElidedText(organName, m_name->font(), 170));
-    m_name->setToolTip(organName);
+    m_name->setToolTip(PlainToolTip(organName));
     row->addWidget(m_name);
     if (strict) {
         m_badge = new StrictButton(QStringLiteral("严选"), inner);

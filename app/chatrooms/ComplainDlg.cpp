@@ -34,6 +34,8 @@ QLabel* makeValue(QWidget* parent, const char* name)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Order numbers and names from the server.
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSize(11);
     label->setFont(font);

@@ -28,6 +28,7 @@ MsgPhoneWnd::MsgPhoneWnd(QWidget* parent)
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("MsgPhoneWnd{background-color:#ffffff;border:1px solid #d3dce6;}QLabel{font:15px;}"));
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);

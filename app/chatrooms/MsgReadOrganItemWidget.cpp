@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "HVUiHelper.h"
 #include "StrictButton.h"
 
 MsgReadOrganItemWidget::MsgReadOrganItemWidget(const QString& organName, bool strict, QWidget* parent)
@@ -17,8 +18,10 @@ MsgReadOrganItemWidget::MsgReadOrganItemWidget(const QString& organName, bool st
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(5, 0, 0, 0);
     row->setSpacing(5);
-    m_nameLabel = new QLabel(organName, inner);
-    m_nameLabel->setToolTip(organName);
+    m_nameLabel = new QLabel(inner);
+    m_nameLabel->setTextFormat(Qt::PlainText);
+    m_nameLabel->setText(organName);
+    m_nameLabel->setToolTip(PlainToolTip(organName));
     row->addWidget(m_nameLabel);
     m_badge = new StrictButton(QStringLiteral("严选"), inner);
     m_badge->setVisible(strict);

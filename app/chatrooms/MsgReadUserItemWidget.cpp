@@ -6,6 +6,7 @@
 #include "EventUpdateUI.h"
 #include "HVAvatar.h"
 #include "HVPlatform.h"
+#include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
 
@@ -23,6 +24,7 @@ MsgReadUserItemWidget::MsgReadUserItemWidget(const QString& buId, QWidget* paren
     m_avatar->setAvatar(HVAvatar::User, { buId });
     row->addWidget(m_avatar);
     m_nickLabel = new QLabel(this);
+    m_nickLabel->setTextFormat(Qt::PlainText);
     m_nickLabel->setContentsMargins(5, 0, 5, 0);
     row->addWidget(m_nickLabel);
     row->addStretch();
@@ -39,5 +41,5 @@ void MsgReadUserItemWidget::UpdateUI(QString buId)
     HVUser* user = context ? context->GetUser(m_buId) : nullptr;
     const QString nick = user ? user->getNick() : QString();
     m_nickLabel->setText(nick);
-    setToolTip(nick);
+    setToolTip(PlainToolTip(nick));
 }

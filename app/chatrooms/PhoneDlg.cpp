@@ -14,8 +14,11 @@ namespace {
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Roles and phone numbers from the server.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setMinimumHeight(20);
     QFont font = label->font();
     font.setPointSize(12);

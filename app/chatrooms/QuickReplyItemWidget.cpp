@@ -40,9 +40,11 @@ void QuickReplyItemWidget::setupUi()
 
     labelShortcut = new QLabel(this);
     labelShortcut->setObjectName(QStringLiteral("labelShortcut"));
+    labelShortcut->setTextFormat(Qt::PlainText);
     horizontalLayout->addWidget(labelShortcut);
     labelContent = new QLabel(this);
     labelContent->setObjectName(QStringLiteral("labelContent"));
+    labelContent->setTextFormat(Qt::PlainText);
     horizontalLayout->addWidget(labelContent);
     horizontalLayout->addStretch();
 
@@ -65,7 +67,7 @@ void QuickReplyItemWidget::setQuickReply(const QString& shortcut, const QString&
 {
     labelShortcut->setText(shortcut);
     labelContent->setText(content);
-    labelContent->setToolTip(GetBreakText(content, kToolTipLineLength));
+    labelContent->setToolTip(PlainToolTip(GetBreakText(content, kToolTipLineLength)));
 }
 
 void QuickReplyItemWidget::setButtonText(const QString& text)

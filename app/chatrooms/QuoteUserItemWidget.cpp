@@ -2,6 +2,7 @@
 
 #include "HVAvatar.h"
 #include "HVPlatform.h"
+#include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
 
@@ -36,7 +37,7 @@ QuoteUserItemWidget::QuoteUserItemWidget(const QString& id, QWidget* parent)
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText);
     m_name->setText(nick);
-    m_name->setToolTip(nick);
+    m_name->setToolTip(PlainToolTip(nick));
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -129,6 +129,7 @@ void CTKSAboutWnd::buildForm(QWidget* content)
     horizontalLayout4->addWidget(m_labelLogo2);
     m_label7 = new QLabel(m_frameMain);
     m_label7->setObjectName(QStringLiteral("label_7"));
+    m_label7->setTextFormat(Qt::PlainText);
     m_label7->setStyleSheet(QStringLiteral(".QLabel{font:12px;color:#999999;background:transparent;}"));
     m_label7->setAlignment(Qt::AlignCenter);
     horizontalLayout4->addWidget(m_label7);

@@ -4,6 +4,7 @@
 #include "ui_ServicePhoneWnd.h"
 
 #include <QEvent>
+#include <QLabel>
 
 ServicePhoneWnd::ServicePhoneWnd(QWidget* parent)
     : QWidget(parent)
@@ -24,6 +25,9 @@ void ServicePhoneWnd::setTexts(const QStringList& list)
 {
     if (list.size() <= 1)
         return;
+    // Numbers and hours come from the server.
+    for (QLabel* label : { m_ui->labelTel, m_ui->labelWorkTime, m_ui->labelWorkTime2 })
+        label->setTextFormat(Qt::PlainText);
     m_ui->labelTel->setText(list.at(0));
     const QStringList hours = list.at(1).split(QLatin1Char('$'), Qt::KeepEmptyParts);
     if (hours.size() > 1) {

@@ -302,6 +302,8 @@ void frmlogin::setupUi()
         auto* errorText = new QLabel(QStringLiteral("登录超时，请检查您的网络或者本机防火墙设置"), errorFrame);
         errorText->setStyleSheet(QStringLiteral("color:#ff4949;font-size:14px;"));
         errorText->setWordWrap(true);
+        // Shows the server's reply messages.
+        errorText->setTextFormat(Qt::PlainText);
         errorRow->addWidget(errorIcon);
         errorRow->addWidget(errorText, 1);
         accountColumn->addWidget(errorFrame);

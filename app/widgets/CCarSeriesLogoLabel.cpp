@@ -1,5 +1,7 @@
 #include "CCarSeriesLogoLabel.h"
 
+#include "HVUiHelper.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QHelpEvent>
@@ -76,7 +78,7 @@ bool CCarSeriesLogoLabel::event(QEvent* event)
                 break;
             }
         }
-        setToolTip(tip);
+        setToolTip(PlainToolTip(tip));
     }
     return QLabel::event(event);
 }

@@ -22,7 +22,9 @@ CCompanyNameItemWidget::CCompanyNameItemWidget(QWidget* parent)
     m_logo = new QLabel(this);
     m_logo->setFixedSize(30, 30);
     m_name = new QLabel(this);
+    m_name->setTextFormat(Qt::PlainText);
     m_secondLine = new QLabel(this);
+    m_secondLine->setTextFormat(Qt::PlainText);
 
     auto* grid = new QGridLayout(this);
     grid->setColumnStretch(1, 1);

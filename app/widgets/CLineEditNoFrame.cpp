@@ -1,5 +1,7 @@
 #include "CLineEditNoFrame.h"
 
+#include "HVUiHelper.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -11,7 +13,7 @@ CLineEditNoFrame::CLineEditNoFrame(QWidget* parent)
 void CLineEditNoFrame::setElidedText(const QString& text)
 {
     m_fullText = text;
-    setToolTip(text);
+    setToolTip(PlainToolTip(text));
     showElided();
 }
 

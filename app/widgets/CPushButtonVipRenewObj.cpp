@@ -11,6 +11,7 @@ CPushButtonVipRenewObj::CPushButtonVipRenewObj(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);
     m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::PlainText);
     m_price = new QLabel(this);
     m_title->setStyleSheet(QString::fromUtf8(qss_vip_tile_title));
     m_price->setStyleSheet(QString::fromUtf8(qss_vip_tile_price));

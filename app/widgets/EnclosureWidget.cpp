@@ -13,6 +13,7 @@ EnclosureWidget::EnclosureWidget(QWidget* parent)
     m_icon->setGeometry(20, 10, 40, 40);
     m_icon->setStyleSheet(QStringLiteral("QLabel{border-image:url(:/Resources/friendpage/excel.png)}"));
     m_name = new QLabel(this);
+    m_name->setTextFormat(Qt::PlainText);
     m_name->setGeometry(0, 50, 80, 24);
     m_name->setStyleSheet(QStringLiteral("QLabel{font:12px; color:#000000};"));
     m_close = new QPushButton(this);
@@ -28,6 +29,6 @@ void EnclosureWidget::setEnclosure(const QString& iconPath, const QString& fileN
         m_icon->setStyleSheet(QStringLiteral("QLabel{border-image:url(%1)}").arg(iconPath));
     if (!fileName.isEmpty()) {
         m_name->setText(GetElidedText(fileName, m_name->font(), 80));
-        m_name->setToolTip(fileName);
+        m_name->setToolTip(PlainToolTip(fileName));
     }
 }

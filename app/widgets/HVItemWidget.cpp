@@ -143,7 +143,7 @@ void HVItemWidget::updateTitle()
     const int own = QFontMetrics(font).horizontalAdvance(m_title);
     const int titleWidth = qMax(0, qMin(own, m_freeTitleWidth));
     ui.detailButton->setText(GetElidedText(m_title, font, titleWidth));
-    ui.detailButton->setToolTip(m_title);
+    ui.detailButton->setToolTip(PlainToolTip(m_title));
 }
 
 void HVItemWidget::setCheckVisible(bool visible)

@@ -47,7 +47,9 @@ QIconMenuButton::QIconMenuButton(QWidget* parent)
     m_icon->setAlignment(Qt::AlignCenter);
     m_icon->setStyleSheet(QStringLiteral("QLabel{background-color:transparent;}"));
 
+    // Menu names come from the server; a button's text is never markup.
     m_text = new QLabel(this);
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setAlignment(Qt::AlignHCenter);
 
     m_leftLine = new QFrame(this);

@@ -58,6 +58,7 @@ void Ui::StrictSelectInfoWnd::setupUi(QWidget* window)
     horizontalLayout->setSpacing(8);
     labelOrganName = new QLabel(window);
     labelOrganName->setObjectName(QStringLiteral("labelOrganName"));
+    labelOrganName->setTextFormat(Qt::PlainText);
     labelOrganName->setText(QStringLiteral("机构名称"));
     labelOrganName->setMaximumHeight(30);
     QFont bold = labelOrganName->font();
@@ -85,6 +86,7 @@ void Ui::StrictSelectInfoWnd::setupUi(QWidget* window)
     horizontalLayout_2->addWidget(label);
     labelBaseDeposit = new QLabel(window);
     labelBaseDeposit->setObjectName(QStringLiteral("labelBaseDeposit"));
+    labelBaseDeposit->setTextFormat(Qt::PlainText);
     horizontalLayout_2->addWidget(labelBaseDeposit);
     horizontalSpacer_2 = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     horizontalLayout_2->addItem(horizontalSpacer_2);
@@ -100,6 +102,7 @@ void Ui::StrictSelectInfoWnd::setupUi(QWidget* window)
     horizontalLayout_3->addWidget(label2);
     labelScope = new QLabel(window);
     labelScope->setObjectName(QStringLiteral("labelScope"));
+    labelScope->setTextFormat(Qt::PlainText);
     labelScope->setWordWrap(true);
     horizontalLayout_3->addWidget(labelScope);
     verticalLayout->addLayout(horizontalLayout_3);

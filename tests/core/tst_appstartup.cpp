@@ -12,6 +12,9 @@
 
 namespace {
 
+// Limit for the program's own steps; they end far sooner unless it hangs.
+constexpr int kProgramMs = 150000;
+
 RestartTicket secret(const QString& token, const QString& account, const QString& password = QString())
 {
     RestartTicket ticket;
@@ -256,12 +259,16 @@ void TstAppStartup::programStartsWithFreshHome()
         QFile file(log);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(logText().contains(QLatin1String("app start : ")), 20000);
+    // A start takes seconds, far longer on a loaded machine or a sanitizer
+    // build; a program that dies stops the wait at once.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logText().contains(QLatin1String("app start : ")) || program.state() == QProcess::NotRunning, kProgramMs);
+    QVERIFY2(logText().contains(QLatin1String("app start : ")), program.readAll().constData());
     QVERIFY(QFile::exists(home.filePath(QStringLiteral("config/jztwfn.sys"))));
     // The ticket was taken up and removed; no secret reached the log.
-    QTRY_VERIFY(!QFile::exists(ticketArgs.last().mid(8)));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ticketArgs.last().mid(8)), kProgramMs);
     program.terminate();
-    QVERIFY(program.waitForFinished(20000));
+    QVERIFY(program.waitForFinished(kProgramMs));
     // The program's own font ships beside it and loads before the window shows.
     QVERIFY(!program.readAll().contains("AddFontResource fail"));
     const QString text = logText();

@@ -9,6 +9,7 @@
 #include "ProgramStrings.h"
 #include "TestHome.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -21,6 +22,14 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Limit for each step of the program (start, window, login, exit): they take
+// seconds, far longer on a loaded machine or a sanitizer build.
+constexpr int kStepMs = 150000;
+
+} // namespace
 
 class TstQuorvelSmoke : public QObject
 {
@@ -39,12 +48,14 @@ private:
         if (process.state() == QProcess::NotRunning)
             return;
         process.terminate();
-        if (!process.waitForFinished(10000)) {
+        if (!process.waitForFinished(kStepMs)) {
             process.kill();
             process.waitForFinished();
         }
     }
     void startProgram(QProcess& program, const QStringList& args);
+    // The program's top window, 0 when it died or showed none in time.
+    static quintptr waitForWindow(QProcess& program);
     static int bluePixels(quintptr window);
     static QSize windowSize(quintptr window);
 
@@ -62,7 +73,10 @@ void TstQuorvelSmoke::initTestCase()
     m_standin.start(QStringLiteral(STANDIN_PROGRAM), { QStringLiteral("--state"), m_state.path() });
     QVERIFY(m_standin.waitForStarted());
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += m_standin.readAll()).contains("\nready\n"), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += m_standin.readAll()).contains("\nready\n")
+            || m_standin.state() == QProcess::NotRunning,
+        kStepMs);
+    QVERIFY2(output.contains("\nready\n"), output.constData());
     const QRegularExpression line(
         QStringLiteral("^\\s+(\\S+)\\s+phone (\\d+)\\s+password (\\S+)"), QRegularExpression::MultilineOption);
     auto it = line.globalMatch(QString::fromUtf8(output));
@@ -96,6 +110,21 @@ void TstQuorvelSmoke::startProgram(QProcess& program, const QStringList& args)
     QVERIFY(program.waitForStarted());
 }
 
+quintptr TstQuorvelSmoke::waitForWindow(QProcess& program)
+{
+    quintptr window = 0;
+    const auto found = [&] {
+        window = AppHelper::getHwndByProcessId(program.processId());
+        return window != 0 || program.state() == QProcess::NotRunning;
+    };
+    QDeadlineTimer deadline(kStepMs);
+    while (!found() && !deadline.hasExpired())
+        QTest::qWait(50);
+    if (!window)
+        qWarning("no window: %s", program.readAll().constData());
+    return window;
+}
+
 int TstQuorvelSmoke::bluePixels(quintptr window)
 {
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(WId(window)).toImage();
@@ -115,10 +144,10 @@ void TstQuorvelSmoke::loginWindowShowsAndCancelExitsZero()
 {
     QProcess program;
     startProgram(program, {});
-    quintptr window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = AppHelper::getHwndByProcessId(program.processId())) != 0, 30000);
+    const quintptr window = waitForWindow(program);
+    QVERIFY(window != 0);
     // The login button's blue, once the window has painted.
-    QTRY_VERIFY_WITH_TIMEOUT(bluePixels(window) > 300 * 30, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(bluePixels(window) > 300 * 30, kStepMs);
     QCOMPARE(windowSize(window), QSize(382, 450));
 
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
@@ -128,7 +157,7 @@ void TstQuorvelSmoke::loginWindowShowsAndCancelExitsZero()
     }
     QProcess::execute(xdotool, { QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window) });
     QProcess::execute(xdotool, { QStringLiteral("key"), QStringLiteral("Escape") });
-    QVERIFY(program.waitForFinished(20000));
+    QVERIFY(program.waitForFinished(kStepMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 }
@@ -150,14 +179,15 @@ void TstQuorvelSmoke::restartTokenLogsInSilently()
     startProgram(program, args);
     // Logged in without the login window: the account's key is taken and the
     // program's window is not the login window.
-    QTRY_VERIFY_WITH_TIMEOUT(!AppHelper::getRegisterData(key).isNull(), 30000);
-    quintptr window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = AppHelper::getHwndByProcessId(program.processId())) != 0, 20000);
-    QTRY_VERIFY(windowSize(window) != QSize(382, 450) && !windowSize(window).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !AppHelper::getRegisterData(key).isNull() || program.state() == QProcess::NotRunning, kStepMs);
+    QVERIFY2(!AppHelper::getRegisterData(key).isNull(), program.readAll().constData());
+    const quintptr window = waitForWindow(program);
+    QVERIFY(window != 0);
     // The main window after login.
-    QTRY_COMPARE(windowSize(window), QSize(850, 720));
+    QTRY_COMPARE_WITH_TIMEOUT(windowSize(window), QSize(850, 720), kStepMs);
     stop(program);
-    QTRY_VERIFY(AppHelper::getRegisterData(key).isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(AppHelper::getRegisterData(key).isNull(), kStepMs);
 }
 
 void TstQuorvelSmoke::rejectedTokenLeadsToLoginWindow()
@@ -168,9 +198,9 @@ void TstQuorvelSmoke::rejectedTokenLeadsToLoginWindow()
     const QStringList args = makeRestartArgs({ QStringLiteral("/old/quorvel") }, RestartMode::Token, secret);
     QProcess program;
     startProgram(program, args);
-    quintptr window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = AppHelper::getHwndByProcessId(program.processId())) != 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(bluePixels(window) > 300 * 30, 20000);
+    const quintptr window = waitForWindow(program);
+    QVERIFY(window != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bluePixels(window) > 300 * 30, kStepMs);
     QCOMPARE(windowSize(window), QSize(382, 450));
     stop(program);
 }

@@ -8,6 +8,7 @@
 #include <QGraphicsSceneMouseEvent>
 
 #include "CHVChatView.h"
+#include "HVUiHelper.h"
 #include "IChatViewItemData.h"
 
 namespace {
@@ -181,7 +182,7 @@ bool CHVChatViewItem::hoverRegions(const QPointF& pos)
             continue;
         if (it.key() == kToolTipCode) {
             if (toolTip().isEmpty())
-                setToolTip(m_strToolTip);
+                setToolTip(PlainToolTip(m_strToolTip));
             continue;
         }
         if (m_nHoverCode == 0) {

@@ -83,6 +83,8 @@ void CHVDialogBase::buildForm()
     f.titleFrame->setObjectName(QStringLiteral("dialogbase_titleBackground"));
     f.title = new QLabel(f.titleFrame);
     f.title->setObjectName(QStringLiteral("dialogbase_titleText"));
+    // Titles may come from pages and server replies.
+    f.title->setTextFormat(Qt::PlainText);
 
     auto makeButton = [&f](const char* name, const QString& tip) {
         auto* button = new QPushButton(f.titleFrame);

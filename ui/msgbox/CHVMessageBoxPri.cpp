@@ -93,6 +93,8 @@ void CHVMessageBoxPri::buildBody(CHVMessageBox::MessageType type, const QString&
     b.text = new QLabel(content);
     b.text->setObjectName(QStringLiteral("msgBox_text"));
     b.text->setWordWrap(true);
+    // Texts come from server replies, pushes and pages: never markup.
+    b.text->setTextFormat(Qt::PlainText);
     b.text->setText(text);
     b.textRow->addWidget(b.icon);
     b.textRow->addWidget(b.text, 1);

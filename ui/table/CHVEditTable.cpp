@@ -3,6 +3,7 @@
 #include "CHVCellEditor.h"
 #include "CPopListWidget.h"
 #include "CPopTableWidget.h"
+#include "HVUiHelper.h"
 
 #include <QDoubleValidator>
 #include <QHeaderView>
@@ -132,7 +133,7 @@ void CHVEditTable::onEndEditSetData(int row, int column, const QString& text, in
         setItem(row, column, cell);
     }
     cell->setText(text);
-    cell->setToolTip(text);
+    cell->setToolTip(PlainToolTip(text));
 }
 
 void CHVEditTable::onTab(int row, int column)

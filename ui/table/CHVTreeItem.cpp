@@ -102,7 +102,7 @@ void CHVTreeItem::setItemEnable(bool enable)
 
 void CHVTreeItem::setItemToolTip(const QString& tip)
 {
-    setToolTip(0, tip);
+    setToolTip(0, PlainToolTip(tip));
 }
 
 int CHVTreeItem::getItemRow() const

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextDocument>
 
 namespace {
 
@@ -135,6 +136,13 @@ QString GetElidedText(const QString& text, QFont font, int width)
     if (metrics.horizontalAdvance(text) >= width)
         return metrics.elidedText(text, Qt::ElideRight, width);
     return text;
+}
+
+QString PlainToolTip(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void handleCurrencySymbol(QString& text)

@@ -20,6 +20,10 @@ bool CreateDir(const QString& path);
 // Text.
 QString GetBreakText(const QString& text, int lineLength);
 QString GetElidedText(const QString& text, QFont font, int width);
+// A tool tip that shows `text` as it stands. Qt takes a tip that looks like
+// markup for rich text (and would load its images), so such a text comes back
+// escaped in a paragraph of its own; any other text comes back unchanged.
+QString PlainToolTip(const QString& text);
 void handleCurrencySymbol(QString& text);
 QString ToChineseSpell(QString text);
 

@@ -5,6 +5,7 @@
 #include "XlsDecoder.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,13 +22,29 @@ void limit(int resource, rlim_t value)
     setrlimit(resource, &limits);
 }
 
+// The address space the process holds already: the program and its libraries,
+// and in a sanitizer build the sanitizer's reservations (terabytes of shadow
+// memory), which a fixed limit would leave no room beside. 0 when unknown.
+rlim_t mappedBytes()
+{
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    unsigned long long pages = 0;
+    const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+    std::fclose(statm);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return read && pageSize > 0 ? static_cast<rlim_t>(pages) * static_cast<rlim_t>(pageSize) : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // No core files of the user's data; bounded memory and time.
     limit(RLIMIT_CORE, 0);
-    limit(RLIMIT_AS, kMaxMemory);
+    // The decoder may grow by kMaxMemory beyond what is mapped at start.
+    limit(RLIMIT_AS, mappedBytes() + kMaxMemory);
     limit(RLIMIT_CPU, kMaxSeconds);
 
     bool firstOnly = false;
