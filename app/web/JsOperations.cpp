@@ -2,53 +2,83 @@
 
 #include "ApiService.h"
 #include "CHVMessageBox.h"
+#include "CHistoryRecord.h"
+#include "CPhpDialog.h"
+#include "CTKSMainWindow.h"
+#include "ChatMessage.h"
 #include "ChatRoomDetail.h"
 #include "ChatSession.h"
 #include "EventMessageReceiver.h"
+#include "ExcelHelper.h"
 #include "HVBrowserFrame.h"
 #include "HVEventMessage.h"
+#include "HVFileInfo.h"
 #include "HVMessage.h"
+#include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
 #include "HVUtils.h"
+#include "HvPaths.h"
 #include "IContextService.h"
+#include "IDataPersitenceService.h"
 #include "IHVCodec.h"
 #include "IImAccountService.h"
 #include "JsLiteral.h"
 #include "LogRedactor.h"
 #include "NoticeMessage.h"
+#include "ReceivedFileOpener.h"
 #include "RosterProvider.h"
 #include "SessionData.h"
+#include "UserFiles.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QMimeData>
 #include <QMutex>
 #include <QPixmap>
+#include <QSet>
+#include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcJsOps, "jsoperations")
+Q_LOGGING_CATEGORY(lcPhpLog, "php log:")
 
 const QString kErrorTitle = QStringLiteral("错误提示");
-constexpr uint kAppEventShowMessagePage = 1001;
 constexpr int kReloadDelaySeconds = 2;
+constexpr qint64 kMaxSpreadsheetBytes = 10485760;
+const QString kPageSinkName = QStringLiteral("pageSink");
 
 QString compactJson(const QJsonDocument& document)
 {
     return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
 }
 
-QMutex& providerLock()
+// The compact JSON of an object or array value; empty for anything else.
+QString compactJsonOf(const QVariant& value)
+{
+    const QJsonDocument document = QJsonDocument::fromVariant(value);
+    return document.isNull() ? QString() : compactJson(document);
+}
+
+QMutex& seamLock()
 {
     static QMutex lock;
     return lock;
@@ -60,23 +90,80 @@ JsOperations::SessionProvider& providerStore()
     return provider;
 }
 
+JsOperations::Desktop& desktopStore()
+{
+    static JsOperations::Desktop desktop = JsOperations::Desktop::programDefaults();
+    return desktop;
+}
+
 bool onGuiThread()
 {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-// Runs the answer script in the frame on the GUI thread, if it still exists.
-void answerOnGuiThread(QPointer<HVBrowserFrame> frame, const QString& script)
+void postToGui(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+}
+
+// The bridge's tasks on the global pool, counted so that waitForQueued can
+// tell when they are done.
+std::atomic_int g_runningTasks { 0 };
+
+void startTask(std::function<void()> work)
+{
+    ++g_runningTasks;
+    QtConcurrent::run([work = std::move(work)] {
+        work();
+        --g_runningTasks;
+    });
+}
+
+// Runs the answer script in the page on the GUI thread, if the page still exists.
+void answerOnGuiThread(QPointer<PageSink> page, const QString& script)
 {
     if (script.isEmpty())
         return;
-    QMetaObject::invokeMethod(
-        qApp,
-        [frame, script] {
-            if (frame)
-                frame->executeJavaScript(script);
-        },
-        Qt::QueuedConnection);
+    postToGui([page, script] {
+        if (page)
+            page->executeJavaScript(script);
+    });
+}
+
+// Runs the answer at once (GUI thread).
+void answerNow(PageSink* page, const QString& script)
+{
+    if (page && !script.isEmpty())
+        page->executeJavaScript(script);
+}
+
+QWidget* parentOf(PageSink* page)
+{
+    return page ? page->dialogParent() : nullptr;
+}
+
+void inform(QWidget* parent, const QString& text, const QString& title = kErrorTitle)
+{
+    const JsOperations::Desktop desktop = JsOperations::desktop();
+    if (desktop.inform)
+        desktop.inform(parent, title, text);
+}
+
+void postAppEvent(uint type, const QString& info = QString(), const QString& id = QString())
+{
+    HVEventMessage message;
+    if (!id.isEmpty())
+        message.setID(id);
+    if (!info.isEmpty())
+        message.setInfoString(info);
+    EventMessageReceiver::instance()->sendEvent(type, message);
+}
+
+QString myId()
+{
+    IContextService* context = HVPlatform::instance()->getContextService();
+    HVUser* me = context ? context->GetMySelf() : nullptr;
+    return me ? me->getID() : QString();
 }
 
 // What getSessions needs of one session, read on the GUI thread.
@@ -157,6 +244,83 @@ void onGuiThreadAndWait(const std::function<void()>& work)
         QMetaObject::invokeMethod(qApp, work, Qt::BlockingQueuedConnection);
 }
 
+void updateSessionOnGui(const QString& roomId, unsigned int kind)
+{
+    onGuiThreadAndWait([roomId, kind] {
+        IContextService* context = HVPlatform::instance()->getContextService();
+        if (HVSession* session = ChatSession::findSession(roomId); session && context)
+            context->OnUpdateSession(*session, kind);
+    });
+}
+
+// Drops every key that names a secret, at any depth.
+QVariant withoutSecrets(const QVariant& value)
+{
+    if (value.type() == QVariant::Map) {
+        QVariantMap out;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!LogRedactor::isSecretKey(it.key()))
+                out.insert(it.key(), withoutSecrets(it.value()));
+        }
+        return out;
+    }
+    if (value.type() == QVariant::List) {
+        QVariantList out;
+        for (const QVariant& entry : value.toList())
+            out << withoutSecrets(entry);
+        return out;
+    }
+    return value;
+}
+
+// The local file a clipboard candidate names: a file URL or a plain path.
+QString clipboardFilePath(const QString& candidate)
+{
+    const QString text = candidate.trimmed();
+    if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(text).toLocalFile();
+    return text;
+}
+
+bool writeText(const QString& path, const QString& text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = text.toLocal8Bit();
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return written;
+}
+
+bool downloadTo(const QString& key, const QString& target)
+{
+    HVFileInfo info;
+    info.url = key;
+    info.local_path = target;
+    return HVOssInterface::GetInstance()->DownloadFile(info, OssConfigInfo()) && QFileInfo(target).isFile();
+}
+
+// Answers a frame's page: the frame keeps this child as long as it lives.
+class FramePageSink final : public PageSink
+{
+public:
+    explicit FramePageSink(HVBrowserFrame* frame)
+        : PageSink(frame)
+        , m_frame(frame)
+    {
+        setObjectName(kPageSinkName);
+    }
+
+    void executeJavaScript(const QString& script) override { m_frame->executeJavaScript(script); }
+    void showInfoDialog(const QString& title, const QString& text) override { m_frame->showInfoDialog(title, text); }
+    QWidget* dialogParent() const override { return m_frame; }
+
+private:
+    HVBrowserFrame* m_frame;
+};
+
 } // namespace
 
 QString makeOpenTabScript(const QString& type, const QVariantMap& param)
@@ -172,6 +336,47 @@ QString makeOpenTabScriptForType(const QString& type)
     return makeOpenTabScript(type, QVariantMap());
 }
 
+JsOperations::Desktop JsOperations::Desktop::programDefaults()
+{
+    Desktop d;
+    d.inform = [](QWidget* parent, const QString& title, const QString& text) {
+        CHVMessageBox::information(parent, title, text, CHVMessageBox::Ok, CHVMessageBox::NoButton, true);
+    };
+    d.chooseOpenFile = [](QWidget* parent, const QString& caption, const QString& path, const QString& filter) {
+        return QFileDialog::getOpenFileName(parent, caption, path, filter);
+    };
+    d.chooseSaveFile = [](QWidget* parent, const QString& caption, const QString& path, const QString& filter) {
+        return QFileDialog::getSaveFileName(parent, caption, path, filter);
+    };
+    d.chooseFolder = [](QWidget* parent, const QString& caption, const QString& folder) {
+        return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::ShowDirsOnly);
+    };
+    d.desktopFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation); };
+    d.openDocument = [](const QString& path) { ReceivedFileOpener::open(path); };
+    d.runPageDialog = [](const QString& url, const QSize& minimum, bool print, bool frameless) {
+        QPointer<CPhpDialog> dialog = CPhpDialog::createDialog(
+            minimum.width(), minimum.height(), CTKSMainWindow::existingInstance(), Qt::NonModal);
+        if (print)
+            dialog->setPrintVisible(true);
+        if (frameless)
+            dialog->setFrameTitleVisible(false);
+        auto* frame = new HVBrowserFrame;
+        dialog->setBrowser(frame);
+        frame->loadUrl(url, true);
+        dialog->exec();
+    };
+    d.showHistory = [](const QString& sessionId, const QDate& day, const QString& title) {
+        CHistoryRecord::openHistoryDialog(sessionId, day, title);
+    };
+    d.activateMainWindow = [] {
+        if (CTKSMainWindow* window = CTKSMainWindow::existingInstance()) {
+            window->showNormal();
+            window->activateWindow();
+        }
+    };
+    return d;
+}
+
 JsOperations* JsOperations::instance()
 {
     // Lives for the whole process: queued commands may still hold it.
@@ -181,9 +386,35 @@ JsOperations* JsOperations::instance()
 
 JsOperations::JsOperations()
 {
-    m_commands.insert(QStringLiteral("joinChatRoom"), &JsOperations::joinChatRoom);
-    m_commands.insert(QStringLiteral("sendChatMessage"), &JsOperations::sendChatMessage);
-    m_commands.insert(QStringLiteral("getSessions"), &JsOperations::getSessions);
+    const QList<QPair<const char*, Handler>> commands {
+        { "joinChatRoom", &JsOperations::joinChatRoom },
+        { "readClipboard", &JsOperations::readClipboard },
+        { "openBusinessPage", &JsOperations::openBusinessPage },
+        { "openMinePage", &JsOperations::openMinePage },
+        { "openTagManagementPage", &JsOperations::openTagManagementPage },
+        { "openSingleSession", &JsOperations::openSingleSession },
+        { "createChatRoomId", &JsOperations::createChatRoomId },
+        { "createChatRoom", &JsOperations::createChatRoom },
+        { "quitChatRoom", &JsOperations::quitChatRoom },
+        { "sendChatMessage", &JsOperations::sendChatMessage },
+        { "readExcel", &JsOperations::readExcel },
+        { "refreshFriends", &JsOperations::refreshFriends },
+        { "writeLog", &JsOperations::writeLog },
+        { "getSessions", &JsOperations::getSessions },
+        { "getChatRoomMembers", &JsOperations::getChatRoomMembers },
+        { "getUserInfo", &JsOperations::getUserInfo },
+        { "showChatHistory", &JsOperations::showChatHistory },
+        { "downloadDoc", &JsOperations::downloadDoc },
+        { "openDoc", &JsOperations::openDoc },
+        { "openServiceChatSession", &JsOperations::openServiceChatSession },
+        { "refreshofflineclientlist", &JsOperations::refreshofflineclientlist },
+        { "showOfflineList", &JsOperations::showOfflineList },
+        { "activeMainWindow", &JsOperations::activeMainWindow },
+        { "openurl", &JsOperations::openurl },
+        { "uploadFile", &JsOperations::uploadFile },
+    };
+    for (const auto& command : commands)
+        m_commands.insert(QLatin1String(command.first), command.second);
     m_queuedNames = QStringList { QStringLiteral("joinChatRoom"), QStringLiteral("createChatRoom"),
         QStringLiteral("sendChatMessage"), QStringLiteral("quitChatRoom") };
     m_paramKeys = QStringList { QStringLiteral("roomId"), QStringLiteral("uid"), QStringLiteral("buids"),
@@ -198,7 +429,21 @@ bool JsOperations::hasCommand(const QString& name) const
     return m_commands.contains(name);
 }
 
+PageSink* JsOperations::pageSinkOf(HVBrowserFrame* frame)
+{
+    if (!frame)
+        return nullptr;
+    if (auto* sink = frame->findChild<PageSink*>(kPageSinkName, Qt::FindDirectChildrenOnly))
+        return sink;
+    return new FramePageSink(frame);
+}
+
 void JsOperations::dispatch(const QString& name, const QVariantMap& params, HVBrowserFrame* frame)
+{
+    dispatch(name, params, pageSinkOf(frame));
+}
+
+void JsOperations::dispatch(const QString& name, const QVariantMap& params, PageSink* page)
 {
     if (m_stopped.load())
         return;
@@ -206,90 +451,161 @@ void JsOperations::dispatch(const QString& name, const QVariantMap& params, HVBr
     if (!handler)
         return;
     if (!m_queuedNames.contains(name)) {
-        (this->*handler)(params, frame);
+        (this->*handler)(params, page);
         return;
     }
+    // The page's own "type" and "browser" give way to the bridge's; the page
+    // itself travels beside the parameters.
     QVariantMap queued = params;
     queued.insert(QStringLiteral("type"), name);
-    queued.insert(QStringLiteral("browser"), QVariant::fromValue(static_cast<void*>(frame)));
-    QPointer<HVBrowserFrame> guard(frame);
+    queued.remove(QStringLiteral("browser"));
+    QPointer<PageSink> guard(page);
     m_worker.start([this, handler, queued, guard] {
         if (m_stopped.load())
             return;
-        // The frame is only passed on to boxes, through m_runningFrame.
-        m_runningFrame = guard;
+        m_runningPage = guard;
         (this->*handler)(queued, nullptr);
-        m_runningFrame.clear();
+        m_runningPage.clear();
     });
 }
 
 void JsOperations::stop()
 {
     m_stopped.store(true);
+    m_worker.clear();
 }
 
 void JsOperations::waitForQueued()
 {
-    m_worker.waitForDone();
+    // Queued commands may wait for the GUI thread: keep it turning.
+    const bool gui = onGuiThread();
+    for (;;) {
+        const bool idle = m_worker.waitForDone(gui ? 10 : 100) && g_runningTasks.load() == 0;
+        // Answers of finished tasks wait in the GUI thread's queue.
+        if (gui)
+            QCoreApplication::processEvents();
+        if (idle)
+            break;
+        QThread::msleep(5);
+    }
 }
 
 void JsOperations::showInfoDialog(QWidget* parent, const QString& title, const QString& text)
 {
     if (onGuiThread()) {
-        CHVMessageBox::information(parent, title, text, CHVMessageBox::Ok, CHVMessageBox::NoButton, true);
+        inform(parent, text, title);
         return;
     }
     QPointer<QWidget> guard(parent);
     const bool hadParent = parent != nullptr;
-    QMetaObject::invokeMethod(
-        qApp,
-        [guard, hadParent, title, text] {
-            // A frame closed meanwhile takes its box with it.
-            if (hadParent && !guard)
-                return;
-            if (auto* frame = qobject_cast<HVBrowserFrame*>(guard.data()))
-                frame->showInfoDialog(title, text);
-            else
-                CHVMessageBox::information(guard, title, text, CHVMessageBox::Ok, CHVMessageBox::NoButton, true);
-        },
-        Qt::QueuedConnection);
+    postToGui([guard, hadParent, title, text] {
+        // A frame closed meanwhile takes its box with it.
+        if (hadParent && !guard)
+            return;
+        if (auto* frame = qobject_cast<HVBrowserFrame*>(guard.data()))
+            frame->showInfoDialog(title, text);
+        else
+            inform(guard, text, title);
+    });
 }
 
-void JsOperations::reportQueued(const QString& text, bool withFrame)
+void JsOperations::reportQueued(const QString& text, bool withPage)
 {
-    QPointer<HVBrowserFrame> frame = withFrame ? m_runningFrame : QPointer<HVBrowserFrame>();
-    QMetaObject::invokeMethod(
-        qApp,
-        [frame, withFrame, text] {
-            if (withFrame && !frame)
-                return;
-            showInfoDialog(frame.data(), kErrorTitle, text);
-        },
-        Qt::QueuedConnection);
+    QPointer<PageSink> page = withPage ? m_runningPage : QPointer<PageSink>();
+    postToGui([page, withPage, text] {
+        if (!withPage) {
+            inform(nullptr, text);
+            return;
+        }
+        if (page)
+            page->showInfoDialog(kErrorTitle, text);
+    });
 }
 
 void JsOperations::setSessionProvider(SessionProvider provider)
 {
-    QMutexLocker locker(&providerLock());
+    QMutexLocker locker(&seamLock());
     providerStore() = std::move(provider);
 }
 
 JsOperations::SessionProvider JsOperations::sessionProvider()
 {
-    QMutexLocker locker(&providerLock());
+    QMutexLocker locker(&seamLock());
     return providerStore();
+}
+
+void JsOperations::setDesktop(Desktop desktop)
+{
+    QMutexLocker locker(&seamLock());
+    desktopStore() = std::move(desktop);
+}
+
+JsOperations::Desktop JsOperations::desktop()
+{
+    QMutexLocker locker(&seamLock());
+    return desktopStore();
+}
+
+QString JsOperations::safeFileName(const QString& name)
+{
+    QString base = name;
+    const int cut = std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
+    if (cut >= 0)
+        base = base.mid(cut + 1);
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") || base.contains(QChar(0)))
+        return QString();
+    return base;
+}
+
+bool JsOperations::isUploadable(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return false;
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty())
+        return false;
+    // Every folder on the way, as written and as resolved.
+    for (const QString& candidate : { QDir::cleanPath(info.absoluteFilePath()), real }) {
+        const QStringList parts = candidate.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (int i = 0; i + 1 < parts.size(); ++i) {
+            if (parts.at(i).startsWith(QLatin1Char('.')))
+                return false;
+        }
+    }
+    const QString written = QDir::cleanPath(info.absoluteFilePath());
+    for (const char* folder : { "config", "localdb", "rec", "dmp", "checkpoint", "static", "logs" }) {
+        const QFileInfo data(HvPaths::path(QLatin1String(folder)));
+        for (const QString& root : { QDir::cleanPath(data.absoluteFilePath()), data.canonicalFilePath() }) {
+            if (root.isEmpty())
+                continue;
+            const QString inside = root + QLatin1Char('/');
+            if (real.startsWith(inside) || written.startsWith(inside))
+                return false;
+        }
+    }
+    return true;
+}
+
+QVariantMap JsOperations::publicLoginReply()
+{
+    return withoutSecrets(SessionData::getLoginResp().toMap()).toMap();
 }
 
 void JsOperations::copyBusinessParams(const QVariantMap& params, HVSession* session) const
 {
     // QVariantMap iterates in sorted key order.
     for (auto it = params.cbegin(); it != params.cend(); ++it) {
-        if (!m_paramKeys.contains(it.key()))
-            session->setExtendParam(it.key(), it.value(), QStringLiteral("business"));
+        const QString& key = it.key();
+        if (m_paramKeys.contains(key) || key == QLatin1String("type") || key == QLatin1String("browser"))
+            continue;
+        session->setExtendParam(key, it.value(), QStringLiteral("business"));
     }
 }
 
-void JsOperations::joinChatRoom(const QVariantMap& params, HVBrowserFrame*)
+// Chat rooms ------------------------------------------------------------------
+
+void JsOperations::joinChatRoom(const QVariantMap& params, PageSink*)
 {
     HVPlatform* platform = HVPlatform::instance();
     RosterProvider* roster = RosterProvider::instance();
@@ -331,28 +647,28 @@ void JsOperations::joinChatRoom(const QVariantMap& params, HVBrowserFrame*)
 
     QStringList newMembers;
     bool created = false;
-    if (ChatSession::findSession(roomId)) {
-        onGuiThreadAndWait([&] {
-            HVSession* session = ChatSession::findSession(roomId);
-            if (!session)
-                return;
-            for (const QString& id : memberIds) {
-                if (!session->members().contains(id) && !newMembers.contains(id)) {
-                    newMembers << id;
-                    session->addUser(id);
-                }
+    bool found = false;
+    onGuiThreadAndWait([&] {
+        HVSession* session = ChatSession::findSession(roomId);
+        if (!session)
+            return;
+        found = true;
+        for (const QString& id : memberIds) {
+            if (!session->members().contains(id) && !newMembers.contains(id)) {
+                newMembers << id;
+                session->addUser(id);
             }
-            copyBusinessParams(params, session);
-        });
+        }
+        copyBusinessParams(params, session);
+    });
+    if (found) {
         if (!newMembers.isEmpty()) {
             if (IImAccountService* im = platform->getImAccountService())
                 im->ModifyMembers(roomId);
         }
     } else {
         created = true;
-        IContextService* context = platform->getContextService();
-        HVUser* me = context ? context->GetMySelf() : nullptr;
-        const QString myId = me ? me->getID() : QString();
+        const QString me = myId();
         ChatSession room;
         room->setID(roomId);
         room->setType(HV_SESSION_ROOM);
@@ -370,8 +686,8 @@ void JsOperations::joinChatRoom(const QVariantMap& params, HVBrowserFrame*)
                 }
             }
         }
-        if (!myId.isEmpty() && !memberIds.contains(myId))
-            memberIds << myId;
+        if (!me.isEmpty() && !memberIds.contains(me))
+            memberIds << me;
         for (const QString& id : memberIds) {
             if (!room->members().contains(id) && !newMembers.contains(id))
                 newMembers << id;
@@ -391,11 +707,9 @@ void JsOperations::joinChatRoom(const QVariantMap& params, HVBrowserFrame*)
                 names += QStringLiteral("%1-%2、").arg(user->getNick(), user->getOrgsName());
         }
         names.chop(1);
-        IContextService* context = platform->getContextService();
-        HVUser* me = context ? context->GetMySelf() : nullptr;
         NoticeMessage joined;
         joined.setID(roomId + QLatin1Char('_') + HVUtils::createObjGuid());
-        joined.setSenderId(me ? me->getID() : QString());
+        joined.setSenderId(myId());
         joined.setSessionId(roomId);
         joined.setContentParam(QStringLiteral("subtype"), QStringLiteral("all"));
         joined.setContentParam(QStringLiteral("businessType"), QStringLiteral("muc_addmember"));
@@ -405,22 +719,109 @@ void JsOperations::joinChatRoom(const QVariantMap& params, HVBrowserFrame*)
     }
 
     if (params.value(QStringLiteral("goto")).toInt() > 0) {
-        HVEventMessage open;
-        open.setID(roomId);
-        EventMessageReceiver::instance()->sendEvent(kAppEventShowMessagePage, open);
+        postAppEvent(AppEventShowMessagePage, QString(), roomId);
         if (created) {
-            QtConcurrent::run([roomId] {
+            startTask([roomId] {
                 QThread::sleep(kReloadDelaySeconds);
-                if (HVSession* session = ChatSession::findSession(roomId)) {
+                if (ChatSession::findSession(roomId)) {
                     ChatSession::loadSessionDetail(roomId, true);
-                    HVPlatform::instance()->getContextService()->OnUpdateSession(*session, 20);
+                    postToGui([roomId] {
+                        IContextService* context = HVPlatform::instance()->getContextService();
+                        if (HVSession* session = ChatSession::findSession(roomId); session && context)
+                            context->OnUpdateSession(*session, 20);
+                    });
                 }
             });
         }
     }
 }
 
-void JsOperations::sendChatMessage(const QVariantMap& params, HVBrowserFrame*)
+void JsOperations::createChatRoom(const QVariantMap& params, PageSink*)
+{
+    const QString roomId = params.value(QStringLiteral("roomId")).toString();
+    if (roomId.isEmpty()) {
+        reportQueued(QStringLiteral("php 创建会话缺少参数roomId"), false);
+        return;
+    }
+    if (ChatSession::getSessionKind(roomId) == ChatSessionOther) {
+        reportQueued(QStringLiteral("php 创建会话参数roomId:%1不合理").arg(roomId), false);
+        return;
+    }
+    const SplitUid target = splitUid(params.value(QStringLiteral("targetUID")).toString());
+    // No user has an id of 0 or less: no need to ask the server.
+    HVUser* user
+        = target.number > 0 ? RosterProvider::instance()->getUserById(target.number, QString(), false) : nullptr;
+    if (!user) {
+        reportQueued(QStringLiteral("php 创建会话缺少参数targetUID"), false);
+        return;
+    }
+    const QString peerId = memberIdOf(user, target.suffix);
+    const QString me = SessionData::getUserInfo().buID;
+    const auto fill = [&](HVSession* session) {
+        ChatSession view(session);
+        session->setID(roomId);
+        session->setType(HV_SESSION_ROOM);
+        session->addAdmin(peerId);
+        if (!me.isEmpty())
+            session->addAdmin(me);
+        view.setIsHidden(false);
+        view.setPeerUser(user, peerId);
+        copyBusinessParams(params, session);
+    };
+
+    bool existed = false;
+    onGuiThreadAndWait([&] {
+        if (HVSession* session = ChatSession::findSession(roomId)) {
+            existed = true;
+            fill(session);
+        }
+    });
+    if (existed) {
+        if (IImAccountService* im = HVPlatform::instance()->getImAccountService())
+            im->ModifyMembers(roomId);
+        updateSessionOnGui(roomId, 0);
+    } else {
+        ChatSession room;
+        fill(room.session());
+        room->setLastTime(HVUtils::getCurrentTimestamp());
+        ChatSession::createSession(room.session(), true, false);
+    }
+    if (params.value(QStringLiteral("goto")).toInt() > 0)
+        postAppEvent(AppEventShowMessagePage, QString(), roomId);
+}
+
+void JsOperations::quitChatRoom(const QVariantMap& params, PageSink*)
+{
+    const QString roomId = params.value(QStringLiteral("roomId")).toString();
+    if (roomId.isEmpty()) {
+        reportQueued(QStringLiteral("php 退出聊天室缺少参数roomId"), false);
+        return;
+    }
+    HVPlatform* platform = HVPlatform::instance();
+    IImAccountService* im = platform->getImAccountService();
+    HVSession* session = ChatSession::findSession(roomId);
+    if (!session) {
+        if (im)
+            im->QuitRoom(roomId);
+        return;
+    }
+    const QString me = myId();
+    NoticeMessage left;
+    left.setID(roomId + QLatin1Char('_') + HVUtils::createObjGuid());
+    left.setSenderId(me);
+    left.setSessionId(roomId);
+    left.setContentParam(QStringLiteral("subtype"), QStringLiteral("none"));
+    left.setContentParam(QStringLiteral("businessType"), QStringLiteral("muc_removemember"));
+    left.setContentParam(QStringLiteral("linkNo"), me);
+    if (im) {
+        im->SendIMMessage(roomId, left);
+        im->QuitRoom(roomId);
+    }
+    if (IDataPersitenceService* persistence = platform->getDataPersistence())
+        persistence->DeleteSession(session);
+}
+
+void JsOperations::sendChatMessage(const QVariantMap& params, PageSink*)
 {
     const QString roomId = params.value(QStringLiteral("roomId")).toString();
     if (roomId.isEmpty()) {
@@ -433,13 +834,18 @@ void JsOperations::sendChatMessage(const QVariantMap& params, HVBrowserFrame*)
     }
     const QVariant msg = params.value(QStringLiteral("msg"));
     QString body = msg.toString();
-    if (body.isEmpty()) {
-        const QJsonDocument document = QJsonDocument::fromVariant(msg);
-        if (!document.isNull())
-            body = compactJson(document);
-    }
+    if (body.isEmpty())
+        body = compactJsonOf(msg);
     if (body.isEmpty()) {
         reportQueued(QStringLiteral("php 发送消息缺少参数msg"), false);
+        return;
+    }
+
+    // A page speaks for the logged-in user only.
+    const QString me = myId();
+    const QString senderId = params.value(QStringLiteral("senderId")).toString();
+    if (!senderId.isEmpty() && senderId != me && senderId != SessionData::getUserInfo().buID) {
+        reportQueued(QStringLiteral("php 发送消息参数senderId不合理"), false);
         return;
     }
 
@@ -448,20 +854,7 @@ void JsOperations::sendChatMessage(const QVariantMap& params, HVBrowserFrame*)
     message.setID(QStringLiteral("%1_%2").arg(roomId, HVUtils::createObjGuid()));
     message.setSendStatus(HVMessage::Sending);
     message.setSessionId(roomId);
-
-    const QString senderId = params.value(QStringLiteral("senderId")).toString();
-    if (senderId.isEmpty()) {
-        IContextService* context = platform->getContextService();
-        HVUser* me = context ? context->GetMySelf() : nullptr;
-        message.setSenderId(me ? me->getID() : QString());
-    } else {
-        if (!RosterProvider::instance()->getUserByBuId(senderId, QString(), false)) {
-            reportQueued(QStringLiteral("php 发送消息参数senderId不合理"), false);
-            return;
-        }
-        message.setSenderId(senderId);
-    }
-
+    message.setSenderId(senderId.isEmpty() ? me : senderId);
     if (IHVCodec* codec = platform->getCodecImpl())
         codec->Decode(message, body);
     if (IImAccountService* im = platform->getImAccountService())
@@ -470,7 +863,357 @@ void JsOperations::sendChatMessage(const QVariantMap& params, HVBrowserFrame*)
         qCWarning(lcJsOps) << "sendChatMessage without IM service";
 }
 
-void JsOperations::getSessions(const QVariantMap& params, HVBrowserFrame* frame)
+void JsOperations::createChatRoomId(const QVariantMap& params, PageSink* page)
+{
+    int count = params.value(QStringLiteral("count")).toInt();
+    if (count == 0)
+        count = 1;
+    count = qBound(0, count, kMaxRoomIds);
+    const QString callback = params.value(QStringLiteral("callback")).toString();
+    QPointer<PageSink> guard(page);
+    // The server is asked for each name: never on the GUI thread.
+    startTask([count, callback, guard] {
+        QStringList ids;
+        int attempts = 0;
+        while (ids.size() < count && attempts < count * 3) {
+            ++attempts;
+            const QString id = ChatSession::newSessionId(ChatSessionOther, QString());
+            if (!id.isEmpty() && !ids.contains(id))
+                ids << id;
+        }
+        answerOnGuiThread(
+            guard, jsCallScript(callback, { compactJson(QJsonDocument(QJsonArray::fromStringList(ids))) }));
+    });
+}
+
+// Navigation and the main window -------------------------------------------------
+
+void JsOperations::openBusinessPage(const QVariantMap& params, PageSink*)
+{
+    const QString script = jsCallScript(
+        params.value(QStringLiteral("callback")).toString(), { compactJsonOf(params.value(QStringLiteral("params"))) });
+    postAppEvent(AppEventOpenWebRoute, script);
+}
+
+void JsOperations::openMinePage(const QVariantMap& params, PageSink*)
+{
+    const QVariant value = params.value(QStringLiteral("params"));
+    QString argument = value.toString();
+    if (argument.isEmpty())
+        argument = compactJsonOf(value);
+    postAppEvent(
+        AppEventOpenMineRoute, jsCallScript(params.value(QStringLiteral("callback")).toString(), { argument }));
+}
+
+void JsOperations::openTagManagementPage(const QVariantMap&, PageSink*)
+{
+    postAppEvent(AppEventOpenTagManagement);
+}
+
+void JsOperations::refreshFriends(const QVariantMap&, PageSink*)
+{
+    postAppEvent(AppEventRefreshFriends);
+}
+
+void JsOperations::refreshofflineclientlist(const QVariantMap&, PageSink*)
+{
+    postAppEvent(AppEventRefreshOfflineClients);
+}
+
+void JsOperations::showOfflineList(const QVariantMap&, PageSink*)
+{
+    postAppEvent(AppEventShowFriends);
+}
+
+void JsOperations::activeMainWindow(const QVariantMap&, PageSink*)
+{
+    const Desktop d = desktop();
+    if (d.activateMainWindow)
+        d.activateMainWindow();
+}
+
+void JsOperations::openurl(const QVariantMap& params, PageSink*)
+{
+    int width = 1080;
+    int height = 720;
+    if (params.contains(QStringLiteral("width")))
+        width = params.value(QStringLiteral("width")).toInt();
+    if (params.contains(QStringLiteral("height")))
+        height = params.value(QStringLiteral("height")).toInt();
+    const bool print = params.value(QStringLiteral("print")).toInt() != 0;
+    const bool frameless = params.value(QStringLiteral("frameless")).toInt() != 0;
+    const QString url = params.value(QStringLiteral("url")).toString();
+    if (url.isEmpty())
+        return;
+    // Web pages only: a page must not open local files or scripts in a new frame.
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qCWarning(lcJsOps) << "openurl refused for scheme" << scheme;
+        return;
+    }
+    const Desktop d = desktop();
+    if (d.runPageDialog)
+        d.runPageDialog(url, QSize(width, height), print, frameless);
+}
+
+void JsOperations::getUserInfo(const QVariantMap& params, PageSink* page)
+{
+    const QString answer = compactJson(QJsonDocument::fromVariant(publicLoginReply()));
+    answerNow(page, jsCallScript(params.value(QStringLiteral("callback")).toString(), { answer }));
+}
+
+void JsOperations::writeLog(const QVariantMap& params, PageSink*)
+{
+    qCDebug(lcPhpLog) << LogRedactor::redact(params);
+}
+
+// Files and the clipboard --------------------------------------------------------
+
+void JsOperations::readClipboard(const QVariantMap& params, PageSink* page)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+    QString answer;
+    if (mime) {
+        if (params.value(QStringLiteral("contentType")).toString().toUpper() == QLatin1String("IMG")) {
+            if (mime->hasImage()) {
+                const QImage image = clipboard->image();
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                image.save(&buffer, "PNG", 20);
+                answer = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+            }
+        } else {
+            answer = mime->text();
+        }
+    }
+    // The clipboard is the user's: reading it leaves it as it was.
+    answerNow(page, jsCallScript(params.value(QStringLiteral("callback")).toString(), { answer }));
+}
+
+void JsOperations::readExcel(const QVariantMap& params, PageSink* page)
+{
+    const Desktop d = desktop();
+    const QString path = d.chooseOpenFile ? d.chooseOpenFile(parentOf(page), QStringLiteral("导入数据"),
+                             d.desktopFolder ? d.desktopFolder() : QString(), QStringLiteral("表格(*.xls *.xlsx)"))
+                                          : QString();
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).size() > kMaxSpreadsheetBytes) {
+        inform(nullptr, QStringLiteral("您的文件过大(超过10M)，建议您分批处理或者删除多余的列！"));
+        return;
+    }
+    const QString callback = params.value(QStringLiteral("callback")).toString();
+    QPointer<PageSink> guard(page);
+    // Read by the bounded readers (.xls in a child process), off the GUI thread.
+    startTask([path, callback, guard] {
+        QList<QList<QVariant>> rows;
+        QString error;
+        if (!ExcelHelper::readFirstSheet(path, rows, &error)) {
+            qCWarning(lcJsOps) << "readExcel failed:" << error;
+            postToGui([guard] {
+                if (guard)
+                    inform(nullptr, QStringLiteral("读取文件出错！"));
+            });
+            return;
+        }
+        QJsonArray sheet;
+        for (const QList<QVariant>& row : rows)
+            sheet.append(QJsonArray::fromVariantList(row));
+        answerOnGuiThread(guard, jsCallScript(callback, { compactJson(QJsonDocument(sheet)), path }));
+    });
+}
+
+void JsOperations::downloadDoc(const QVariantMap& params, PageSink* page)
+{
+    const QVariantList files = params.value(QStringLiteral("files")).toList();
+    if (files.isEmpty()) {
+        inform(nullptr, QStringLiteral("php 下载文档缺少参数files"));
+        return;
+    }
+    const Desktop d = desktop();
+    const QString start = d.desktopFolder ? d.desktopFolder() : QString();
+    QString savePath;
+    QString folder;
+    if (files.size() == 1) {
+        const QString name = safeFileName(files.first().toMap().value(QStringLiteral("fileName")).toString());
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString filter = dot > 0 ? QStringLiteral("*") + name.mid(dot) : QString();
+        savePath = d.chooseSaveFile
+            ? d.chooseSaveFile(parentOf(page), QStringLiteral("另存为"), start + QLatin1Char('/') + name, filter)
+            : QString();
+        if (savePath.isEmpty())
+            return;
+    } else {
+        folder = d.chooseFolder ? d.chooseFolder(parentOf(page), QStringLiteral("选择存储位置"), start) : QString();
+        if (folder.isEmpty())
+            return;
+    }
+
+    QPointer<PageSink> guard(page);
+    startTask([files, savePath, folder, guard] {
+        QStringList failed;
+        int written = 0;
+        for (const QVariant& entry : files) {
+            const QVariantMap file = entry.toMap();
+            const QString name = file.value(QStringLiteral("fileName")).toString();
+            const QString url = file.value(QStringLiteral("fileUrl")).toString();
+            const QString content = file.value(QStringLiteral("fileContent")).toString();
+            if (name.isEmpty() || (url.isEmpty() && content.isEmpty()))
+                continue;
+            QString target = savePath;
+            if (target.isEmpty()) {
+                // Every file stays inside the chosen folder.
+                const QString base = safeFileName(name);
+                if (base.isEmpty()) {
+                    failed << name;
+                    continue;
+                }
+                target = QDir(folder).filePath(base);
+            }
+            const bool ok = !url.isEmpty() ? downloadTo(url, target) : writeText(target, content);
+            if (ok)
+                ++written;
+            else
+                failed << name;
+        }
+        QString text = QStringLiteral("文档导出完成");
+        if (!failed.isEmpty())
+            text = QStringLiteral("文档导出失败：") + failed.join(QStringLiteral("、"));
+        else if (written == 0)
+            text = QStringLiteral("文档导出失败");
+        postToGui([guard, text] {
+            if (guard)
+                guard->showInfoDialog(QString(), text);
+        });
+    });
+}
+
+void JsOperations::openDoc(const QVariantMap& params, PageSink* page)
+{
+    const QString dir = getUserFileDir(QStringLiteral("doc"));
+    if (dir.isEmpty()) {
+        qCWarning(lcJsOps) << "openDoc without a user folder";
+        return;
+    }
+    const QString url = params.value(QStringLiteral("fileUrl")).toString();
+    const QString content = params.value(QStringLiteral("fileContent")).toString();
+    if (!url.isEmpty()) {
+        const QString name = safeFileName(url);
+        if (name.isEmpty()) {
+            qCWarning(lcJsOps) << "openDoc refused a file name";
+            return;
+        }
+        const QString path = dir + name;
+        QPointer<PageSink> guard(page);
+        // Downloaded off the GUI thread, then handed to the desktop.
+        startTask([url, path, guard] {
+            if (!downloadTo(url, path))
+                qCWarning(lcJsOps) << "openDoc download failed";
+            postToGui([path, guard] {
+                if (!guard)
+                    return;
+                const Desktop d = desktop();
+                if (d.openDocument)
+                    d.openDocument(path);
+            });
+        });
+        return;
+    }
+    if (content.isEmpty())
+        return;
+    const QString path = dir + HVUtils::createObjGuid() + QStringLiteral(".txt");
+    if (!writeText(path, content))
+        return;
+    const Desktop d = desktop();
+    if (d.openDocument)
+        d.openDocument(path);
+}
+
+void JsOperations::uploadFile(const QVariantMap& params, PageSink* page)
+{
+    QString localPath = params.value(QStringLiteral("localPath")).toString();
+    QString key = params.value(QStringLiteral("url")).toString();
+    const QString callback = params.value(QStringLiteral("callback")).toString();
+    const auto answerEmpty = [&] { answerNow(page, jsCallScript(callback, { QString() })); };
+
+    if (key.trimmed().isEmpty() || !ChatMessage::isSafeObjectKey(key)) {
+        inform(nullptr, QStringLiteral("php 上传文件url:") + key);
+        answerEmpty();
+        return;
+    }
+
+    if (localPath.toLower() == QLatin1String("clipboard")) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+        QString found;
+        if (mime) {
+            // An image copied from a chat names its object: nothing to upload.
+            const QString text = mime->text();
+            if (text.startsWith(QLatin1String("OSS_OBJ:"))) {
+                answerNow(page, jsCallScript(callback, { text.mid(8) }));
+                return;
+            }
+            QString candidate = mime->hasHtml() ? mime->html() : text;
+            if (mime->hasHtml()) {
+                const int at = candidate.indexOf(QLatin1String("file:///"));
+                if (at > 0) {
+                    const int quote = candidate.indexOf(QLatin1Char('"'), at);
+                    candidate = candidate.mid(at, quote < 0 ? -1 : quote - at);
+                }
+            }
+            const QString path = clipboardFilePath(candidate);
+            if (!path.isEmpty() && QFileInfo(path).isFile())
+                found = path;
+        }
+        if (found.isEmpty()) {
+            inform(nullptr, QStringLiteral("剪贴板中没有文件") + key);
+            answerEmpty();
+            return;
+        }
+        localPath = found;
+        const QString suffix = QFileInfo(found).suffix();
+        if (!suffix.isEmpty())
+            key += QLatin1Char('.') + suffix;
+    } else {
+        if (!QFileInfo(localPath).isFile()) {
+            inform(nullptr, QStringLiteral("php 上传文件localPath:") + localPath);
+            answerEmpty();
+            return;
+        }
+        // A page may propose a file; only the user hands it out.
+        const Desktop d = desktop();
+        localPath = d.chooseOpenFile
+            ? d.chooseOpenFile(parentOf(page), QStringLiteral("选择上传文件"), localPath, QString())
+            : QString();
+        if (localPath.isEmpty()) {
+            answerEmpty();
+            return;
+        }
+    }
+    if (!isUploadable(localPath)) {
+        qCWarning(lcJsOps) << "uploadFile refused a private file";
+        inform(nullptr, QStringLiteral("php 上传文件localPath:") + localPath);
+        answerEmpty();
+        return;
+    }
+
+    QPointer<PageSink> guard(page);
+    startTask([localPath, key, callback, guard] {
+        HVFileInfo info;
+        info.setFile(localPath);
+        info.url = key;
+        const bool ok = HVOssInterface::GetInstance()->UploadFile(info);
+        answerOnGuiThread(guard, jsCallScript(callback, { ok ? key : QString() }));
+    });
+}
+
+// Sessions and members ---------------------------------------------------------
+
+void JsOperations::getSessions(const QVariantMap& params, PageSink* page)
 {
     QList<int> types;
     const QVariantList typeList = params.value(QStringLiteral("types")).toList();
@@ -504,8 +1247,8 @@ void JsOperations::getSessions(const QVariantMap& params, HVBrowserFrame* frame)
     }
 
     const QString callback = params.value(QStringLiteral("callback")).toString();
-    QPointer<HVBrowserFrame> guard(frame);
-    QtConcurrent::run([entries, callback, guard] {
+    QPointer<PageSink> guard(page);
+    startTask([entries, callback, guard] {
         QJsonArray answer;
         for (const SessionEntry& entry : entries) {
             QJsonObject object;
@@ -528,4 +1271,70 @@ void JsOperations::getSessions(const QVariantMap& params, HVBrowserFrame* frame)
         }
         answerOnGuiThread(guard, jsCallScript(callback, { compactJson(QJsonDocument(answer)) }));
     });
+}
+
+void JsOperations::getChatRoomMembers(const QVariantMap& params, PageSink* page)
+{
+    const QString roomId = params.value(QStringLiteral("roomId")).toString();
+    if (roomId.isEmpty()) {
+        inform(nullptr, QStringLiteral("获取聊天室成员缺少参数roomId"));
+        return;
+    }
+    HVSession* session = ChatSession::findSession(roomId);
+    if (!session) {
+        inform(nullptr, QStringLiteral("获取聊天室成员失败，无聊天室roomId"));
+        return;
+    }
+    const QStringList members = session->members();
+    const QString callback = params.value(QStringLiteral("callback")).toString();
+    QPointer<PageSink> guard(page);
+    // Unknown members are asked of the server: off the GUI thread.
+    startTask([members, callback, guard] {
+        QJsonArray answer;
+        for (const QString& id : members) {
+            HVUser* user = RosterProvider::instance()->getUserByBuId(id, QString(), false);
+            if (!user)
+                continue;
+            QJsonObject entry;
+            entry.insert(QStringLiteral("userId"), user->getExtID());
+            entry.insert(QStringLiteral("buId"), id);
+            entry.insert(QStringLiteral("nick"), user->getNick());
+            entry.insert(QStringLiteral("organId"), user->getOrgId());
+            entry.insert(QStringLiteral("organAbbr"), user->getOrgsName());
+            entry.insert(QStringLiteral("organName"), user->getOrgName());
+            answer.append(entry);
+        }
+        answerOnGuiThread(guard, jsCallScript(callback, { compactJson(QJsonDocument(answer)) }));
+    });
+}
+
+void JsOperations::showChatHistory(const QVariantMap& params, PageSink*)
+{
+    const QString roomId = params.value(QStringLiteral("roomId")).toString();
+    if (roomId.isEmpty()) {
+        inform(nullptr, QStringLiteral("php 查看聊天记录缺少参数roomId"));
+        return;
+    }
+    const QString date = params.value(QStringLiteral("date")).toString();
+    const QDate day = date.isEmpty() ? QDate::currentDate() : QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+    const Desktop d = desktop();
+    if (d.showHistory)
+        d.showHistory(roomId, day, params.value(QStringLiteral("title")).toString());
+}
+
+void JsOperations::openServiceChatSession(const QVariantMap&, PageSink*)
+{
+    // Finding or creating the service room asks the server: off the GUI thread.
+    startTask([] {
+        HVSession* session = ChatSession::getServiceSession();
+        if (!session)
+            return;
+        const QString id = session->getID();
+        postToGui([id] { postAppEvent(AppEventShowMessagePage, QString(), id); });
+    });
+}
+
+void JsOperations::openSingleSession(const QVariantMap&, PageSink*)
+{
+    inform(nullptr, QStringLiteral("openSingleSession接口已失效！"));
 }

@@ -18,6 +18,7 @@
 #include "HVUser.h"
 #include "IContextService.h"
 #include "JsOperations.h"
+#include "PageCommandFixture.h"
 #include "SessionData.h"
 #include "TestHome.h"
 #include "WebEngine.h"
@@ -36,70 +37,7 @@ namespace {
 
 IContextService* ctx()
 {
-    return HVPlatform::instance()->getContextService();
-}
-
-class SendingIm : public FakeImService
-{
-public:
-    // The server's echo: a created room appears in the store.
-    void CreateSession(const HVSession& session) override { ctx()->OnAddSession(session); }
-    void ModifyMembers(const QString& roomId) override
-    {
-        QMutexLocker locker(&m_lock);
-        m_modified << roomId;
-    }
-    QStringList modified()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_modified;
-    }
-    void SendIMMessage(const QString& sessionId, HVMessage message) override
-    {
-        QMutexLocker locker(&m_lock);
-        m_sent << qMakePair(sessionId, message);
-    }
-    QList<QPair<QString, HVMessage>> sent()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_sent;
-    }
-    void clear()
-    {
-        QMutexLocker locker(&m_lock);
-        m_sent.clear();
-        m_modified.clear();
-    }
-
-private:
-    QMutex m_lock;
-    QList<QPair<QString, HVMessage>> m_sent;
-    QStringList m_modified;
-};
-
-// Marks what it decoded, so the test sees the body went through the codec.
-class MarkingCodec : public IHVCodec
-{
-public:
-    QString Encode(HVMessage message) override { return message.getBody(); }
-    void Decode(HVMessage& message, QString body) override
-    {
-        message.setType(1);
-        message.setBody(QStringLiteral("decoded:") + body);
-    }
-    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
-};
-
-HVUser makeUser(const QString& id, int extId, const QString& nick, const QString& organId)
-{
-    HVUser user;
-    user.setID(id);
-    user.setExtID(extId);
-    user.setNick(nick);
-    user.setOrgId(organId);
-    user.setOrgName(QStringLiteral("Org ") + organId);
-    user.setOrgsName(QStringLiteral("O") + organId);
-    return user;
+    return pageTestContext();
 }
 
 } // namespace
@@ -128,6 +66,7 @@ private slots:
     void joinRefusedForUnknownMember();
     void joinNewRoomQuietlyAsksServer_data();
     void joinNewRoomQuietlyAsksServer();
+    void pageDrivesTheClientEndToEnd();
 
 private:
     HVSession* addSession(const QString& id);
@@ -246,9 +185,9 @@ void TestPageCommands::sendChatMessageDecodesBody_data()
     QTest::newRow("object body") << R"({"roomId":"jzt_1_a","msg":{"b":"x'y","a":2}})"
                                  << R"({"a":2,"b":"x'y"})"
                                  << "1001";
-    QTest::newRow("array body, named sender") << R"({"roomId":"jzt_1_a","msg":[1,"2"],"senderId":"2002"})"
-                                              << R"([1,"2"])"
-                                              << "2002";
+    QTest::newRow("array body, me named as sender") << R"({"roomId":"jzt_1_a","msg":[1,"2"],"senderId":"1001"})"
+                                                    << R"([1,"2"])"
+                                                    << "1001";
 }
 
 void TestPageCommands::sendChatMessageDecodesBody()
@@ -278,6 +217,8 @@ void TestPageCommands::sendChatMessageRefusals_data()
     QTest::newRow("unknown room") << R"({"roomId":"jzt_1_none","msg":"x"})";
     QTest::newRow("no body") << R"({"roomId":"jzt_1_a"})";
     QTest::newRow("unknown sender") << R"({"roomId":"jzt_1_a","msg":"x","senderId":"9999"})";
+    // A page speaks for the logged-in user only, not for a known colleague.
+    QTest::newRow("another user as sender") << R"({"roomId":"jzt_1_a","msg":"x","senderId":"2002"})";
 }
 
 void TestPageCommands::sendChatMessageRefusals()
@@ -440,14 +381,16 @@ void TestPageCommands::joinExistingRoomAddsOnlyNewMembers()
 
     pageSendsText(frame.get(),
         QStringLiteral(R"({"type":"joinChatRoom","params":{"roomId":"jzt_1_join","uid":"2002a45",)"
-                       R"("buids":["1001"],"topic":"x'y","callback":"cb"}})"));
+                       R"("buids":["1001"],"topic":"x'y","callback":"cb","browser":"b","type":"t"}})"));
     QTRY_COMPARE(m_im->modified(), QStringList { QStringLiteral("jzt_1_join") });
     // The user id's suffix follows an id that has none of its own.
     QCOMPARE(room->members(), (QStringList { QStringLiteral("1001"), QStringLiteral("2002a45") }));
     const QString business = QStringLiteral("business");
     QCOMPARE(room->getExtendParam(QStringLiteral("topic"), business).toString(), QStringLiteral("x'y"));
     QCOMPARE(room->getExtendParam(QStringLiteral("callback"), business).toString(), QStringLiteral("cb"));
-    QCOMPARE(room->getExtendParam(QStringLiteral("type"), business).toString(), QStringLiteral("joinChatRoom"));
+    // The bridge's own keys stay out of the room.
+    QVERIFY(!room->getExtendParam(QStringLiteral("type"), business).isValid());
+    QVERIFY(!room->getExtendParam(QStringLiteral("browser"), business).isValid());
     QVERIFY(!room->getExtendParam(QStringLiteral("roomId"), business).isValid());
     QVERIFY(!room->getExtendParam(QStringLiteral("uid"), business).isValid());
 
@@ -552,6 +495,51 @@ void TestPageCommands::joinNewRoomQuietlyAsksServer()
     QCOMPARE(notice.getBusinessType(), QStringLiteral("muc_addmember"));
     QCOMPARE(notice.getSubtype(), 0);
     QCOMPARE(notice.getText(), noticeText);
+}
+
+void TestPageCommands::pageDrivesTheClientEndToEnd()
+{
+    std::unique_ptr<CommandLog> log;
+    auto frame = readyFrame(log);
+
+    // The script posted for the business page calls its callback with the
+    // page's value exactly, quotes, backslashes and template marks included.
+    QStringList scripts;
+    QObject scope;
+    connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, &scope,
+        [&](uint type, HVEventMessage msg) {
+            if (type == 1006)
+                scripts << msg.getInfoString();
+        });
+    const QString value = QStringLiteral(R"({"t":"it's \"q\" \\ ` ${x} %1"})");
+    pageSendsText(frame.get(),
+        QStringLiteral(R"({"type":"openBusinessPage","params":{"callback":"record","params":%1}})").arg(value));
+    QTRY_COMPARE_WITH_TIMEOUT(scripts.size(), 1, 20000);
+    frame->executeJavaScript(scripts.first());
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 1, 20000);
+    QCOMPARE(log->recorded().first(), value);
+
+    // The login reply reaches the page without the password.
+    LoginRespBody reply;
+    reply.userID = 11;
+    reply.user.passWord = QStringLiteral("pw-secret");
+    reply.accessToken = QStringLiteral("token-secret");
+    SessionData::setLoginResp(reply);
+    pageSendsText(frame.get(), QStringLiteral(R"({"type":"getUserInfo","params":{"callback":"record"}})"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 2, 20000);
+    const QJsonObject info = QJsonDocument::fromJson(log->recorded().at(1).toUtf8()).object();
+    QCOMPARE(info.value(QStringLiteral("userID")).toInt(), 11);
+    QVERIFY(!log->recorded().at(1).contains(QLatin1String("secret")));
+
+    // A frame closed before its answer is ready gets none, and nothing breaks.
+    auto closing = std::make_unique<HVBrowserFrame>();
+    JsOperations::instance()->dispatch(
+        QStringLiteral("createChatRoomId"), QVariantMap { { "count", 2 }, { "callback", "record" } }, closing.get());
+    closing.reset();
+    JsOperations::instance()->waitForQueued();
+    pageSendsText(frame.get(), QStringLiteral(R"({"type":"createChatRoomId","params":{"count":2,"callback":"record"}})"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 3, 20000);
+    QCOMPARE(QJsonDocument::fromJson(log->recorded().at(2).toUtf8()).array().size(), 2);
 }
 
 int main(int argc, char** argv)
