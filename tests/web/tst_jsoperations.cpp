@@ -585,16 +585,14 @@ void TestJsOperations::openurl_data()
                             << "";
     QTest::newRow("local file") << R"({"url":"file:///etc/passwd"})"
                                 << "";
-    QTest::newRow("script") << R"({"url":"javascript:alert(1)"
-})"
+    QTest::newRow("script") << R"x({"url":"javascript:alert(1)"})x"
                             << "";
-QTest::newRow("script in capitals") << R"({"url":"JavaScript://127.0.0.1/%0aalert(1)"
-})"
+    QTest::newRow("script in capitals") << R"x({"url":"JavaScript://127.0.0.1/%0aalert(1)"})x"
                                         << "";
-QTest::newRow("other scheme") << R"({"url":"ftp://127.0.0.1/x"})"
-                              << "";
-QTest::newRow("no host") << R"({"url":"http:///x"})"
-                         << "";
+    QTest::newRow("other scheme") << R"({"url":"ftp://127.0.0.1/x"})"
+                                  << "";
+    QTest::newRow("no host") << R"({"url":"http:///x"})"
+                             << "";
 }
 
 void TestJsOperations::openurl()
@@ -762,39 +760,37 @@ void TestJsOperations::readExcel()
 void TestJsOperations::downloadDoc_data()
 {
     QTest::addColumn<QString>("files");
-    QTest::addColumn<bool>("chooseFolder"); // else a save path
     QTest::addColumn<QString>("chooser"); // what the chooser was asked, %1 the desktop folder
     QTest::addColumn<QStringList>("written"); // name=content, below the chosen folder
     QTest::addColumn<QString>("box");
-    QTest::newRow("one document") << R"([{"fileName":"report.pdf","fileContent":"pdf text"}])" << false
+    QTest::newRow("one document") << R"([{"fileName":"report.pdf","fileContent":"pdf text"}])"
                                   << "另存为|%1/report.pdf|*.pdf" << QStringList { "saved.pdf=pdf text" }
                                   << "|文档导出完成";
     QTest::newRow("one document, path in its name")
-        << R"([{"fileName":"../up/report","fileContent":"x"}])" << false << "另存为|%1/report|"
-        << QStringList { "saved.pdf=x" } << "|文档导出完成";
+        << R"([{"fileName":"../up/report","fileContent":"x"}])"
+        << "另存为|%1/report|" << QStringList { "saved.pdf=x" } << "|文档导出完成";
     QTest::newRow("two documents")
-        << R"([{"fileName":"a.txt","fileContent":"A"},{"fileName":"b.txt","fileUrl":"docs/b.txt"}])" << true
+        << R"([{"fileName":"a.txt","fileContent":"A"},{"fileName":"b.txt","fileUrl":"docs/b.txt"}])"
         << "选择存储位置|%1" << QStringList { "a.txt=A", "b.txt=remote b" } << "|文档导出完成";
     QTest::newRow("names kept inside the folder")
         << R"([{"fileName":"../../escape.txt","fileContent":"E"},{"fileName":"sub\\..\\win.txt","fileContent":"W"}])"
-        << true << "选择存储位置|%1" << QStringList { "escape.txt=E", "win.txt=W" } << "|文档导出完成";
+        << "选择存储位置|%1" << QStringList { "escape.txt=E", "win.txt=W" } << "|文档导出完成";
     QTest::newRow("names that are no file")
         << R"([{"fileName":"..","fileContent":"D"},{"fileName":"x/","fileContent":"S"},{"fileName":"ok.txt","fileContent":"O"}])"
-        << true << "选择存储位置|%1" << QStringList { "ok.txt=O" } << "|文档导出失败：..、x/";
+        << "选择存储位置|%1" << QStringList { "ok.txt=O" } << "|文档导出失败：..、x/";
     QTest::newRow("first skipped, second saved")
-        << R"([{"fileName":"","fileContent":"A"},{"fileName":"b.txt","fileContent":"B"}])" << true << "选择存储位置|%1"
-        << QStringList { "b.txt=B" } << "|文档导出完成";
+        << R"([{"fileName":"","fileContent":"A"},{"fileName":"b.txt","fileContent":"B"}])"
+        << "选择存储位置|%1" << QStringList { "b.txt=B" } << "|文档导出完成";
     QTest::newRow("missing object named")
-        << R"([{"fileName":"a.txt","fileContent":"A"},{"fileName":"gone.txt","fileUrl":"docs/gone.txt"}])" << true
+        << R"([{"fileName":"a.txt","fileContent":"A"},{"fileName":"gone.txt","fileUrl":"docs/gone.txt"}])"
         << "选择存储位置|%1" << QStringList { "a.txt=A" } << "|文档导出失败：gone.txt";
-    QTest::newRow("nothing to write") << R"([{"fileName":"a.txt"},{"fileName":"b.txt"}])" << true << "选择存储位置|%1"
-                                      << QStringList() << "|文档导出失败";
+    QTest::newRow("nothing to write") << R"([{"fileName":"a.txt"},{"fileName":"b.txt"}])"
+                                      << "选择存储位置|%1" << QStringList() << "|文档导出失败";
 }
 
 void TestJsOperations::downloadDoc()
 {
     QFETCH(QString, files);
-    QFETCH(bool, chooseFolder);
     QFETCH(QString, chooser);
     QFETCH(QStringList, written);
     QFETCH(QString, box);

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QMutex>
 #include <QtTest>
 
@@ -537,7 +538,8 @@ void TestPageCommands::pageDrivesTheClientEndToEnd()
         QStringLiteral("createChatRoomId"), QVariantMap { { "count", 2 }, { "callback", "record" } }, closing.get());
     closing.reset();
     JsOperations::instance()->waitForQueued();
-    pageSendsText(frame.get(), QStringLiteral(R"({"type":"createChatRoomId","params":{"count":2,"callback":"record"}})"));
+    pageSendsText(
+        frame.get(), QStringLiteral(R"({"type":"createChatRoomId","params":{"count":2,"callback":"record"}})"));
     QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 3, 20000);
     QCOMPARE(QJsonDocument::fromJson(log->recorded().at(2).toUtf8()).array().size(), 2);
 }
