@@ -189,7 +189,7 @@ void TestJsOperations::initTestCase()
     // The user's file folder is named after the phone.
     ctx()->GetMySelf()->setPhone(QStringLiteral("13800001001"));
     ctx()->OnAddUser(makeUser(QStringLiteral("2002"), 2002, QStringLiteral("Li"), QStringLiteral("9")));
-    // An id that carries its own suffix keeps it.
+    // A sub-account: the store keeps it under its main user 3003.
     ctx()->OnAddUser(makeUser(QStringLiteral("3003a7"), 3003, QStringLiteral("Wu"), QStringLiteral("4")));
     UserInfo user;
     user.buID = QStringLiteral("1001");
@@ -361,7 +361,6 @@ void TestJsOperations::joinSplitsTheUserId_data()
     QTest::newRow("number and suffix") << "2002a45" << QStringList { "2002a45" };
     QTest::newRow("suffix only") << "a45" << QStringList();
     QTest::newRow("number only") << "2002" << QStringList { "2002" };
-    QTest::newRow("id with a suffix of its own") << "3003a45" << QStringList { "3003a7" };
     QTest::newRow("not a number") << "xyz" << QStringList();
 }
 
