@@ -512,7 +512,9 @@ void TestPageCommands::pageDrivesTheClientEndToEnd()
             if (type == 1006)
                 scripts << msg.getInfoString();
         });
-    const QString value = QStringLiteral(R"({"t":"it's \"q\" \\ ` ${x} %1"})");
+    QJsonObject quoted;
+    quoted.insert(QStringLiteral("t"), QStringLiteral("it's \"q\" \\ ` ${x} %1"));
+    const QString value = QString::fromUtf8(QJsonDocument(quoted).toJson(QJsonDocument::Compact));
     pageSendsText(frame.get(),
         QStringLiteral(R"({"type":"openBusinessPage","params":{"callback":"record","params":%1}})").arg(value));
     QTRY_COMPARE_WITH_TIMEOUT(scripts.size(), 1, 20000);
