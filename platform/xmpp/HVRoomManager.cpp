@@ -203,7 +203,13 @@ QString HVRoomManager::requestUniqueRoomName()
 void HVRoomManager::createRoom(const HVSession& session)
 {
     HVSession copy(session);
-    m_account->post([this, copy] { doCreateRoom(copy); });
+    m_account->post([this, copy] {
+        {
+            QMutexLocker lock(&m_roomMutex);
+            m_quitRoomIds.remove(copy.getID());
+        }
+        doCreateRoom(copy);
+    });
 }
 
 void HVRoomManager::doCreateRoom(const HVSession& session)
@@ -229,7 +235,13 @@ void HVRoomManager::doCreateRoom(const HVSession& session)
 
 void HVRoomManager::joinRoom(const QString& roomId)
 {
-    m_account->post([this, roomId] { doJoinRoom(roomId); });
+    m_account->post([this, roomId] {
+        {
+            QMutexLocker lock(&m_roomMutex);
+            m_quitRoomIds.remove(roomId);
+        }
+        doJoinRoom(roomId);
+    });
 }
 
 void HVRoomManager::doJoinRoom(const QString& roomId)
@@ -268,6 +280,7 @@ void HVRoomManager::quitRoom(const QString& roomId)
         m_rooms.remove(room);
         m_occupants.remove(room);
         m_leftRooms.append(room);
+        m_quitRoomIds.insert(roomId);
     });
 }
 
@@ -515,8 +528,14 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
                                     << QString::fromStdString(msg.from().full());
         return;
     }
+    const QString roomId = QString::fromStdString(msg.from().username());
+    {
+        QMutexLocker lock(&m_roomMutex);
+        if (m_quitRoomIds.contains(roomId))
+            return;
+    }
     handleRoomMessage(msg, false);
-    doJoinRoom(QString::fromStdString(msg.from().username()));
+    doJoinRoom(roomId);
 }
 
 void HVRoomManager::handleRoomMessage(const gloox::Message& msg, bool fromRoomHandler)
@@ -611,7 +630,7 @@ void HVRoomManager::handleRooms(const gloox::Disco::ItemList& items)
         for (const gloox::Disco::Item* item : items) {
             const QString id = QString::fromStdString(item->jid().username());
             m_roomList << id;
-            if (id.isEmpty() || !ctx || ctx->GetSession(id))
+            if (id.isEmpty() || !ctx || ctx->GetSession(id) || m_quitRoomIds.contains(id))
                 continue;
             HVSession session;
             session.setID(id);

@@ -95,6 +95,10 @@ private:
     QSet<HVMUCRoom*> m_serviceRooms;
     // Rooms quit: kept allocated until the manager goes.
     QList<HVMUCRoom*> m_leftRooms;
+    // Ids of rooms the user quit: the service still hands their messages to
+    // affiliated accounts (a sole owner cannot drop out), and those must not
+    // pull the account back in. Only an explicit join or create clears one.
+    QSet<QString> m_quitRoomIds;
     mutable QMutex m_roomMutex;
     QStringList m_roomList;
     QMap<gloox::MUCRoom*, QSet<QString>> m_occupants;
