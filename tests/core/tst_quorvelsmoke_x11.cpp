@@ -57,6 +57,8 @@ private:
     // The program's top window, 0 when it died or showed none in time.
     static quintptr waitForWindow(QProcess& program);
     static int bluePixels(quintptr window);
+    // The login button's blue, once the window has painted.
+    static bool waitForBlue(quintptr window);
     static QSize windowSize(quintptr window);
 
     QTemporaryDir m_state;
@@ -135,6 +137,17 @@ int TstQuorvelSmoke::bluePixels(quintptr window)
     return count;
 }
 
+bool TstQuorvelSmoke::waitForBlue(quintptr window)
+{
+    // A grab taken while the window repaints can miss the button, so one good
+    // grab is enough: asking again after it could turn the answer back.
+    bool painted = false;
+    QDeadlineTimer deadline(kStepMs);
+    while (!(painted = bluePixels(window) > 300 * 30) && !deadline.hasExpired())
+        QTest::qWait(50);
+    return painted;
+}
+
 QSize TstQuorvelSmoke::windowSize(quintptr window)
 {
     return QGuiApplication::primaryScreen()->grabWindow(WId(window)).size();
@@ -146,8 +159,7 @@ void TstQuorvelSmoke::loginWindowShowsAndCancelExitsZero()
     startProgram(program, {});
     const quintptr window = waitForWindow(program);
     QVERIFY(window != 0);
-    // The login button's blue, once the window has painted.
-    QTRY_VERIFY_WITH_TIMEOUT(bluePixels(window) > 300 * 30, kStepMs);
+    QVERIFY(waitForBlue(window));
     QCOMPARE(windowSize(window), QSize(382, 450));
 
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
@@ -200,7 +212,7 @@ void TstQuorvelSmoke::rejectedTokenLeadsToLoginWindow()
     startProgram(program, args);
     const quintptr window = waitForWindow(program);
     QVERIFY(window != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(bluePixels(window) > 300 * 30, kStepMs);
+    QVERIFY(waitForBlue(window));
     QCOMPARE(windowSize(window), QSize(382, 450));
     stop(program);
 }
