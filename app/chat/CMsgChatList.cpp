@@ -21,6 +21,7 @@
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
 #include "JsOperations.h"
+#include "MsgRecordsBody.h"
 #include "PushMessageReceiver.h"
 #include "RosterProvider.h"
 #include "ServiceOrganInfo.h"
@@ -54,6 +55,13 @@ void saveSession(HVSession* session)
 {
     if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
         store->SaveSession(session);
+}
+
+// Rooms whose messages the service keeps.
+bool hasRoomHistory(int kind)
+{
+    return kind == ChatSessionOrgan || kind == ChatSessionUnion || kind == ChatSessionGroup
+        || kind == ChatSessionKeyedGroup || kind == ChatSessionService || kind == ChatSessionGroupService;
 }
 
 // Push sessions keep seconds, the others milliseconds: compare seconds.
@@ -443,6 +451,10 @@ void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
         if (!row) {
             if (chat.getIsHidden() || isServiceKind(chat.getSessionKind()))
                 return;
+            if (hasRoomHistory(chat.getSessionKind()) && session->getMsgList().isEmpty()) {
+                seedRoom(id);
+                return;
+            }
             row = addSession(session);
             if (!row)
                 return;
@@ -485,6 +497,68 @@ void CMsgChatList::on_pushMessage(PushMessage msg)
         }
     }
     emit sg_notifyMsgNumber();
+}
+
+void CMsgChatList::seedRoom(const QString& sessionId)
+{
+    if (!m_seeding.contains(sessionId))
+        m_seeding << sessionId;
+    if (m_seedFetchQueued)
+        return;
+    m_seedFetchQueued = true;
+    // The rooms of one list arrive as a burst of events: fetched together.
+    QTimer::singleShot(0, this, [this] {
+        m_seedFetchQueued = false;
+        const QStringList ids = m_seeding;
+        m_seeding.clear();
+        BackgroundWorker::instance()->start(
+            [ids] {
+                auto* fetched = new QList<QPair<QString, MsgRecordsBody>>;
+                for (const QString& id : ids) {
+                    ApiResponse<MsgRecordsBody> reply;
+                    reply.quiet = true;
+                    ApiService::instance()->getRoomMsgRecords(id, 1, false, &reply);
+                    fetched->append({ id, reply.isSuccess() ? reply.body : MsgRecordsBody() });
+                }
+                return static_cast<void*>(fetched);
+            },
+            this, &CMsgChatList::onSeededRoomsFetched);
+    });
+}
+
+void CMsgChatList::onSeededRoomsFetched(void* data)
+{
+    std::unique_ptr<QList<QPair<QString, MsgRecordsBody>>> fetched(
+        static_cast<QList<QPair<QString, MsgRecordsBody>>*>(data));
+    if (!fetched)
+        return;
+    QList<HVSession*> sessions;
+    for (const auto& entry : qAsConst(*fetched)) {
+        HVSession* session = ChatSession::findSession(entry.first);
+        if (!session)
+            continue;
+        // Its newest message gives the row its text and time; it was read
+        // before, so it counts as nothing new.
+        if (session->getMsgList().isEmpty())
+            ChatSession::mergeHistoryMessages(session, entry.second, true, false);
+        saveSession(session);
+        sessions << session;
+    }
+    // The newest ends on top.
+    std::stable_sort(sessions.begin(), sessions.end(),
+        [](HVSession* a, HVSession* b) { return lastSeconds(a) < lastSeconds(b); });
+    for (HVSession* session : qAsConst(sessions)) {
+        CHVListItem* row = findItemBySessionId(session->getID());
+        if (!row) {
+            if (ChatSession(session).getIsHidden())
+                continue;
+            row = addSession(session);
+            if (!row)
+                continue;
+        }
+        row->update();
+        showOnTop(row);
+    }
 }
 
 bool CMsgChatList::matches(const QString& text) const

@@ -85,6 +85,11 @@ private:
     void onServiceSessionFound(void* session);
     void showOnTop(CHVListItem* row);
     void unhide(CHVListItem* row, HVSession* session);
+    // A room the server listed and this client had no conversation for: its
+    // newest message is fetched first, and the rooms that arrived together
+    // are listed by their last activity.
+    void seedRoom(const QString& sessionId);
+    void onSeededRoomsFetched(void* data);
     bool matches(const QString& text) const;
     static bool isServiceKind(int kind);
 
@@ -95,4 +100,6 @@ private:
     QWidget* m_announcementHost = nullptr;
     Announcement* m_announcement = nullptr;
     DetailLoader m_detailLoader;
+    QStringList m_seeding; // rooms waiting for their newest message
+    bool m_seedFetchQueued = false;
 };

@@ -87,6 +87,7 @@ private slots:
     void messageBringsBackOrMovesRow_data();
     void messageBringsBackOrMovesRow();
     void sessionOpenAndPushEventsMoveRows();
+    void roomsTheServerListsComeInByLastActivity();
     void searchNeedsEveryKeyword_data();
     void searchNeedsEveryKeyword();
     void sessionUpdatesHideOrShowRows();
@@ -427,7 +428,8 @@ void TestMsgChatList::sessionOpenAndPushEventsMoveRows()
     addSession(QStringLiteral("jzt_0_other"), 700);
     sendEvent(18, QStringLiteral("jzt_0_other"));
     sendEvent(18, QStringLiteral("jzt_1_unknown"));
-    QCOMPARE(rows(list), (QStringList { "#cs", "jzt_1_new", "jzt_1_old" }));
+    // A room without messages is listed once its newest message was asked for.
+    QTRY_COMPARE(rows(list), (QStringList { "#cs", "jzt_1_new", "jzt_1_old" }));
 
     // 1001: a hidden session without a row is shown, moved up and selected.
     HVSession* closed = addSession(QStringLiteral("jzt_1_closed"), 100, 0, true);
@@ -456,6 +458,49 @@ void TestMsgChatList::sessionOpenAndPushEventsMoveRows()
     addMessage(QStringLiteral("jzt_1_old"), QStringLiteral("m-old"), QStringLiteral("2002"));
     sendEvent(16, QStringLiteral("jzt_1_old"), QStringLiteral("m-old"));
     QCOMPARE(rows(list).value(1), QStringLiteral("jzt_1_old"));
+}
+
+void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
+{
+    // The chat server's room list adds sessions without messages, the room
+    // with the older last message first; each row waits for its newest
+    // message and the newest activity ends on top, with nothing unread.
+    const qint64 older = 1700000000000;
+    const qint64 newer = 1700000600000;
+    struct HandlerGuard
+    {
+        FakeRestServer& server;
+        ~HandlerGuard() { server.setHandler({}); }
+    } guard { m_server };
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        const QString room = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("roomId")).toString();
+        if (!call.request.path.endsWith(QLatin1String("/rms004")))
+            return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+        const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
+            { QStringLiteral("timePeg"), room == QLatin1String("jzt_1_busy") ? newer : older },
+            { QStringLiteral("body"), QStringLiteral("hi") } };
+        return ok(QVariantMap { { QStringLiteral("roomId"), room }, { QStringLiteral("msgList"), QVariantList { record } } });
+    });
+    CMsgChatList list;
+    addSession(QStringLiteral("jzt_1_mine"), 100);
+    addMessage(QStringLiteral("jzt_1_mine"), QStringLiteral("m-mine"), QStringLiteral("2002"));
+    sendEvent(18, QStringLiteral("jzt_1_mine"));
+    for (const QString& id : { QStringLiteral("jzt_1_busy"), QStringLiteral("jzt_1_quiet") }) {
+        HVSession* room = addSession(id, 0);
+        // As the store adds a session: its time is now until a message says otherwise.
+        room->setLastTime(QDateTime::currentMSecsSinceEpoch());
+        sendEvent(18, id);
+    }
+    // A session that came with its message is listed at once.
+    QCOMPARE(rows(list), (QStringList { "#cs", "jzt_1_mine" }));
+    // Its message is from now: it stays the newest.
+    QTRY_COMPARE(rows(list), (QStringList { "#cs", "jzt_1_mine", "jzt_1_busy", "jzt_1_quiet" }));
+    QCOMPARE(ChatSession::findSession(QStringLiteral("jzt_1_busy"))->getLastTime(), static_cast<unsigned long long>(newer));
+    for (const QString& id : { QStringLiteral("jzt_1_busy"), QStringLiteral("jzt_1_quiet") }) {
+        HVSession* room = ChatSession::findSession(id);
+        QCOMPARE(room->getMsgList().size(), 1);
+        QCOMPARE(room->getInc(), 0u);
+    }
 }
 
 void TestMsgChatList::searchNeedsEveryKeyword_data()

@@ -2,7 +2,11 @@
 // server, with the program's own plug-ins and windows in this process: the
 // login window with a seeded account, the main window on the message page
 // and the left menu's pages, with no message box or failed connection on
-// the way.
+// the way. Then whole conversations between programs of their own (the real
+// program with a driver, one user each): two users see their rooms, write
+// to each other live, see and clear the badge and exit; a customer talks to
+// the community's agent. The stand-in is started as the run command starts
+// it and must have answered every service the programs called.
 #include "AppHelper.h"
 #include "AppStartup.h"
 #include "BusinessImplExt.h"
@@ -31,6 +35,7 @@
 #include "WebEngine.h"
 #include "frmlogin.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -50,6 +55,9 @@ namespace {
 
 constexpr int kStartMs = 60000;
 constexpr int kStepMs = 30000;
+// A whole program (web engine included) starting and logging in on a
+// loaded machine.
+constexpr int kProgramStartMs = 180000;
 
 QStringList g_wiringFaults;
 QtMessageHandler g_previousHandler = nullptr;
@@ -102,12 +110,103 @@ public:
     }
     QString output() const { return m_output; }
     QString report() const { return m_output + QStringLiteral("\n--- stderr ---\n") + m_errors.right(4000); }
+    QProcess& process() { return m_process; }
 
 private:
     QString m_program;
     QProcess m_process;
     QString m_output;
     QString m_errors;
+};
+
+// The real program for one user, with the driver of its windows.
+class Program
+{
+public:
+    Program(const QString& name, const QString& apiUrl, const QString& caFile)
+        : m_name(name)
+        , m_child(QStringLiteral(E2E_QUORVEL_PROGRAM))
+    {
+        // What the run command writes: the client's configuration in a base
+        // folder of its own.
+        QDir(m_home.path()).mkpath(QStringLiteral("config"));
+        QFile config(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\n").arg(apiUrl, caFile).toUtf8());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVEL_HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+        environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+        m_child.start({}, environment);
+    }
+
+    Child& child() { return m_child; }
+    QProcess& process() { return m_child.process(); }
+    QString report() const { return m_name + QStringLiteral(":\n") + m_child.report().right(6000); }
+    void command(const QString& line) { m_child.write(line); }
+    bool has(const QString& line) const { return m_child.hasLine(line); }
+
+    // Output lines of the answer to a listing command ("rows", "shown").
+    QStringList ask(const QString& command, const QString& end)
+    {
+        const int before = lines().count(end);
+        m_child.write(command);
+        if (!QTest::qWaitFor([&] { return lines().count(end) > before; }, kStepMs))
+            return {};
+        const QStringList all = lines();
+        const int last = all.lastIndexOf(end);
+        int first = last;
+        while (first > 0 && all.at(first - 1) != end && all.at(first - 1).startsWith(command == "rows" ? "row " : "shown "))
+            --first;
+        return all.mid(first, last - first);
+    }
+    // Rows as "<session id> <badge>", in list order.
+    QStringList rows()
+    {
+        QStringList out;
+        for (const QString& row : ask(QStringLiteral("rows"), QStringLiteral("rows-end")))
+            out << row.section(QLatin1Char(' '), 1, 2);
+        return out;
+    }
+    int badge(const QString& sessionId)
+    {
+        for (const QString& row : rows()) {
+            if (row.section(QLatin1Char(' '), 0, 0) == sessionId)
+                return row.section(QLatin1Char(' '), 1, 1).toInt();
+        }
+        return -1;
+    }
+    bool shows(const QString& text)
+    {
+        const QStringList shown = ask(QStringLiteral("shown"), QStringLiteral("shown-end"));
+        return std::any_of(shown.begin(), shown.end(), [&](const QString& l) { return l.endsWith(QLatin1Char(' ') + text); });
+    }
+    QStringList boxes() const
+    {
+        QStringList out;
+        for (const QString& line : lines()) {
+            if (line.startsWith(QLatin1String("box ")))
+                out << line.mid(4);
+        }
+        return out;
+    }
+    QStringList errors() const
+    {
+        QStringList out;
+        for (const QString& line : lines()) {
+            if (line.startsWith(QLatin1String("error ")))
+                out << line;
+        }
+        return out;
+    }
+
+private:
+    QStringList lines() const { return m_child.output().split(QLatin1Char('\n')); }
+
+    QString m_name;
+    QTemporaryDir m_home;
+    QTemporaryDir m_runtime;
+    Child m_child;
 };
 
 } // namespace
@@ -120,8 +219,14 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void mainRoad();
+    void twoUsersConverse();
+    void customerTalksToTheAgent();
 
 private:
+    // Logged in and online, on the message page.
+    std::unique_ptr<Program> startProgram(const QString& userName);
+    bool endProgram(Program& program);
+
     TestHome m_home;
     QTemporaryDir m_state;
     Child m_standin { QStringLiteral(STANDIN_PROGRAM) };
@@ -197,8 +302,9 @@ void TstE2eFlow::mainRoad()
         login.show();
         QVERIFY(loaded.count() > 0 || loaded.wait(kStepMs));
         QVERIFY(QTest::qWaitForWindowExposed(&login));
-        login.comboBoxAccount->setEditText(QStringLiteral("zhangwei"));
-        login.lineEditPass->setText(m_passwords.value(QStringLiteral("zhangwei")));
+        // A user the programs of the later cases leave alone.
+        login.comboBoxAccount->setEditText(QStringLiteral("liuyang"));
+        login.lineEditPass->setText(m_passwords.value(QStringLiteral("liuyang")));
         QTest::mouseClick(login.pushButtonLogin, Qt::LeftButton);
         QTRY_VERIFY2_WITH_TIMEOUT(login.result() == QDialog::Accepted,
             qPrintable(login.labelErrorTip->text() + QLatin1Char(' ') + login.pushButtonLogin->text()), kStartMs);
@@ -229,6 +335,134 @@ void TstE2eFlow::mainRoad()
 
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
     QVERIFY2(g_wiringFaults.isEmpty(), qPrintable(g_wiringFaults.join(QLatin1Char('\n'))));
+}
+
+std::unique_ptr<Program> TstE2eFlow::startProgram(const QString& userName)
+{
+    auto program = std::make_unique<Program>(userName, m_apiUrl, m_caFile);
+    if (!QTest::qWaitFor([&] { return program->has(QStringLiteral("login-window")); }, kProgramStartMs)) {
+        qWarning().noquote() << program->report();
+        return nullptr;
+    }
+    program->command(QStringLiteral("login %1 %2").arg(userName, m_passwords.value(userName)));
+    if (!QTest::qWaitFor([&] { return program->has(QStringLiteral("online")); }, kProgramStartMs)) {
+        qWarning().noquote() << program->report();
+        return nullptr;
+    }
+    return program;
+}
+
+// The program's own exit: the question answered, the process gone in time.
+bool TstE2eFlow::endProgram(Program& program)
+{
+    program.command(QStringLiteral("exit"));
+    if (!program.process().waitForFinished(kStepMs)) {
+        qWarning().noquote() << program.report();
+        return false;
+    }
+    return program.process().exitStatus() == QProcess::NormalExit && program.process().exitCode() == 0;
+}
+
+void TstE2eFlow::twoUsersConverse()
+{
+    const QString organRoom = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
+    const QString groupRoom = QStringLiteral("jzt_1_standin_partners");
+    const QString othersRoom = QStringLiteral("organ_0_102_101_1004_1002"); // 李娜 and 刘洋
+    auto zhang = startProgram(QStringLiteral("zhangwei"));
+    QVERIFY(zhang);
+    auto wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+
+    // Each lists the rooms of the user, the latest activity first, and no
+    // room of others.
+    for (Program* program : { zhang.get(), wang.get() }) {
+        QStringList ids;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         ids.clear();
+                         for (const QString& row : program->rows())
+                             ids << row.section(QLatin1Char(' '), 0, 0);
+                         return ids.contains(organRoom) && ids.contains(groupRoom);
+                     },
+                     kStepMs),
+            qPrintable(ids.join(QLatin1Char(' ')) + QLatin1Char('\n') + program->report()));
+        QVERIFY(ids.indexOf(organRoom) < ids.indexOf(groupRoom));
+        QVERIFY(!ids.contains(othersRoom));
+    }
+
+    // Both open their conversation; a line typed by one shows at once in
+    // the other's.
+    zhang->command(QStringLiteral("click ") + organRoom);
+    wang->command(QStringLiteral("click ") + organRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    const QString hello = QStringLiteral("王经理您好，刹车片明天到货");
+    zhang->command(QStringLiteral("send ") + hello);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->shows(hello); }, kStepMs), qPrintable(wang->report()));
+    QVERIFY(zhang->shows(hello));
+
+    // With another conversation open, the next one raises the badge of its
+    // row, which a click clears.
+    wang->command(QStringLiteral("click ") + groupRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + groupRoom), kStepMs);
+    const QString price = QStringLiteral("单价一百二十元");
+    zhang->command(QStringLiteral("send ") + price);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(organRoom) > 0; }, kStepMs), qPrintable(wang->report()));
+    wang->command(QStringLiteral("click ") + organRoom);
+    QVERIFY(QTest::qWaitFor([&] { return wang->shows(price); }, kStepMs));
+
+    // The reply comes back the same way.
+    const QString reply = QStringLiteral("收到，谢谢张总");
+    wang->command(QStringLiteral("send ") + reply);
+    QVERIFY2(QTest::qWaitFor([&] { return zhang->shows(reply); }, kStepMs), qPrintable(zhang->report()));
+
+    QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY2(zhang->boxes().isEmpty(), qPrintable(zhang->boxes().join(QLatin1Char('\n'))));
+    QVERIFY2(wang->boxes().isEmpty(), qPrintable(wang->boxes().join(QLatin1Char('\n'))));
+    QVERIFY(endProgram(*zhang));
+    QVERIFY(endProgram(*wang));
+    QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+void TstE2eFlow::customerTalksToTheAgent()
+{
+    auto customer = startProgram(QStringLiteral("zhangwei"));
+    QVERIFY(customer);
+    auto agent = startProgram(QStringLiteral("lina01"));
+    QVERIFY(agent);
+    const QString room = QStringLiteral("jzt_4_213_%1").arg(QStringLiteral("bu1001a213"));
+
+    // "客服" opens the customer's own service conversation.
+    customer->command(QStringLiteral("service"));
+    QTRY_VERIFY2_WITH_TIMEOUT(customer->has(QStringLiteral("open ") + room), qPrintable(customer->report()), kStepMs);
+    const QString question = QStringLiteral("请问刹车片什么时候发货？");
+    customer->command(QStringLiteral("send ") + question);
+    QVERIFY(QTest::qWaitFor([&] { return customer->shows(question); }, kStepMs));
+
+    // The agent has the customer's session and reads the question there.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QStringList rows = agent->rows();
+                     return std::any_of(rows.begin(), rows.end(),
+                         [&](const QString& row) { return row.startsWith(room + QLatin1Char(' ')); });
+                 },
+                 kStepMs),
+        qPrintable(agent->report()));
+    agent->command(QStringLiteral("click ") + room);
+    QTRY_VERIFY_WITH_TIMEOUT(agent->has(QStringLiteral("open ") + room), kStepMs);
+    QVERIFY2(QTest::qWaitFor([&] { return agent->shows(question); }, kStepMs), qPrintable(agent->report()));
+
+    // The agent's answer reaches the customer's open conversation.
+    const QString answer = QStringLiteral("今天下午发货");
+    agent->command(QStringLiteral("send ") + answer);
+    QVERIFY2(QTest::qWaitFor([&] { return customer->shows(answer); }, kStepMs), qPrintable(customer->report()));
+
+    QVERIFY2(customer->errors().isEmpty(), qPrintable(customer->report()));
+    QVERIFY2(agent->errors().isEmpty(), qPrintable(agent->report()));
+    QVERIFY(endProgram(*customer));
+    QVERIFY(endProgram(*agent));
+    QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,346 @@
+// The quorvel program itself, with a driver for the end-to-end tests: the
+// program starts as the real one does (its start-up, login window, main
+// window, event loop and shutdown); the driver reads commands on stdin,
+// works the windows as a user would (keys and clicks) and reports what they
+// show on stdout, one line each.
+//
+// Lines out: "login-window", "main-window", "online", "box <text>" (every
+// message box; closed unless it is the exit question the test asked for),
+// "row <session id> <badge> <title>" ... "rows-end", "open <session id>",
+// "shown <sender id> <text>" ... "shown-end", "error <text>".
+// Lines in: "login <account> <password>", "rows", "click <session id>",
+// "service" (the customer-service row), "send <text>", "shown", "exit".
+#include "AppStartup.h"
+#include "CChatListBase.h"
+#include "CHVChatViewItemText.h"
+#include "CHVList.h"
+#include "CHVListItem.h"
+#include "CHVRichEdit.h"
+#include "CMsgChatList.h"
+#include "CMsgChatPage.h"
+#include "CTKSGraphicsView.h"
+#include "CTKSMainWindow.h"
+#include "ChatListItemWidget.h"
+#include "ChatSession.h"
+#include "CComboBoxLogin.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "IImAccountService.h"
+#include "ProgramStrings.h"
+#include "frmlogin.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::cout << line.toStdString() << std::endl;
+}
+
+CTKSMainWindow* mainWindow()
+{
+    return qobject_cast<CTKSMainWindow*>(g_pMainWindow);
+}
+
+CMsgChatPage* chatPage()
+{
+    CTKSMainWindow* window = mainWindow();
+    return window ? window->pageMsgPage() : nullptr;
+}
+
+QString oneLine(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+}
+
+class Driver final : public QObject
+{
+public:
+    Driver()
+        : m_input(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&m_input, &QSocketNotifier::activated, this, &Driver::readInput);
+        connect(&m_watch, &QTimer::timeout, this, &Driver::watch);
+        m_watch.start(100);
+    }
+
+private:
+    void readInput()
+    {
+        char chunk[4096];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            // The test has gone: nothing will drive this program any more.
+            m_input.setEnabled(false);
+            return;
+        }
+        m_buffer.append(chunk, static_cast<int>(n));
+        int end;
+        while ((end = m_buffer.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_buffer.left(end)).trimmed();
+            m_buffer.remove(0, end + 1);
+            // Commands run from the event loop: a click may open a modal loop.
+            QTimer::singleShot(0, this, [this, line] { run(line); });
+        }
+    }
+
+    void run(const QString& line)
+    {
+        const QString command = line.section(QLatin1Char(' '), 0, 0);
+        const QString rest = line.section(QLatin1Char(' '), 1);
+        if (command == QLatin1String("login"))
+            login(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+        else if (command == QLatin1String("rows"))
+            rows();
+        else if (command == QLatin1String("click"))
+            click(rest);
+        else if (command == QLatin1String("service"))
+            clickService();
+        else if (command == QLatin1String("send"))
+            send(rest);
+        else if (command == QLatin1String("shown"))
+            shown();
+        else if (command == QLatin1String("exit"))
+            exitProgram();
+        else
+            say(QStringLiteral("error unknown command ") + command);
+    }
+
+    frmlogin* loginWindow() const
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* login = qobject_cast<frmlogin*>(widget); login && login->isVisible())
+                return login;
+        }
+        return nullptr;
+    }
+
+    void login(const QString& account, const QString& password)
+    {
+        frmlogin* window = loginWindow();
+        if (!window) {
+            say(QStringLiteral("error no login window"));
+            return;
+        }
+        window->comboBoxAccount->setFocus();
+        window->comboBoxAccount->lineEdit()->clear();
+        QTest::keyClicks(window->comboBoxAccount->lineEdit(), account);
+        window->lineEditPass->clear();
+        QTest::keyClicks(window->lineEditPass, password);
+        QTest::mouseClick(window->pushButtonLogin, Qt::LeftButton);
+    }
+
+    CHVListItem* rowOf(const QString& sessionId) const
+    {
+        CMsgChatPage* page = chatPage();
+        if (!page)
+            return nullptr;
+        CHVList* list = page->chatList()->list();
+        for (int i = 0; i < list->count(); ++i) {
+            auto* row = dynamic_cast<CHVListItem*>(list->item(i));
+            if (row && !row->isHidden() && row->getSessionID() == sessionId)
+                return row;
+        }
+        return nullptr;
+    }
+
+    void rows()
+    {
+        if (CMsgChatPage* page = chatPage()) {
+            CHVList* list = page->chatList()->list();
+            for (int i = 0; i < list->count(); ++i) {
+                auto* row = dynamic_cast<CHVListItem*>(list->item(i));
+                if (!row || row->isHidden() || row->getSessionID().isEmpty())
+                    continue;
+                // The badge as drawn: hidden means none.
+                int badge = 0;
+                if (auto* item = dynamic_cast<ChatListItemWidget*>(list->itemWidget(row)))
+                    badge = item->badge()->isVisible() ? item->badge()->text().toInt() : 0;
+                HVSession* session = ChatSession::findSession(row->getSessionID());
+                const QString title = session ? ChatSession(session).getDisplayName() : QString();
+                say(QStringLiteral("row %1 %2 %3").arg(row->getSessionID()).arg(badge).arg(oneLine(title)));
+            }
+        }
+        say(QStringLiteral("rows-end"));
+    }
+
+    void clickRow(CHVListItem* row)
+    {
+        CHVList* list = chatPage()->chatList()->list();
+        list->scrollToItem(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(row).center());
+    }
+
+    void click(const QString& sessionId)
+    {
+        CHVListItem* row = rowOf(sessionId);
+        if (!row) {
+            say(QStringLiteral("error no row ") + sessionId);
+            return;
+        }
+        clickRow(row);
+    }
+
+    void clickService()
+    {
+        CMsgChatPage* page = chatPage();
+        CHVListItem* row = page ? page->chatList()->serviceRow() : nullptr;
+        if (!row) {
+            say(QStringLiteral("error no service row"));
+            return;
+        }
+        clickRow(row);
+    }
+
+    // The conversation on show, with its parts.
+    QWidget* openView() const
+    {
+        CMsgChatPage* page = chatPage();
+        QWidget* view = page ? page->stack()->currentWidget() : nullptr;
+        return view && view->findChild<CTKSGraphicsView*>() ? view : nullptr;
+    }
+
+    void send(const QString& text)
+    {
+        QWidget* view = openView();
+        auto* edit = view ? view->findChild<CHVRichEdit*>() : nullptr;
+        auto* button = view ? view->findChild<QPushButton*>(QStringLiteral("pushButtonSendMsg")) : nullptr;
+        if (!edit || !button) {
+            say(QStringLiteral("error no open conversation"));
+            return;
+        }
+        edit->setFocus();
+        // Chinese text arrives from the input method, committed whole.
+        QInputMethodEvent typed;
+        typed.setCommitString(text);
+        QApplication::sendEvent(edit, &typed);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void shown()
+    {
+        if (QWidget* view = openView()) {
+            auto* messages = view->findChild<CTKSGraphicsView*>();
+            for (QGraphicsItem* item : messages->scene()->items()) {
+                auto* text = dynamic_cast<CHVChatViewItemText*>(item);
+                if (!text)
+                    continue;
+                say(QStringLiteral("shown %1 %2").arg(messages->getSessionId(), oneLine(text->text())));
+            }
+        }
+        say(QStringLiteral("shown-end"));
+    }
+
+    void exitProgram()
+    {
+        m_exitAsked = true;
+        if (CTKSMainWindow* window = mainWindow())
+            window->close();
+        else
+            say(QStringLiteral("error no main window"));
+    }
+
+    void watch()
+    {
+        if (!m_loginShown && loginWindow()) {
+            m_loginShown = true;
+            say(QStringLiteral("login-window"));
+        }
+        CTKSMainWindow* window = mainWindow();
+        if (!m_mainShown && window && window->isVisible()) {
+            m_mainShown = true;
+            say(QStringLiteral("main-window"));
+        }
+        if (!m_online && m_mainShown) {
+            IImAccountService* im = HVPlatform::instance()->getImAccountService();
+            if (im && im->IsActive()) {
+                m_online = true;
+                say(QStringLiteral("online"));
+            }
+        }
+        if (CMsgChatPage* page = chatPage()) {
+            const QWidget* view = openView();
+            const auto* messages = view ? view->findChild<CTKSGraphicsView*>() : nullptr;
+            const QString open = messages ? messages->getSessionId() : QString();
+            if (open != m_open) {
+                m_open = open;
+                say(QStringLiteral("open ") + open);
+            }
+            Q_UNUSED(page)
+        }
+        handleBox();
+    }
+
+    void handleBox()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* text = modal ? modal->findChild<QLabel*>(QStringLiteral("msgBox_text")) : nullptr;
+        if (!text || modal == m_lastBox)
+            return;
+        m_lastBox = modal;
+        say(QStringLiteral("box ") + oneLine(text->text()));
+        // The exit question is answered as the test asked; every other box
+        // is closed (the test fails on it).
+        QAbstractButton* answer = nullptr;
+        if (m_exitAsked) {
+            answer = modal->findChild<QAbstractButton*>(QStringLiteral("msgBox_btnOfflineQuit"));
+            if (!answer)
+                answer = modal->findChild<QAbstractButton*>(QStringLiteral("msgBox_btnYes"));
+        }
+        if (!answer)
+            answer = modal->findChild<QAbstractButton*>(QStringLiteral("msgBox_btnCancel"));
+        if (!answer)
+            answer = modal->findChild<QAbstractButton*>(QStringLiteral("msgBox_btnOk"));
+        QPointer<QWidget> box(modal);
+        QTimer::singleShot(0, this, [box, answer] {
+            if (box && answer)
+                answer->click();
+        });
+    }
+
+    QSocketNotifier m_input;
+    QTimer m_watch;
+    QByteArray m_buffer;
+    QPointer<QWidget> m_lastBox;
+    QString m_open;
+    bool m_loginShown = false;
+    bool m_mainShown = false;
+    bool m_online = false;
+    bool m_exitAsked = false;
+};
+
+} // namespace
+
+// Once the program's application object exists; it runs until the process
+// ends.
+static void startE2eDriver()
+{
+    QTimer::singleShot(0, [] { new Driver; });
+}
+Q_COREAPP_STARTUP_FUNCTION(startE2eDriver)
+
+int main(int argc, char** argv)
+{
+    setMainWindowHooks({ [] { return static_cast<QWidget*>(CTKSMainWindow::instance()); },
+        [](QWidget*) { CTKSMainWindow::releaseInstance(); } });
+    const int code = appMain(argc, argv, programString(10000), programString(10001));
+    std::fflush(nullptr);
+    return code;
+}
