@@ -10,7 +10,9 @@
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "IDataPersitenceService.h"
+#include "ImageToolResources.h"
 #include "QtImageViewer.h"
+#include "QtScreenshot.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,6 +23,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 
@@ -179,22 +182,6 @@ ScreenCapturer& screenCapturer()
     return capturer;
 }
 
-std::shared_ptr<QPixmap> grabPrimaryScreen()
-{
-    static bool capturing = false;
-    if (capturing)
-        return nullptr;
-    capturing = true;
-    std::shared_ptr<QPixmap> picture;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QPixmap grabbed = screen->grabWindow(0);
-        if (!grabbed.isNull())
-            picture = std::make_shared<QPixmap>(grabbed);
-    }
-    capturing = false;
-    return picture;
-}
-
 void ImageViewerFeeder::onIndexChanged()
 {
     ChatMessage* message = refreshedCurrent();
@@ -293,6 +280,7 @@ void createImageViewer()
     if (f->viewer)
         return;
     qRegisterMetaType<HVFileInfo>("HVFileInfo");
+    initImageToolResources();
     f->viewer = new QtImageViewer;
     f->viewer->setWindowTitle(QStringLiteral("图片查看"));
     QObject::connect(f->viewer, &QtImageViewer::viewIndexChanged, f, [f] { f->onIndexChanged(); });
@@ -424,7 +412,7 @@ std::shared_ptr<QPixmap> captureScreen()
 {
     createImageViewer();
     const ScreenCapturer& capturer = screenCapturer();
-    return capturer ? capturer() : grabPrimaryScreen();
+    return capturer ? capturer() : QtScreenshot::capture();
 }
 
 void copyScreenToClipboard()
@@ -442,8 +430,11 @@ bool registerScreenshotHotKey()
     static bool connected = false;
     if (!connected) {
         connected = true;
+        // The key arrives inside the X event filter: the tool, which runs its
+        // own event loop, starts once that has returned.
         QObject::connect(
-            shortcut, &GlobalShortcut::keyPress, shortcut, [](QKeyEvent) { copyScreenToClipboard(); },
+            shortcut, &GlobalShortcut::keyPress, shortcut,
+            [shortcut](QKeyEvent) { QTimer::singleShot(0, shortcut, [] { copyScreenToClipboard(); }); },
             Qt::DirectConnection);
     }
     return registered;

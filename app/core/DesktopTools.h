@@ -39,8 +39,7 @@ std::shared_ptr<TaskItem> getMessageImage(HVMessage* message);
 
 // The picture a capture produced; null when cancelled or already capturing.
 using ScreenCapturer = std::function<std::shared_ptr<QPixmap>()>;
-// The capture tool installs itself here; until then the whole primary screen
-// is taken.
+// Replaces the screenshot tool (for tests); an empty function restores it.
 void setScreenCapturer(ScreenCapturer capturer);
 std::shared_ptr<QPixmap> captureScreen();
 void copyScreenToClipboard();
