@@ -10,12 +10,14 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 
 namespace {
 
@@ -63,6 +65,10 @@ QtScreenshot::QtScreenshot(QWidget* parent)
     m_defaultCursor = defaultScreenshotCursor();
     setCursor(m_defaultCursor);
     initBackground();
+    // Without a window manager nothing enforces full screen: cover the
+    // screen ourselves, or showing sizes the window to its children.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
     showFullScreen();
     m_context.switchState(ScreenshotContext::SelectRect);
 

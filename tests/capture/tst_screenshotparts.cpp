@@ -259,7 +259,7 @@ void TestScreenshotParts::textBoxStyleAndFit()
     QWidget window;
     window.resize(400, 300);
     auto* box = new QtTextWidget(&window);
-    box->setMinimumSize(25, 40);
+    box->setMinimumSize(0, 0);
     box->setMaximumSize(60, 80);
     window.show();
     box->setTextStyle(14, QColor(255, 0, 0));
@@ -269,16 +269,24 @@ void TestScreenshotParts::textBoxStyleAndFit()
     QCOMPARE(box->fontSize(), 14);
     QCOMPARE(box->textColor(), QColor(255, 0, 0));
 
-    const QSizeF empty = box->document()->size();
-    QCOMPARE(box->width(), qMax(25, int(empty.width() + 5)));
-    QCOMPARE(box->height(), qMax(40, int(empty.height() + 5)));
+    // An empty box is 5 pixels larger than its empty document...
+    const auto ideal = [box] {
+        box->document()->adjustSize();
+        return box->document()->size();
+    };
+    const QSizeF empty = ideal();
+    QCOMPARE(box->size(), QSize(int(empty.width() + 5), int(empty.height() + 5)));
+    // ...but never smaller than its minimum.
+    box->setMinimumSize(25, 40);
+    box->onTextChanged();
+    QCOMPARE(box->size(), QSize(qMax(25, int(empty.width() + 5)), qMax(40, int(empty.height() + 5))));
 
     // Typing past the room does not wrap: the box stops at its maximum width.
     box->setPlainText(QStringLiteral("a line much longer than sixty pixels"));
     QCOMPARE(box->width(), 60);
     QCOMPARE(box->document()->blockCount(), 1);
     QCOMPARE(box->document()->lineCount(), 1);
-    QCOMPARE(box->height(), qMax(40, int(box->document()->size().height() + 5)));
+    QCOMPARE(box->height(), qMax(40, int(ideal().height() + 5)));
 }
 
 void TestScreenshotParts::cursorsHaveTheirHotSpots()

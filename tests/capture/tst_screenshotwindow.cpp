@@ -3,6 +3,7 @@
 #include "QtMagnifier.h"
 #include "QtMosaicWidget.h"
 #include "QtPaletteWidget.h"
+#include "QtResizeByMouseExtender.h"
 #include "QtScreeshotMenus.h"
 #include "QtTextWidget.h"
 #include "SaveFileChooser.h"
@@ -10,6 +11,7 @@
 #include "TopLevelWindows.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
@@ -459,6 +461,7 @@ void TestScreenshotWindow::saveWritesAPngOrSaysItFailed()
 void TestScreenshotWindow::labelAndToolBarStayOnScreen()
 {
     OpenWindow w;
+    QCOMPARE(w->size(), screenSize());
     const int height = w->height();
     selectRegion(w.get(), QRect(100, 5, 400, height - 15));
     QCOMPARE(w->sizeLabel()->y(), 5);

@@ -13,10 +13,12 @@
 #include "CHVChatViewItemTalk.h"
 #include "ChatSession.h"
 #include "ChatViewFixture.h"
+#include "DesktopTools.h"
 #include "EventMessageReceiver.h"
 #include "HVUser.h"
 #include "JsLiteral.h"
 #include "MsgReadUserWnd.h"
+#include "QtImageViewer.h"
 #include "ReceivedFileOpener.h"
 #include "SessionData.h"
 #include "TestHome.h"
@@ -162,6 +164,7 @@ private slots:
     void openTargets_data();
     void openTargets();
     void imageViewerOrder();
+    void imageBubbleOpensTheViewer();
     void fileViewByKind();
     void readStatePopup();
 
@@ -658,6 +661,24 @@ void TestChatViewActions::imageViewerOrder()
     m_view->OnItemNotify(7, m_view->messageItem(QStringLiteral("file")));
     m_view->OnItemNotify(7, m_view->messageItem(QStringLiteral("pic")));
     QCOMPARE(m_rec.calls, (QStringList { "images 2 at 1", "images 2 at 0" }));
+}
+
+void TestChatViewActions::imageBubbleOpensTheViewer()
+{
+    // The program's own action: the picture opens in the full viewer.
+    const QString png = m_dir.filePath(QStringLiteral("bubble.png"));
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(png));
+    ChatMessage(*message("pic")).setLocalPath(png);
+    m_view->actions().showImages = ChatViewActions::programDefaults().showImages;
+    m_view->OnItemNotify(7, m_view->messageItem(QStringLiteral("pic")));
+    QtImageViewer* viewer = imageViewer();
+    QVERIFY(viewer && viewer->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->imagePath(), png, 20000);
+    QCOMPARE(viewer->image().size(), QSize(64, 48));
+    QVERIFY(viewer->findChild<QWidget*>(QStringLiteral("widgetTools")));
+    viewer->close();
 }
 
 void TestChatViewActions::fileViewByKind()
