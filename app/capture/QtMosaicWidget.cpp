@@ -9,7 +9,6 @@
 #include <QPointF>
 #include <QRectF>
 
-#include <cmath>
 
 namespace {
 
@@ -163,13 +162,16 @@ void QtMosaicWidget::addPoint(const QPoint& position)
     const int r = palette ? palette->mosaicRadius() : 9;
     // Dabs stay inside the selection and the capture.
     const QRect area = selection.intersected(m_image.rect());
+    const double r2 = double(r) * r;
+    const int width = m_image.width();
     for (const QPointF& c : centres) {
         const QRectF square = QRectF(c.x() - r - 1, c.y() - r - 1, 2 * r + 2, 2 * r + 2).intersected(QRectF(area));
         for (int x = int(square.left()); x <= square.right(); ++x) {
             for (int y = int(square.top()); y <= square.bottom(); ++y) {
-                if (!area.contains(x, y))
+                if (!area.contains(x, y) || m_paintedMask[size_t(y) * size_t(width) + size_t(x)])
                     continue;
-                if (std::sqrt((c.x() - x) * (c.x() - x) + (c.y() - y) * (c.y() - y)) <= r)
+                // Within the disc: the squared distance spares a root per pixel.
+                if ((c.x() - x) * (c.x() - x) + (c.y() - y) * (c.y() - y) <= r2)
                     paintPixel(x, y);
             }
         }
