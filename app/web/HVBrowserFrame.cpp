@@ -1,8 +1,9 @@
 #include "HVBrowserFrame.h"
 
 #include "CHVMessageBox.h"
+#include "ClientHandler.h"
+#include "EventMessageReceiver.h"
 #include "HVConfiger.h"
-#include "HVPageBridge.h"
 #include "HVPlatform.h"
 #include "HVUser.h"
 #include "IContextService.h"
@@ -10,20 +11,19 @@
 #include "JsOperations.h"
 #include "LocalServer.h"
 #include "LogRedactor.h"
+#include "OssFileDownload.h"
+#include "PushMessageReceiver.h"
 
-#include <QDir>
+#include <QCloseEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QTimer>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUrl>
-#include <QVBoxLayout>
-#include <QWebChannel>
-#include <QWebEnginePage>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -32,57 +32,15 @@ Q_LOGGING_CATEGORY(lcBrowser, "browser")
 
 constexpr int kConsoleCopyLimit = 1000;
 
-// window.cpp exists as soon as the document does, so a page may send
-// commands while the channel is still connecting; those wait, in order.
-const char kBridgeScript[] = R"JS(
-(function () {
-    if (typeof qt === 'undefined' || !qt.webChannelTransport)
-        return;
-    var queue = [];
-    var target = null;
-    window.cpp = {
-        JS_COMMUNICATION: function (text) {
-            if (arguments.length !== 1 || typeof text !== 'string')
-                return;
-            if (target)
-                target.JS_COMMUNICATION(text);
-            else
-                queue.push(text);
-        }
-    };
-    new QWebChannel(qt.webChannelTransport, function (channel) {
-        target = channel.objects.cpp;
-        for (var i = 0; i < queue.length; ++i)
-            target.JS_COMMUNICATION(queue[i]);
-        queue = [];
-    });
-})();
-)JS";
-
-QString bridgeSource()
+QList<HVBrowserFrame*>& liveFrames()
 {
-    static const QString source = [] {
-        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
-        QString text;
-        if (file.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(file.readAll());
-        else
-            qCWarning(lcBrowser) << "web channel script missing";
-        return text + QString::fromUtf8(kBridgeScript);
-    }();
-    return source;
-}
-
-QUrl toEngineUrl(const QString& url)
-{
-    if (QDir::isAbsolutePath(url) && !url.contains(QLatin1String("://")))
-        return QUrl::fromLocalFile(url);
-    return QUrl(url, QUrl::TolerantMode);
+    static QList<HVBrowserFrame*> frames;
+    return frames;
 }
 
 QString encodedForm(const QString& url)
 {
-    return toEngineUrl(url).toString(QUrl::FullyEncoded);
+    return ClientHandler::toPageUrl(url).toString(QUrl::FullyEncoded);
 }
 
 QString queryValue(const QString& value)
@@ -97,67 +55,116 @@ QString elided(const QString& text)
     return text.left(kConsoleCopyLimit) + QStringLiteral("......");
 }
 
+QVariantMap pushMessageMap(const PushMessage& push)
+{
+    return {
+        { QStringLiteral("seq"), push.seq },
+        { QStringLiteral("busiType"), push.busiType },
+        { QStringLiteral("content"), push.content },
+        { QStringLiteral("params"), push.params },
+        { QStringLiteral("createTime"), push.createTime },
+        { QStringLiteral("noticeType"), push.noticeType },
+    };
+}
+
+int openStateCode(HvMp3Player::MediaStatus status)
+{
+    switch (int(status)) {
+    case HvMp3Player::BufferedMedia:
+        return 200;
+    case 4:
+    case HvMp3Player::EndOfMedia:
+        return 210;
+    case HvMp3Player::UnknownMediaStatus:
+    case HvMp3Player::NoMedia:
+    case HvMp3Player::InvalidMedia:
+        return 410;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 HVBrowserFrame::HVBrowserFrame(QWidget* parent)
     : QFrame(parent)
+    , m_fileOpener(false, true)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    m_controller.connectEvents(this, &HVBrowserFrame::OnBrowserEvent);
+    ClientHandler* handler = m_controller.handler();
+    connect(handler, &ClientHandler::mainFrameNavigation, this, &HVBrowserFrame::onMainFrameNavigation);
+    connect(handler, &QWebEnginePage::loadFinished, this, &HVBrowserFrame::onPageLoadFinished);
+    m_controller.CreateBrowser(this);
 
-    // The engine view comes up after construction, as the engine's browser
-    // did: addresses asked for meanwhile wait in the pending address.
-    QTimer::singleShot(0, this, &HVBrowserFrame::createBrowser);
+    connect(&m_fileOpener, &FileOpener::mediaStatusChanged, this, &HVBrowserFrame::onMediaStatusChanged);
+    connect(PushMessageReceiver::instance(), &PushMessageReceiver::messageReceived, this,
+        &HVBrowserFrame::on_message_received);
+    connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this,
+        &HVBrowserFrame::on_event_message);
+    liveFrames().append(this);
 }
 
 HVBrowserFrame::~HVBrowserFrame()
 {
     m_destroying = true;
     disconnect(this, nullptr, nullptr, nullptr);
+    liveFrames().removeAll(this);
+    if (m_templateReply)
+        m_templateReply->abort();
+    delete m_templateFile;
+}
+
+QList<HVBrowserFrame*> HVBrowserFrame::allFrames()
+{
+    return liveFrames();
+}
+
+void HVBrowserFrame::reloadAll()
+{
+    const QList<HVBrowserFrame*> frames = liveFrames();
+    for (HVBrowserFrame* frame : frames)
+        frame->doReload();
 }
 
 QWebEnginePage* HVBrowserFrame::webPage() const
 {
-    return m_view ? m_view->page() : nullptr;
+    return m_controller.hasBrowser() ? m_controller.handler() : nullptr;
 }
 
-void HVBrowserFrame::createBrowser()
+void HVBrowserFrame::OnBrowserEvent(Cef3EventType type, QString cmdline)
 {
-    if (m_destroying || m_browserCreated)
+    if (m_destroying)
         return;
-    m_view = new QWebEngineView(this);
-    auto* page = new QWebEnginePage(m_view);
-    m_view->setPage(page);
-
-    m_bridge = new HVPageBridge(page);
-    auto* channel = new QWebChannel(page);
-    channel->registerObject(QStringLiteral("cpp"), m_bridge);
-    page->setWebChannel(channel);
-    connect(m_bridge, &HVPageBridge::commandLine, this, &HVBrowserFrame::onJsCommandLine, Qt::QueuedConnection);
-
-    QWebEngineScript script;
-    script.setName(QStringLiteral("cpp-bridge"));
-    script.setSourceCode(bridgeSource());
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page->scripts().insert(script);
-
-    layout()->addWidget(m_view);
-
-    if (m_pendingUrl.isEmpty())
-        qCWarning(lcBrowser) << objectName() << "empty default url";
-    m_browserCreated = true;
-    loadInBrowser(m_pendingUrl);
-    onBrowserCreated();
+    switch (type) {
+    case Cef3PageCommand: {
+        // A command from another document than the ready one: that
+        // document replaced it, and is not ready until it says so.
+        const QString document = m_controller.handler()->commandDocument();
+        if (m_pageReady && !document.isEmpty() && document != m_readyDocument) {
+            m_pageReady = false;
+            m_pendingScripts.clear();
+        }
+        onJsCommandLine(cmdline);
+        break;
+    }
+    case Cef3ExtraEvent:
+        onBrowserExtraEvent(cmdline);
+        break;
+    case Cef3BrowserCreated:
+        if (m_pendingUrl.isEmpty())
+            qCWarning(lcBrowser).noquote() << objectName() + QStringLiteral(" empty default url");
+        m_browserCreated = true;
+        m_controller.LoadURL(m_pendingUrl);
+        resizeBrowser();
+        onBrowserCreated();
+        break;
+    }
 }
 
 void HVBrowserFrame::loadInBrowser(const QString& url)
 {
-    if (url.isEmpty() || !m_view)
-        return;
-    m_view->load(toEngineUrl(url));
+    m_controller.LoadURL(url);
+    resizeBrowser();
 }
 
 void HVBrowserFrame::loadUrl(const QString& url, bool force)
@@ -193,10 +200,51 @@ void HVBrowserFrame::doReload()
         loadUrl(m_pendingUrl, true);
 }
 
+void HVBrowserFrame::resizeBrowser()
+{
+    if (!m_browserCreated)
+        return;
+    const qreal ratio = devicePixelRatioF();
+    const QRect logical = rect();
+    m_controller.resize(QRect(QPoint(0, 0),
+        QPoint(int(logical.right() * ratio), int(logical.bottom() * ratio))));
+}
+
+bool HVBrowserFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        resizeBrowser();
+    return QFrame::event(event);
+}
+
+bool HVBrowserFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        resizeBrowser();
+    return QFrame::eventFilter(watched, event);
+}
+
+void HVBrowserFrame::closeEvent(QCloseEvent* event)
+{
+    m_fileOpener.stopMedia();
+    QFrame::closeEvent(event);
+}
+
+QString HVBrowserFrame::scriptDocument() const
+{
+    if (m_pageReady)
+        return m_readyDocument;
+    const QString commanding = m_controller.handler()->commandDocument();
+    return commanding.isEmpty() ? m_controller.handler()->trustedDocument() : commanding;
+}
+
 void HVBrowserFrame::runScriptNow(const QString& script)
 {
-    if (QWebEnginePage* page = webPage())
-        page->runJavaScript(script);
+    // Only ever in a document the bridge serves: a page that went elsewhere
+    // gets nothing meant for the community's own.
+    const QString document = scriptDocument();
+    if (!document.isEmpty())
+        m_controller.ExecuteJavaScript(ClientHandler::guardedScript(document, script));
 }
 
 void HVBrowserFrame::executeJavaScript(const QString& script)
@@ -215,12 +263,53 @@ void HVBrowserFrame::consoleLog(const QString& text)
     runScriptNow(QStringLiteral("console.log(%1)").arg(jsStringLiteral(elided(text))));
 }
 
-void HVBrowserFrame::setPageReady()
+void HVBrowserFrame::markReady(const QString& document)
 {
+    if (document.isEmpty())
+        return;
     m_pageReady = true;
+    m_readyDocument = document;
+    m_recheckAfterLoad = false;
     const QStringList scripts = std::exchange(m_pendingScripts, {});
     for (const QString& script : scripts)
         executeJavaScript(script);
+}
+
+void HVBrowserFrame::setPageReady()
+{
+    const QPointer<HVBrowserFrame> self(this);
+    ClientHandler* handler = m_controller.handler();
+    handler->queryDocument([self, handler](const QString& document, const QUrl& url) {
+        if (self && !self->m_destroying && handler->isTrustedUrl(url))
+            self->markReady(document);
+    });
+}
+
+void HVBrowserFrame::onMainFrameNavigation(bool byClient)
+{
+    if (byClient)
+        return;
+    // The page goes elsewhere by itself: what was asked for the document
+    // it leaves is dropped, and nothing runs until a new one is ready.
+    m_pageReady = false;
+    m_pendingScripts.clear();
+    m_recheckAfterLoad = true;
+}
+
+void HVBrowserFrame::onPageLoadFinished()
+{
+    if (!m_recheckAfterLoad || m_pageReady || m_readyDocument.isEmpty())
+        return;
+    m_recheckAfterLoad = false;
+    // A navigation that ended without a new document (a download, an
+    // empty answer) leaves the ready one in place.
+    const QPointer<HVBrowserFrame> self(this);
+    const QString expected = m_readyDocument;
+    m_controller.handler()->queryDocument([self, expected](const QString& document, const QUrl&) {
+        if (self && !self->m_destroying && !self->m_pageReady && document == expected
+            && self->m_readyDocument == expected)
+            self->markReady(document);
+    });
 }
 
 void HVBrowserFrame::onJsCommandLine(const QString& line)
@@ -246,13 +335,20 @@ void HVBrowserFrame::onJsCommandLine(const QString& line)
         : command.value(QStringLiteral("param")).toMap();
 
     const QString lower = type.toLower();
-    if (lower == QLatin1String("openfile") || lower == QLatin1String("stopmedia")
-        || lower == QLatin1String("mouseclick")) {
-        // File opening belongs to the full page bridge; accepted and ignored.
+    if (lower == QLatin1String("openfile")) {
+        openOssFile(params);
+        return;
+    }
+    if (lower == QLatin1String("stopmedia")) {
+        m_fileOpener.stopMedia();
         return;
     }
     if (lower == QLatin1String("removeloading")) {
-        setPageReady();
+        const QString sender = m_controller.handler()->commandDocument();
+        if (sender.isEmpty())
+            setPageReady();
+        else
+            markReady(sender);
         emit removeLoading();
         return;
     }
@@ -260,6 +356,8 @@ void HVBrowserFrame::onJsCommandLine(const QString& line)
         emit closeBrowser();
         return;
     }
+    if (lower == QLatin1String("mouseclick"))
+        return;
     JsOperations* operations = JsOperations::instance();
     if (operations->hasCommand(type))
         operations->dispatch(type, params, this);
@@ -272,14 +370,133 @@ void HVBrowserFrame::handleJsCommand(const QString& type, const QVariantMap& par
     emit jsCommnad(type, params);
 }
 
+void HVBrowserFrame::onBrowserExtraEvent(const QString&)
+{
+}
+
 void HVBrowserFrame::onBrowserCreated()
 {
+}
+
+void HVBrowserFrame::on_event_message(uint, HVEventMessage)
+{
+}
+
+void HVBrowserFrame::on_message_received(PushMessage msg)
+{
+    if (!m_pushForwarding)
+        return;
+    const QString json
+        = QString::fromUtf8(QJsonDocument::fromVariant(pushMessageMap(msg)).toJson(QJsonDocument::Compact));
+    executeJavaScript(QStringLiteral("window.jsBundle.onPushMessage(%1)").arg(jsStringLiteral(json)));
 }
 
 void HVBrowserFrame::showInfoDialog(QString title, QString info)
 {
     CHVMessageBox::information(this, title, info, CHVMessageBox::Ok, CHVMessageBox::NoButton, true);
 }
+
+// ---- Page file opening -----------------------------------------------------
+
+void HVBrowserFrame::openOssFile(const QVariantMap& params)
+{
+    if (!params.contains(QStringLiteral("filePath"))) {
+        CHVMessageBox::warning(this, QStringLiteral("提示"), QStringLiteral("获取文件信息失败..."), CHVMessageBox::Ok,
+            CHVMessageBox::NoButton, true);
+        return;
+    }
+    const QString key = params.value(QStringLiteral("filePath")).toString();
+    // Pages may have documents, pictures, sound, video and text opened;
+    // nothing the desktop would run.
+    if (!isOpenableFileType(key)) {
+        qCWarning(lcBrowser) << "page asked to open a file of a refused type";
+        notifyOpenFileState(400);
+        return;
+    }
+    OssConfigInfo config;
+    config.endpoint = params.value(QStringLiteral("endpoint")).toString();
+    config.accessKeyId = params.value(QStringLiteral("accessKeyId")).toString();
+    config.accessKeySecret = params.value(QStringLiteral("accessKeySecret")).toString();
+    config.bucketName = params.value(QStringLiteral("bucketName")).toString();
+    HVFileInfo info;
+    info.url = key;
+    downloadAndOpenOssFile(info, config, this, &HVBrowserFrame::onFileDownloadComplete);
+}
+
+void HVBrowserFrame::onFileDownloadComplete(void* data)
+{
+    std::unique_ptr<HVFileInfo> info(static_cast<HVFileInfo*>(data));
+    if (m_destroying || !info)
+        return;
+    const QString path = info->local_path;
+    if (!path.isEmpty() && QFileInfo(path).isFile() && isOpenableFileType(path)) {
+        m_fileOpener.open(path);
+        // Sound reports through its playback state.
+        if (!FileOpener::isMedia(path))
+            notifyOpenFileState(200);
+    } else {
+        notifyOpenFileState(400);
+    }
+}
+
+void HVBrowserFrame::onMediaStatusChanged(HvMp3Player::MediaStatus status)
+{
+    const int code = openStateCode(status);
+    if (code != 0)
+        notifyOpenFileState(code);
+}
+
+void HVBrowserFrame::notifyOpenFileState(int code)
+{
+    runScriptNow(QStringLiteral("window.jsBundle.notifyOpenFileState(%1);").arg(code));
+}
+
+// ---- Template download -----------------------------------------------------
+
+void HVBrowserFrame::startTemplateDownload(const QString& url, const QString& savePath)
+{
+    if (url.isEmpty() || savePath.isEmpty() || m_templateReply)
+        return;
+    auto file = std::make_unique<QFile>(savePath);
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    delete m_templateFile;
+    m_templateFile = file.release();
+    m_templateReply = m_network.get(QNetworkRequest(QUrl(url)));
+    connect(m_templateReply, &QNetworkReply::readyRead, this, &HVBrowserFrame::OnStartDownload);
+    connect(m_templateReply, &QNetworkReply::finished, this, &HVBrowserFrame::OnEndDownload);
+}
+
+void HVBrowserFrame::OnStartDownload()
+{
+    if (m_templateReply && m_templateFile)
+        m_templateFile->write(m_templateReply->readAll());
+}
+
+void HVBrowserFrame::OnEndDownload()
+{
+    if (!m_templateReply || !m_templateFile)
+        return;
+    QNetworkReply* reply = m_templateReply;
+    m_templateReply = nullptr;
+    m_templateFile->write(reply->readAll());
+    m_templateFile->flush();
+    m_templateFile->close();
+    const bool ok = reply->error() == QNetworkReply::NoError;
+    reply->deleteLater();
+    if (!ok) {
+        // A broken download is not a template.
+        m_templateFile->remove();
+        qCWarning(lcBrowser) << "template download failed:" << reply->errorString();
+    }
+    delete m_templateFile;
+    m_templateFile = nullptr;
+    if (ok)
+        CHVMessageBox::information(
+            this, QStringLiteral("下载模版"), QStringLiteral("下载模版成功！"), CHVMessageBox::Ok, CHVMessageBox::NoButton, true);
+}
+
+// ---- Page addresses --------------------------------------------------------
 
 QString buildUserQuery()
 {

@@ -1,18 +1,29 @@
 #pragma once
 
+#include "Cef3Event.h"
+#include "ClientAppBrowser.h"
+#include "FileOpener.h"
+#include "HVEventMessage.h"
+#include "PushMessage.h"
+
 #include <QFrame>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
-class HVPageBridge;
+class QFile;
+class QNetworkReply;
 class QWebEnginePage;
-class QWebEngineView;
 
 // A frame showing one embedded page and the client's end of its bridge: the
 // page calls window.cpp.JS_COMMUNICATION(text) with a JSON command
 // {"type": ..., "params": {...}}; the client answers only by running scripts.
-// Scripts wait until the page has reported "removeloading".
+// Scripts wait until the page has reported "removeloading", and run only in
+// the document that reported it: a page that navigates elsewhere by itself is
+// not ready again until its new document reports itself loaded.
 class HVBrowserFrame : public QFrame
 {
     Q_OBJECT
@@ -31,6 +42,18 @@ public:
     void consoleLog(const QString& text);
     bool isPageReady() const { return m_pageReady; }
     QString currentUrl() const { return m_currentUrl; }
+    // Passes push notices on to the page.
+    void setPushForwarding(bool on) { m_pushForwarding = on; }
+    bool pushForwarding() const { return m_pushForwarding; }
+    // Fits the page's view to the frame.
+    void resizeBrowser();
+
+    // Every live frame, oldest first (GUI thread).
+    static QList<HVBrowserFrame*> allFrames();
+    static void reloadAll();
+
+    // Saves a file from the address to savePath and says so when done.
+    void startTemplateDownload(const QString& url, const QString& savePath);
 
     QWebEnginePage* webPage() const;
 
@@ -42,30 +65,60 @@ signals:
 public slots:
     void showInfoDialog(QString title, QString info);
     virtual void doReload();
+    void OnBrowserEvent(Cef3EventType type, QString cmdline);
+    void onFileDownloadComplete(void* info);
+    void onMediaStatusChanged(HvMp3Player::MediaStatus status);
+    void OnStartDownload();
+    void OnEndDownload();
+    virtual void on_message_received(PushMessage msg);
+    virtual void on_event_message(uint type, HVEventMessage msg);
 
 protected:
     virtual void onJsCommandLine(const QString& line);
     virtual void handleJsCommand(const QString& type, const QVariantMap& params);
+    virtual void onBrowserExtraEvent(const QString& text);
     virtual void onBrowserCreated();
+    virtual void openOssFile(const QVariantMap& params);
+    virtual void notifyOpenFileState(int code);
+
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
     bool isBrowserCreated() const { return m_browserCreated; }
-    // Marks the page ready and runs the scripts that waited for it.
+    // Marks the page's current document ready (when it is one the bridge
+    // serves) and runs the scripts that waited for it.
     void setPageReady();
-    // Runs a script at once, without waiting for the page or logging it.
+    // Runs a script at once in the page's current document, without waiting
+    // for readiness or logging it.
     void runScriptNow(const QString& script);
 
 private:
-    void createBrowser();
     void loadInBrowser(const QString& url);
+    void markReady(const QString& document);
+    void onMainFrameNavigation(bool byClient);
+    void onPageLoadFinished();
+    // The document that scripts run in now: the ready one, else the one
+    // whose command is being handled.
+    QString scriptDocument() const;
 
     QString m_pendingUrl;
     QString m_currentUrl;
-    QWebEngineView* m_view = nullptr;
-    HVPageBridge* m_bridge = nullptr;
+    ClientAppBrowser m_controller;
     bool m_browserCreated = false;
     bool m_pageReady = false;
     bool m_destroying = false;
+    bool m_pushForwarding = false;
+    FileOpener m_fileOpener;
+    QNetworkAccessManager m_network;
+    QPointer<QNetworkReply> m_templateReply;
+    QFile* m_templateFile = nullptr;
     QStringList m_pendingScripts;
+    // The document that reported "removeloading" last.
+    QString m_readyDocument;
+    // A navigation of the page's own began: once it has loaded, readiness
+    // comes back only if the ready document is still there.
+    bool m_recheckAfterLoad = false;
 };
 
 // The user part of page addresses: "?channel=PC&appCode=APP&userId=..."; the

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QVariant>
 
-// The one object a page sees on the web channel, as window.cpp: it takes the
-// page's command texts and nothing else.
+// The one object a page sees on the web channel: it takes the page's command
+// texts, each with the id of the document that sent it, and nothing else.
 class HVPageBridge final : public QObject
 {
     Q_OBJECT
@@ -16,13 +16,13 @@ public:
     {
     }
 
-    // Only a text is a command; numbers, objects and nulls are dropped.
-    Q_INVOKABLE void JS_COMMUNICATION(const QVariant& text)
+    // Only texts count; numbers, objects and nulls are dropped.
+    Q_INVOKABLE void JS_COMMUNICATION(const QVariant& document, const QVariant& text)
     {
-        if (text.userType() == QMetaType::QString)
-            emit commandLine(text.toString());
+        if (document.userType() == QMetaType::QString && text.userType() == QMetaType::QString)
+            emit commandLine(document.toString(), text.toString());
     }
 
 signals:
-    void commandLine(const QString& line);
+    void commandLine(const QString& document, const QString& line);
 };

@@ -8,3 +8,8 @@
 int initializeCef();
 // After the event loop has ended, before the platform goes down.
 void shutdownCef();
+
+// Before the first page: the settings that depend on the configuration.
+// Remote debugging is offered only with DevTools=1, and only on the
+// loopback address.
+void applyEngineSettings();

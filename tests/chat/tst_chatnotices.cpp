@@ -9,6 +9,7 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IContextService.h"
+#include "PushMessage.h"
 #include "TestHome.h"
 
 #include <QtTest>
@@ -18,6 +19,16 @@ namespace {
 IContextService* ctx()
 {
     return HVPlatform::instance()->getContextService();
+}
+
+// The session's stored messages with that text.
+QList<HVMessage*> withText(HVSession* session, const QString& text)
+{
+    QList<HVMessage*> found;
+    for (HVMessage* message : session->getMsgList())
+        if (ChatMessage(*message).getText() == text)
+            found << message;
+    return found;
 }
 
 class SendingIm : public FakeImService
@@ -42,6 +53,9 @@ private slots:
     void noticeSentNotStored();
     void unknownSessionSendsNothing();
     void linkText();
+    void localNoticeStored_data();
+    void localNoticeStored();
+    void joinNoticeOnlyForKnownRoom();
 
 private:
     TestHome m_home;
@@ -130,6 +144,61 @@ void TestChatNotices::linkText()
     setMessageLinkText(&message, QString());
     QVERIFY(message.getLocalParam(QStringLiteral("linkText")).toString().isEmpty());
     setMessageLinkText(nullptr, QStringLiteral("ignored"));
+}
+
+void TestChatNotices::localNoticeStored_data()
+{
+    QTest::addColumn<int>("subtype");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("all") << 0 << 0;
+    QTest::newRow("none") << 3 << 3;
+}
+
+void TestChatNotices::localNoticeStored()
+{
+    QFETCH(int, subtype);
+    QFETCH(int, stored);
+    HVSession* room = ctx()->GetSession(QStringLiteral("jzt_1_room"));
+    const QString text = QStringLiteral("你已退出 %1").arg(subtype);
+    insertNoticeMessage(text, subtype, QStringLiteral("jzt_1_room"));
+    QVERIFY(m_im->sent.isEmpty());
+    const QList<HVMessage*> found = withText(room, text);
+    QCOMPARE(found.size(), 1);
+    const ChatMessage notice(*found.first());
+    QCOMPARE(notice.getType(), 12u);
+    QCOMPARE(notice.getSenderId(), QStringLiteral("1001"));
+    QVERIFY(notice.getID().startsWith(QStringLiteral("1001_")));
+    QCOMPARE(notice.getSubtype(), stored);
+
+    insertNoticeMessage(QStringLiteral("x"), 0, QStringLiteral("jzt_1_elsewhere"));
+    QVERIFY(!ctx()->GetSession(QStringLiteral("jzt_1_elsewhere")));
+}
+
+void TestChatNotices::joinNoticeOnlyForKnownRoom()
+{
+    PushMessage push;
+    push.content = QStringLiteral("王芳 加入了群聊");
+    push.params = { { QStringLiteral("roomId"), QStringLiteral("jzt_2_later") }, { QStringLiteral("buId"), QStringLiteral("2002") } };
+    insertGroupJoinNotice(push, QStringLiteral("查看"), QStringLiteral("muc_directJoin"));
+    QVERIFY(!ctx()->GetSession(QStringLiteral("jzt_2_later")));
+
+    HVSession later;
+    later.setID(QStringLiteral("jzt_2_later"));
+    later.setType(HV_SESSION_ROOM);
+    QVERIFY(ctx()->OnAddSession(later));
+    insertGroupJoinNotice(push, QStringLiteral("查看"), QStringLiteral("muc_directJoin"));
+    HVSession* room = ctx()->GetSession(QStringLiteral("jzt_2_later"));
+    const QList<HVMessage*> found = withText(room, push.content);
+    QCOMPARE(found.size(), 1);
+    const ChatMessage notice(*found.first());
+    QCOMPARE(notice.getType(), 12u);
+    // Sent by the member who joined, yet numbered as the user's own.
+    QCOMPARE(notice.getSenderId(), QStringLiteral("2002"));
+    QVERIFY(notice.getID().startsWith(QStringLiteral("1001_")));
+    QCOMPARE(notice.getSubtype(), 0);
+    QCOMPARE(notice.getBusinessType(), QStringLiteral("muc_directJoin"));
+    QCOMPARE(notice.getLocalParam(QStringLiteral("linkText")).toString(), QStringLiteral("查看"));
+    QVERIFY(m_im->sent.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestChatNotices)

@@ -1,0 +1,374 @@
+#include "ClientHandler.h"
+
+#include "Cef3Event.h"
+#include "EventMessageReceiver.h"
+#include "GlobalShortcut.h"
+#include "HVConfiger.h"
+#include "HVEventMessage.h"
+#include "HVPageBridge.h"
+#include "JsLiteral.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QWebChannel>
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadItem>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcHandler, "browser")
+
+constexpr uint kPageKeyEvent = 1017;
+// Alt, Ctrl and Shift as the main window's hot keys read them.
+constexpr unsigned kForwardedModifierBits = 1 | 2 | 4;
+constexpr auto kDocumentProperty = "__hvDocument";
+
+// Runs first in every main document: gives it a random id the page cannot
+// change, and window.cpp, which queues calls until the channel is up and
+// sends each text with that id.
+const char kBridgeScript[] = R"JS(
+(function () {
+    var bytes = new Uint8Array(16);
+    window.crypto.getRandomValues(bytes);
+    var id = '';
+    for (var i = 0; i < bytes.length; ++i)
+        id += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
+    Object.defineProperty(window, '__hvDocument', { value: id });
+    if (typeof qt === 'undefined' || !qt.webChannelTransport)
+        return;
+    var queue = [];
+    var target = null;
+    window.cpp = {
+        JS_COMMUNICATION: function (text) {
+            if (arguments.length !== 1 || typeof text !== 'string')
+                return;
+            if (target)
+                target.JS_COMMUNICATION(id, text);
+            else
+                queue.push(text);
+        }
+    };
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+        target = channel.objects.cpp;
+        for (var i = 0; i < queue.length; ++i)
+            target.JS_COMMUNICATION(id, queue[i]);
+        queue = [];
+    });
+})();
+)JS";
+
+QString bridgeSource()
+{
+    static const QString source = [] {
+        QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        QString text;
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+        else
+            qCWarning(lcHandler) << "web channel script missing";
+        return text + QString::fromUtf8(kBridgeScript);
+    }();
+    return source;
+}
+
+ClientHandler::SaveChooser& saveChooser()
+{
+    static ClientHandler::SaveChooser chooser;
+    return chooser;
+}
+
+QString defaultChooser(QWidget* parent, const QString& presetPath)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), presetPath);
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    if (!a.isValid() || !b.isValid() || a.host().isEmpty())
+        return false;
+    const QString scheme = a.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
+    return scheme == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(defaultPort) == b.port(defaultPort);
+}
+
+QString localPageKey(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    return QFileInfo(url.toLocalFile()).canonicalFilePath();
+}
+
+} // namespace
+
+ClientHandler::ClientHandler(QObject* parent)
+    : QWebEnginePage(parent)
+    , m_event(new Cef3Event(this))
+    , m_alive(std::make_shared<bool>(true))
+{
+    installBridge();
+    connect(profile(), &QWebEngineProfile::downloadRequested, this, &ClientHandler::onDownloadRequested);
+}
+
+ClientHandler::~ClientHandler()
+{
+    *m_alive = false;
+    disconnect(m_event, nullptr, nullptr, nullptr);
+}
+
+void ClientHandler::installBridge()
+{
+    m_bridge = new HVPageBridge(this);
+    auto* channel = new QWebChannel(this);
+    channel->registerObject(QStringLiteral("cpp"), m_bridge);
+    setWebChannel(channel);
+    connect(m_bridge, &HVPageBridge::commandLine, this, &ClientHandler::onBridgeMessage);
+
+    QWebEngineScript script;
+    script.setName(QStringLiteral("cpp-bridge"));
+    script.setSourceCode(bridgeSource());
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    // Sub-frames get neither window.cpp nor the channel.
+    script.setRunsOnSubFrames(false);
+    scripts().insert(script);
+}
+
+void ClientHandler::setParentWindow(QWidget* window)
+{
+    if (m_parentWindow)
+        m_parentWindow->removeEventFilter(this);
+    m_parentWindow = window;
+    // Keys the page leaves unhandled are sent on to the view's parent.
+    if (window)
+        window->installEventFilter(this);
+}
+
+void ClientHandler::setHomeUrl(const QString& url)
+{
+    m_homeUrl = url;
+}
+
+void ClientHandler::allowLocalPage(const QUrl& url)
+{
+    const QString key = localPageKey(url);
+    if (!key.isEmpty())
+        m_localPages.insert(key);
+}
+
+bool ClientHandler::isTrustedUrl(const QUrl& url) const
+{
+    if (url.isLocalFile()) {
+        const QString key = localPageKey(url);
+        return !key.isEmpty() && m_localPages.contains(key);
+    }
+    const QString base = HVConfiger::instance()->getBusinessBaseUrl();
+    return !base.isEmpty() && sameOrigin(url, QUrl(base));
+}
+
+void ClientHandler::announceCreated()
+{
+    if (m_firstBrowserReported)
+        return;
+    m_firstBrowserReported = true;
+    emit m_event->Cef3Communication(Cef3BrowserCreated, QStringLiteral("cef3 create finished."));
+}
+
+void ClientHandler::onBridgeMessage(const QString& document, const QString& text)
+{
+    if (!isTrustedUrl(url())) {
+        qCWarning(lcHandler) << "page command from a foreign page dropped:" << url().toString(QUrl::RemoveQuery);
+        return;
+    }
+    m_inbox.append({ document, text });
+    processInbox();
+}
+
+void ClientHandler::processInbox()
+{
+    while (!m_inbox.isEmpty()) {
+        if (!m_trustedDocument.isEmpty() && m_inbox.first().document == m_trustedDocument) {
+            deliver(m_inbox.takeFirst());
+            continue;
+        }
+        if (m_querying)
+            return;
+        m_querying = true;
+        const std::shared_ptr<bool> alive = m_alive;
+        queryDocument([this, alive](const QString& document, const QUrl& url) {
+            if (!*alive)
+                return;
+            m_querying = false;
+            m_trustedDocument = isTrustedUrl(url) ? document : QString();
+            // Sent by a sub-frame, a document navigated away from or a
+            // foreign page: nobody the page answers for.
+            if (!m_inbox.isEmpty() && m_inbox.first().document != m_trustedDocument) {
+                qCWarning(lcHandler) << "page command from another document dropped";
+                m_inbox.removeFirst();
+            }
+            processInbox();
+        });
+        return;
+    }
+}
+
+void ClientHandler::deliver(const Message& message)
+{
+    // Each command reaches the frame as a call of its own, after the
+    // channel's delivery has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, message] {
+            m_commandDocument = message.document;
+            emit m_event->Cef3Communication(Cef3PageCommand, message.text);
+            m_commandDocument.clear();
+        },
+        Qt::QueuedConnection);
+}
+
+void ClientHandler::queryDocument(std::function<void(const QString&, const QUrl&)> callback)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    runJavaScript(QStringLiteral("[window.%1, location.href]").arg(QLatin1String(kDocumentProperty)),
+        [alive, callback](const QVariant& result) {
+            if (!*alive)
+                return;
+            const QVariantList values = result.toList();
+            const QVariant document = values.value(0);
+            const QString id = document.userType() == QMetaType::QString ? document.toString() : QString();
+            callback(id, QUrl(values.value(1).toString()));
+        });
+}
+
+QString ClientHandler::guardedScript(const QString& document, const QString& script)
+{
+    return QStringLiteral("if (window.%1 === %2) {\n%3\n}")
+        .arg(QLatin1String(kDocumentProperty), jsStringLiteral(document), script);
+}
+
+bool ClientHandler::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    if (isMainFrame) {
+        bool byClient = false;
+        if (type == NavigationTypeRedirect) {
+            byClient = m_lastNavigationByClient;
+        } else if (type == NavigationTypeTyped && m_clientLoadExpected) {
+            byClient = true;
+            m_clientLoadExpected = false;
+        }
+        m_lastNavigationByClient = byClient;
+        emit mainFrameNavigation(byClient);
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
+
+QWebEnginePage* ClientHandler::createWindow(WebWindowType)
+{
+    // Pop-ups and new tabs open in place.
+    return this;
+}
+
+bool ClientHandler::certificateError(const QWebEngineCertificateError& error)
+{
+    qCWarning(lcHandler) << "certificate refused:" << error.url().host() << error.errorDescription();
+    return false;
+}
+
+bool ClientHandler::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_parentWindow && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Only combinations can be hot keys: plain typing stays in the page.
+        if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+            HVEventMessage message;
+            message.setOptionEnum(GlobalShortcut::nativeModifiers(key->modifiers()) & kForwardedModifierBits);
+            message.setInfoString(QString::number(GlobalShortcut::nativeKeycode(Qt::Key(key->key()))));
+            EventMessageReceiver::instance()->sendEvent(kPageKeyEvent, message);
+        }
+    }
+    return QWebEnginePage::eventFilter(watched, event);
+}
+
+QString ClientHandler::displayUrl() const
+{
+    return url().toString(QUrl::PrettyDecoded);
+}
+
+QList<ClientHandler::MenuEntry> ClientHandler::contextMenuEntries() const
+{
+    QList<MenuEntry> entries;
+    if (HVConfiger::instance()->enableDevTools())
+        entries.append({ MenuDevTools, QStringLiteral("开发者工具") });
+    entries.append({ MenuReload, QStringLiteral("重新加载") });
+    return entries;
+}
+
+void ClientHandler::runContextMenuCommand(int id)
+{
+    if (id == MenuDevTools) {
+        if (!m_devTools) {
+            m_devTools = new QWebEngineView(m_parentWindow);
+            m_devTools->setWindowFlags(Qt::Window);
+            m_devTools->setAttribute(Qt::WA_DeleteOnClose);
+            setDevToolsPage(m_devTools->page());
+        }
+        m_devTools->setWindowTitle(QStringLiteral("调试 - %1").arg(displayUrl()));
+        m_devTools->show();
+        m_devTools->raise();
+        return;
+    }
+    if (id == MenuReload) {
+        const QUrl home = toPageUrl(m_homeUrl);
+        if (!m_homeUrl.isEmpty() && home != url())
+            load(home);
+        else
+            triggerAction(Reload);
+    }
+}
+
+void ClientHandler::onDownloadRequested(QWebEngineDownloadItem* item)
+{
+    if (item->page() != this || item->state() != QWebEngineDownloadItem::DownloadRequested)
+        return;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString preset;
+    if (!documents.isEmpty() && QDir().mkpath(documents)) {
+        // The server's name, never a path of its own.
+        preset = QDir(documents).filePath(QFileInfo(item->suggestedFileName()).fileName());
+    } else {
+        preset = QDir(item->downloadDirectory()).filePath(item->downloadFileName());
+    }
+    const SaveChooser& chooser = saveChooser();
+    const QString chosen = chooser ? chooser(m_parentWindow, preset) : defaultChooser(m_parentWindow, preset);
+    if (chosen.isEmpty()) {
+        item->cancel();
+        return;
+    }
+    const QFileInfo target(chosen);
+    item->setDownloadDirectory(target.absolutePath());
+    item->setDownloadFileName(target.fileName());
+    item->accept();
+}
+
+void ClientHandler::setSaveChooser(SaveChooser chooser)
+{
+    saveChooser() = std::move(chooser);
+}
+
+QUrl ClientHandler::toPageUrl(const QString& url)
+{
+    if (QDir::isAbsolutePath(url) && !url.contains(QLatin1String("://")))
+        return QUrl::fromLocalFile(url);
+    return QUrl(url, QUrl::TolerantMode);
+}

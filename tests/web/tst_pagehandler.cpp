@@ -1,0 +1,539 @@
+// The engine side of a page against pages served here: which pages the
+// bridge answers, readiness after navigation, pop-ups, the context menu,
+// downloads, keys, certificates, push forwarding and file opening.
+#include "ClientHandler.h"
+#include "EventMessageReceiver.h"
+#include "FakeOssServer.h"
+#include "FakeRestServer.h"
+#include "FakeTlsServer.h"
+#include "FileOpener.h"
+#include "FileUtils.h"
+#include "HVBrowserFrame.h"
+#include "HVConfiger.h"
+#include "HVOssInterface.h"
+#include "HVPageBridge.h"
+#include "PushMessageReceiver.h"
+#include "TestCertificates.h"
+#include "TestHome.h"
+#include "WebEngine.h"
+#include "WebTestPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWebEngineView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Reports "pageup" once loaded; record(v) comes back as "recorded"; the
+// bundle's calls are recorded with their names.
+QByteArray sitePage(const QByteArray& name, const QByteArray& extra = QByteArray())
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name
+        + "</title></head><body><script>"
+          "function send(o){window.cpp.JS_COMMUNICATION(JSON.stringify(o));}"
+          "function record(v){send({type:'recorded',params:{value:v}});}"
+          "window.jsBundle={openTab:function(s){record('openTab:'+s);},"
+          "onPushMessage:function(s){record('push:'+s);},"
+          "notifyOpenFileState:function(c){record('state:'+c);}};"
+          "window.addEventListener('load',function(){send({type:'pageup',params:{name:'"
+        + name + "'}});});</script>" + extra + "</body></html>";
+}
+
+FakeRestServer::Reply html(const QByteArray& body)
+{
+    return FakeRestServer::raw(body, "text/html; charset=utf-8");
+}
+
+// Runs a script of the test's own in the page and waits for its answer: a
+// round trip through the page's renderer.
+QVariant evaluate(HVBrowserFrame* frame, const QString& script)
+{
+    QVariant result;
+    bool answered = false;
+    frame->webPage()->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        answered = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!answered && timer.elapsed() < 20000)
+        QTest::qWait(20);
+    return result;
+}
+
+// Every 1017 event, as (option, info).
+struct KeyEvents
+{
+    KeyEvents()
+    {
+        QObject::connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, &context,
+            [this](uint type, HVEventMessage msg) {
+                if (type == 1017)
+                    events << qMakePair(msg.getOptionEnum(), msg.getInfoString());
+            });
+    }
+    QObject context;
+    QList<QPair<uint, QString>> events;
+};
+
+QMenu* openContextMenu(HVBrowserFrame* frame)
+{
+    auto* view = frame->findChild<QWebEngineView*>();
+    if (!view || !view->focusProxy())
+        return nullptr;
+    QTest::mouseClick(view->focusProxy(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    QMenu* menu = nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    while (!menu && timer.elapsed() < 20000) {
+        QTest::qWait(20);
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    return menu;
+}
+
+QStringList actionTexts(QMenu* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+class TestPageHandler : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void firstInlineCallsArriveInOrder();
+    void foreignOriginGetsNoAnswers();
+    void crossOriginSubFrameGetsNothing();
+    void navigationAwayDropsScripts();
+    void ownNavigationKeepsReadyDocument();
+    void popupsOpenInPlace_data();
+    void popupsOpenInPlace();
+    void contextMenuEntries();
+    void reloadReturnsToFirstUrl();
+    void downloadOffersDocumentsFolder();
+    void onlyHotKeysPostEvents();
+    void untrustedCertificateNotLoaded();
+    void pushForwardedOnlyWhenOn();
+    void openFileAnswers();
+
+private:
+    std::unique_ptr<HVBrowserFrame> openFrame(const QString& url, std::unique_ptr<CommandLog>& log, bool ready);
+    void writeConfig(bool devTools);
+
+    TestHome m_home;
+    FakeRestServer m_site;
+    FakeRestServer m_foreign;
+};
+
+void TestPageHandler::writeConfig(bool devTools)
+{
+    QVERIFY(m_home.writeFile(QString::fromLatin1(HVConfiger::kConfigFile),
+        "[General]\nToolsHost=" + m_site.baseUrl().toUtf8() + "/#\nDevTools=" + (devTools ? "1" : "0") + "\n"));
+    HVConfiger::instance()->init(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
+}
+
+void TestPageHandler::initTestCase()
+{
+    QVERIFY(m_site.start());
+    QVERIFY(m_foreign.start());
+    writeConfig(false);
+    QCOMPARE(HVConfiger::instance()->getBusinessBaseUrl(), m_site.baseUrl() + QStringLiteral("/#"));
+
+    m_site.setReply(QStringLiteral("/page.html"), html(sitePage("site")));
+    m_site.setReply(QStringLiteral("/other.html"), html(sitePage("other")));
+    m_site.setReply(QStringLiteral("/target.html"), html(sitePage("target")));
+    m_site.setReply(QStringLiteral("/first.html"),
+        html("<!DOCTYPE html><html><head><script>"
+             "window.cpp.JS_COMMUNICATION('{\"type\":\"a\"}');"
+             "window.cpp.JS_COMMUNICATION('{\"type\":\"b\"}');"
+             "</script></head><body></body></html>"));
+    // A page of another origin that tries the bridge the way a page of the
+    // community would, and reads any answer into its title.
+    m_foreign.setReply(QStringLiteral("/evil.html"),
+        html("<!DOCTYPE html><html><head><title>evil</title><script>"
+             "window.jsBundle={openTab:function(s){document.title='got:'+s;}};"
+             "function cb(v){document.title='answer:'+v;}"
+             "window.cpp.JS_COMMUNICATION(JSON.stringify({type:'getSessions',params:{callback:'cb'}}));"
+             "window.cpp.JS_COMMUNICATION(JSON.stringify({type:'probe'}));"
+             "window.cpp.JS_COMMUNICATION(JSON.stringify({type:'removeloading'}));"
+             "</script></head><body></body></html>"));
+    m_foreign.setReply(QStringLiteral("/frame.html"),
+        html("<!DOCTYPE html><html><body><script>"
+             "var seen=(typeof qt)+'/'+(typeof window.cpp);"
+             "try{seen+='/'+(typeof parent.cpp);}catch(e){seen+='/blocked';}"
+             "parent.postMessage(seen,'*');</script></body></html>"));
+    m_site.setReply(QStringLiteral("/framed.html"),
+        html(sitePage("framed",
+            "<script>window.addEventListener('message',function(e){record('frame:'+e.data);});</script>"
+            "<iframe src=\"" + m_foreign.baseUrl().toUtf8() + "/frame.html\"></iframe>")));
+    FakeRestServer::Reply file = FakeRestServer::raw("a;b\n1;2\n", "application/octet-stream");
+    file.headers << qMakePair(QByteArray("Content-Disposition"), QByteArray("attachment; filename=\"report.csv\""));
+    m_site.setReply(QStringLiteral("/files/report"), file);
+}
+
+void TestPageHandler::cleanup()
+{
+    ClientHandler::setSaveChooser({});
+    FileOpener::setDesktopOpener({});
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+std::unique_ptr<HVBrowserFrame> TestPageHandler::openFrame(
+    const QString& url, std::unique_ptr<CommandLog>& log, bool ready)
+{
+    auto frame = std::make_unique<HVBrowserFrame>();
+    log = std::make_unique<CommandLog>(frame.get());
+    frame->resize(320, 240);
+    frame->loadUrl(url, false);
+    frame->show();
+    [&] { QVERIFY(log->waitFor(QStringLiteral("pageup")) >= 0); }();
+    if (ready) {
+        pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000); }();
+    }
+    return frame;
+}
+
+void TestPageHandler::firstInlineCallsArriveInOrder()
+{
+    HVBrowserFrame frame;
+    CommandLog log(&frame);
+    frame.loadUrl(m_site.baseUrl() + QStringLiteral("/first.html"), false);
+    QVERIFY(log.waitFor(QStringLiteral("b")) >= 0);
+    QCOMPARE(log.types(), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+}
+
+void TestPageHandler::foreignOriginGetsNoAnswers()
+{
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, true);
+    auto* bridge = frame->webPage()->findChild<HVPageBridge*>();
+    QVERIFY(bridge);
+    QSignalSpy arrived(bridge, &HVPageBridge::commandLine);
+
+    // The community page links to a foreign one, which tries the bridge.
+    evaluate(frame.get(), QStringLiteral("location.href=%1").arg(jsStringLiteral(m_foreign.baseUrl() + "/evil.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), 3, 20000);
+    QCOMPARE(frame->webPage()->url().port(), int(m_foreign.port()));
+    // Two round trips through the renderer: anything the client would
+    // have done with those commands has been done by now.
+    evaluate(frame.get(), QStringLiteral("1"));
+    evaluate(frame.get(), QStringLiteral("1"));
+    QVERIFY(!log->types().contains(QStringLiteral("probe")));
+    QVERIFY(!frame->isPageReady());
+
+    // Whatever the client asks now never reaches that page.
+    frame->executeJavaScript(makeOpenTabScriptForType(QStringLiteral("t_orders")));
+    frame->consoleLog(QStringLiteral("secret"));
+    evaluate(frame.get(), QStringLiteral("1"));
+    QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), QStringLiteral("evil"));
+}
+
+void TestPageHandler::crossOriginSubFrameGetsNothing()
+{
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/framed.html"), log, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!log->recorded().isEmpty(), 20000);
+    QCOMPARE(log->recorded(), QStringList { QStringLiteral("frame:undefined/undefined/blocked") });
+}
+
+void TestPageHandler::navigationAwayDropsScripts()
+{
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, true);
+    QVERIFY(frame->isPageReady());
+
+    // The page goes elsewhere by itself (a community page this time): the
+    // frame is not ready until the new page says so.
+    evaluate(frame.get(), QStringLiteral("location.href='/other.html'"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
+    QVERIFY(!frame->isPageReady());
+    frame->executeJavaScript(QStringLiteral("record('after')"));
+    evaluate(frame.get(), QStringLiteral("1"));
+    QVERIFY(log->recorded().isEmpty());
+
+    pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded(), QStringList { QStringLiteral("after") }, 20000);
+
+    // Away to a foreign page: the client's next script does not follow.
+    evaluate(frame.get(), QStringLiteral("location.href=%1").arg(jsStringLiteral(m_foreign.baseUrl() + "/evil.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(frame.get(), QStringLiteral("document.title")).toString(), QStringLiteral("evil"), 20000);
+    frame->executeJavaScript(makeOpenTabScriptForType(QStringLiteral("t_orders")));
+    evaluate(frame.get(), QStringLiteral("1"));
+    QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), QStringLiteral("evil"));
+    QVERIFY(!frame->isPageReady());
+}
+
+void TestPageHandler::ownNavigationKeepsReadyDocument()
+{
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, true);
+    // Moving within the document is no new page.
+    evaluate(frame.get(), QStringLiteral("location.hash='tab2'; history.pushState({}, '', '/page.html?x=1');"));
+    frame->executeJavaScript(QStringLiteral("record('still')"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded(), QStringList { QStringLiteral("still") }, 20000);
+
+    // A link that only downloads leaves the page as it was.
+    ClientHandler::setSaveChooser([](QWidget*, const QString&) { return QString(); });
+    evaluate(frame.get(), QStringLiteral("location.href='/files/report'"));
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000);
+    frame->executeJavaScript(QStringLiteral("record('again')"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 2, 20000);
+    QCOMPARE(log->recorded().last(), QStringLiteral("again"));
+}
+
+void TestPageHandler::popupsOpenInPlace_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::newRow("window.open") << "window.open('/target.html')";
+    QTest::newRow("target _blank") << "var a=document.createElement('a');a.href='/target.html';a.target='_blank';"
+                                      "document.body.appendChild(a);a.click();";
+}
+
+void TestPageHandler::popupsOpenInPlace()
+{
+    QFETCH(QString, script);
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
+    const int windows = QApplication::topLevelWidgets().size();
+    evaluate(frame.get(), script);
+    QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
+    QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
+        QStringLiteral("target"));
+    QCOMPARE(frame->webPage()->url().path(), QStringLiteral("/target.html"));
+    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+}
+
+void TestPageHandler::contextMenuEntries()
+{
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
+    QMenu* menu = openContextMenu(frame.get());
+    QVERIFY(menu);
+    QCOMPARE(actionTexts(menu), QStringList { QStringLiteral("重新加载") });
+    menu->close();
+
+    writeConfig(true);
+    menu = openContextMenu(frame.get());
+    QVERIFY(menu);
+    QCOMPARE(actionTexts(menu), (QStringList { QStringLiteral("开发者工具"), QStringLiteral("重新加载") }));
+    menu->close();
+    writeConfig(false);
+}
+
+void TestPageHandler::reloadReturnsToFirstUrl()
+{
+    std::unique_ptr<CommandLog> log;
+    const QString first = m_site.baseUrl() + QStringLiteral("/page.html");
+    auto frame = openFrame(first, log, false);
+    auto* handler = qobject_cast<ClientHandler*>(frame->webPage());
+    QVERIFY(handler);
+
+    // On the first page: the same address again.
+    handler->runContextMenuCommand(ClientHandler::MenuReload);
+    QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
+    QCOMPARE(frame->webPage()->url(), QUrl(first));
+
+    // After the page went elsewhere: back to the first address.
+    evaluate(frame.get(), QStringLiteral("location.href='/other.html#part'"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 3, 20000);
+    QMenu* menu = openContextMenu(frame.get());
+    QVERIFY(menu);
+    menu->actions().constLast()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 4, 20000);
+    QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
+        QStringLiteral("site"));
+    QCOMPARE(frame->webPage()->url(), QUrl(first));
+}
+
+void TestPageHandler::downloadOffersDocumentsFolder()
+{
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
+    QString offered;
+    const QString chosen = m_home.filePath(QStringLiteral("saved/mine.csv"));
+    QVERIFY(QDir().mkpath(QFileInfo(chosen).absolutePath()));
+    ClientHandler::setSaveChooser([&](QWidget*, const QString& preset) {
+        offered = preset;
+        return chosen;
+    });
+    evaluate(frame.get(), QStringLiteral("location.href='/files/report'"));
+    QTRY_VERIFY_WITH_TIMEOUT(!offered.isEmpty(), 20000);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(documents.startsWith(qEnvironmentVariable("HOME")));
+    QCOMPARE(offered, QDir(documents).filePath(QStringLiteral("report.csv")));
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(chosen).size(), qint64(8), 20000);
+    QFile saved(chosen);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("a;b\n1;2\n"));
+}
+
+void TestPageHandler::onlyHotKeysPostEvents()
+{
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
+    auto* view = frame->findChild<QWebEngineView*>();
+    QVERIFY(view && view->focusProxy());
+    KeyEvents keys;
+
+    QTest::keyClick(view->focusProxy(), Qt::Key_Y, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(keys.events.size(), 1, 20000);
+    QCOMPARE(keys.events.first(), qMakePair(1u, QStringLiteral("89")));
+
+    // Typing reaches no hot key; the next combination shows it was read.
+    QTest::keyClick(view->focusProxy(), Qt::Key_X);
+    QTest::keyClick(view->focusProxy(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(keys.events.size(), 2, 20000);
+    QCOMPARE(keys.events.last(), qMakePair(6u, QStringLiteral("72")));
+}
+
+void TestPageHandler::untrustedCertificateNotLoaded()
+{
+    TestCertificates certificates;
+    QVERIFY2(TestCertificates::generate(m_home.filePath(QStringLiteral("tls")), { QStringLiteral("localhost") },
+                 &certificates),
+        qPrintable(certificates.error));
+    FakeTlsServer server(certificates.certFile, certificates.keyFile, "{\"page\":\"loaded\"}");
+    QVERIFY(server.startServer());
+
+    HVBrowserFrame frame;
+    frame.show();
+    QTRY_VERIFY_WITH_TIMEOUT(frame.webPage(), 20000);
+    QSignalSpy finished(frame.webPage(), &QWebEnginePage::loadFinished);
+    frame.loadUrl(server.baseUrl() + QStringLiteral("/page"), false);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(server.answered(), 0);
+}
+
+void TestPageHandler::pushForwardedOnlyWhenOn()
+{
+    std::unique_ptr<CommandLog> onLog;
+    std::unique_ptr<CommandLog> offLog;
+    auto on = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), onLog, true);
+    auto off = openFrame(m_site.baseUrl() + QStringLiteral("/other.html"), offLog, true);
+    on->setPushForwarding(true);
+
+    PushMessage push;
+    push.seq = QStringLiteral("s1");
+    push.busiType = QStringLiteral("order");
+    push.content = QStringLiteral("新订单 'A'");
+    push.noticeType = 100;
+    push.params = { { QStringLiteral("orderId"), QStringLiteral("9") } };
+    emit PushMessageReceiver::instance()->messageReceived(push);
+
+    QTRY_COMPARE_WITH_TIMEOUT(onLog->recorded().size(), 1, 20000);
+    const QString received = onLog->recorded().first();
+    QVERIFY(received.startsWith(QStringLiteral("push:")));
+    const QVariantMap map = QJsonDocument::fromJson(received.mid(5).toUtf8()).toVariant().toMap();
+    QCOMPARE(map.value(QStringLiteral("content")).toString(), push.content);
+    QCOMPARE(map.value(QStringLiteral("noticeType")).toInt(), 100);
+    QCOMPARE(map.value(QStringLiteral("params")).toMap(), push.params);
+
+    off->executeJavaScript(QStringLiteral("record('marker')"));
+    QTRY_COMPARE_WITH_TIMEOUT(offLog->recorded(), QStringList { QStringLiteral("marker") }, 20000);
+}
+
+void TestPageHandler::openFileAnswers()
+{
+    FakeOssServer oss;
+    QVERIFY(oss.start());
+    HVOssInterface* storage = HVOssInterface::GetInstance();
+    storage->setUserPhoneSource([] { return QStringLiteral("139"); });
+    QVERIFY(storage->InitOss(oss.endpoint(), oss.accessKeyId(), oss.accessKeySecret(), oss.bucket(),
+        QStringLiteral("127.0.0.1")));
+    QStringList opened;
+    FileOpener::setDesktopOpener([&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    });
+
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, true);
+    const auto openFile = [&](const QString& key) {
+        const QJsonObject params { { QStringLiteral("filePath"), key }, { QStringLiteral("endpoint"), oss.endpoint() },
+            { QStringLiteral("accessKeyId"), oss.accessKeyId() },
+            { QStringLiteral("accessKeySecret"), oss.accessKeySecret() },
+            { QStringLiteral("bucketName"), oss.bucket() } };
+        const QJsonObject command { { QStringLiteral("type"), QStringLiteral("openfile") },
+            { QStringLiteral("params"), params } };
+        pageSendsText(frame.get(), QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)));
+    };
+
+    // Not in storage: 400.
+    openFile(QStringLiteral("docs/missing.pdf"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded(), QStringList { QStringLiteral("state:400") }, 20000);
+
+    // In the cache already: opened on the desktop, 200, no download.
+    const QString cached = getOssLocalPath(QStringLiteral("docs/cached.txt"));
+    QVERIFY(!cached.isEmpty());
+    QVERIFY(QDir().mkpath(QFileInfo(cached).absolutePath()));
+    QFile cachedFile(cached);
+    QVERIFY(cachedFile.open(QIODevice::WriteOnly));
+    cachedFile.write("cached");
+    cachedFile.close();
+    openFile(QStringLiteral("docs/cached.txt"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 2, 20000);
+    QCOMPARE(log->recorded().last(), QStringLiteral("state:200"));
+    QCOMPARE(opened, QStringList { cached });
+    QVERIFY(oss.requests("GET", QStringLiteral("docs/cached.txt")).isEmpty());
+
+    // A download cut short is no cache entry: the next request fetches it.
+    const QByteArray content(300 * 1024, 'x');
+    QVERIFY(oss.putObject(QStringLiteral("docs/big.pdf"), content));
+    oss.cutNextDownload(QStringLiteral("docs/big.pdf"), 1000);
+    openFile(QStringLiteral("docs/big.pdf"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 3, 60000);
+    QCOMPARE(log->recorded().last(), QStringLiteral("state:400"));
+    QCOMPARE(opened.size(), 1);
+    openFile(QStringLiteral("docs/big.pdf"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 4, 60000);
+    QCOMPARE(log->recorded().last(), QStringLiteral("state:200"));
+    QCOMPARE(opened.size(), 2);
+    QFile downloaded(opened.last());
+    QVERIFY(downloaded.open(QIODevice::ReadOnly));
+    QCOMPARE(downloaded.readAll(), content);
+
+    // Files the desktop would run are not opened at all.
+    openFile(QStringLiteral("tools/run.sh"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 5, 20000);
+    QCOMPARE(log->recorded().last(), QStringLiteral("state:400"));
+    QVERIFY(oss.requests("GET", QStringLiteral("tools/run.sh")).isEmpty());
+    QCOMPARE(opened.size(), 2);
+    storage->UninitOss();
+}
+
+int main(int argc, char** argv)
+{
+    // The documents folder the downloads are offered in is the test's own.
+    QTemporaryDir userHome;
+    qputenv("HOME", userHome.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (userHome.path() + QStringLiteral("/.config")).toUtf8());
+    initializeCef();
+    QApplication app(argc, argv);
+    TestPageHandler test;
+    const int result = QTest::qExec(&test, argc, argv);
+    shutdownCef();
+    return result;
+}
+
+#include "tst_pagehandler.moc"
