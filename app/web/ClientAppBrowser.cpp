@@ -61,7 +61,7 @@ ClientAppBrowser::ClientAppBrowser()
 ClientAppBrowser::~ClientAppBrowser()
 {
     // Late engine events reach no frame.
-    disconnect(m_handler->event(), nullptr, nullptr, nullptr);
+    QObject::disconnect(m_handler->event(), nullptr, nullptr, nullptr);
     delete m_view;
     delete m_handler;
 }

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QWebEngineView>
 
 class ClientHandler;
-class QWebEngineView;
 class QWidget;
 
 // The page controller of one frame: it makes the page's view inside the

@@ -12,6 +12,7 @@
 #include "HVConfiger.h"
 #include "HVOssInterface.h"
 #include "HVPageBridge.h"
+#include "JsOperations.h"
 #include "PushMessageReceiver.h"
 #include "TestCertificates.h"
 #include "TestHome.h"
