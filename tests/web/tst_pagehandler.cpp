@@ -464,7 +464,7 @@ void TestPageHandler::openFileAnswers()
         QStringLiteral("127.0.0.1")));
     QStringList opened;
     FileOpener::setDesktopOpener([&](const QUrl& url) {
-        opened << url.toLocalFile();
+        opened << QFileInfo(url.toLocalFile()).canonicalFilePath();
         return true;
     });
 
@@ -495,7 +495,7 @@ void TestPageHandler::openFileAnswers()
     openFile(QStringLiteral("docs/cached.txt"));
     QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 2, 20000);
     QCOMPARE(log->recorded().last(), QStringLiteral("state:200"));
-    QCOMPARE(opened, QStringList { cached });
+    QCOMPARE(opened, QStringList { QFileInfo(cached).canonicalFilePath() });
     QVERIFY(oss.requests("GET", QStringLiteral("docs/cached.txt")).isEmpty());
 
     // A download cut short is no cache entry: the next request fetches it.
