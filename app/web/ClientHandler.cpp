@@ -91,6 +91,24 @@ QString defaultChooser(QWidget* parent, const QString& presetPath)
     return QFileDialog::getSaveFileName(parent, QString(), presetPath);
 }
 
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
     if (!a.isValid() || !b.isValid() || a.host().isEmpty())
@@ -119,6 +137,7 @@ ClientHandler::ClientHandler(QObject* parent)
 {
     installBridge();
     connect(profile(), &QWebEngineProfile::downloadRequested, this, &ClientHandler::onDownloadRequested);
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_clientLoadInFlight = false; });
 }
 
 ClientHandler::~ClientHandler()
@@ -261,13 +280,16 @@ bool ClientHandler::acceptNavigationRequest(const QUrl& url, NavigationType type
 {
     if (isMainFrame) {
         bool byClient = false;
-        if (type == NavigationTypeRedirect) {
-            byClient = m_lastNavigationByClient;
-        } else if (type == NavigationTypeTyped && m_clientLoadExpected) {
+        if (type == NavigationTypeTyped && m_clientLoadExpected) {
             byClient = true;
             m_clientLoadExpected = false;
+            m_clientLoadInFlight = true;
+        } else if (type == NavigationTypeRedirect && m_clientLoadInFlight) {
+            // A redirect of the client's own load. The engine reports a
+            // page's own location changes as redirects too: once the load has
+            // finished they count as the page's.
+            byClient = true;
         }
-        m_lastNavigationByClient = byClient;
         emit mainFrameNavigation(byClient);
     }
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -289,8 +311,10 @@ bool ClientHandler::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_parentWindow && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // Only combinations can be hot keys: plain typing stays in the page.
-        if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) {
+        // Only combinations can be hot keys: plain typing stays in the page,
+        // and so do the modifier keys pressed on their own.
+        if ((key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) && !key->isAutoRepeat()
+            && !isModifierKey(key->key())) {
             HVEventMessage message;
             message.setOptionEnum(GlobalShortcut::nativeModifiers(key->modifiers()) & kForwardedModifierBits);
             message.setInfoString(QString::number(GlobalShortcut::nativeKeycode(Qt::Key(key->key()))));

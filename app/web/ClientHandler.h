@@ -117,7 +117,7 @@ private:
     QSet<QString> m_localPages;
     bool m_firstBrowserReported = false;
     bool m_clientLoadExpected = false;
-    bool m_lastNavigationByClient = false;
+    bool m_clientLoadInFlight = false;
 
     QList<Message> m_inbox;
     QString m_trustedDocument;

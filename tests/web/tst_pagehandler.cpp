@@ -210,6 +210,8 @@ std::unique_ptr<HVBrowserFrame> TestPageHandler::openFrame(
         pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
         [&] { QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000); }();
     }
+    // The engine's end of the load has been reported by now too.
+    evaluate(frame.get(), QStringLiteral("1"));
     return frame;
 }
 
