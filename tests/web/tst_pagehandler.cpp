@@ -88,15 +88,23 @@ struct KeyEvents
 QMenu* openContextMenu(HVBrowserFrame* frame)
 {
     auto* view = frame->findChild<QWebEngineView*>();
-    if (!view || !view->focusProxy())
+    if (!view)
         return nullptr;
-    QTest::mouseClick(view->focusProxy(), Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+    // A page that has only just been shown may not take input yet: click
+    // again until the menu is up.
     QMenu* menu = nullptr;
     QElapsedTimer timer;
     timer.start();
-    while (!menu && timer.elapsed() < 20000) {
-        QTest::qWait(20);
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    while (!menu && timer.elapsed() < 30000) {
+        // A new document may come with a new render widget.
+        if (QWidget* target = view->focusProxy())
+            QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(40, 40));
+        QElapsedTimer click;
+        click.start();
+        while (!menu && click.elapsed() < 2000) {
+            QTest::qWait(20);
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        }
     }
     return menu;
 }
