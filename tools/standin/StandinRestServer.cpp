@@ -82,7 +82,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("oum102"), { &StandinRestServer::loginBySms, false } },
         { QStringLiteral("sys014"), { &StandinRestServer::nothing, false } },
         { QStringLiteral("sys107"), { &StandinRestServer::nothing, false } },
-        { QStringLiteral("sys901"), { &StandinRestServer::nothing, false } },
+        { QStringLiteral("sys901"), { &StandinRestServer::appVersion, false } },
         { QStringLiteral("oum109"), { &StandinRestServer::refreshLogin, true } },
         { QStringLiteral("oum110"), { &StandinRestServer::logout, true } },
         { QStringLiteral("oum111"), { &StandinRestServer::nothing, true } },
@@ -355,6 +355,11 @@ QVariant StandinRestServer::appConfig(const Call&)
 QVariant StandinRestServer::nothing(const Call&)
 {
     return QVariant();
+}
+
+QVariant StandinRestServer::appVersion(const Call& call)
+{
+    return m_peers.appVersion ? m_peers.appVersion(call.param) : QVariant();
 }
 
 QVariant StandinRestServer::sessionUser(const Call& call)

@@ -32,6 +32,8 @@ public:
         QString archiveFile;
         // Rooms clients created on the chat server, with their owners.
         QString heldFile;
+        // The version check's reply body; none when no update is offered.
+        std::function<QVariant(const QVariantMap& param)> appVersion;
     };
 
     // log receives the lines a person at the console needs (SMS codes).
@@ -71,6 +73,7 @@ private:
     QVariant logout(const Call& call);
     QVariant appConfig(const Call& call);
     QVariant nothing(const Call& call);
+    QVariant appVersion(const Call& call);
     // Users and organisations.
     QVariant sessionUser(const Call& call);
     QVariant userTelephone(const Call& call);

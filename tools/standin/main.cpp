@@ -7,6 +7,7 @@
 #include "ProsodyServer.h"
 #include "StandinRestServer.h"
 #include "StandinSeed.h"
+#include "StandinUpdate.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -209,7 +210,9 @@ int main(int argc, char** argv)
     const QCommandLineOption fixturesOption(QStringLiteral("fixtures"),
         QStringLiteral("Folder of the prosody modules of this system."), QStringLiteral("folder"),
         QStringLiteral(STANDIN_FIXTURE_DIR));
-    parser.addOptions({ stateOption, portOption, domainOption, groupOption, fixturesOption });
+    const QCommandLineOption updateOption(QStringLiteral("offer-update"),
+        QStringLiteral("Offer clients a newer version with this update package."), QStringLiteral("zip"));
+    parser.addOptions({ stateOption, portOption, domainOption, groupOption, fixturesOption, updateOption });
     parser.process(app);
 
     if (!parser.isSet(stateOption)) {
@@ -304,6 +307,12 @@ int main(int argc, char** argv)
     peers.ossImageHost = QStringLiteral("127.0.0.1:%1").arg(oss.port());
     peers.archiveFile = archiveFile;
     peers.heldFile = heldFile;
+    StandinUpdate update;
+    if (parser.isSet(updateOption) && !update.start(parser.value(updateOption), &error)) {
+        complain(error);
+        return 1;
+    }
+    peers.appVersion = [&update](const QVariantMap& param) { return update.appVersion(param); };
     StandinRestServer rest(seed, peers, &say);
     const quint16 wantedRestPort
         = restPort != 0 ? static_cast<quint16>(restPort) : usablePort(storedPorts, QStringLiteral("rest"));

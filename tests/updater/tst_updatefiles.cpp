@@ -1,0 +1,231 @@
+// The update's folder operations on packages made here: unpacking (hostile
+// entries refused), backing up, replacing (modes kept) and rolling back.
+#include "UpdateZip.h"
+#include "auto_updater.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+int modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Every file below a folder with its bytes, by relative path.
+QMap<QString, QByteArray> tree(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ZipEntry)
+
+class TstUpdateFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void unpacksEveryEntryWhole();
+    void hostileEntriesAreRefused_data();
+    void hostileEntriesAreRefused();
+    void unreadablePackageGivesNothing();
+    void newFileSurvivesRollback();
+    void failedMoveIsRolledBackByteForByte();
+    void modesAreKept();
+    void backupThatCannotBeMadeStopsTheUpdate();
+    void rollbackRestoresMissingAndReportsFailure();
+
+private:
+    // Writes the package, unpacks it into the work folder's unzip folder.
+    QStringList unpack(const QList<ZipEntry>& entries);
+    bool put(const QString& relative, const QByteArray& data, int mode = 0644);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_app;
+    QString m_unzip;
+    QString m_backup;
+};
+
+void TstUpdateFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_app = m_dir->filePath(QStringLiteral("app"));
+    m_unzip = m_app + QStringLiteral("/up_temp_1/unzip");
+    m_backup = m_app + QStringLiteral("/up_temp_1/bak");
+    auto_updater::recreateFolder(m_unzip);
+    auto_updater::recreateFolder(m_backup);
+}
+
+QStringList TstUpdateFiles::unpack(const QList<ZipEntry>& entries)
+{
+    const QString package = m_app + QStringLiteral("/up_temp_1/up.zip");
+    if (!writeFile(package, makeZip(entries)))
+        return { QStringLiteral("package not written") };
+    return auto_updater::unzipPackage(package, m_unzip);
+}
+
+bool TstUpdateFiles::put(const QString& relative, const QByteArray& data, int mode)
+{
+    const QString path = m_app + QLatin1Char('/') + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return writeFile(path, data) && ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
+}
+
+void TstUpdateFiles::unpacksEveryEntryWhole()
+{
+    const QByteArray big(300 * 1024, 'x');
+    const QStringList unpacked = unpack({ { "top.txt", "top" }, { "deep/er/file.bin", big }, { "empty/", {} } });
+    QCOMPARE(unpacked,
+        QStringList({ m_unzip + "/top.txt", m_unzip + "/deep/er/file.bin", m_unzip + "/empty" }));
+    QCOMPARE(readFile(m_unzip + "/top.txt"), QByteArray("top"));
+    QCOMPARE(readFile(m_unzip + "/deep/er/file.bin"), big);
+    QVERIFY(QFileInfo(m_unzip + "/empty").isDir());
+}
+
+void TstUpdateFiles::hostileEntriesAreRefused_data()
+{
+    QTest::addColumn<ZipEntry>("entry");
+
+    QTest::newRow("parent segment") << ZipEntry { "../evil.txt", "x" };
+    QTest::newRow("parent inside") << ZipEntry { "a/../../evil.txt", "x" };
+    QTest::newRow("absolute") << ZipEntry { "/tmp/evil.txt", "x" };
+    QTest::newRow("backslashes") << ZipEntry { "a\\..\\..\\evil.txt", "x" };
+    QTest::newRow("drive prefix") << ZipEntry { "C:evil.txt", "x" };
+    QTest::newRow("symbolic link") << ZipEntry { "link", "/etc/passwd", 0120777 };
+}
+
+void TstUpdateFiles::hostileEntriesAreRefused()
+{
+    QFETCH(ZipEntry, entry);
+    // A good entry first: the whole package is refused before anything is written.
+    QCOMPARE(unpack({ { "good.txt", "fine" }, entry }), QStringList());
+    QCOMPARE(tree(m_unzip), (QMap<QString, QByteArray>()));
+    QVERIFY(!QFile::exists(m_app + "/up_temp_1/evil.txt"));
+    QVERIFY(!QFile::exists(m_app + "/evil.txt"));
+    QVERIFY(!QFile::exists(m_dir->filePath("evil.txt")));
+}
+
+void TstUpdateFiles::unreadablePackageGivesNothing()
+{
+    const QString package = m_app + QStringLiteral("/up_temp_1/up.zip");
+    QVERIFY(writeFile(package, QByteArray("<html>not a zip</html>")));
+    QCOMPARE(auto_updater::unzipPackage(package, m_unzip), QStringList());
+    QCOMPARE(auto_updater::unzipPackage(m_app + "/missing.zip", m_unzip), QStringList());
+}
+
+void TstUpdateFiles::newFileSurvivesRollback()
+{
+    const QStringList unpacked = unpack({ { "plugins/new.so", "new" } });
+    QMap<QString, QString> backups;
+    QVERIFY(auto_updater::backupFiles(m_backup, m_unzip, m_app, unpacked, backups, nullptr));
+    QVERIFY(backups.isEmpty());
+    QStringList updated;
+    auto_updater::updateFiles(m_unzip, m_app, updated);
+    QCOMPARE(updated, QStringList { m_app + "/plugins/new.so" });
+    QVERIFY(auto_updater::rollbackFiles(backups, updated));
+    QCOMPARE(readFile(m_app + "/plugins/new.so"), QByteArray("new"));
+}
+
+void TstUpdateFiles::failedMoveIsRolledBackByteForByte()
+{
+    QVERIFY(put("a.txt", "old a"));
+    QVERIFY(put("lib/deep/b.txt", "old b"));
+    // A file where the package wants a folder: its file cannot be moved in.
+    QVERIFY(put("x", "a file"));
+    const QMap<QString, QByteArray> before = tree(m_app);
+
+    // Deep files without folder entries.
+    const QStringList unpacked
+        = unpack({ { "a.txt", "new a" }, { "lib/deep/b.txt", "new b" }, { "x/y.txt", "new y" } });
+    QCOMPARE(unpacked.size(), 3);
+    QMap<QString, QString> backups;
+    QVERIFY(auto_updater::backupFiles(m_backup, m_unzip, m_app, unpacked, backups, nullptr));
+    QCOMPARE(backups.keys(), QStringList({ m_app + "/a.txt", m_app + "/lib/deep/b.txt" }));
+    QCOMPARE(readFile(m_backup + "/lib/deep/b.txt"), QByteArray("old b"));
+
+    QStringList updated;
+    auto_updater::updateFiles(m_unzip, m_app, updated);
+    QCOMPARE(updated.size(), 2);
+    QCOMPARE(readFile(m_app + "/a.txt"), QByteArray("new a"));
+    QVERIFY(auto_updater::rollbackFiles(backups, updated));
+
+    QMap<QString, QByteArray> after = tree(m_app);
+    for (auto it = after.begin(); it != after.end();) {
+        it = it.key().startsWith(QLatin1String("up_temp_1/")) ? after.erase(it) : std::next(it);
+    }
+    QCOMPARE(after, before);
+}
+
+void TstUpdateFiles::modesAreKept()
+{
+    QVERIFY(put("quorvel", "old program", 0755));
+    QVERIFY(put("config.ini", "old config", 0600));
+    const QStringList unpacked
+        = unpack({ { "quorvel", "new program", 0100644 }, { "config.ini", "new config", 0100644 } });
+    QMap<QString, QString> backups;
+    QVERIFY(auto_updater::backupFiles(m_backup, m_unzip, m_app, unpacked, backups, nullptr));
+    QCOMPARE(modeOf(m_backup + "/quorvel"), 0755);
+
+    QStringList updated;
+    auto_updater::updateFiles(m_unzip, m_app, updated);
+    QCOMPARE(updated.size(), 2);
+    QCOMPARE(readFile(m_app + "/quorvel"), QByteArray("new program"));
+    QCOMPARE(modeOf(m_app + "/quorvel"), 0755);
+    QCOMPARE(modeOf(m_app + "/config.ini"), 0600);
+
+    QVERIFY(auto_updater::rollbackFiles(backups, updated));
+    QCOMPARE(readFile(m_app + "/quorvel"), QByteArray("old program"));
+    QCOMPARE(modeOf(m_app + "/quorvel"), 0755);
+    QCOMPARE(modeOf(m_app + "/config.ini"), 0600);
+}
+
+void TstUpdateFiles::backupThatCannotBeMadeStopsTheUpdate()
+{
+    QVERIFY(put("a.txt", "old a"));
+    // A folder where the package brings a file: it cannot be backed up.
+    QVERIFY(put("data/inner.txt", "inner"));
+    const QStringList unpacked = unpack({ { "a.txt", "new a" }, { "data", "a file now" } });
+    QMap<QString, QString> backups;
+    QString error;
+    QVERIFY(!auto_updater::backupFiles(m_backup, m_unzip, m_app, unpacked, backups, &error));
+    QCOMPARE(error, QStringLiteral("data"));
+    QCOMPARE(readFile(m_app + "/a.txt"), QByteArray("old a"));
+}
+
+void TstUpdateFiles::rollbackRestoresMissingAndReportsFailure()
+{
+    QVERIFY(put("a.txt", "old a"));
+    QVERIFY(put("b.txt", "old b"));
+    const QStringList unpacked = unpack({ { "a.txt", "new a" }, { "b.txt", "new b" } });
+    QMap<QString, QString> backups;
+    QVERIFY(auto_updater::backupFiles(m_backup, m_unzip, m_app, unpacked, backups, nullptr));
+
+    // a.txt was lost without being replaced; b.txt was never touched.
+    QVERIFY(QFile::remove(m_app + "/a.txt"));
+    QVERIFY(auto_updater::rollbackFiles(backups, {}));
+    QCOMPARE(readFile(m_app + "/a.txt"), QByteArray("old a"));
+    QCOMPARE(readFile(m_app + "/b.txt"), QByteArray("old b"));
+
+    // A replaced file whose backup is gone cannot be put back.
+    QVERIFY(QFile::remove(m_backup + "/b.txt"));
+    QVERIFY(!auto_updater::rollbackFiles(backups, { m_app + "/b.txt" }));
+}
+
+QTEST_MAIN(TstUpdateFiles)
+#include "tst_updatefiles.moc"

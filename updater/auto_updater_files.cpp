@@ -1,0 +1,191 @@
+// The update's folder operations: unpack, back up, replace, roll back.
+#include "auto_updater.h"
+
+#include "ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace {
+
+// No file of an update package comes near this; a larger entry is damage.
+constexpr qint64 kMaxEntryBytes = 1024LL * 1024 * 1024;
+
+// Lets the window repaint between two files.
+void keepResponsive()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A name that stays inside the folder it is unpacked into.
+bool isSafeEntryName(const QString& name)
+{
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QLatin1Char('\0')))
+        return false;
+    // "C:..." is a drive prefix where such names mean something.
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
+        return false;
+    const QStringList segments = name.split(QLatin1Char('/'));
+    for (int i = 0; i < segments.size(); ++i) {
+        const QString& segment = segments.at(i);
+        if (segment == QLatin1String("..") || segment == QLatin1String("."))
+            return false;
+        // Only a folder entry's trailing "/" leaves an empty last segment.
+        if (segment.isEmpty() && i != segments.size() - 1)
+            return false;
+    }
+    return true;
+}
+
+mode_t fileMode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+
+bool sameSize(const QString& a, const QString& b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    return first.exists() && second.exists() && first.size() == second.size();
+}
+
+} // namespace
+
+void auto_updater::recreateFolder(const QString& folder)
+{
+    QDir dir(folder);
+    if (dir.exists())
+        dir.removeRecursively();
+    QDir().mkpath(folder);
+}
+
+QStringList auto_updater::unzipPackage(const QString& package, const QString& unzipFolder)
+{
+    const ZipArchive archive(package);
+    if (!archive.isOpen()) {
+        qDebug().noquote() << QStringLiteral("解压失败: ") + archive.errorString();
+        return {};
+    }
+    // Every name is checked before anything is written.
+    for (const ZipArchive::EntryInfo& entry : archive.entryList()) {
+        if (!isSafeEntryName(entry.name) || entry.isSymLink || entry.isEncrypted) {
+            qDebug().noquote() << QStringLiteral("升级包含有不允许的条目: ") + entry.name;
+            return {};
+        }
+    }
+
+    QStringList unpacked;
+    const QDir root(unzipFolder);
+    for (const ZipArchive::EntryInfo& entry : archive.entryList()) {
+        const QString target = root.filePath(entry.name);
+        if (entry.isDir) {
+            if (!QDir().mkpath(target))
+                return {};
+        } else {
+            QByteArray data;
+            QString error;
+            if (!archive.read(entry.name, kMaxEntryBytes, data, &error)) {
+                qDebug().noquote() << QStringLiteral("解压失败: ") + error;
+                return {};
+            }
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            QSaveFile file(target);
+            if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+                qDebug().noquote() << QStringLiteral("解压失败: ") + entry.name;
+                return {};
+            }
+        }
+        QString path = unzipFolder + QLatin1Char('/') + entry.name;
+        if (path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        unpacked << path;
+    }
+    return unpacked;
+}
+
+bool auto_updater::backupFiles(const QString& backupFolder, const QString& unzipFolder, const QString& appFolder,
+    const QStringList& unpacked, QMap<QString, QString>& backups, QString* error)
+{
+    recreateFolder(backupFolder);
+    for (const QString& entry : unpacked) {
+        if (!entry.startsWith(unzipFolder + QLatin1Char('/')))
+            continue;
+        const QString relative = entry.mid(unzipFolder.size());
+        const QString appFile = appFolder + relative;
+        const QString backup = backupFolder + relative;
+        const QFileInfo unpackedInfo(entry);
+        if (unpackedInfo.isDir()) {
+            QDir().mkpath(backup);
+            continue;
+        }
+        const QFileInfo appInfo(appFile);
+        if (!appInfo.exists())
+            continue; // the package brings a new file
+        // Parents are made here whether or not the archive listed them.
+        QDir().mkpath(QFileInfo(backup).absolutePath());
+        if (!appInfo.isFile() || !QFile::copy(appFile, backup) || !sameSize(appFile, backup)) {
+            if (error)
+                *error = relative.mid(1);
+            return false;
+        }
+        backups.insert(appFile, backup);
+    }
+    return true;
+}
+
+void auto_updater::updateFiles(const QString& source, const QString& target, QStringList& updated)
+{
+    if (!QDir(target).exists())
+        QDir().mkpath(target);
+    const QFileInfoList entries
+        = QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString from = entry.absoluteFilePath();
+        const QString to = target + QLatin1Char('/') + entry.fileName();
+        qDebug().noquote() << from + QStringLiteral("=>") + to;
+        if (entry.isDir() && !entry.isSymLink()) {
+            updateFiles(from, to, updated);
+            continue;
+        }
+        keepResponsive();
+        // The replaced file's mode stays (executables stay executable), and
+        // rename() swaps the file in one step: the old one is never deleted
+        // first.
+        if (const mode_t mode = fileMode(to); S_ISREG(mode))
+            ::chmod(QFile::encodeName(from).constData(), mode & 07777);
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+            updated << to;
+        else
+            qDebug().noquote() << QStringLiteral("move ") + from + QStringLiteral(" faild");
+    }
+}
+
+bool auto_updater::rollbackFiles(const QMap<QString, QString>& backups, const QStringList& updated)
+{
+    bool ok = true;
+    for (auto it = backups.cbegin(); it != backups.cend(); ++it) {
+        const QString& appFile = it.key();
+        const QString& backup = it.value();
+        if (!updated.contains(appFile) && QFileInfo::exists(appFile))
+            continue; // never replaced
+        keepResponsive();
+        if (!QFileInfo::exists(backup)
+            || std::rename(QFile::encodeName(backup).constData(), QFile::encodeName(appFile).constData()) != 0) {
+            qDebug().noquote() << QStringLiteral("回退失败: ") + appFile;
+            ok = false;
+        }
+    }
+    return ok;
+}
