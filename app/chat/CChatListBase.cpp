@@ -55,10 +55,10 @@ int CChatListBase::unreadBusinessGroupNotices()
 {
     int count = 0;
     for (const PushMessage& push : ChatSession::getPushMessages(kBusinessGroupCategory)) {
-        if (!push.message)
+        if (!push.sourceMessage)
             continue;
-        const QVariant readed = push.message->getExtendParam(QStringLiteral("Readed"), QStringLiteral("business"));
-        if (readed.isValid() && !readed.toBool())
+        // Unread until the flag says read: a notice nobody has flagged counts.
+        if (!push.sourceMessage->getExtendParam(QStringLiteral("Readed"), QStringLiteral("business")).toBool())
             ++count;
     }
     return count;

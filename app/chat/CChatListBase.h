@@ -58,7 +58,7 @@ public:
     const QList<CHVListItem*>& sessionItems() const { return m_sessionItems; }
     bool isClosable() const { return m_closable; }
 
-    // Business-group notices not read yet; notices without the flag do not count.
+    // Business-group notices not read yet; a notice without the flag counts.
     static int unreadBusinessGroupNotices();
 
 signals:

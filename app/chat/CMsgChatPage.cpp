@@ -3,6 +3,11 @@
 #include "ApiResponse.h"
 #include "ApiService.h"
 #include "BackgroundWorker.h"
+#include "BusiGroupMsgView.h"
+#include "DFTMsgView.h"
+#include "DealMsgView.h"
+#include "HCTMsgView.h"
+#include "SystemMsgView.h"
 #include "CChatListBase.h"
 #include "CMsgChatView.h"
 #include "CHVList.h"
@@ -168,22 +173,33 @@ CMsgChatPage::CMsgChatPage(QWidget* parent)
     pageNone->setStyleSheet(QStringLiteral("#pageNone{background-color:#f9fafc;border:0px;"
                                            "background-image:url(:/Resources/msgpage/back_jzt.png);"
                                            "background-position:center;background-repeat:no-repeat;}"));
-    const auto makePage = [this](const char* name) {
-        auto* page = new QWidget(stackedWidgetChatView);
-        page->setObjectName(QString::fromLatin1(name));
-        return page;
-    };
-    pageSystem = makePage("pageSystem");
+    // The notification lists, loaded once each, in this order.
+    auto* systemView = new SystemMsgView(stackedWidgetChatView);
+    pageSystem = systemView;
+    pageSystem->setObjectName(QStringLiteral("pageSystem"));
     pageNews = makeWebPage(webPageFactory().news, stackedWidgetChatView);
     if (!pageNews)
         pageNews = new QWidget(stackedWidgetChatView);
     pageNews->setObjectName(QStringLiteral("pageNews"));
-    pageDeal = makePage("pageDeal");
-    pageDFT = makePage("pageDFT");
-    pageBusiGroup = makePage("pageBusiGroup");
-    pageHCT = makePage("pageHCT");
+    auto* dealView = new DealMsgView(stackedWidgetChatView);
+    pageDeal = dealView;
+    pageDeal->setObjectName(QStringLiteral("pageDeal"));
+    auto* dftView = new DFTMsgView(stackedWidgetChatView);
+    pageDFT = dftView;
+    pageDFT->setObjectName(QStringLiteral("pageDFT"));
+    auto* groupView = new BusiGroupMsgView(stackedWidgetChatView);
+    pageBusiGroup = groupView;
+    pageBusiGroup->setObjectName(QStringLiteral("pageBusiGroup"));
+    auto* hctView = new HCTMsgView(stackedWidgetChatView);
+    pageHCT = hctView;
+    pageHCT->setObjectName(QStringLiteral("pageHCT"));
     for (QWidget* page : { pageNone, pageSystem, pageNews, pageDeal, pageDFT, pageBusiGroup, pageHCT })
         stackedWidgetChatView->addWidget(page);
+    systemView->loadMessages();
+    dealView->loadMessages();
+    dftView->loadMessages();
+    hctView->loadMessages();
+    groupView->loadMessages();
 
     connect(framemsgchatlist, &CChatListBase::sg_chatItemStick, this, &CMsgChatPage::OnChatItemStick);
     connect(framemsgchatlist, &CChatListBase::sg_chatItemClicked, this, &CMsgChatPage::OnChatItemClicked);

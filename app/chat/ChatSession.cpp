@@ -910,8 +910,8 @@ void ChatSession::initSystemPushSession()
     if (!session)
         return;
     const PushMessage& oldest = notices.first();
-    if (oldest.message)
-        session->setLastMessage(oldest.message);
+    if (oldest.sourceMessage)
+        session->setLastMessage(oldest.sourceMessage);
     // Push sessions keep their last time in seconds.
     session->setLastTime(static_cast<unsigned long long>(std::max<qint64>(0, oldest.createTime.toSecsSinceEpoch())));
 }

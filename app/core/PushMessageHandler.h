@@ -2,26 +2,80 @@
 
 #include "PushMessage.h"
 
+#include <QObject>
+#include <QUrl>
+
 #include <functional>
 
+class BusiGroupMsgItemWidget;
 template <typename T> class HVSingletonHolder;
 
-// Hands every received business notice to the notification centre, which
-// installs its dispatcher when it starts; until then notices pass by.
-class PushMessageHandler
+// Acts on business notifications: on arrival by their code (sessions, notice
+// lines, order cards, app events), on a card's detail button, and answers
+// the cards' questions about which buttons they show. Lives on the GUI
+// thread; the server look-ups it needs run on the pool and come back here.
+class PushMessageHandler : public QObject
 {
+    Q_OBJECT
+
 public:
-    using Dispatcher = std::function<void(const PushMessage&)>;
+    // The windows the handler opens. Tests replace them; an empty entry opens
+    // nothing.
+    struct Dialogs
+    {
+        // The business-group dialog (mode 0 join, 1 agreement, 2 announcement),
+        // modal; true when accepted, with the chosen member role in *role.
+        // Mode 2 shows only when the announcement loads (false otherwise).
+        std::function<bool(const PushMessage& push, int mode, bool readOnly, int agreementId, int* role)> groupDialog;
+        // The join prompt with its tip and, when certify is set, its button.
+        std::function<void(const QString& title, const QString& tip, bool certify)> joinPrompt;
+        std::function<void(const QString& title, const QString& text)> success;
+        // A page in a dialog of its own (1000 x 700, not modal).
+        std::function<void(const QUrl& url)> openPage;
+        std::function<void(int organId)> organDetails;
+    };
 
     static PushMessageHandler* instance();
 
+    void setDialogs(Dialogs dialogs);
+    const Dialogs& dialogs() const { return m_dialogs; }
+
+    // Arrival: runs the code's branch on its own copy.
     void handlePushMessage(PushMessage message);
-    void setDispatcher(Dispatcher dispatcher);
+    void dispatchPushMessage(PushMessage message);
+
+    // Detail actions; card is the business-group card that asked, or null.
+    void openPushMessageDetail(const PushMessage& push, BusiGroupMsgItemWidget* card);
+    void openHctServiceDetail(const PushMessage& push);
+    void openDftPaymentDetail(const PushMessage& push);
+    void openSystemNoticeDetail(const PushMessage& push);
+    void openTradeDetail(const PushMessage& push);
+    void openGroupNoticeDetail(const PushMessage& push, BusiGroupMsgItemWidget* card);
+
+    // Card rules.
+    static bool hasDetail(const PushMessage& push);
+    static bool hasBuyerAction(const PushMessage& push);
+    static bool hasSellerAction(const PushMessage& push);
+    static bool hasChatActions(const PushMessage& push);
+    static bool canComplain(const PushMessage& push);
+
+    // Answers an invitation to a business group with the member role (1
+    // buyer, 2 seller) in the background; done gets true on the GUI thread
+    // when it was accepted and confirmed to the user. Nothing runs when
+    // context is gone by then.
+    void answerGroupInvitation(const PushMessage& push, int type, QObject* context, std::function<void(bool)> done);
+
+    // The page scripts the detail actions post as app event 1006.
+    static QString openBusinessScript(const QString& type, const QString& channel, const QVariantMap& param);
 
 private:
     friend class HVSingletonHolder<PushMessageHandler>;
-    PushMessageHandler() = default;
+    PushMessageHandler();
     static PushMessageHandler* createInstance();
 
-    Dispatcher m_dispatcher;
+    void openTab(const QString& key, const QVariantMap& param);
+    void postScript(const QString& script);
+    void openGroupAgreement(const PushMessage& push, int agreementId);
+
+    Dialogs m_dialogs;
 };

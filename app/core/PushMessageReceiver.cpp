@@ -37,8 +37,14 @@ QString distinctOf(const PushMessage& push)
 } // namespace
 
 PushMessageReceiver::PushMessageReceiver()
+    : m_handler([](const PushMessage& push) { PushMessageHandler::instance()->handlePushMessage(push); })
 {
     qRegisterMetaType<PushMessage>("PushMessage");
+}
+
+void PushMessageReceiver::setHandler(std::function<void(const PushMessage&)> handler)
+{
+    m_handler = std::move(handler);
 }
 
 PushMessageReceiver* PushMessageReceiver::createInstance()
@@ -74,7 +80,8 @@ void PushMessageReceiver::onPushEvent(uint type, HVEventMessage msg)
     playSound(push);
     if (push.seq.startsWith(QLatin1Char('C')))
         acknowledge(push);
-    PushMessageHandler::instance()->handlePushMessage(push);
+    if (m_handler)
+        m_handler(push);
 }
 
 void PushMessageReceiver::fileIntoSession(PushMessage& push)

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 template <typename T> class HVSingletonHolder;
 
 // Files each business notice the platform delivers (event 23) into the push
@@ -21,6 +23,9 @@ public:
     // Ignores every type but 23.
     void onPushEvent(uint type, HVEventMessage msg);
 
+    // Who acts on each notice last; the notification handler by default.
+    void setHandler(std::function<void(const PushMessage&)> handler);
+
 signals:
     void messageReceived(PushMessage message);
 
@@ -32,4 +37,6 @@ private:
     void fileIntoSession(PushMessage& push);
     static void playSound(const PushMessage& push);
     static void acknowledge(const PushMessage& push);
+
+    std::function<void(const PushMessage&)> m_handler;
 };

@@ -555,9 +555,9 @@ void TestChatSession::pushMessagesSortedWithoutDeleted()
     const QList<PushMessage> pushes = ChatSession::getPushMessages(500);
     QStringList ids;
     for (const PushMessage& push : pushes) {
-        QVERIFY(push.message);
+        QVERIFY(push.sourceMessage);
         QCOMPARE(push.noticeType, 500);
-        ids << push.message->getID();
+        ids << push.sourceMessage->getID();
     }
     QCOMPARE(ids, (QStringList { "n-early", "n-tie-1", "n-tie-2", "n-late" }));
     QCOMPARE(pushes.at(1).content, QStringLiteral("n-tie-1"));

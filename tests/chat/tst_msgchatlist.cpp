@@ -328,9 +328,10 @@ void TestMsgChatList::selectingResetsUnread()
     QVERIFY(m_store->wasSaved(chat->getID(), 0));
     QCOMPARE(list.list()->currentItem(), chatRow);
 
+    // Business-group notices are unread until flagged read, unflagged ones too.
     list.OnItemClicked(list.findItemBySessionId(group->getID()));
-    QCOMPARE(group->getInc(), 2u);
-    QVERIFY(m_store->wasSaved(group->getID(), 2));
+    QCOMPARE(group->getInc(), 3u);
+    QVERIFY(m_store->wasSaved(group->getID(), 3));
 }
 
 void TestMsgChatList::pinnedRowClicks()

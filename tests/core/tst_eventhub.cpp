@@ -19,7 +19,6 @@
 #include "HVUser.h"
 #include "IContextService.h"
 #include "NotifySound.h"
-#include "PushMessageHandler.h"
 #include "PushMessageReceiver.h"
 #include "SessionData.h"
 #include "TestHome.h"
@@ -181,7 +180,7 @@ void TestEventHub::initTestCase()
     });
     connect(PushMessageReceiver::instance(), &PushMessageReceiver::messageReceived, this,
         [this](PushMessage push) { m_pushes << push; });
-    PushMessageHandler::instance()->setDispatcher([this](const PushMessage& push) { m_handled << push; });
+    PushMessageReceiver::instance()->setHandler([this](const PushMessage& push) { m_handled << push; });
 
     HVLoginInfo info;
     info.setID(QStringLiteral("1001"));

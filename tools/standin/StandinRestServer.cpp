@@ -124,6 +124,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("gis007"), { &StandinRestServer::myBusinessGroups, true } },
         { QStringLiteral("gis001"), { &StandinRestServer::businessGroupDetail, true } },
         { QStringLiteral("gis013"), { &StandinRestServer::businessGroupMembers, true } },
+        { QStringLiteral("standinpush"), { &StandinRestServer::pushNotice, false } },
     }
 {
 }

@@ -34,6 +34,7 @@ public:
         QString heldFile;
         // The version check's reply body; none when no update is offered.
         std::function<QVariant(const QVariantMap& param)> appVersion;
+        QString pushFolder; // spool of prosody's standinpush module
     };
 
     // log receives the lines a person at the console needs (SMS codes).
@@ -106,6 +107,8 @@ private:
     QVariant myBusinessGroups(const Call& call);
     QVariant businessGroupDetail(const Call& call);
     QVariant businessGroupMembers(const Call& call);
+    // Test hook (StandinPushHook.cpp).
+    QVariant pushNotice(const Call& call);
 
     // Seeded, made by a client through the service, a customer's service
     // room or the organisation chat of two seeded users.

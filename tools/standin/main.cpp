@@ -269,14 +269,16 @@ int main(int argc, char** argv)
     options.port = usablePort(storedPorts, QStringLiteral("xmpp"));
     options.fixtureDir = parser.value(fixturesOption);
     // Server time stamps and delivery reports; member lists on the rooms.
-    options.fixtureModules = QStringList { QStringLiteral("hvstamp"), QStringLiteral("hvamp") };
+    options.fixtureModules = QStringList { QStringLiteral("hvstamp"), QStringLiteral("hvamp"), QStringLiteral("standinpush") };
     options.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
     options.mucModules = QStringList { QStringLiteral("hvroomitems"), QStringLiteral("standinrooms") };
     const QString archiveFile = stateDir.filePath(QStringLiteral("room-archive.jsonl"));
     const QString heldFile = stateDir.filePath(QStringLiteral("rooms-held.jsonl"));
-    options.extraGlobal
-        = QStringLiteral("standin_rooms_file = %1\nstandin_archive_file = %2\nstandin_held_file = %3")
-              .arg(luaString(roomsFile), luaString(archiveFile), luaString(heldFile));
+    const QString pushFolder = stateDir.filePath(QStringLiteral("push"));
+    options.extraGlobal = QStringLiteral(
+        "standin_rooms_file = %1\nstandin_archive_file = %2\nstandin_held_file = %3\nstandin_push_folder = %4")
+                              .arg(luaString(roomsFile), luaString(archiveFile), luaString(heldFile),
+                                  luaString(pushFolder));
     ProsodyServer prosody(options);
     for (const StandinSeed::User& user : seed.users) {
         if (!prosody.registerUser(user.buId, imPassword(domain, user.imToken))) {
@@ -313,6 +315,7 @@ int main(int argc, char** argv)
         return 1;
     }
     peers.appVersion = [&update](const QVariantMap& param) { return update.appVersion(param); };
+    peers.pushFolder = pushFolder;
     StandinRestServer rest(seed, peers, &say);
     const quint16 wantedRestPort
         = restPort != 0 ? static_cast<quint16>(restPort) : usablePort(storedPorts, QStringLiteral("rest"));

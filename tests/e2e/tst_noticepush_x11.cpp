@@ -1,0 +1,242 @@
+// Business notices end to end: the stand-in pushes a notice of each listed
+// category to a logged-in user, and the running client lists its category's
+// row with the unread badge and shows the notice's card in that category's
+// list, on a real X server with the program's own plug-ins and windows.
+#include "AppHelper.h"
+#include "BusinessImplExt.h"
+#include "CHVList.h"
+#include "CHVListItem.h"
+#include "CMsgChatList.h"
+#include "CMsgChatPage.h"
+#include "CTKSMainWindow.h"
+#include "ChatListItemWidget.h"
+#include "ChatSession.h"
+#include "DealMsgItemWidget.h"
+#include "DealMsgView.h"
+#include "DefaultPersistenceService.h"
+#include "HVCodecImpl.h"
+#include "HVConfiger.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "NoticeTreeCard.h"
+#include "NoticeTreeView.h"
+#include "PHPUpdater_wfn.h"
+#include "TestHome.h"
+#include "WebEngine.h"
+#include "frmlogin.h"
+
+#include "CComboBoxLogin.h"
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kStartMs = 60000;
+constexpr int kStepMs = 30000;
+
+struct Category
+{
+    int noticeType;
+    const char* code;
+    const char* page;
+};
+
+const Category kCategories[] = {
+    { 100, "INQ_S_001", "pageDeal" },
+    { 200, "8007", "pageBusiGroup" },
+    { 300, "1202", "pageSystem" },
+    { 500, "ORD_DFT_001", "pageDFT" },
+    { 600, "PRO_S_002", "pageHCT" },
+};
+
+QString titleOf(int noticeType)
+{
+    return QStringLiteral("到货通知 %1").arg(noticeType);
+}
+
+// The titles of the cards a notification page shows.
+QStringList cardTitles(QWidget* page)
+{
+    QStringList titles;
+    if (auto* tree = qobject_cast<NoticeTreeView*>(page)) {
+        for (QWidget* card : tree->items().keys())
+            titles << static_cast<NoticeTreeCard*>(card)->pushMessage().title;
+    } else if (auto* deal = qobject_cast<DealMsgView*>(page)) {
+        for (QWidget* card : deal->items().keys())
+            titles << static_cast<DealMsgItemWidget*>(card)->pushMessage().title;
+    }
+    return titles;
+}
+
+} // namespace
+
+class TstNoticePush : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyCategoryIsListedWithItsBadge();
+
+private:
+    QVariantMap push(const QVariantMap& param);
+    QString standinOutput();
+
+    TestHome m_home;
+    QTemporaryDir m_state;
+    QProcess m_standin;
+    QString m_output;
+    QString m_apiUrl;
+    QString m_password;
+    QNetworkAccessManager m_network;
+};
+
+QString TstNoticePush::standinOutput()
+{
+    m_output += QString::fromUtf8(m_standin.readAllStandardOutput());
+    return m_output;
+}
+
+void TstNoticePush::initTestCase()
+{
+    QVERIFY(m_state.isValid());
+    m_standin.setProcessChannelMode(QProcess::SeparateChannels);
+    m_standin.start(QStringLiteral(STANDIN_PROGRAM), { QStringLiteral("--state"), m_state.path() });
+    QTRY_VERIFY2_WITH_TIMEOUT(standinOutput().split('\n').contains(QStringLiteral("ready")),
+        qPrintable(m_output + QString::fromUtf8(m_standin.readAllStandardError())), kStartMs);
+
+    QFile info(m_state.filePath(QStringLiteral("standin.json")));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
+    m_apiUrl = object.value(QStringLiteral("apiUrl")).toString();
+    const QRegularExpressionMatch account
+        = QRegularExpression(QStringLiteral("^\\s+zhangwei\\s+phone \\d+\\s+password (\\S+)"),
+            QRegularExpression::MultilineOption)
+              .match(m_output);
+    QVERIFY(account.hasMatch());
+    m_password = account.captured(1);
+
+    QVERIFY(m_home.writeFile(QString::fromLatin1(HVConfiger::kConfigFile),
+        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\n")
+            .arg(m_apiUrl, object.value(QStringLiteral("imCaFile")).toString())
+            .toUtf8()));
+    HVConfiger::instance()->init(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
+    HVPlatform::instance()->init(new BusinessImplExt, new DefaultPersistenceService, new HVCodecImpl);
+    frmlogin::setUpdateQuestion([](const QString&) { return false; });
+    CTKSMainWindow::setProgramLauncher([](const QString&, const QStringList&) { return true; });
+    CTKSMainWindow::setLoopExit([](int) {});
+}
+
+void TstNoticePush::cleanupTestCase()
+{
+    CTKSMainWindow::releaseInstance();
+    PHPUpdater_wfn::instance()->requestStop();
+    HVPlatform::instance()->uninit();
+    HVOssInterface::GetInstance()->UninitOss();
+    if (m_standin.state() != QProcess::NotRunning) {
+        m_standin.terminate();
+        if (!m_standin.waitForFinished(15000))
+            m_standin.kill();
+    }
+    AppHelper::unregisterKeyInSharedMemory();
+}
+
+QVariantMap TstNoticePush::push(const QVariantMap& param)
+{
+    QNetworkRequest request(QUrl(m_apiUrl + QStringLiteral("/standinpush")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray body = QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("param"), param } }).toJson();
+    QNetworkReply* reply = m_network.post(request, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(kStepMs);
+    const QVariantMap answer = QJsonDocument::fromJson(reply->readAll()).object().toVariantMap();
+    reply->deleteLater();
+    return answer.value(QStringLiteral("result")).toMap();
+}
+
+void TstNoticePush::everyCategoryIsListedWithItsBadge()
+{
+    {
+        frmlogin login;
+        QSignalSpy loaded(&login, &frmlogin::loginsLoaded);
+        login.show();
+        QVERIFY(loaded.count() > 0 || loaded.wait(kStepMs));
+        login.comboBoxAccount->setEditText(QStringLiteral("zhangwei"));
+        login.lineEditPass->setText(m_password);
+        QTest::mouseClick(login.pushButtonLogin, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(login.result() == QDialog::Accepted, kStartMs);
+    }
+    CTKSMainWindow* window = CTKSMainWindow::instance();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    CMsgChatPage* page = window->pageMsgPage();
+    QVERIFY(page);
+    CMsgChatList* list = page->chatList();
+    // The notices reach a connected client only.
+    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()
+            && HVPlatform::instance()->getImAccountService()->IsActive(),
+        kStartMs);
+
+    for (const Category& category : kCategories) {
+        const QVariantMap notice { { "noticeType", category.noticeType }, { "busiType", category.code },
+            { "title", titleOf(category.noticeType) }, { "content", QStringLiteral("请查收") },
+            { "params", QVariantMap { { "roomId", "" } } } };
+        const QVariantMap result = push({ { "to", "zhangwei" }, { "notice", notice } });
+        QVERIFY2(result.value(QStringLiteral("pushed")).toBool(), qPrintable(result.value("reason").toString()));
+    }
+    // A silent notice and a name nobody has: no row, and a plain refusal.
+    QVERIFY(push({ { "to", "zhangwei" }, { "notice", QVariantMap { { "noticeType", 400 }, { "busiType", "X" } } } })
+                .value("pushed")
+                .toBool());
+    QVERIFY(!push({ { "to", "nobody" }, { "notice", QVariantMap { { "noticeType", 100 } } } })
+                 .value("pushed")
+                 .toBool());
+
+    for (const Category& category : kCategories) {
+        const QString sessionId = QStringLiteral("pushSession_%1").arg(category.noticeType);
+        QTRY_VERIFY2_WITH_TIMEOUT(list->findItemBySessionId(sessionId), qPrintable(sessionId), kStepMs);
+        CHVListItem* row = list->findItemBySessionId(sessionId);
+        auto* rowWidget = qobject_cast<ChatListItemWidget*>(list->list()->itemWidget(row));
+        if (!rowWidget)
+            rowWidget = list->list()->itemWidget(row)->findChild<ChatListItemWidget*>();
+        QVERIFY(rowWidget);
+        QTRY_COMPARE_WITH_TIMEOUT(rowWidget->badge()->text(), QStringLiteral("1"), kStepMs);
+        QVERIFY(rowWidget->badge()->isVisible());
+
+        list->OnItemClicked(row);
+        QWidget* shown = page->stack()->currentWidget();
+        QCOMPARE(shown->objectName(), QString::fromLatin1(category.page));
+        QTRY_VERIFY_WITH_TIMEOUT(cardTitles(shown).contains(titleOf(category.noticeType)), kStepMs);
+        QCOMPARE(ChatSession::findSession(sessionId)->getInc(), 0u);
+    }
+    QVERIFY(!list->findItemBySessionId(QStringLiteral("pushSession_400")));
+}
+
+int main(int argc, char** argv)
+{
+    initializeCef();
+    QApplication app(argc, argv);
+    TstNoticePush test;
+    const int result = QTest::qExec(&test, argc, argv);
+    shutdownCef();
+    // A new IM connection may keep a pool thread reconnecting after the
+    // platform's uninit: the pool would wait for it forever.
+    std::fflush(nullptr);
+    std::_Exit(result);
+}
+#include "tst_noticepush_x11.moc"

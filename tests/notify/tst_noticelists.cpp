@@ -1,0 +1,640 @@
+// The notification lists and their cards: day groups on the server's clock
+// whatever the machine's zone, closing and replacing cards with the flags
+// they leave on the stored notices, the business-group read state, the
+// store-management answer, the cards' buttons and elision, and the storage
+// keys of the cards' icons.
+#include "ApiServiceBase.h"
+#include "BusiGroupMsgItemWidget.h"
+#include "BusiGroupMsgView.h"
+#include "DFTMsgItemWidget.h"
+#include "DFTMsgView.h"
+#include "DealMsgItemWidget.h"
+#include "DealMsgView.h"
+#include "FakePlugins.h"
+#include "FakeRestServer.h"
+#include "HCTMsgItemWidget.h"
+#include "HCTMsgView.h"
+#include "HVConfiger.h"
+#include "HVMessage.h"
+#include "HVContextServiceImpl.h"
+#include "HVPlatform.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "NoticeKeys.h"
+#include "PushMessageHandler.h"
+#include "SystemMsgItemWidget.h"
+#include "SystemMsgView.h"
+#include "TestHome.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+IContextService* ctx()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+FakeRestServer::Reply ok()
+{
+    return FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", QVariantMap {} } });
+}
+
+FakeRestServer::Reply failed()
+{
+    return FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "errMsg", "refused" } });
+}
+
+QString serverTimeText(int daysAgo)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(8 * 3600).addDays(-daysAgo).toString("yyyy-MM-dd hh:mm:ss");
+}
+
+QString serverDay(int daysAgo)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(8 * 3600).addDays(-daysAgo).toString("yyyy-MM-dd");
+}
+
+QVariantMap noticeMap(const QString& seq, int noticeType, const QString& code, const QVariant& time,
+    const QVariantMap& params = {}, const QString& content = QStringLiteral("内容"))
+{
+    QVariantMap map { { "seq", seq }, { "noticeType", noticeType }, { "busiType", code }, { "title", "标题" + seq },
+        { "content", content }, { "params", params } };
+    if (time.isValid())
+        map.insert("createTime", time);
+    return map;
+}
+
+// Stores the notice as the platform does and returns it as the lists read it.
+PushMessage store(const QVariantMap& map, const QVariantMap& flags = {})
+{
+    HVMessage message;
+    const QString seq = map.value("seq").toString();
+    message.setID(seq);
+    message.setExtendParam("msg_map", map, "business");
+    for (auto it = flags.cbegin(); it != flags.cend(); ++it)
+        message.setExtendParam(it.key(), it.value(), "business");
+    ctx()->OnAddNotifyMessage(message);
+    PushMessage push;
+    push.loadMap(map);
+    push.sourceMessage = ctx()->GetNotifyMessage(seq);
+    return push;
+}
+
+QVariant flag(const QString& seq, const char* name)
+{
+    HVMessage* message = ctx()->GetNotifyMessage(seq);
+    return message ? message->getExtendParam(QString::fromLatin1(name), "business") : QVariant();
+}
+
+// Group titles and, per group, the titles of its cards, top to bottom.
+QStringList treeText(QTreeWidget* tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* group = tree->topLevelItem(i);
+        QStringList cards;
+        for (int j = 0; j < group->childCount(); ++j) {
+            auto* card = qobject_cast<NoticeTreeCard*>(tree->itemWidget(group->child(j), 0));
+            cards << (card ? card->pushMessage().seq : QStringLiteral("?"));
+        }
+        out << group->text(0) + ": " + cards.join(' ');
+    }
+    return out;
+}
+
+template <typename Card> Card* cardOf(NoticeTreeView& view, const QString& seq)
+{
+    for (QWidget* widget : view.items().keys()) {
+        auto* card = qobject_cast<Card*>(widget);
+        if (card && card->pushMessage().seq == seq)
+            return card;
+    }
+    return nullptr;
+}
+
+QPushButton* button(QWidget* card, const char* name)
+{
+    return card->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+QString content(QWidget* card)
+{
+    return card->findChild<QLabel*>("labelContent")->text();
+}
+
+// Restores the machine's zone after a test changed it.
+struct ZoneGuard
+{
+    QByteArray previous = qgetenv("TZ");
+    bool had = qEnvironmentVariableIsSet("TZ");
+    ~ZoneGuard()
+    {
+        if (had)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+};
+
+} // namespace
+
+class TestNoticeLists : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dayGroupsOnTheServerClock_data();
+    void dayGroupsOnTheServerClock();
+    void closingMarksTheNoticeDeleted();
+    void sameDistinctReplacesInSystemAndGroupLists();
+    void businessGroupReadState();
+    void businessGroupCardTexts_data();
+    void businessGroupCardTexts();
+    void expandingResizesTheRow();
+    void storeManagementAnswerState_data();
+    void storeManagementAnswerState();
+    void storeManagementAnswer_data();
+    void storeManagementAnswer();
+    void systemCardDetailButton();
+    void paymentCardElision();
+    void tradeCardButtons_data();
+    void tradeCardButtons();
+    void tradeListAddsNewestFirst();
+    void silentNoticesInNoList();
+    void storageKeys_data();
+    void storageKeys();
+    void iconFilesStayInTheAvatarFolder();
+
+private:
+    TestHome m_home;
+    FakeRestServer m_server;
+    FakePersistence* m_store = nullptr;
+};
+
+void TestNoticeLists::initTestCase()
+{
+    QVERIFY(m_server.start());
+    m_server.setDefaultReply(ok());
+    ApiServiceBase::RetryInterval = 0;
+    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    HVConfiger::instance()->setSingleGroup(QString());
+    m_store = new FakePersistence;
+    HVPlatform::instance()->init(new FakeBusiness, m_store, new FakeCodec);
+    ctx()->GetMySelf()->setID("1001");
+    ctx()->GetMySelf()->setPhone("13800001001");
+    // The cards' details open nothing here.
+    PushMessageHandler::instance()->setDialogs({});
+}
+
+void TestNoticeLists::init()
+{
+    for (const QString& id : ctx()->GetAllNotifyMessage().keys())
+        HVPlatform::instance()->getContextServiceImpl()->OnDelNotifyMessage(id);
+    m_server.clearRequests();
+    m_server.setHandler(nullptr);
+}
+
+void TestNoticeLists::cleanup()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestNoticeLists::dayGroupsOnTheServerClock_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("Shanghai") << QByteArray("Asia/Shanghai");
+    QTest::newRow("New York") << QByteArray("America/New_York");
+}
+
+void TestNoticeLists::dayGroupsOnTheServerClock()
+{
+    QFETCH(QByteArray, zone);
+    ZoneGuard guard;
+    qputenv("TZ", zone);
+    tzset();
+    // Stored oldest first, as the store gives them.
+    store(noticeMap("a", 600, "PRO_S_002", serverTimeText(3)));
+    store(noticeMap("b", 600, "PRO_S_002", serverTimeText(1)));
+    store(noticeMap("c", 600, "PRO_S_002", serverTimeText(0)));
+    store(noticeMap("d", 600, "PRO_S_002", serverTimeText(1)));
+    HCTMsgView view;
+    view.loadMessages();
+    // Arriving later: an undated one goes under "今天", an older one under its day.
+    view.on_PushMessage(store(noticeMap("e", 600, "PRO_S_002", QVariant())));
+    view.on_PushMessage(store(noticeMap("f", 600, "PRO_S_002", serverTimeText(3))));
+    QCOMPARE(treeText(view.tree()),
+        (QStringList { "今天: e c", serverDay(1) + ": d b", serverDay(3) + ": f a" }));
+    // Time labels on the server's clock as well.
+    QCOMPARE(cardOf<HCTMsgItemWidget>(view, "c")->findChild<QLabel*>("labelTime")->text(),
+        serverTimeText(0).mid(11, 5));
+    // Loading and adding wrote no flag.
+    QVERIFY(!flag("c", "isDeleted").isValid());
+    QVERIFY(!flag("c", "Readed").isValid());
+}
+
+void TestNoticeLists::closingMarksTheNoticeDeleted()
+{
+    store(noticeMap("old", 500, "ORD_DFT_001", serverTimeText(2)));
+    store(noticeMap("x", 500, "ORD_DFT_001", serverTimeText(0)));
+    store(noticeMap("y", 500, "ORD_DFT_001", serverTimeText(0)));
+    DFTMsgView view;
+    view.loadMessages();
+    QCOMPARE(treeText(view.tree()), (QStringList { "今天: y x", serverDay(2) + ": old" }));
+
+    const int savesBefore = m_store->count("message:old");
+    cardOf<DFTMsgItemWidget>(view, "old")->OnPushButtonCloseClicked();
+    // The only card of its day takes the day with it.
+    QCOMPARE(treeText(view.tree()), QStringList { "今天: y x" });
+    QCOMPARE(flag("old", "isDeleted").toInt(), 1);
+    QCOMPARE(m_store->count("message:old"), savesBefore + 1);
+    cardOf<DFTMsgItemWidget>(view, "x")->OnPushButtonCloseClicked();
+    QCOMPARE(treeText(view.tree()), QStringList { "今天: y" });
+    QCOMPARE(view.items().size(), 1);
+
+    // A card the list no longer holds still marks its notice.
+    view.on_ItemClose(nullptr, "y");
+    QCOMPARE(flag("y", "isDeleted").toInt(), 1);
+    QCOMPARE(treeText(view.tree()), QStringList { "今天: y" });
+
+    // The next start lists none of them.
+    DFTMsgView next;
+    next.loadMessages();
+    QVERIFY(treeText(next.tree()).isEmpty());
+}
+
+void TestNoticeLists::sameDistinctReplacesInSystemAndGroupLists()
+{
+    const QVariantMap key { { "distinct", "k1" } };
+    store(noticeMap("s1", 300, "SYS_1", serverTimeText(0), key));
+    store(noticeMap("s2", 300, "SYS_1", serverTimeText(0), key));
+    store(noticeMap("s3", 300, "SYS_1", serverTimeText(0)));
+    SystemMsgView system;
+    system.loadMessages();
+    // Loading keeps the newest card of a key and marks the older deleted.
+    QCOMPARE(treeText(system.tree()), QStringList { "今天: s3 s2" });
+    QCOMPARE(flag("s1", "isDeleted").toInt(), 1);
+    QVERIFY(!flag("s2", "isDeleted").isValid());
+
+    system.on_PushMessage(store(noticeMap("s4", 300, "SYS_1", serverTimeText(0), key)));
+    QCOMPARE(treeText(system.tree()), QStringList { "今天: s4 s3" });
+    QCOMPARE(flag("s2", "isDeleted").toInt(), 1);
+    // No key replaces nothing.
+    system.on_PushMessage(store(noticeMap("s5", 300, "SYS_1", serverTimeText(0))));
+    QCOMPARE(treeText(system.tree()), QStringList { "今天: s5 s4 s3" });
+
+    BusiGroupMsgView group;
+    group.on_PushMessage(store(noticeMap("g1", 200, "8007", serverTimeText(1), key)));
+    group.on_PushMessage(store(noticeMap("g2", 200, "8007", serverTimeText(0), key)));
+    QCOMPARE(treeText(group.tree()), QStringList { "今天: g2" });
+    QCOMPARE(flag("g1", "isDeleted").toInt(), 1);
+
+    // The brand-service list keeps both.
+    HCTMsgView brand;
+    brand.on_PushMessage(store(noticeMap("h1", 600, "PRO_S_002", serverTimeText(0), key)));
+    brand.on_PushMessage(store(noticeMap("h2", 600, "PRO_S_002", serverTimeText(0), key)));
+    QCOMPARE(treeText(brand.tree()), QStringList { "今天: h2 h1" });
+}
+
+void TestNoticeLists::businessGroupReadState()
+{
+    // Stored announcements: unread ones (flag false or absent) carry the dot.
+    store(noticeMap("ad-old", 200, "8006", serverTimeText(1)), { { "Readed", false } });
+    store(noticeMap("ad-read", 200, "8006", serverTimeText(1)), { { "Readed", true } });
+    store(noticeMap("ad-unflagged", 200, "8006", serverTimeText(1)));
+    BusiGroupMsgView view;
+    view.loadMessages();
+    QVERIFY(cardOf<BusiGroupMsgItemWidget>(view, "ad-old")->hasUnreadMark());
+    QVERIFY(!cardOf<BusiGroupMsgItemWidget>(view, "ad-read")->hasUnreadMark());
+    QVERIFY(cardOf<BusiGroupMsgItemWidget>(view, "ad-unflagged")->hasUnreadMark());
+    QVERIFY(!flag("ad-unflagged", "Readed").isValid());
+
+    // Arrival: an announcement stays unread, anything else is read at once.
+    view.on_PushMessage(store(noticeMap("ad-new", 200, "8006", serverTimeText(0))));
+    view.on_PushMessage(store(noticeMap("inv", 200, "8002", serverTimeText(0))));
+    QCOMPARE(flag("ad-new", "Readed").toBool(), false);
+    QVERIFY(flag("ad-new", "Readed").isValid());
+    QCOMPARE(flag("inv", "Readed").toBool(), true);
+    QVERIFY(m_store->count("message:ad-new") >= 1);
+    BusiGroupMsgItemWidget* announcement = cardOf<BusiGroupMsgItemWidget>(view, "ad-new");
+    QVERIFY(announcement->hasUnreadMark());
+    QVERIFY(!cardOf<BusiGroupMsgItemWidget>(view, "inv")->hasUnreadMark());
+
+    // Opening the detail reads it: the dot goes, the flag is set.
+    announcement->OnButtonDetailClicked();
+    QVERIFY(!announcement->hasUnreadMark());
+    QCOMPARE(flag("ad-new", "Readed").toBool(), true);
+}
+
+void TestNoticeLists::businessGroupCardTexts_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QVariantMap>("flags");
+    QTest::addColumn<QString>("detail"); // empty: no detail button
+    QTest::addColumn<QString>("agree"); // empty: no agree button
+    QTest::addColumn<bool>("agreeEnabled");
+    QTest::newRow("invitation") << "8002" << QVariantMap {} << "查看详情>>" << "同意" << true;
+    QTest::newRow("invitation handled") << "8002" << QVariantMap { { "Handled", true } } << "查看详情>>" << "已同意"
+                                        << false;
+    QTest::newRow("complaint") << "8015" << QVariantMap {} << "查看投诉>>" << "" << false;
+    QTest::newRow("upgrade") << "9002" << QVariantMap {} << "马上升级>>" << "" << false;
+    QTest::newRow("no detail") << "8005" << QVariantMap {} << "" << "" << false;
+}
+
+void TestNoticeLists::businessGroupCardTexts()
+{
+    QFETCH(QString, code);
+    QFETCH(QVariantMap, flags);
+    QFETCH(QString, detail);
+    QFETCH(QString, agree);
+    QFETCH(bool, agreeEnabled);
+    BusiGroupMsgItemWidget card(store(noticeMap("c-" + code, 200, code, serverTimeText(0)), flags));
+    QCOMPARE(button(&card, "pushButtonDetail")->isVisibleTo(&card), !detail.isEmpty());
+    if (!detail.isEmpty())
+        QCOMPARE(button(&card, "pushButtonDetail")->text(), detail);
+    QPushButton* agreeButton = button(&card, "pushButtonAgree");
+    QCOMPARE(agreeButton->isVisibleTo(&card), !agree.isEmpty());
+    if (!agree.isEmpty()) {
+        QCOMPARE(agreeButton->text(), agree);
+        QCOMPARE(agreeButton->isEnabled(), agreeEnabled);
+    }
+}
+
+void TestNoticeLists::expandingResizesTheRow()
+{
+    const QString longText = QString(60, QChar(0x6587));
+    BusiGroupMsgView view;
+    view.resize(601, 501);
+    view.show();
+    view.on_PushMessage(store(noticeMap("long", 200, "8007", serverTimeText(0), {}, longText)));
+    auto* card = cardOf<BusiGroupMsgItemWidget>(view, "long");
+    QPushButton* expand = button(card, "pushButtonExpand");
+    QVERIFY(expand->isVisibleTo(card));
+    QVERIFY(content(card).endsWith(QChar(0x2026)));
+    QTreeWidgetItem* row = view.items().value(card);
+    QCOMPARE(row->sizeHint(0).height(), 60);
+
+    expand->click();
+    QCOMPARE(expand->text(), QStringLiteral("收起<"));
+    QCOMPARE(content(card), longText);
+    QVERIFY(row->sizeHint(0).height() > 60);
+    QVERIFY(row->sizeHint(0).height() <= 200);
+    expand->click();
+    QCOMPARE(expand->text(), QStringLiteral("展开>"));
+    QVERIFY(content(card).endsWith(QChar(0x2026)));
+    QCOMPARE(row->sizeHint(0).height(), 60);
+
+    // Hovering swaps the time for the close button.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(card, &enter);
+    QVERIFY(button(card, "pushButtonClose")->isVisibleTo(card));
+    QVERIFY(!card->findChild<QLabel*>("labelTime")->isVisibleTo(card));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(card, &leave);
+    QVERIFY(!button(card, "pushButtonClose")->isVisibleTo(card));
+    QVERIFY(card->findChild<QLabel*>("labelTime")->isVisibleTo(card));
+}
+
+void TestNoticeLists::storeManagementAnswerState_data()
+{
+    QTest::addColumn<QVariantMap>("flags");
+    QTest::addColumn<QString>("agree"); // empty: hidden
+    QTest::addColumn<QString>("refuse");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("open") << QVariantMap {} << "同意" << "拒绝" << true;
+    QTest::newRow("agreed") << QVariantMap { { "Handled", 1 } } << "已同意" << "" << false;
+    QTest::newRow("refused") << QVariantMap { { "Handled", 2 } } << "" << "已拒绝" << false;
+}
+
+void TestNoticeLists::storeManagementAnswerState()
+{
+    QFETCH(QVariantMap, flags);
+    QFETCH(QString, agree);
+    QFETCH(QString, refuse);
+    QFETCH(bool, enabled);
+    SystemMsgItemWidget card(store(noticeMap("sm", 300, "11001", serverTimeText(0)), flags));
+    for (const auto& [name, textShown] : { std::pair<const char*, QString> { "pushButtonAgree", agree },
+             std::pair<const char*, QString> { "pushButtonRefuse", refuse } }) {
+        QPushButton* answer = button(&card, name);
+        QCOMPARE(answer->isVisibleTo(&card), !textShown.isEmpty());
+        if (!textShown.isEmpty()) {
+            QCOMPARE(answer->text(), textShown);
+            QCOMPARE(answer->isEnabled(), enabled);
+        }
+    }
+    QVERIFY(!button(&card, "pushButtonDetail")->isVisibleTo(&card));
+}
+
+void TestNoticeLists::storeManagementAnswer_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("agree") << true << true;
+    QTest::newRow("refuse") << false << true;
+    QTest::newRow("agree refused by the server") << true << false;
+}
+
+void TestNoticeLists::storeManagementAnswer()
+{
+    QFETCH(bool, agree);
+    QFETCH(bool, succeeds);
+    m_server.setReply("/ctx/tks2/odss007", succeeds ? ok() : failed());
+    const QString longText = QString(40, QChar(0x6587));
+    SystemMsgItemWidget card(
+        store(noticeMap("req", 300, "11001", serverTimeText(0), { { "id", 812 } }, longText)));
+    QPushButton* agreeButton = button(&card, "pushButtonAgree");
+    QPushButton* refuseButton = button(&card, "pushButtonRefuse");
+    (agree ? agreeButton : refuseButton)->click();
+    // Nothing to press twice while the answer is on its way.
+    QVERIFY(!agreeButton->isEnabled() && !refuseButton->isEnabled());
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/odss007", 1));
+    const QVariantMap sent = m_server.lastRequest("/ctx/tks2/odss007").map().value("param").toMap();
+    QCOMPARE(sent.value("id").toInt(), 812);
+    QCOMPARE(sent.value("status").toInt(), agree ? 100 : 90);
+    if (!succeeds) {
+        QTRY_VERIFY(agreeButton->isEnabled() && refuseButton->isEnabled());
+        QCOMPARE(agreeButton->text(), QStringLiteral("同意"));
+        QVERIFY(refuseButton->isVisibleTo(&card));
+        QVERIFY(!flag("req", "Handled").isValid());
+        return;
+    }
+    QPushButton* done = agree ? agreeButton : refuseButton;
+    QTRY_COMPARE(done->text(), agree ? QStringLiteral("已同意") : QStringLiteral("已拒绝"));
+    QVERIFY(!done->isEnabled());
+    QVERIFY(!(agree ? refuseButton : agreeButton)->isVisibleTo(&card));
+    QCOMPARE(flag("req", "Handled").toInt(), agree ? 1 : 2);
+    // Answered: collapsing elides at 340 instead of 290.
+    QCOMPARE(content(&card), NoticeTreeCard::elide(longText, 340));
+}
+
+void TestNoticeLists::systemCardDetailButton()
+{
+    SystemMsgItemWidget recertify(store(noticeMap("rc", 300, "1202", serverTimeText(0))));
+    QVERIFY(button(&recertify, "pushButtonDetail")->isVisibleTo(&recertify));
+    QCOMPARE(button(&recertify, "pushButtonDetail")->text(), QStringLiteral("重新认证"));
+
+    const QString longText = QString(40, QChar(0x6587));
+    SystemMsgItemWidget page(store(noticeMap("pg", 300, "1203", serverTimeText(0), {}, longText)));
+    QVERIFY(!button(&page, "pushButtonDetail")->isVisibleTo(&page));
+    QCOMPARE(content(&page), NoticeTreeCard::elide(longText, 400));
+    QVERIFY(button(&page, "pushButtonMore")->isVisibleTo(&page));
+    QVERIFY(page.findChild<QLabel*>("labelContent")->toolTip().isEmpty());
+}
+
+void TestNoticeLists::paymentCardElision()
+{
+    const QString longText = QString(60, QChar(0x6587));
+    DFTMsgItemWidget wide(store(noticeMap("w", 500, "ORD_DFT_001", serverTimeText(0), {}, longText)));
+    QVERIFY(!button(&wide, "pushButtonDetail")->isVisibleTo(&wide));
+    QCOMPARE(content(&wide), NoticeTreeCard::elide(longText, 500));
+    QVERIFY(content(&wide).endsWith(QChar(0x2026)));
+    QCOMPARE(wide.findChild<QLabel*>("labelContent")->toolTip(), longText);
+    QCOMPARE(wide.maximumHeight(), 60);
+    QCOMPARE(wide.minimumHeight(), 60);
+
+    DFTMsgItemWidget shortCard(store(noticeMap("s", 500, "ORD_DFT_001", serverTimeText(0), {}, "短")));
+    QCOMPARE(content(&shortCard), QStringLiteral("短"));
+    QVERIFY(shortCard.findChild<QLabel*>("labelContent")->toolTip().isEmpty());
+}
+
+void TestNoticeLists::tradeCardButtons_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("line");
+    const QVariantMap room { { "roomId", "r1" } };
+    QTest::newRow("inquiry to a seller") << "INQ_S_001" << room
+                                         << QStringList { "pushButtonDetail", "pushButtonBuyer", "pushButtonSeller",
+                                                "pushButtonMsgRecord", "pushButtonJoin" }
+                                         << true;
+    QTest::newRow("order list") << "ORD_S_004" << room << QStringList { "pushButtonDetail", "pushButtonBuyer" }
+                                << true;
+    QTest::newRow("REP family") << "REP_S_001" << room << QStringList {} << false;
+    QTest::newRow("complaint only") << "1019" << QVariantMap { { "grpId", 25 } } << QStringList { "pushButtonComplain" }
+                                    << false;
+}
+
+void TestNoticeLists::tradeCardButtons()
+{
+    QFETCH(QString, code);
+    QFETCH(QVariantMap, params);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, line);
+    PushMessage push;
+    push.loadMap(noticeMap("t", 100, code, "2018-03-05 09:07:00", params));
+    DealMsgItemWidget card(push);
+    QStringList visible;
+    for (const char* name : { "pushButtonDetail", "pushButtonBuyer", "pushButtonSeller", "pushButtonMsgRecord",
+             "pushButtonJoin", "pushButtonComplain", "pushButtonClose" }) {
+        if (button(&card, name)->isVisibleTo(&card))
+            visible << QString::fromLatin1(name);
+    }
+    QCOMPARE(visible, shown);
+    QCOMPARE(card.findChild<QFrame*>("line")->isVisibleTo(&card), line);
+    if (code == "ORD_S_004")
+        QCOMPARE(button(&card, "pushButtonDetail")->text(), QStringLiteral("订单列表"));
+    QCOMPARE(card.findChild<QLabel*>("labelTime")->text(), QStringLiteral("2018-03-05 09:07"));
+    QCOMPARE(card.size(), QSize(540, 160));
+}
+
+void TestNoticeLists::tradeListAddsNewestFirst()
+{
+    store(noticeMap("t1", 100, "INQ_S_001", serverTimeText(1)));
+    store(noticeMap("t2", 100, "INQ_S_001", serverTimeText(0)));
+    DealMsgView view;
+    view.loadMessages();
+    view.on_PushMessage(store(noticeMap("t3", 100, "INQ_S_001", serverTimeText(2))));
+    view.on_PushMessage(store(noticeMap("other", 300, "INQ_S_001", serverTimeText(0))));
+    QStringList order;
+    for (int i = 0; i < view.list()->count(); ++i)
+        order << qobject_cast<DealMsgItemWidget*>(view.list()->itemWidget(view.list()->item(i)))->pushMessage().seq;
+    QCOMPARE(order, (QStringList { "t3", "t2", "t1" }));
+    // Nothing is written for trade reminders.
+    QVERIFY(!flag("t3", "Readed").isValid());
+}
+
+void TestNoticeLists::silentNoticesInNoList()
+{
+    const PushMessage silent = store(noticeMap("q", 400, "8006", serverTimeText(0)));
+    SystemMsgView system;
+    BusiGroupMsgView group;
+    HCTMsgView brand;
+    DFTMsgView payment;
+    DealMsgView trade;
+    for (NoticeTreeView* view : std::initializer_list<NoticeTreeView*> { &system, &group, &brand, &payment }) {
+        view->loadMessages();
+        view->on_PushMessage(silent);
+        QVERIFY(view->items().isEmpty());
+    }
+    trade.on_PushMessage(silent);
+    QVERIFY(trade.items().isEmpty());
+    QVERIFY(!flag("q", "Readed").isValid());
+}
+
+void TestNoticeLists::storageKeys_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("user") << 0 << "^logo/user/25_logo$";
+    QTest::newRow("organisation") << 1 << "^logo/organ/25_logo$";
+    QTest::newRow("alliance") << 2 << "^logo/union/25_logo$";
+    QTest::newRow("organisation picture") << 3 << "^organ/25_\\d{10}$";
+    QTest::newRow("business picture") << 4 << "^business/25_\\d{10}_\\d{4}$";
+    QTest::newRow("message picture") << 5 << "^message/25_\\d{10}_\\d{4}$";
+    QTest::newRow("car logo") << 6 << "^logo/carlogo/25\\.png$";
+    QTest::newRow("unknown") << 9 << "^$";
+}
+
+void TestNoticeLists::storageKeys()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, pattern);
+    QVERIFY2(QRegularExpression(pattern).match(ossObjectKey(kind, 25)).hasMatch(), qPrintable(ossObjectKey(kind, 25)));
+}
+
+void TestNoticeLists::iconFilesStayInTheAvatarFolder()
+{
+    const QString folder = QDir::cleanPath(m_home.path()) + "/rec/files/13800001001/avatar/";
+    QCOMPARE(avatarFilePath(4, 25), folder + "avatar_organize_25@100h_100w.png");
+    QCOMPARE(avatarFilePath(4, 25), avatarFilePath(1, 25));
+    QCOMPARE(avatarFilePath(3, 7), folder + "avatar_union_7@100h_100w.png");
+    QCOMPARE(avatarFilePath(0, 7), folder + "avatar_user_7@100h_100w.png");
+
+    // Two keys drawn in one second differ (four digits each, twenty draws).
+    QSet<QString> digits;
+    for (int i = 0; i < 20; ++i)
+        digits << randomDigits(4);
+    QVERIFY(digits.size() > 1);
+    QVERIFY(QRegularExpression("^\\d{4}$").match(randomDigits(4)).hasMatch());
+
+    PushMessage push;
+    push.loadMap({ { "seq", "../../../etc/x" }, { "icon", "URL_files/pic.png" } });
+    const QString local = requestNoticeIcon(push);
+    QVERIFY(!local.isEmpty());
+    QVERIFY2(local.startsWith(folder) && !local.mid(folder.size()).contains('/'), qPrintable(local));
+    push.loadMap({ { "seq", "../.." }, { "icon", "URL_files/pic.png" } });
+    QVERIFY(requestNoticeIcon(push).isEmpty());
+    push.loadMap({ { "seq", "n1" }, { "icon", "ORG_25" } });
+    QCOMPARE(requestNoticeIcon(push), folder + "avatar_organize_25@100h_100w.png");
+    push.loadMap({ { "seq", "n1" }, { "icon", "XYZ_25" } });
+    QVERIFY(requestNoticeIcon(push).isEmpty());
+}
+
+QTEST_MAIN(TestNoticeLists)
+#include "tst_noticelists.moc"
