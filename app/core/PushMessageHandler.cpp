@@ -530,13 +530,13 @@ void PushMessageHandler::openTradeDetail(const PushMessage& push)
     QStringList candidates;
     QString numberKey;
     if (kind == text("inq")) {
-        candidates = { QStringLiteral("inqSn"), QStringLiteral("inqUniqSN"), QStringLiteral("id") };
+        candidates = QStringList { QStringLiteral("inqSn"), QStringLiteral("inqUniqSN"), QStringLiteral("id") };
         numberKey = QStringLiteral("inqUniqSN");
     } else if (kind == text("quo")) {
-        candidates = { QStringLiteral("quoteSn"), QStringLiteral("quoUniqSN"), QStringLiteral("id") };
+        candidates = QStringList { QStringLiteral("quoteSn"), QStringLiteral("quoUniqSN"), QStringLiteral("id") };
         numberKey = QStringLiteral("quoUniqSN");
     } else if (kind == text("order")) {
-        candidates = { QStringLiteral("orderSn"), QStringLiteral("id") };
+        candidates = QStringList { QStringLiteral("orderSn"), QStringLiteral("id") };
         numberKey = QStringLiteral("orderuniqsn");
     }
     QVariantMap param;

@@ -3,6 +3,7 @@
 #include "PushMessageHandler.h"
 
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
