@@ -557,7 +557,8 @@ void TestPushMessageHandler::payableOrders_data()
     QTest::newRow("three orders") << list << QStringList { "pays9_0", "pays9_1", "pays9_2" };
     QVariantMap single = mine;
     single.insert("orderList", QVariantList {});
-    single.unite(order);
+    for (auto it = order.cbegin(); it != order.cend(); ++it)
+        single.insert(it.key(), it.value());
     QTest::newRow("single order") << single << QStringList { "pays9" };
     QVariantMap other = list;
     other.insert("buyerUserId", 78);
@@ -637,11 +638,11 @@ void TestPushMessageHandler::quoteNoticeCreatesRoom()
 
 void TestPushMessageHandler::invitationByGrade()
 {
-    const auto answer = [](const PushMessage& push, int type) {
-        int result = -1;
-        PushMessageHandler::instance()->answerGroupInvitation(push, type, nullptr, [&result](bool ok) { result = ok; });
-        QTRY_VERIFY(result != -1);
-        return result == 1;
+    int result = -1;
+    const auto answer = [&result](const PushMessage& push, int type) {
+        result = -1;
+        PushMessageHandler::instance()->answerGroupInvitation(
+            push, type, nullptr, [&result](bool accepted) { result = accepted ? 1 : 0; });
     };
     const QVariantMap params { { "grpId", 25 }, { "inviteOrganId", 3 }, { "inviteUserId", 4 }, { "inviteEmpId", 5 } };
     m_server.setReply("/ctx/tks2/gis001", ok(QVariantMap { { "grpInfo", QVariantMap { { "type", 1 } } } }));
@@ -649,14 +650,16 @@ void TestPushMessageHandler::invitationByGrade()
     vip.grade = "20";
     SessionData::setVipInfo(vip);
     const PushMessage invite = storedNotice(200, "8002", "inv-1", params);
-    QVERIFY(!answer(invite, 1));
+    answer(invite, 1);
+    QTRY_COMPARE(result, 0);
     QCOMPARE(m_prompts, QStringList { "您还未认证为联盟版会员，无法加入该群。" });
     QCOMPARE(m_server.requestCount("/ctx/tks2/gis016"), 0);
 
     // A failed group look-up counts as open to ordinary members.
     m_server.setReply("/ctx/tks2/gis001", failed());
     m_server.setReply("/ctx/tks2/gis016", ok(QVariantMap { { "status", 0 } }));
-    QVERIFY(answer(invite, 2));
+    answer(invite, 2);
+    QTRY_COMPARE(result, 1);
     QCOMPARE(m_successes, QStringList { "您已同意加入该群，请等待群秘书长审核！" });
     QVERIFY(invite.sourceMessage->getExtendParam("Handled", "business").toBool());
     const QVariantMap sent = m_server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
@@ -672,11 +675,13 @@ void TestPushMessageHandler::invitationByGrade()
     m_successes.clear();
     m_prompts.clear();
     m_server.setReply("/ctx/tks2/gis016", ok(QVariantMap { { "status", 1 } }));
-    QVERIFY(answer(invite, 1));
+    answer(invite, 1);
+    QTRY_COMPARE(result, 1);
     QCOMPARE(m_server.requestCount("/ctx/tks2/gis001"), 0);
     QCOMPARE(m_successes, QStringList { "加入群成功！" });
     m_server.setReply("/ctx/tks2/gis016", failed());
-    QVERIFY(!answer(invite, 1));
+    answer(invite, 1);
+    QTRY_COMPARE(result, 0);
     QCOMPARE(m_successes.size(), 1);
     QVERIFY(m_prompts.isEmpty());
 
@@ -684,7 +689,8 @@ void TestPushMessageHandler::invitationByGrade()
     vip.grade = "00";
     SessionData::setVipInfo(vip);
     m_server.clearRequests();
-    QVERIFY(!answer(invite, 1));
+    answer(invite, 1);
+    QTRY_COMPARE(result, 0);
     QCOMPARE(m_server.requests().size(), 0);
     QCOMPARE(m_prompts, QStringList { QString() });
 }
