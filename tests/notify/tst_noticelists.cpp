@@ -56,6 +56,13 @@ QString serverTimeText(int daysAgo)
     return QDateTime::currentDateTimeUtc().addSecs(8 * 3600).addDays(-daysAgo).toString("yyyy-MM-dd hh:mm:ss");
 }
 
+// A time of the given day on the server's clock.
+QString serverAt(int daysAgo, const char* time)
+{
+    const QDate day = QDateTime::currentDateTimeUtc().addSecs(8 * 3600).date().addDays(-daysAgo);
+    return day.toString("yyyy-MM-dd") + ' ' + QString::fromLatin1(time);
+}
+
 QString serverDay(int daysAgo)
 {
     return QDateTime::currentDateTimeUtc().addSecs(8 * 3600).addDays(-daysAgo).toString("yyyy-MM-dd");
@@ -229,20 +236,19 @@ void TestNoticeLists::dayGroupsOnTheServerClock()
     qputenv("TZ", zone);
     tzset();
     // Stored oldest first, as the store gives them.
-    store(noticeMap("a", 600, "PRO_S_002", serverTimeText(3)));
-    store(noticeMap("b", 600, "PRO_S_002", serverTimeText(1)));
-    store(noticeMap("c", 600, "PRO_S_002", serverTimeText(0)));
-    store(noticeMap("d", 600, "PRO_S_002", serverTimeText(1)));
+    store(noticeMap("a", 600, "PRO_S_002", serverAt(3, "10:00:00")));
+    store(noticeMap("b", 600, "PRO_S_002", serverAt(1, "09:00:00")));
+    store(noticeMap("c", 600, "PRO_S_002", serverAt(0, "00:00:01")));
+    store(noticeMap("d", 600, "PRO_S_002", serverAt(1, "10:00:00")));
     HCTMsgView view;
     view.loadMessages();
     // Arriving later: an undated one goes under "今天", an older one under its day.
     view.on_PushMessage(store(noticeMap("e", 600, "PRO_S_002", QVariant())));
-    view.on_PushMessage(store(noticeMap("f", 600, "PRO_S_002", serverTimeText(3))));
+    view.on_PushMessage(store(noticeMap("f", 600, "PRO_S_002", serverAt(3, "11:00:00"))));
     QCOMPARE(treeText(view.tree()),
         (QStringList { "今天: e c", serverDay(1) + ": d b", serverDay(3) + ": f a" }));
     // Time labels on the server's clock as well.
-    QCOMPARE(cardOf<HCTMsgItemWidget>(view, "c")->findChild<QLabel*>("labelTime")->text(),
-        serverTimeText(0).mid(11, 5));
+    QCOMPARE(cardOf<HCTMsgItemWidget>(view, "c")->findChild<QLabel*>("labelTime")->text(), QStringLiteral("00:00"));
     // Loading and adding wrote no flag.
     QVERIFY(!flag("c", "isDeleted").isValid());
     QVERIFY(!flag("c", "Readed").isValid());
@@ -250,9 +256,9 @@ void TestNoticeLists::dayGroupsOnTheServerClock()
 
 void TestNoticeLists::closingMarksTheNoticeDeleted()
 {
-    store(noticeMap("old", 500, "ORD_DFT_001", serverTimeText(2)));
-    store(noticeMap("x", 500, "ORD_DFT_001", serverTimeText(0)));
-    store(noticeMap("y", 500, "ORD_DFT_001", serverTimeText(0)));
+    store(noticeMap("old", 500, "ORD_DFT_001", serverAt(2, "08:00:00")));
+    store(noticeMap("x", 500, "ORD_DFT_001", serverAt(0, "00:00:01")));
+    store(noticeMap("y", 500, "ORD_DFT_001", serverAt(0, "00:00:02")));
     DFTMsgView view;
     view.loadMessages();
     QCOMPARE(treeText(view.tree()), (QStringList { "今天: y x", serverDay(2) + ": old" }));
@@ -281,9 +287,9 @@ void TestNoticeLists::closingMarksTheNoticeDeleted()
 void TestNoticeLists::sameDistinctReplacesInSystemAndGroupLists()
 {
     const QVariantMap key { { "distinct", "k1" } };
-    store(noticeMap("s1", 300, "SYS_1", serverTimeText(0), key));
-    store(noticeMap("s2", 300, "SYS_1", serverTimeText(0), key));
-    store(noticeMap("s3", 300, "SYS_1", serverTimeText(0)));
+    store(noticeMap("s1", 300, "SYS_1", serverAt(0, "00:00:01"), key));
+    store(noticeMap("s2", 300, "SYS_1", serverAt(0, "00:00:02"), key));
+    store(noticeMap("s3", 300, "SYS_1", serverAt(0, "00:00:03")));
     SystemMsgView system;
     system.loadMessages();
     // Loading keeps the newest card of a key and marks the older deleted.
@@ -520,14 +526,16 @@ void TestNoticeLists::tradeCardButtons_data()
     QTest::addColumn<bool>("line");
     const QVariantMap room { { "roomId", "r1" } };
     QTest::newRow("inquiry to a seller") << "INQ_S_001" << room
-                                         << QStringList { "pushButtonDetail", "pushButtonBuyer", "pushButtonSeller",
-                                                "pushButtonMsgRecord", "pushButtonJoin" }
+                                         << QStringList { "pushButtonDetail", "pushButtonBuyer", "pushButtonMsgRecord",
+                                                "pushButtonJoin" }
                                          << true;
+    QTest::newRow("inquiry by a buyer") << "INQ_D_001" << QVariantMap {}
+                                        << QStringList { "pushButtonDetail", "pushButtonSeller" } << true;
     QTest::newRow("order list") << "ORD_S_004" << room << QStringList { "pushButtonDetail", "pushButtonBuyer" }
                                 << true;
     QTest::newRow("REP family") << "REP_S_001" << room << QStringList {} << false;
-    QTest::newRow("complaint only") << "1019" << QVariantMap { { "grpId", 25 } } << QStringList { "pushButtonComplain" }
-                                    << false;
+    QTest::newRow("complaint") << "1019" << QVariantMap { { "grpId", 25 } }
+                               << QStringList { "pushButtonDetail", "pushButtonComplain" } << true;
 }
 
 void TestNoticeLists::tradeCardButtons()

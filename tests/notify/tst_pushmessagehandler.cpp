@@ -527,8 +527,12 @@ void TestPushMessageHandler::customerServiceSession()
     QCOMPARE(events(1001).first().second.getID(), QStringLiteral("cs_room_1"));
     QVERIFY(m_im->created.isEmpty());
     // The notice line arrives once the customer is known.
-    QTRY_VERIFY(std::any_of(ctx()->GetHVMessageList("cs_room_1").cbegin(), ctx()->GetHVMessageList("cs_room_1").cend(),
-        [](HVMessage* message) { return message->getType() == 12 && ChatMessage(*message).getText() == "C"; }));
+    const auto hasLine = [](const QString& roomId) {
+        const QList<HVMessage*> messages = ctx()->GetHVMessageList(roomId);
+        return std::any_of(messages.cbegin(), messages.cend(),
+            [](HVMessage* message) { return message->getType() == 12 && ChatMessage(*message).getText() == "C"; });
+    };
+    QTRY_VERIFY(hasLine("cs_room_1"));
 
     // Without a customer: created with me alone, still opened.
     m_events.clear();
