@@ -3,6 +3,7 @@
 #include "HVAvatar.h"
 #include "HVMessage.h"
 #include "NoticeKeys.h"
+#include "HVUiHelper.h"
 #include "PushMessageHandler.h"
 
 #include <QGroupBox>
@@ -76,7 +77,7 @@ void BusiGroupMsgItemWidget::setPushMessage(const PushMessage& msg)
         }
         pushButtonDetail->setText(detail);
         pushButtonDetail->show();
-        labelContent->setToolTip(msg.content);
+        labelContent->setToolTip(PlainToolTip(msg.content));
     } else {
         content = elide(msg.content, 400);
         if (isElided(content))

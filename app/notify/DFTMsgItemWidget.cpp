@@ -1,5 +1,6 @@
 #include "DFTMsgItemWidget.h"
 
+#include "HVUiHelper.h"
 #include "PushMessageHandler.h"
 
 #include <QGridLayout>
@@ -44,7 +45,7 @@ void DFTMsgItemWidget::setPushMessage(const PushMessage& msg)
     const bool detail = PushMessageHandler::hasDetail(msg);
     pushButtonDetail->setVisible(detail);
     const QString content = elide(msg.content, detail ? 450 : 500);
-    labelContent->setToolTip(isElided(content) ? msg.content : QString());
+    labelContent->setToolTip(isElided(content) ? PlainToolTip(msg.content) : QString());
     setDisplayTexts({ timeText(), msg.title, content });
 }
 

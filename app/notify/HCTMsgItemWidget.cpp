@@ -2,6 +2,7 @@
 
 #include "HVAvatar.h"
 #include "NoticeKeys.h"
+#include "HVUiHelper.h"
 #include "PushMessageHandler.h"
 
 #include <QGridLayout>
@@ -59,7 +60,7 @@ void HCTMsgItemWidget::setPushMessage(const PushMessage& msg)
             pushButtonMore->show();
         }
         pushButtonDetail->show();
-        labelContent->setToolTip(msg.content);
+        labelContent->setToolTip(PlainToolTip(msg.content));
     } else {
         content = elide(msg.content, 400);
         if (isElided(content))
