@@ -19,6 +19,7 @@
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
+#include "IImAccountService.h"
 #include "NoticeTreeCard.h"
 #include "NoticeTreeView.h"
 #include "PHPUpdater_wfn.h"
