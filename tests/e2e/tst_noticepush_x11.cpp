@@ -212,9 +212,12 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
         const QString sessionId = QStringLiteral("pushSession_%1").arg(category.noticeType);
         QTRY_VERIFY2_WITH_TIMEOUT(list->findItemBySessionId(sessionId), qPrintable(sessionId), kStepMs);
         CHVListItem* row = list->findItemBySessionId(sessionId);
-        auto* rowWidget = qobject_cast<ChatListItemWidget*>(list->list()->itemWidget(row));
-        if (!rowWidget)
-            rowWidget = list->list()->itemWidget(row)->findChild<ChatListItemWidget*>();
+        QWidget* shownRow = list->list()->itemWidget(row);
+        auto* rowWidget = dynamic_cast<ChatListItemWidget*>(shownRow);
+        for (QWidget* child : shownRow ? shownRow->findChildren<QWidget*>() : QList<QWidget*> {}) {
+            if (!rowWidget)
+                rowWidget = dynamic_cast<ChatListItemWidget*>(child);
+        }
         QVERIFY(rowWidget);
         QTRY_COMPARE_WITH_TIMEOUT(rowWidget->badge()->text(), QStringLiteral("1"), kStepMs);
         QVERIFY(rowWidget->badge()->isVisible());
