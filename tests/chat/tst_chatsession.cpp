@@ -15,6 +15,7 @@
 #include "HVSession.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PushMessage.h"
 #include "SessionData.h"
 #include "TestHome.h"
 
@@ -51,6 +52,13 @@ HVSession* addSession(const QString& id, const QString& name = QString())
     session.setID(id);
     session.setName(name);
     return ctx()->OnAddSession(session);
+}
+
+// A notice time without a zone, read on the server's clock (UTC+8).
+QDateTime serverTime(const char* text)
+{
+    const QDateTime local = QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd hh:mm:ss");
+    return QDateTime(local.date(), local.time(), Qt::OffsetFromUTC, PushMessage::kServerUtcOffset);
 }
 
 HVMessage* addNotice(
@@ -561,7 +569,7 @@ void TestChatSession::pushMessagesSortedWithoutDeleted()
     }
     QCOMPARE(ids, (QStringList { "n-early", "n-tie-1", "n-tie-2", "n-late" }));
     QCOMPARE(pushes.at(1).content, QStringLiteral("n-tie-1"));
-    QCOMPARE(pushes.at(1).createTime, QDateTime::fromString("2024-01-01 00:00:01", "yyyy-MM-dd hh:mm:ss"));
+    QCOMPARE(pushes.at(1).createTime, serverTime("2024-01-01 00:00:01"));
 
     // A number outside the categories has no session but still filters.
     QCOMPARE(ChatSession::getPushMessages(100).size(), 1);
@@ -580,7 +588,7 @@ void TestChatSession::systemPushSessionFromOldestNotice()
     HVSession* session = ChatSession::findSession(id);
     QVERIFY(session);
     QCOMPARE(session->getLastMessage(), oldest);
-    const QDateTime created = QDateTime::fromString("2024-03-01 08:00:00", "yyyy-MM-dd hh:mm:ss");
+    const QDateTime created = serverTime("2024-03-01 08:00:00");
     QCOMPARE(session->getLastTime(), static_cast<unsigned long long>(created.toSecsSinceEpoch()));
 
     session->setLastTime(1);

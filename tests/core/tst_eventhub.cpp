@@ -524,7 +524,8 @@ void TestEventHub::sameDistinctLeavesNewestRow()
     QCOMPARE(session->getInc(), before + 3);
     QCOMPARE(session->getLastMessage()->getID(), QStringLiteral("d-x"));
     QCOMPARE(session->getLastTime(),
-        static_cast<unsigned long long>(QDateTime::fromString("2026-01-02 11:30:00", "yyyy-MM-dd hh:mm:ss")
+        static_cast<unsigned long long>(
+            QDateTime(QDate(2026, 1, 2), QTime(11, 30), Qt::OffsetFromUTC, PushMessage::kServerUtcOffset)
                 .toSecsSinceEpoch()));
 
     QStringList ids;

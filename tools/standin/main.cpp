@@ -275,6 +275,7 @@ int main(int argc, char** argv)
     const QString archiveFile = stateDir.filePath(QStringLiteral("room-archive.jsonl"));
     const QString heldFile = stateDir.filePath(QStringLiteral("rooms-held.jsonl"));
     const QString pushFolder = stateDir.filePath(QStringLiteral("push"));
+    QDir().mkpath(pushFolder);
     options.extraGlobal = QStringLiteral(
         "standin_rooms_file = %1\nstandin_archive_file = %2\nstandin_held_file = %3\nstandin_push_folder = %4")
                               .arg(luaString(roomsFile), luaString(archiveFile), luaString(heldFile),
