@@ -106,7 +106,7 @@ void BusiGroupMsgItemWidget::setUnreadMark(bool on)
         }
         m_unreadMark->show();
         m_unreadMark->raise();
-    } else if (m_unreadMark && m_unreadMark->isVisible()) {
+    } else if (m_unreadMark) {
         m_unreadMark->hide();
     }
 }
@@ -123,8 +123,8 @@ void BusiGroupMsgItemWidget::OnButtonMoreChecked(bool bChecked)
 
 void BusiGroupMsgItemWidget::OnButtonDetailClicked()
 {
-    if (m_unreadMark && m_unreadMark->isVisible())
-        m_unreadMark->hide();
+    // Hidden whether or not the card is on screen now.
+    setUnreadMark(false);
     PushMessageHandler::instance()->openPushMessageDetail(pushMessage(), this);
 }
 

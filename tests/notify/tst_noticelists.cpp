@@ -10,6 +10,7 @@
 #include "DFTMsgView.h"
 #include "DealMsgItemWidget.h"
 #include "DealMsgView.h"
+#include "EventMessageReceiver.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
 #include "HCTMsgItemWidget.h"
@@ -22,6 +23,7 @@
 #include "IContextService.h"
 #include "NoticeKeys.h"
 #include "PushMessageHandler.h"
+#include "PushMessageReceiver.h"
 #include "SystemMsgItemWidget.h"
 #include "SystemMsgView.h"
 #include "TestHome.h"
@@ -92,6 +94,13 @@ PushMessage store(const QVariantMap& map, const QVariantMap& flags = {})
     push.loadMap(map);
     push.sourceMessage = ctx()->GetNotifyMessage(seq);
     return push;
+}
+
+// A notice arriving while the lists are open: stored, the platform's notice
+// event reaches every open list through the push receiver.
+void arrive(const QVariantMap& map)
+{
+    store(map);
 }
 
 QVariant flag(const QString& seq, const char* name)
@@ -204,6 +213,10 @@ void TestNoticeLists::initTestCase()
     ctx()->GetMySelf()->setPhone("13800001001");
     // The cards' details open nothing here.
     PushMessageHandler::instance()->setDialogs({});
+    // Stored notices reach the open lists as they do in the program; the
+    // handler's own arrival work is tested on its own.
+    EventMessageReceiver::instance();
+    PushMessageReceiver::instance()->setHandler({});
 }
 
 void TestNoticeLists::init()
@@ -243,8 +256,8 @@ void TestNoticeLists::dayGroupsOnTheServerClock()
     HCTMsgView view;
     view.loadMessages();
     // Arriving later: an undated one goes under "今天", an older one under its day.
-    view.on_PushMessage(store(noticeMap("e", 600, "PRO_S_002", QVariant())));
-    view.on_PushMessage(store(noticeMap("f", 600, "PRO_S_002", serverAt(3, "11:00:00"))));
+    arrive(noticeMap("e", 600, "PRO_S_002", QVariant()));
+    arrive(noticeMap("f", 600, "PRO_S_002", serverAt(3, "11:00:00")));
     QCOMPARE(treeText(view.tree()),
         (QStringList { "今天: e c", serverDay(1) + ": d b", serverDay(3) + ": f a" }));
     // Time labels on the server's clock as well.
@@ -297,23 +310,23 @@ void TestNoticeLists::sameDistinctReplacesInSystemAndGroupLists()
     QCOMPARE(flag("s1", "isDeleted").toInt(), 1);
     QVERIFY(!flag("s2", "isDeleted").isValid());
 
-    system.on_PushMessage(store(noticeMap("s4", 300, "SYS_1", serverTimeText(0), key)));
+    arrive(noticeMap("s4", 300, "SYS_1", serverTimeText(0), key));
     QCOMPARE(treeText(system.tree()), QStringList { "今天: s4 s3" });
     QCOMPARE(flag("s2", "isDeleted").toInt(), 1);
     // No key replaces nothing.
-    system.on_PushMessage(store(noticeMap("s5", 300, "SYS_1", serverTimeText(0))));
+    arrive(noticeMap("s5", 300, "SYS_1", serverTimeText(0)));
     QCOMPARE(treeText(system.tree()), QStringList { "今天: s5 s4 s3" });
 
     BusiGroupMsgView group;
-    group.on_PushMessage(store(noticeMap("g1", 200, "8007", serverTimeText(1), key)));
-    group.on_PushMessage(store(noticeMap("g2", 200, "8007", serverTimeText(0), key)));
+    arrive(noticeMap("g1", 200, "8007", serverTimeText(1), key));
+    arrive(noticeMap("g2", 200, "8007", serverTimeText(0), key));
     QCOMPARE(treeText(group.tree()), QStringList { "今天: g2" });
     QCOMPARE(flag("g1", "isDeleted").toInt(), 1);
 
     // The brand-service list keeps both.
     HCTMsgView brand;
-    brand.on_PushMessage(store(noticeMap("h1", 600, "PRO_S_002", serverTimeText(0), key)));
-    brand.on_PushMessage(store(noticeMap("h2", 600, "PRO_S_002", serverTimeText(0), key)));
+    arrive(noticeMap("h1", 600, "PRO_S_002", serverTimeText(0), key));
+    arrive(noticeMap("h2", 600, "PRO_S_002", serverTimeText(0), key));
     QCOMPARE(treeText(brand.tree()), QStringList { "今天: h2 h1" });
 }
 
@@ -331,8 +344,8 @@ void TestNoticeLists::businessGroupReadState()
     QVERIFY(!flag("ad-unflagged", "Readed").isValid());
 
     // Arrival: an announcement stays unread, anything else is read at once.
-    view.on_PushMessage(store(noticeMap("ad-new", 200, "8006", serverTimeText(0))));
-    view.on_PushMessage(store(noticeMap("inv", 200, "8002", serverTimeText(0))));
+    arrive(noticeMap("ad-new", 200, "8006", serverTimeText(0)));
+    arrive(noticeMap("inv", 200, "8002", serverTimeText(0)));
     QCOMPARE(flag("ad-new", "Readed").toBool(), false);
     QVERIFY(flag("ad-new", "Readed").isValid());
     QCOMPARE(flag("inv", "Readed").toBool(), true);
@@ -387,7 +400,7 @@ void TestNoticeLists::expandingResizesTheRow()
     BusiGroupMsgView view;
     view.resize(601, 501);
     view.show();
-    view.on_PushMessage(store(noticeMap("long", 200, "8007", serverTimeText(0), {}, longText)));
+    arrive(noticeMap("long", 200, "8007", serverTimeText(0), {}, longText));
     auto* card = cardOf<BusiGroupMsgItemWidget>(view, "long");
     QPushButton* expand = button(card, "pushButtonExpand");
     QVERIFY(expand->isVisibleTo(card));
@@ -567,8 +580,8 @@ void TestNoticeLists::tradeListAddsNewestFirst()
     store(noticeMap("t2", 100, "INQ_S_001", serverTimeText(0)));
     DealMsgView view;
     view.loadMessages();
-    view.on_PushMessage(store(noticeMap("t3", 100, "INQ_S_001", serverTimeText(2))));
-    view.on_PushMessage(store(noticeMap("other", 300, "INQ_S_001", serverTimeText(0))));
+    arrive(noticeMap("t3", 100, "INQ_S_001", serverTimeText(2)));
+    arrive(noticeMap("other", 300, "INQ_S_001", serverTimeText(0)));
     QStringList order;
     for (int i = 0; i < view.list()->count(); ++i)
         order << qobject_cast<DealMsgItemWidget*>(view.list()->itemWidget(view.list()->item(i)))->pushMessage().seq;

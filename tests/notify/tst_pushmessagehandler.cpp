@@ -145,6 +145,8 @@ private slots:
 
 private:
     QList<QPair<uint, HVEventMessage>> events(uint type) const;
+    // Waits for the pool's tasks and delivers their results.
+    void settle();
 
     TestHome m_home;
     FakeRestServer m_server;
@@ -162,6 +164,7 @@ private:
     QStringList m_successes;
     QList<QUrl> m_pages;
     QList<int> m_organs;
+    int m_idleThreads = 0;
 };
 
 void TestPushMessageHandler::initTestCase()
@@ -185,6 +188,9 @@ void TestPushMessageHandler::initTestCase()
     HVPlatform::instance()->DoLogin(info);
     QTRY_VERIFY(m_im && m_im->IsActive());
     QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    // The login gives up one pool thread for good: that is the idle count.
+    QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() < 0);
+    m_idleThreads = QThreadPool::globalInstance()->activeThreadCount();
     ctx()->GetMySelf()->setOrgId(QStringLiteral("5"));
     UserInfo me;
     me.id = 77;
@@ -228,7 +234,12 @@ void TestPushMessageHandler::init()
 
 void TestPushMessageHandler::cleanup()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    settle();
+}
+
+void TestPushMessageHandler::settle()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), m_idleThreads, 20000);
     QCoreApplication::sendPostedEvents();
 }
 
@@ -450,8 +461,7 @@ void TestPushMessageHandler::agreementStatusFailureOpensGroupPage()
     HVConfiger::instance()->setSingleGroup("25");
     PushMessageHandler::instance()->openPushMessageDetail(notice(200, "8001", { { "grpId", 25 } }), nullptr);
     QVERIFY(m_server.waitForRequests("/ctx/tks2/gis017", 2));
-    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(events(1006).isEmpty());
 }
 
@@ -469,8 +479,7 @@ void TestPushMessageHandler::agreementAcceptedMarksHandled()
     QCOMPARE(m_groupDialogs.first().agreementId, 41);
     QCOMPARE(m_groupDialogs.first().readOnly, false);
     QVERIFY(m_server.waitForRequests("/ctx/tks2/grpagree007", 1));
-    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
-    QCoreApplication::processEvents();
+    settle();
     QVERIFY(!push.sourceMessage->getExtendParam("Handled", "business").toBool());
 
     PushMessageHandler::instance()->openPushMessageDetail(push, nullptr);
