@@ -266,15 +266,20 @@ void HVContextServiceImpl::OnUpdateSession(const HVSession& session, unsigned in
         stored->setName(session.getName());
         event = 19;
         break;
-    case 1:
+    case 1: {
+        // Taken first: callers often pass the stored session itself.
+        const QList<QString> members = session.members();
+        const QList<QString> admins = session.admins();
+        const QString owner = session.getOwner();
         stored->clearUsers();
-        for (const QString& member : session.members())
+        for (const QString& member : members)
             stored->addUser(member);
-        for (const QString& admin : session.admins())
+        for (const QString& admin : admins)
             stored->addAdmin(admin);
-        stored->setOwner(session.getOwner());
+        stored->setOwner(owner);
         event = 20;
         break;
+    }
     case 2:
         event = 21;
         break;

@@ -494,10 +494,11 @@ void TestPushMessageHandler::agreementAcceptedMarksHandled()
 
 void TestPushMessageHandler::announcementLowersCountOnce()
 {
-    HVSession* session = ChatSession::getPushSession(200, true);
-    session->setInc(1);
     const PushMessage push = storedNotice(200, "8006", "ad-1", { { "grpId", 25 }, { "noticeId", 3 } });
     const PushMessage second = storedNotice(200, "8006", "ad-2", { { "grpId", 25 }, { "noticeId", 4 } });
+    // Set after the arrivals, which count too: one unread left.
+    HVSession* session = ChatSession::getPushSession(200, true);
+    session->setInc(1);
     // Absent flag: unread.
     PushMessageHandler::instance()->openPushMessageDetail(push, nullptr);
     QCOMPARE(session->getInc(), 0u);

@@ -325,6 +325,14 @@ void TestHVContextService::updateSessionKinds()
     m_service->OnUpdateSession(renamed, kind);
     QCOMPARE(stored->getName() == "新名字", kind == 0);
     QCOMPARE(stored->members() == QList<QString> { "u3" }, kind == 1);
+
+    // The stored session itself as the change: its members and admins stay.
+    stored->addUser("u4");
+    stored->addAdmin("u4");
+    const QList<QString> members = stored->members();
+    m_service->OnUpdateSession(*stored, kind);
+    QCOMPARE(stored->members(), members);
+    QVERIFY(stored->admins().contains("u4"));
 }
 
 void TestHVContextService::addSessionTwice()
