@@ -16,9 +16,50 @@
 #include "IImAccountService.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent>
+
+namespace {
+
+// The login's life, process-wide like the platform itself. Every LoginOut
+// starts a new generation: tasks of an earlier one stop at their next step.
+struct LoginLife
+{
+    std::atomic_int generation { 0 };
+    std::atomic_bool stopped { false };
+    QMutex mutex; // the IM service's replacement and imTask
+    QWaitCondition wake;
+    QFuture<void> imTask;
+};
+
+// The generation the login or IM start-up task on this thread belongs to.
+thread_local int t_generation = 0;
+
+LoginLife& life()
+{
+    static LoginLife l;
+    return l;
+}
+
+bool loginEnded(int generation)
+{
+    return life().stopped || life().generation != generation;
+}
+
+// Sleeps up to ms; returns early once the login of generation ended.
+void pauseLogin(int ms, int generation)
+{
+    LoginLife& l = life();
+    QMutexLocker lock(&l.mutex);
+    if (!loginEnded(generation))
+        l.wake.wait(&l.mutex, static_cast<unsigned long>(qMax(0, ms)));
+}
+
+} // namespace
 
 HVPlatform* HVPlatform::instance()
 {
@@ -59,6 +100,7 @@ HVPlatform::~HVPlatform()
 void HVPlatform::init(IBusiProcess* business, IDataPersitenceService* persistence, IHVCodec* codec)
 {
     HVBrokenPipe::ignore(); // a peer that goes mid-write is an error, never a kill
+    life().stopped = false;
     if (m_business != business)
         delete m_business;
     if (m_persistence != persistence)
@@ -85,13 +127,40 @@ void HVPlatform::DoLogin(HVLoginInfo info)
     bool expected = false;
     if (!m_logining.compare_exchange_strong(expected, true))
         return;
+    if (life().stopped) {
+        m_logining = false;
+        return;
+    }
     info.setLoginTime(QDateTime::currentSecsSinceEpoch());
     m_context->OnSetLoginInfo(info);
+    const int generation = life().generation;
     QThreadPool::globalInstance()->releaseThread();
-    QtConcurrent::run(QThreadPool::globalInstance(), [this] { loginThread(); });
+    QtConcurrent::run(QThreadPool::globalInstance(), [this, generation] {
+        t_generation = generation;
+        loginThread();
+    });
 }
 
-void HVPlatform::LoginOut() {}
+// Ends the current login: a login sequence still running stops before the IM
+// start-up, the IM account goes and the login's secrets (password, IM token)
+// are dropped.
+void HVPlatform::LoginOut()
+{
+    LoginLife& l = life();
+    IImAccountService* service = nullptr;
+    {
+        QMutexLocker lock(&l.mutex);
+        ++l.generation;
+        l.wake.wakeAll();
+        service = m_imService.exchange(nullptr);
+    }
+    // Disconnects and waits for the connection thread.
+    delete service;
+    if (HVLoginInfo* info = m_context->GetLoginInfo())
+        info->setPassword(QString());
+    if (HVUser* me = m_context->GetMySelf())
+        me->setExtendParam(QStringLiteral("imToken"), QString(), QStringLiteral("business"));
+}
 
 void HVPlatform::Register(QObject* receiver, const char* slot)
 {
@@ -105,9 +174,20 @@ void HVPlatform::RegistPlatFormLog(QObject* receiver, const char* slot)
         m_context->RegistPlatFormLog(receiver, slot);
 }
 
+// The login ends for good: no IM account is started afterwards. The IM
+// start-up task is waited for (it returns once woken); a login task still
+// inside its REST call is not: it starts nothing once that returns.
 void HVPlatform::uninit()
 {
-    delete m_imService.exchange(nullptr);
+    LoginLife& l = life();
+    l.stopped = true;
+    LoginOut();
+    QFuture<void> imTask;
+    {
+        QMutexLocker lock(&l.mutex);
+        imTask = l.imTask;
+    }
+    imTask.waitForFinished();
 }
 
 QList<HVLoginInfo*> HVPlatform::getLoginfoList() const
@@ -138,23 +218,34 @@ void HVPlatform::NotifyPlatFormLog(const QString& text)
 
 void HVPlatform::loginThread()
 {
+    const int generation = t_generation;
     HVLoginInfo* info = m_context->GetLoginInfo();
-    if (info && m_business) {
+    if (info && m_business && !loginEnded(generation)) {
         QString error;
         if (!m_business->Login(error)) {
             m_context->OnFinishedLogin(2, error);
-        } else {
+        } else if (!loginEnded(generation)) {
             if (m_persistence)
                 m_persistence->SaveLoginInfo(info);
             m_context->OnFinishedLogin(1, QString());
-            QThread::msleep(static_cast<unsigned long>(m_configDelayMs.load()));
-            loadConfigData();
-            QtConcurrent::run(QThreadPool::globalInstance(), [this] { initIMService(); });
-            QString text;
-            const bool ok = m_business->InitBusiness(text);
-            HVEventMessage event;
-            event.setInfoString(text);
-            m_context->Notify(ok ? 5 : 6, event);
+            pauseLogin(m_configDelayMs, generation);
+            if (!loginEnded(generation)) {
+                loadConfigData();
+                {
+                    LoginLife& l = life();
+                    QMutexLocker lock(&l.mutex);
+                    if (!loginEnded(generation))
+                        l.imTask = QtConcurrent::run(QThreadPool::globalInstance(), [this, generation] {
+                            t_generation = generation;
+                            initIMService();
+                        });
+                }
+                QString text;
+                const bool ok = m_business->InitBusiness(text);
+                HVEventMessage event;
+                event.setInfoString(text);
+                m_context->Notify(ok ? 5 : 6, event);
+            }
         }
     }
     m_logining = false;
@@ -174,7 +265,9 @@ void HVPlatform::loadConfigData()
 QString HVPlatform::imPassword(const HVLoginInfo& info) const
 {
     const unsigned int model = info.getLoginModel();
-    if (model == 0 || model == 1) {
+    // A silent re-login (model 2) carries no password: the IM account is
+    // reached with the token, as the first login of the session did.
+    if (model == 0 || model == 1 || (model == 2 && info.getPassword().isEmpty())) {
         const HVUser* me = m_context->GetMySelf();
         const QString token = me ? me->getExtendParam(QStringLiteral("imToken"), QStringLiteral("business")).toString()
                                  : QString();
@@ -185,10 +278,13 @@ QString HVPlatform::imPassword(const HVLoginInfo& info) const
 
 void HVPlatform::initIMService()
 {
+    const int generation = t_generation;
     while (!HVConfiger::instance()->isImConfigReady()) {
-        if (QCoreApplication::closingDown())
+        if (QCoreApplication::closingDown() || loginEnded(generation))
             return;
-        QThread::msleep(static_cast<unsigned long>(m_imRetryMs.load()));
+        pauseLogin(m_imRetryMs, generation);
+        if (loginEnded(generation))
+            return;
         loadConfigData();
     }
     HVLoginInfo* info = m_context->GetLoginInfo();
@@ -201,9 +297,26 @@ void HVPlatform::initIMService()
         qCWarning(lcHvPlatform) << "no IM account service available; the IM start-up stops";
         return;
     }
-    delete m_imService.exchange(nullptr);
+    LoginLife& l = life();
+    IImAccountService* old = nullptr;
+    {
+        QMutexLocker lock(&l.mutex);
+        if (loginEnded(generation))
+            return;
+        old = m_imService.exchange(nullptr);
+    }
+    delete old;
     IImAccountService* service = m_imFactory();
-    m_imService = service;
-    if (service)
-        service->Initalize(userId, password);
+    if (!service)
+        return;
+    {
+        QMutexLocker lock(&l.mutex);
+        // LoginOut came while the old account went: the new one never starts.
+        if (!loginEnded(generation)) {
+            m_imService = service;
+            service->Initalize(userId, password);
+            return;
+        }
+    }
+    delete service;
 }

@@ -150,6 +150,8 @@ public:
 class FakeImService : public IImAccountService
 {
 public:
+    static inline std::atomic_int destroyed{0};
+    ~FakeImService() override { ++destroyed; }
     std::function<void(const QString&)> onQuit = [](const QString&) {};
     QStringList quits;
     QString userId;

@@ -7,6 +7,7 @@
 #include "TestHome.h"
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 // The facade is process-wide: each test hands it fresh plug-ins.
@@ -19,8 +20,12 @@ private slots:
     void init();
     void cleanup();
 
-    // First: the IM configuration is process-wide and becomes ready here.
+    // While the IM configuration is not ready yet.
+    void uninitEndsTheImStartUpWait();
+    void loginOutBeforeTheImStartsStartsNoIm();
+    // The IM configuration is process-wide and becomes ready here.
     void imStartUpWaitsForConfiguration();
+    void loginOutEndsThePlatformLogin();
     void successfulLoginEventOrder();
     void failedLoginGivesEvent2();
     void secondLoginDuringALoginIsIgnored();
@@ -64,6 +69,7 @@ void TestHVPlatform::cleanup()
     QTRY_VERIFY(!HVPlatform::instance()->isLogining());
     disconnect(m_connection);
     HVPlatform::instance()->uninit();
+    HVPlatform::instance()->setLoginTimings(0, 20);
 }
 
 void TestHVPlatform::login(unsigned int model, const QString& password)
@@ -142,13 +148,72 @@ void TestHVPlatform::imStartUpWaitsForConfiguration()
     QCOMPARE(HVPlatform::instance()->getImAccountService(), m_created.first());
 }
 
+void TestHVPlatform::uninitEndsTheImStartUpWait()
+{
+    // The next configuration attempt would be an hour away.
+    HVPlatform::instance()->setLoginTimings(0, 3600 * 1000);
+    m_business->loadConfig = [](QString& text) {
+        text = "配置未就绪";
+        return false;
+    };
+    login(2, "pw");
+    QTRY_COMPARE(m_events->count(4), 1);
+    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    HVPlatform::instance()->uninit();
+    // Nothing of the platform's is left on the pool to hold the exit.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QVERIFY(m_created.isEmpty());
+    QCOMPARE(m_business->configCalls.load(), 1);
+}
+
+void TestHVPlatform::loginOutBeforeTheImStartsStartsNoIm()
+{
+    // The login window refuses the login (event 1) while the sequence goes on.
+    QSemaphore gate;
+    m_business->loadConfig = [&gate](QString&) {
+        gate.acquire();
+        return true;
+    };
+    login(0);
+    QTRY_COMPARE(m_events->count(1), 1);
+    HVPlatform::instance()->LoginOut();
+    gate.release();
+    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QVERIFY(m_created.isEmpty());
+    QVERIFY(!HVPlatform::instance()->getImAccountService());
+}
+
+void TestHVPlatform::loginOutEndsThePlatformLogin()
+{
+    m_business->login = [](QString&) {
+        HVPlatform::instance()->getContextService()->GetMySelf()->setExtendParam("imToken", "tok-1", "business");
+        return true;
+    };
+    login(0, "secret");
+    QTRY_COMPARE(m_created.size(), 1);
+    QTRY_COMPARE(m_created.first()->initCalls.load(), 1);
+    const int destroyedBefore = FakeImService::destroyed;
+
+    HVPlatform::instance()->LoginOut();
+    QVERIFY(!HVPlatform::instance()->getImAccountService());
+    QCOMPARE(FakeImService::destroyed.load(), destroyedBefore + 1);
+    IContextService* context = HVPlatform::instance()->getContextService();
+    QVERIFY(context->GetMySelf()->getExtendParam("imToken", "business").toString().isEmpty());
+    QVERIFY(context->GetLoginInfo()->getPassword().isEmpty());
+    // A later login of the same process works as before.
+    login(0, "secret");
+    QTRY_COMPARE(m_created.size(), 2);
+}
+
 void TestHVPlatform::imPasswordForms_data()
 {
     QTest::addColumn<uint>("model");
-    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("password"); // the IM password
     QTest::newRow("token login") << 0u << "_2|IM.QUORVEL.TEST####PC####tok-1";
     QTest::newRow("sms token login") << 1u << "_2|IM.QUORVEL.TEST####PC####tok-1";
     QTest::newRow("password login") << 2u << "1|pa|ss#1";
+    QTest::newRow("silent re-login with the access token") << 2u << "_2|IM.QUORVEL.TEST####PC####tok-1";
 }
 
 void TestHVPlatform::imPasswordForms()
@@ -160,7 +225,8 @@ void TestHVPlatform::imPasswordForms()
         HVPlatform::instance()->getContextService()->GetMySelf()->setExtendParam("imToken", "tok-1", "business");
         return true;
     };
-    login(model, "pa|ss#1");
+    const bool withPassword = !QByteArray(QTest::currentDataTag()).startsWith("silent");
+    login(model, withPassword ? QStringLiteral("pa|ss#1") : QString());
     QTRY_COMPARE(m_created.size(), 1);
     QCOMPARE(m_created.first()->password, password);
 }
