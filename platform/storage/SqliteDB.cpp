@@ -15,11 +15,20 @@
 #include <QThreadStorage>
 #include <QVector>
 
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
 Q_LOGGING_CATEGORY(lcSqlite, "sqlite")
 
 namespace {
 
 QAtomicInteger<quint64> g_nextSerial(1);
+
+// Set once exit() has begun: Qt's connection registry may already be gone,
+// so connections are left to the process's end instead of being closed.
+std::atomic_bool g_exiting { false };
+std::once_flag g_exitHook;
 
 constexpr int kMaxBoundKeys = 500;
 
@@ -38,6 +47,8 @@ struct ThreadConnections
 
     static void close(ThreadConnection& c)
     {
+        if (g_exiting)
+            return;
         c.statements.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(c.name, false);
@@ -79,7 +90,7 @@ SqliteDB::SqliteDB(const QString& dbName, bool recreate)
 
 SqliteDB::~SqliteDB()
 {
-    if (!g_connections.hasLocalData())
+    if (g_exiting || !g_connections.hasLocalData())
         return;
     ThreadConnections& connections = threadConnections();
     auto it = connections.bySerial.find(m_serial);
@@ -147,6 +158,9 @@ QSqlDatabase SqliteDB::getDB()
                      .arg(m_serial)
                      .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()), 0, 16);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), c.name);
+        // Registered after the registry exists, so it runs before the
+        // registry is destroyed at exit (exit handlers run in reverse).
+        std::call_once(g_exitHook, [] { std::atexit([] { g_exiting = true; }); });
         db.setDatabaseName(m_filePath);
         // Other threads hold their own connections to the same file.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));

@@ -4,7 +4,14 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtConcurrent>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QtTest>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,6 +101,10 @@ void captureSqlite(QtMsgType type, const QMessageLogContext& ctx, const QString&
 
 } // namespace
 
+// A process-wide owner of a store, made before any connection as the
+// platform's singletons are; deleted by the exit routines.
+std::unique_ptr<SqliteDB> g_heldStore;
+
 class TestSqliteDB : public QObject
 {
     Q_OBJECT
@@ -119,6 +130,7 @@ private slots:
     void logsNoValues();
     void concurrentWritersLoseNothing();
     void propertiesKeepFirstPosition();
+    void exitWithAStoreStillHeldEndsCleanly();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -484,6 +496,41 @@ void TestSqliteDB::propertiesKeepFirstPosition()
     QCOMPARE(p.toJson(), QStringLiteral(R"({"b":3,"c":4})"));
     const HvProperties fromMap(QVariantMap{{"z", 1}, {"y", 2}});
     QCOMPARE(fromMap.keys(), (QStringList{"y", "z"}));
+}
+
+void TestSqliteDB::exitWithAStoreStillHeldEndsCleanly()
+{
+    // Another store already made Qt's connection registry, as in a real run.
+    {
+        TestStore early("early", {{"message", "id", messageSample()}});
+        Message m;
+        m.id = "e";
+        QVERIFY(early.save("message", m));
+    }
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // exit() while the store is held and its connection open: the exit
+        // routines delete it after Qt's own statics are gone.
+        auto* store = new TestStore("held", {{"message", "id", messageSample()}});
+        Message m;
+        m.id = "h";
+        const bool saved = store->save("message", m);
+        g_heldStore.reset(store);
+        std::exit(saved ? 0 : 3);
+    }
+    int status = 0;
+    QDeadlineTimer deadline(60000);
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        QFAIL("the process did not end");
+    }
+    QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteDB)
