@@ -44,6 +44,9 @@
 #include <QTranslator>
 #include <QUuid>
 
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +73,17 @@ RestartTicket& ticketStore()
 {
     static RestartTicket ticket;
     return ticket;
+}
+
+// What is left of the shutdown once the user has chosen to leave (the IM
+// account, REST calls still on the pool, the exit routines) must not keep the
+// program alive when a peer is slow or gone.
+constexpr int kShutdownGraceMs = 1500;
+
+void armShutdownDeadline(int code)
+{
+    LoggerHelper::flush();
+    armExitDeadline(kShutdownGraceMs, code);
 }
 
 QString fontFile()
@@ -113,12 +127,6 @@ QWidget* createPlaceholderMainWindow()
     return window;
 }
 
-void initMessageBoxStyle()
-{
-    CHVMessageBox::m_gWidth = 360;
-    CHVMessageBox::m_gHeight = 254;
-}
-
 void takeAccountKeyAfterLogin(bool& loggedIn)
 {
     IContextService* context = HVPlatform::instance()->getContextService();
@@ -136,6 +144,56 @@ void takeAccountKeyAfterLogin(bool& loggedIn)
 }
 
 } // namespace
+
+void initMessageBoxStyle()
+{
+    CHVMessageBox::m_gWidth = 360;
+    CHVMessageBox::m_gHeight = 254;
+    CHVMessageBox::g_strMsgBoxStyleSheet = QStringLiteral(
+        "QDialog{background-color:#ffffff;border:0px;}"
+        "QDialog QFrame#dialogbase_titleBackground{min-height:36px;max-height:36px;border-top:1px solid #d3dce6;"
+        "border-right:1px solid #d3dce6;border-left:1px solid #d3dce6;border-bottom:0px;background-color:#ffffff;}"
+        "QDialog QFrame#dialogbase_contentBackground{border-top:0px;border-right:1px solid #d3dce6;"
+        "border-bottom:1px solid #d3dce6;border-left:1px solid #d3dce6;background-color:#ffffff;}"
+        "QDialog QLabel#dialogbase_titleText{background-color:transparent;border:0px;font:16px;color:#222222;}"
+        "QDialog QPushButton#dialogbase_btnClose{width:36px;height:26px;border:0px;background-color:transparent;"
+        "border-image:url(:/Resources/login/X1.png);}"
+        "QDialog QPushButton#dialogbase_btnClose:hover{border:0px;background-color:transparent;"
+        "border-image:url(:/Resources/login/X2.png);}"
+        "QDialog QPushButton#dialogbase_btnClose:pressed{border:0px;background-color:transparent;"
+        "border-image:url(:/Resources/login/X2.png);}"
+        "QDialog QPushButton[msgBox_btnFun=\"function\"]{width:90px;height:30px;border:1px solid #2087d3;"
+        "border-radius:2px;background-color:#ffffff;color:#2087d3;font:14px;}"
+        "QDialog QPushButton[msgBox_btnFun=\"function\"]:hover{border:0px solid #2087d3;border-radius:2px;"
+        "background-color:#4ab0fb;color:#ffffff;font:14px;}"
+        "QDialog QPushButton[msgBox_btnFun=\"function\"]:pressed{border:0px solid #2087d3;border-radius:2px;"
+        "background-color:#29a1f7;color:#ffffff;font:14px;}"
+        "QDialog QPushButton[msgBox_btnPositive=\"function\"]{width:90px;height:30px;border:0px;border-radius:2px;"
+        "background-color:#4ab0fb;color:#ffffff;font:14px;}"
+        "QDialog QPushButton[msgBox_btnPositive=\"function\"]:hover{border:0px;border-radius:2px;"
+        "background-color:#29a1f7;color:#ffffff;font:14px;}"
+        "QDialog QPushButton[msgBox_btnPositive=\"function\"]:pressed{border:0px;border-radius:2px;"
+        "background-color:#29a1f7;color:#ffffff;font:14px;}"
+        "QDialog QCheckBox#msgChcekBox_question{font:14px;color:#818181;spacing:10px;}"
+        "QDialog QCheckBox#msgChcekBox_question::indicator{width:16px;height:16px;}"
+        "QDialog QCheckBox#msgChcekBox_question::indicator:checked{border-image:url(:/Resources/login/opt_set.png);}"
+        "QDialog QCheckBox#msgChcekBox_question::indicator:checked:hover{"
+        "border-image:url(:/Resources/login/opt_set_hover.png);}"
+        "QDialog QCheckBox#msgChcekBox_question::indicator:unchecked{border-image:url(:/Resources/login/opt_nor.png);}"
+        "QDialog QCheckBox#msgChcekBox_question::indicator:unchecked:hover{"
+        "border-image:url(:/Resources/login/opt_nor_hover.png);}"
+        "QDialog QLabel#msgBox_text{margin:0px 20px 0px 20px;font:16px;color:#222222;}"
+        "QDialog QLabel#msgBox_icon[msgBox_type=\"Information\"]{margin:0px 0px 0px 30px;min-width:35px;max-width:35px;"
+        "min-height:35px;max-height:35px;border-image:url(:/Resources/information.png);}"
+        "QDialog QLabel#msgBox_icon[msgBox_type=\"Question\"]{margin:0px 0px 0px 30px;min-width:35px;max-width:35px;"
+        "min-height:35px;max-height:35px;border-image:url(:/Resources/question.png);}"
+        "QDialog QLabel#msgBox_icon[msgBox_type=\"Warning\"]{margin:0px 0px 0px 30px;min-width:35px;max-width:35px;"
+        "min-height:35px;max-height:35px;border-image:url(:/Resources/information.png);}"
+        "QDialog QLabel#msgBox_icon[msgBox_type=\"Error\"]{margin:0px 0px 0px 30px;min-width:35px;max-width:35px;"
+        "min-height:35px;max-height:35px;border-image:url(:/Resources/error.png);}"
+        "QDialog QLabel#msgBox_icon[msgBox_type=\"Success\"]{margin:0px 0px 0px 30px;min-width:35px;max-width:35px;"
+        "min-height:35px;max-height:35px;border-image:url(:/Resources/success.png);}");
+}
 
 void setMainWindowHooks(MainWindowHooks hooks)
 {
@@ -279,6 +337,23 @@ void setStartupRestartTicket(const RestartTicket& ticket)
     ticketStore() = ticket;
 }
 
+void armExitDeadline(int ms, int code)
+{
+    // Nothing here may touch what the exit is tearing down: no logging.
+    std::thread([ms, code] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::_exit(code);
+    }).detach();
+}
+
+bool startSuccessor(const QString& program, const QStringList& args)
+{
+    // The successor's silent re-login takes this account's key at once; held
+    // here until the shutdown, it would be refused as a login elsewhere.
+    AppHelper::unregisterKeyInSharedMemory();
+    return QProcess::startDetached(program, args, QCoreApplication::applicationDirPath());
+}
+
 void initLogging()
 {
     LoggerHelper::initialize(HvPaths::path(QStringLiteral("config/hv4_logs.conf")));
@@ -396,6 +471,7 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
         g_pMainWindow = hooks.create ? hooks.create() : createPlaceholderMainWindow();
         g_pMainWindow->show();
         result = QApplication::exec();
+        armShutdownDeadline(result);
         if (hooks.release)
             hooks.release(g_pMainWindow);
         else
@@ -403,9 +479,10 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
         g_pMainWindow = nullptr;
     }
 
+    if (!loggedIn)
+        armShutdownDeadline(result);
     if (!g_restartArgs.isEmpty())
-        QProcess::startDetached(
-            QCoreApplication::applicationFilePath(), g_restartArgs, QCoreApplication::applicationDirPath());
+        startSuccessor(QCoreApplication::applicationFilePath(), g_restartArgs);
 
     shutdownApp();
 

@@ -69,6 +69,14 @@ void setStartupRestartTicket(const RestartTicket& ticket);
 // The folder holding restart tickets.
 QString restartTicketDir();
 
+// Ends the process with code after ms unless it has ended by then: the last
+// bound of a shutdown that waits on peers.
+void armExitDeadline(int ms, int code);
+// Starts the program's next copy after releasing the account's one-login
+// key, which that copy's silent re-login needs.
+bool startSuccessor(const QString& program, const QStringList& args);
+// Size and style sheet of every message box; before the first one is shown.
+void initMessageBoxStyle();
 void initLogging();
 void shutdownApp();
 

@@ -29,6 +29,7 @@
 #include "IImAccountService.h"
 #include "LoggerView.h"
 #include "MaskImages.h"
+#include "MessageBoxGate.h"
 #include "PHPUpdater_wfn.h"
 #include "PushMessageReceiver.h"
 #include "QIconMenuButton.h"
@@ -72,6 +73,7 @@ namespace {
 constexpr int kWidth = 850;
 constexpr int kHeight = 720;
 constexpr int kSignOffWaitMs = 300;
+constexpr int kUploadWaitMs = 600;
 constexpr int kFlashIntervalMs = 300;
 constexpr qint64 kFlashSeconds = 3;
 constexpr int kToolsMinWidth = 1000;
@@ -1366,18 +1368,21 @@ void CTKSMainWindow::closeEvent(QCloseEvent* event)
                 m_askAgain ? QStringLiteral("1") : QStringLiteral("0"));
         }
     }
+    // Confirmed: whatever the waits below bring in (a refused sign-off, a
+    // pushed notice) opens no box that would keep the program running.
+    setMessageBoxesClosed(true);
     if (staff) {
         QuickReplyFrequencyBody body;
         body.replyList = SessionData::getQuickReplyFrequencies().values();
         // The counters go before the sign-off ends the session; the window
-        // keeps drawing meanwhile.
+        // keeps drawing meanwhile, for a bounded time.
         PoolWait upload;
         upload.run(
             [body] {
                 ApiResponse<void*> reply;
                 ApiService::instance()->uploadQuickReplyFrequency(body, &reply);
             },
-            -1);
+            kUploadWaitMs);
     }
     event->accept();
     m_webMainWindow->hide();

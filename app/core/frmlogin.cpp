@@ -509,9 +509,14 @@ void frmlogin::loadSavedLogins()
                 lineEditPass->setText(ticket.password);
             }
             checkBoxAutoLogin->setChecked(newest->getAutoLogin());
-            pushButtonLogin->setText(kLoggingInText);
-            setControlsEnabled(false);
-            onLogin();
+            if (lineEditPass->text().trimmed().isEmpty()) {
+                // Nothing remembered to log in with: the user types it.
+                lineEditPass->setFocus();
+            } else {
+                pushButtonLogin->setText(kLoggingInText);
+                setControlsEnabled(false);
+                onLogin();
+            }
         }
     }
 

@@ -1,19 +1,41 @@
+#include "AppHelper.h"
 #include "AppStartup.h"
+#include "CHVMessageBoxPri.h"
 #include "TestHome.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 // Limit for the program's own steps; they end far sooner unless it hangs.
 constexpr int kProgramMs = 150000;
+// Share of a widget's pixels within a small distance of colour.
+double shareOf(const QImage& image, QColor colour)
+{
+    int hits = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 40)
+                ++hits;
+        }
+    }
+    return image.isNull() ? 0.0 : double(hits) / (image.width() * image.height());
+}
 
 RestartTicket secret(const QString& token, const QString& account, const QString& password = QString())
 {
@@ -46,6 +68,10 @@ private slots:
     void unsafeTicketsRefused();
     void waitForSeesQueuedEvent();
     void waitForTimesOut();
+    void successorGetsTheAccountKey();
+    void exitDeadlineEndsAHungShutdown();
+    void messageBoxLook_data();
+    void messageBoxLook();
 
     void programStartsWithFreshHome();
 
@@ -275,6 +301,95 @@ void TstAppStartup::programStartsWithFreshHome()
     QVERIFY(!text.contains(QLatin1String("sec-ret-pw")));
     QVERIFY(!text.contains(QLatin1String("libpng warning: iCCP")));
     QVERIFY(!text.contains(QLatin1String("QFSFileEngine::open: No file name specified")));
+}
+
+void TstAppStartup::successorGetsTheAccountKey()
+{
+    const QString log = m_home.filePath(QStringLiteral("successor.log"));
+    qputenv("FAKE_PROGRAM_LOG", QFile::encodeName(log));
+    const QString key = QStringLiteral("successor-key-%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(AppHelper::registerKeyInSharedMemory(key, QString()));
+    QVERIFY(startSuccessor(QStringLiteral(QUORVEL_FAKE_PROGRAM), { QStringLiteral("skip_update") }));
+    // Released before the successor starts, so its re-login can take it.
+    const bool free = AppHelper::registerKeyInSharedMemory(key, QString());
+    AppHelper::unregisterKeyInSharedMemory();
+    QVERIFY(free);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 20000);
+    qunsetenv("FAKE_PROGRAM_LOG");
+}
+
+void TstAppStartup::exitDeadlineEndsAHungShutdown()
+{
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        armExitDeadline(100, 7);
+        // A shutdown step that never returns (a peer that does not answer).
+        for (;;)
+            ::pause();
+    }
+    int status = 0;
+    QDeadlineTimer deadline(60000);
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        QFAIL("the process did not end");
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 7);
+}
+
+void TstAppStartup::messageBoxLook_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QColor>("iconColour"); // invalid: no icon
+
+    QTest::newRow("information") << int(CHVMessageBox::Information) << QColor("#20a0ff");
+    QTest::newRow("warning shares the information icon") << int(CHVMessageBox::Warning) << QColor("#20a0ff");
+    QTest::newRow("question") << int(CHVMessageBox::Question) << QColor("#ff9f1a");
+    QTest::newRow("error") << int(CHVMessageBox::Error) << QColor("#f0535a");
+    QTest::newRow("success") << int(CHVMessageBox::Success) << QColor("#13ce66");
+    QTest::newRow("common: no icon") << int(CHVMessageBox::NoIcon) << QColor();
+}
+
+void TstAppStartup::messageBoxLook()
+{
+    QFETCH(int, type);
+    QFETCH(QColor, iconColour);
+
+    initMessageBoxStyle();
+    CHVMessageBoxPri box(nullptr, static_cast<CHVMessageBox::MessageType>(type), QStringLiteral("提示"),
+        QStringLiteral("text"), CHVMessageBox::Yes | CHVMessageBox::Cancel, CHVMessageBox::NoButton, true, false);
+    box.setFixedSize(CHVMessageBox::m_gWidth, CHVMessageBox::m_gHeight);
+    box.setStyleSheet(CHVMessageBox::g_strMsgBoxStyleSheet);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.size(), QSize(360, 254));
+
+    // A white box, not the platform's grey.
+    auto* content = box.findChild<QWidget*>(QStringLiteral("dialogbase_contentBackground"));
+    QVERIFY(content);
+    QVERIFY(shareOf(content->grab().toImage(), Qt::white) > 0.6);
+
+    auto* icon = box.findChild<QLabel*>(QStringLiteral("msgBox_icon"));
+    QVERIFY(icon);
+    if (!iconColour.isValid()) {
+        QVERIFY(!icon->isVisible());
+    } else {
+        QVERIFY(icon->isVisible());
+        QCOMPARE(icon->contentsRect().size(), QSize(35, 35));
+        QVERIFY2(shareOf(icon->grab(icon->contentsRect()).toImage(), iconColour) > 0.3, "type icon missing");
+    }
+
+    // The close button carries its cross, not an empty square.
+    auto* close = box.findChild<QPushButton*>(QStringLiteral("dialogbase_btnClose"));
+    QVERIFY(close);
+    QVERIFY(close->isVisible());
+    const QImage cross = close->grab().toImage();
+    QVERIFY2(shareOf(cross, QColor("#666666")) > 0.02, "close button has no cross");
 }
 
 QTEST_MAIN(TstAppStartup)

@@ -325,12 +325,15 @@ void TstFrmLogin::restartLogsInAtOnce_data()
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("expectedId");
+    QTest::addColumn<bool>("remembered");
+    QTest::addColumn<QString>("expectedId"); // empty: no login until the user acts
     QTest::addColumn<QString>("expectedPassword");
 
     // A failed silent re-login: the newest saved login, at once, auto-login or not.
-    QTest::newRow("token") << "tok" << "zhangwei" << "" << "saveduser" << "savedpass";
-    QTest::newRow("account and password") << "" << "otheruser" << "otherpass" << "otheruser" << "otherpass";
+    QTest::newRow("token") << "tok" << "zhangwei" << "" << true << "saveduser" << "savedpass";
+    QTest::newRow("account and password") << "" << "otheruser" << "otherpass" << true << "otheruser" << "otherpass";
+    // No password to submit: the window waits for it, without an error.
+    QTest::newRow("token, password not remembered") << "tok" << "zhangwei" << "" << false << "" << "";
 }
 
 void TstFrmLogin::restartLogsInAtOnce()
@@ -338,10 +341,11 @@ void TstFrmLogin::restartLogsInAtOnce()
     QFETCH(QString, token);
     QFETCH(QString, account);
     QFETCH(QString, password);
+    QFETCH(bool, remembered);
     QFETCH(QString, expectedId);
     QFETCH(QString, expectedPassword);
 
-    initPlatform({ saved(QStringLiteral("saveduser"), 200, true, false, QStringLiteral("savedpass")) });
+    initPlatform({ saved(QStringLiteral("saveduser"), 200, remembered, false, QStringLiteral("savedpass")) });
     RestartTicket ticket;
     ticket.present = true;
     ticket.token = token;
@@ -353,6 +357,13 @@ void TstFrmLogin::restartLogsInAtOnce()
     QVERIFY(loaded.wait());
     setStartupRestartTicket(RestartTicket());
     QVERIFY(!w->delayLoginTimer());
+    if (expectedId.isEmpty()) {
+        QVERIFY(w->pushButtonLogin->isEnabled());
+        QVERIFY(w->lineEditPass->isEnabled());
+        QVERIFY(w->labelErrorTip->text().isEmpty());
+        QCOMPARE(m_business->logins(), 0);
+        return;
+    }
     QTRY_COMPARE(m_business->logins(), 1);
     QCOMPARE(m_business->loginIds.first(), expectedId);
     QCOMPARE(m_business->passwords.first(), expectedPassword);

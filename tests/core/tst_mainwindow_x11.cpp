@@ -1,6 +1,7 @@
 // The main window against a fake REST service and a platform logged in with
 // fake plug-ins; message boxes and menus are answered as a user would. Its
 // web pages are a local page that records the scripts the window runs.
+#include "MessageBoxGate.h"
 #include "ApiResponseHeader.h"
 #include "ApiServiceBase.h"
 #include "AppStartup.h"
@@ -14,6 +15,7 @@
 #include "CTKSMainWindow.h"
 #include "CTKSWebMainWindow.h"
 #include "ClassLogInfo.h"
+#include "CHVMessageBox.h"
 #include "EventMessageReceiver.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
@@ -204,6 +206,8 @@ private slots:
     void hotKeysThroughFilter();
     void avatarCardFollowsClicks();
     void exitConfirmation();
+    void exitOpensNoBox();
+    void sideAndTitleBarsKeepTheirLook();
     void staffAlwaysAskedOnExit();
     void aboutBoxVersionText_data();
     void aboutBoxVersionText();
@@ -267,6 +271,7 @@ void TestMainWindow::init()
     m_launched.clear();
     m_exits.clear();
     g_restartArgs.clear();
+    setMessageBoxesClosed(false);
     SessionData::setAppMenuRoot(BusinessImplExt::defaultAppMenu());
     SessionData::setVipInfo(VipInfoExt());
     SessionData::setCustomerService(false);
@@ -1001,6 +1006,54 @@ void TestMainWindow::exitConfirmation()
     UserAtScreen user;
     QVERIFY(w->close());
     QCOMPARE(user.boxTexts, QStringList());
+}
+
+void TestMainWindow::exitOpensNoBox()
+{
+    // The sign-off is refused while the exit waits for it.
+    m_server.setReply("/ctx/tks2/oum110",
+        FakeRestServer::delayed(50,
+            FakeRestServer::json(QVariantMap { { "retCode", "401" }, { "retMsg", QStringLiteral("登录已失效，请重新登录") } })));
+    CTKSMainWindow* w = window();
+    w->show();
+    UserAtScreen user;
+    QVERIFY(w->close());
+    QTRY_COMPARE(m_server.requestCount("/ctx/tks2/oum110"), 1);
+    // The refusal has come back and been handled.
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    QCOMPARE(m_exits, QList<int> { 0 });
+    // Only the question that confirmed the exit.
+    QCOMPARE(user.boxTexts, QStringList { QStringLiteral("确认退出？") });
+    QVERIFY(messageBoxesClosed());
+    m_server.setReply("/ctx/tks2/oum110", FakeRestServer::json(QVariantMap { { "retCode", "200" } }));
+}
+
+void TestMainWindow::sideAndTitleBarsKeepTheirLook()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The title bar is white, not the window's own #f9fafc.
+    CTKSMainMenu* title = w->controlMenu();
+    const QImage bar = title->grab().toImage();
+    QCOMPARE(bar.pixelColor(bar.width() / 3, bar.height() / 2), QColor(Qt::white));
+    // The online state's arrow lies inside the 50 pixel side bar.
+    CPushButtonOnlineState* state = w->pushButtonOnlineState();
+    QFrame* side = w->frameMainOption();
+    QCOMPARE(side->width(), 50);
+    for (QLabel* part : state->findChildren<QLabel*>()) {
+        if (!part->isVisible())
+            continue;
+        const QRect inSide(part->mapTo(side, QPoint(0, 0)), part->size());
+        QVERIFY2(side->rect().contains(inSide), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                            .arg(inSide.x())
+                                                            .arg(inSide.y())
+                                                            .arg(inSide.width())
+                                                            .arg(inSide.height())));
+    }
+    const QRect button(state->mapTo(side, QPoint(0, 0)), state->size());
+    QVERIFY(side->rect().contains(button));
 }
 
 void TestMainWindow::staffAlwaysAskedOnExit()

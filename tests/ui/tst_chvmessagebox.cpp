@@ -1,3 +1,4 @@
+#include "MessageBoxGate.h"
 #include "CHVMessageBox.h"
 #include "CHVMessageBoxPri.h"
 
@@ -80,6 +81,7 @@ private slots:
     void remindAgainIsWritten_data();
     void remindAgainIsWritten();
     void closeButtonHiddenOnRequest();
+    void noBoxOnceClosedForTheExit();
 };
 
 void TestCHVMessageBox::initTestCase()
@@ -312,6 +314,32 @@ void TestCHVMessageBox::closeButtonHiddenOnRequest()
     QCOMPARE(int(CHVMessageBox::information(nullptr, "t", "x", 0x01, CHVMessageBox::NoButton, false)), 1);
     QVERIFY(!closeVisible);
     QCOMPARE(policy, Qt::NoFocus);
+}
+
+void TestCHVMessageBox::noBoxOnceClosedForTheExit()
+{
+    // Were a box shown, nobody would answer it and the call would not return.
+    int shown = 0;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++shown;
+            modal->close();
+        }
+    });
+    watcher.start(10);
+    setMessageBoxesClosed(true);
+    bool remind = true;
+    QCOMPARE(CHVMessageBox::information(nullptr, "t", "x"), CHVMessageBox::NoButton);
+    QCOMPARE(CHVMessageBox::question(nullptr, "t", "x", CHVMessageBox::Yes | CHVMessageBox::Cancel,
+                 CHVMessageBox::Yes, true, true, &remind),
+        CHVMessageBox::NoButton);
+    QCOMPARE(CHVMessageBox::error(nullptr, "t", "x"), CHVMessageBox::NoButton);
+    QVERIFY(remind);
+    QCOMPARE(shown, 0);
+    setMessageBoxesClosed(false);
+    QCOMPARE(CHVMessageBox::information(nullptr, "t", "x"), CHVMessageBox::NoButton);
+    QCOMPARE(shown, 1);
 }
 
 QTEST_MAIN(TestCHVMessageBox)

@@ -1,16 +1,35 @@
 #include "CHVMessageBox.h"
 
 #include "CHVMessageBoxPri.h"
+#include "MessageBoxGate.h"
 
 #include <QCheckBox>
+
+#include <atomic>
 
 int CHVMessageBox::m_gWidth = 0;
 int CHVMessageBox::m_gHeight = 0;
 QString CHVMessageBox::g_strMsgBoxStyleSheet;
 
+namespace {
+std::atomic_bool g_boxesClosed { false };
+} // namespace
+
+void setMessageBoxesClosed(bool closed)
+{
+    g_boxesClosed = closed;
+}
+
+bool messageBoxesClosed()
+{
+    return g_boxesClosed;
+}
+
 CHVMessageBox::StandardButton CHVMessageBox::showMsgBox(QWidget* parent, MessageType type, const QString& title,
     const QString& text, int buttons, StandardButton defaultButton, bool showClose, bool showCheck, bool* remindAgain)
 {
+    if (g_boxesClosed)
+        return NoButton;
     CHVMessageBoxPri box(parent, type, title, text, buttons, defaultButton, showClose, showCheck);
     box.setFixedSize(m_gWidth, m_gHeight);
     box.setStyleSheet(g_strMsgBoxStyleSheet);
