@@ -5,13 +5,13 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
-#include "HVUtils.h"
 #include "IContextService.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QMap>
+#include <QUuid>
 
 namespace {
 
@@ -72,6 +72,15 @@ QString textOf(const QJsonValue& value)
     if (value.isDouble() || value.isBool())
         return value.toVariant().toString();
     return QString();
+}
+
+// A key outside the sender's scheme gets an id of the sender's own, the same
+// each time the record arrives, so merged history stores it once.
+QString derivedMessageId(const QString& senderId, const QString& key)
+{
+    static const QUuid space(QStringLiteral("{6c2f4e0a-9d51-4b7e-8a43-0f1d2c3b4a59}"));
+    QString guid = QUuid::createUuidV5(space, senderId + QLatin1Char('\n') + key).toString(QUuid::Id128);
+    return senderId.isEmpty() ? guid : QStringLiteral("%1_%2").arg(senderId, guid);
 }
 
 QVariantHash hashOf(const QVariant& value)
@@ -200,9 +209,8 @@ void HVCodecImpl::Decode(HVMessage& message, QString body)
         if (!senderId.isEmpty() && key.startsWith(senderId + QLatin1Char('_'))) {
             message.setID(key);
         } else {
-            qCWarning(lcCodec).noquote() << "message key not of its sender; given a new id";
-            message.setID(senderId.isEmpty() ? HVUtils::createObjGuid()
-                                             : QStringLiteral("%1_%2").arg(senderId, HVUtils::createObjGuid()));
+            qCDebug(lcCodec).noquote() << "message key not of its sender; id derived from sender and key";
+            message.setID(derivedMessageId(senderId, key));
         }
     }
 

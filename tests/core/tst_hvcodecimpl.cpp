@@ -397,22 +397,28 @@ void TestHVCodecImpl::messageKey()
     QFETCH(QString, id);
     QFETCH(QString, freshPrefix);
 
-    HVMessage m;
-    m.setID(QStringLiteral("preset"));
-    m.setSenderId(sender);
-    const QJsonObject body { { QStringLiteral("type"), QStringLiteral("text") },
-        { QStringLiteral("sendMsgKey"), key } };
-    if (id == QLatin1String("*"))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("new id")));
-    HVCodecImpl().Decode(m, compact(body));
+    const auto decodeAs = [&key](const QString& from) {
+        HVMessage m;
+        m.setID(QStringLiteral("preset"));
+        m.setSenderId(from);
+        const QJsonObject body { { QStringLiteral("type"), QStringLiteral("text") },
+            { QStringLiteral("sendMsgKey"), key } };
+        HVCodecImpl().Decode(m, compact(body));
+        return m.getID();
+    };
+    const QString got = decodeAs(sender);
     if (id != QLatin1String("*")) {
-        QCOMPARE(m.getID(), id);
+        QCOMPARE(got, id);
         return;
     }
-    QVERIFY(m.getID() != key.trimmed());
-    QVERIFY(m.getID() != QLatin1String("preset"));
-    QVERIFY(m.getID().startsWith(freshPrefix));
-    QVERIFY(m.getID().size() > freshPrefix.size() + 8);
+    QVERIFY(got != key.trimmed());
+    QVERIFY(got != QLatin1String("preset"));
+    QVERIFY(got.startsWith(freshPrefix));
+    QVERIFY(got.size() > freshPrefix.size() + 8);
+    // The same record read again (a history merge) keeps its id; another
+    // sender's copy of the key does not land on it.
+    QCOMPARE(decodeAs(sender), got);
+    QVERIFY(decodeAs(sender + QStringLiteral("x")) != got);
 }
 
 void TestHVCodecImpl::quotEntities_data()
