@@ -578,7 +578,7 @@ QString ChatSession::newSessionId(int kind, const QString& extra)
     case ChatSessionGroup:
         return QStringLiteral("jzt_1_") + name;
     case ChatSessionKeyedGroup:
-        return QStringLiteral("jzt_3_") + extra + QLatin1Char('_') + name;
+        return QStringLiteral("jzt_3_") + name + QLatin1Char('_') + extra;
     case ChatSessionUnion:
         return QStringLiteral("union_") + name;
     case ChatSessionProjectRoom:

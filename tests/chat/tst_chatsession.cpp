@@ -248,7 +248,7 @@ void TestChatSession::newIdsWithoutImService_data()
     QTest::newRow("group") << 3 << ""
                            << "^jzt_1_[0-9a-z]{35}$";
     QTest::newRow("keyed group") << 4 << "88"
-                                 << "^jzt_3_88_[0-9a-z]{35}$";
+                                 << "^jzt_3_[0-9a-z]{35}_88$";
     QTest::newRow("group service: no prefix") << 5 << ""
                                               << "^[0-9a-z]{35}$";
     QTest::newRow("union") << 6 << ""
