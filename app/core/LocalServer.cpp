@@ -4,7 +4,6 @@
 #include "DesktopTools.h"
 #include "HVConfiger.h"
 #include "HVUtils.h"
-#include "HvPaths.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -31,6 +30,12 @@ QProcess* localServiceProcess()
     return g_localServiceProcess;
 }
 
+QString& programFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QString config(const char* key)
 {
     return HVConfiger::instance()->getValue(QString::fromLatin1(key));
@@ -45,9 +50,16 @@ bool localServiceStarted()
 
 QString localServerProgramPath()
 {
-    QString path = QCoreApplication::translate("LocalServer", "\"%1/jzt-server\"").arg(HvPaths::baseDir());
+    // Installed with the program, never taken from the writable data folder.
+    const QString folder = programFolder().isEmpty() ? QCoreApplication::applicationDirPath() : programFolder();
+    QString path = QCoreApplication::translate("LocalServer", "\"%1/jzt-server\"").arg(folder);
     path.remove(QLatin1Char('"'));
     return path;
+}
+
+void setLocalServerFolder(const QString& folder)
+{
+    programFolder() = folder;
 }
 
 void startLocalServer()

@@ -21,5 +21,7 @@ bool findFreePort(QString& port);
 // The machine's first non-loopback IPv4 address, else "127.0.0.1".
 QString getLocalIPv4Address();
 
-// Where the service program is looked for: the program's base folder.
+// Where the service program is looked for: beside the program.
 QString localServerProgramPath();
+// Looks for the service program in folder instead; empty restores the default.
+void setLocalServerFolder(const QString& folder);

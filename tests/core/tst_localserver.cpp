@@ -45,6 +45,7 @@ private slots:
 
     // Runs first: the started flag is never reset during a run.
     void absentProgramChangesNothing();
+    void programIsLookedForBesideTheProgram();
     void failedAttemptIsRetried();
     void commandLine_data();
     void commandLine();
@@ -66,6 +67,7 @@ void TestLocalServer::init()
     QVERIFY(QDir().mkpath(folder()));
     qputenv("QUORVEL_HOME", folder().toUtf8());
     qputenv("FAKE_PROGRAM_LOG", logPath().toUtf8());
+    setLocalServerFolder(folder());
     configure({});
     HVConfiger::instance()->setToolsHost(QStringLiteral("http://tools.example.com"));
 }
@@ -74,6 +76,7 @@ void TestLocalServer::cleanup()
 {
     // The next start must not meet this one's process.
     stopLocalServer();
+    setLocalServerFolder(QString());
     qunsetenv("FAKE_PROGRAM_LOG");
     m_home.reset();
 }
@@ -117,6 +120,17 @@ void TestLocalServer::absentProgramChangesNothing()
 {
     startLocalServer();
     QCOMPARE(HVConfiger::instance()->getToolsHost(), QStringLiteral("http://tools.example.com"));
+    QVERIFY(!localServiceStarted());
+    QVERIFY(runs().isEmpty());
+}
+
+void TestLocalServer::programIsLookedForBesideTheProgram()
+{
+    // The writable data folder (QUORVEL_HOME) holds a copy that must not be run.
+    QVERIFY(installProgram());
+    setLocalServerFolder(QString());
+    QCOMPARE(localServerProgramPath(), QCoreApplication::applicationDirPath() + QStringLiteral("/jzt-server"));
+    startLocalServer();
     QVERIFY(!localServiceStarted());
     QVERIFY(runs().isEmpty());
 }
