@@ -308,9 +308,13 @@ void CChatListBase::updateUnread()
     int count = 0;
     if (session.getSessionKind() == ChatSessionPush && session.getSubType() == kBusinessGroupCategory)
         count = unreadBusinessGroupNotices();
+    const bool changed = stored->getInc() != static_cast<unsigned int>(count);
     stored->setInc(static_cast<unsigned int>(count));
     if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
         store->SaveSession(stored);
+    // The badge goes at once, not with the row's next change.
+    if (changed)
+        m_currentItem->update();
 }
 
 bool CChatListBase::canClose(CHVListItem* item)

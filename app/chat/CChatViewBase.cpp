@@ -726,9 +726,14 @@ void CChatViewBase::onCloseSelectItem()
 
 bool CChatViewBase::pickForwardTargets(QList<SelectTarget>& targets)
 {
-    Q_UNUSED(targets)
-    // TODO(forwarding): the target picker once it lands.
-    return false;
+    // The same member chooser as a single message's forward.
+    HVSession* own = ChatSession::getSession(m_sessionId);
+    bool numeric = false;
+    int unionId = own ? ChatSession(own).getUnionId().toInt(&numeric) : 0;
+    if (!numeric)
+        unionId = 0;
+    targets = m_ui->graphicsViewChat->actions().chooseForwardTargets(this, unionId);
+    return !targets.isEmpty();
 }
 
 void CChatViewBase::onTransferMsg()

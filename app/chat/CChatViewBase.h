@@ -126,8 +126,8 @@ protected:
     // The file the picture and file buttons ask for; empty when none.
     virtual QString askOpenFileName(const QString& caption, const QString& filter);
     virtual QString askSaveFolder();
-    // Runs the target picker; false when it was not accepted.
-    virtual bool pickForwardTargets(QList<SelectTarget>& targets);
+    // Runs the view's forward-target chooser; false when nothing was chosen.
+    bool pickForwardTargets(QList<SelectTarget>& targets);
     // Sends copies of the selected messages to each target.
     void forwardMessages(const QStringList& messageIds, const QList<SelectTarget>& targets);
     // The screenshot tool's picture; null when cancelled.

@@ -437,6 +437,9 @@ void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
             return;
         if (chat.getIsHidden())
             unhide(row, session);
+        // The conversation on screen is read as its messages arrive.
+        if (row == currentItem() && isVisible())
+            updateUnread();
         if (row->getItemType() == ItemService && row != currentItem()) {
             if (auto* stick = dynamic_cast<CStickMsgItem*>(list()->itemWidget(row)))
                 stick->setUnread(static_cast<int>(session->getInc()));

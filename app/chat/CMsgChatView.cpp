@@ -466,7 +466,7 @@ void CMsgChatView::sendMessage(HVMessage message)
         if (IContextService* ctx = context())
             ctx->OnAddMessage(message, true);
         if (askNotice)
-            waitForServiceNotice(nullptr);
+            waitForServiceNotice(false, message);
         return;
     }
 
@@ -476,9 +476,13 @@ void CMsgChatView::sendMessage(HVMessage message)
             sendNoticeMessage(word.prompt, 1, m_sessionId);
     }
     if (askNotice) {
-        // Stored and sent together once the agent request is over, so its
-        // send time-out starts then.
-        waitForServiceNotice(std::make_unique<HVMessage>(message));
+        // Shown at once, sent once the agent request is over.
+        waitForServiceNotice(true, message);
+        return;
+    }
+    if (m_waitingNotice && m_noticeWait) {
+        // Behind the held one: the order typed is the order sent.
+        holdMessage(message);
         return;
     }
     if (IContextService* ctx = context())
@@ -487,16 +491,29 @@ void CMsgChatView::sendMessage(HVMessage message)
         im->SendIMMessage(m_sessionId, message);
 }
 
-void CMsgChatView::waitForServiceNotice(std::unique_ptr<HVMessage> held)
+struct CMsgChatView::NoticeWait
+{
+    bool done = false;
+    QList<HVMessage> held;
+};
+
+void CMsgChatView::holdMessage(const HVMessage& message)
+{
+    HVMessage copy;
+    copy = message;
+    m_noticeWait->held << copy;
+    m_ui->graphicsViewChat->holdSending(message.getID());
+    if (IContextService* ctx = context())
+        ctx->OnAddMessage(message, true);
+}
+
+void CMsgChatView::waitForServiceNotice(bool holdFirst, const HVMessage& message)
 {
     m_waitingNotice = true;
-    struct Wait
-    {
-        bool done = false;
-        std::unique_ptr<HVMessage> held;
-    };
-    auto wait = std::make_shared<Wait>();
-    wait->held = std::move(held);
+    auto wait = std::make_shared<NoticeWait>();
+    m_noticeWait = wait;
+    if (holdFirst)
+        holdMessage(message);
     const QString sessionId = m_sessionId;
     QPointer<CMsgChatView> view(this);
 
@@ -505,13 +522,17 @@ void CMsgChatView::waitForServiceNotice(std::unique_ptr<HVMessage> held)
         if (wait->done)
             return;
         wait->done = true;
-        if (view)
+        if (view) {
             view->m_waitingNotice = false;
-        if (wait->held) {
-            if (IContextService* ctx = context())
-                ctx->OnAddMessage(*wait->held, true);
+            if (view->m_noticeWait == wait)
+                view->m_noticeWait.reset();
+        }
+        for (const HVMessage& held : qAsConst(wait->held)) {
+            // Its send time-out counts from now.
+            if (view)
+                view->m_ui->graphicsViewChat->releaseSending(held.getID());
             if (IImAccountService* im = imService())
-                im->SendIMMessage(sessionId, *wait->held);
+                im->SendIMMessage(sessionId, held);
         }
         if (notice && !notice->getText().isEmpty()) {
             if (IImAccountService* im = imService())

@@ -103,9 +103,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Sends the message (when there is one) and the service notice after the
+    struct NoticeWait;
+    // Sends the held messages, in order, and the service notice after the
     // notice task, or after the wait, whether or not the view still exists.
-    void waitForServiceNotice(std::unique_ptr<HVMessage> held);
+    void waitForServiceNotice(bool holdFirst, const HVMessage& message);
+    // Stores and shows a message whose sending waits for the notice.
+    void holdMessage(const HVMessage& message);
     void dressStickButton();
     // The prompt to join a room the user dropped out of, once.
     void addJoinPrompt();
@@ -115,6 +118,7 @@ private:
     void transferToColleague();
 
     bool m_waitingNotice = false;
+    std::shared_ptr<NoticeWait> m_noticeWait;
     bool m_stuck = false;
     QMap<int, QIconMenuButton*> m_titleButtons;
     std::vector<std::unique_ptr<NoticeMessage>> m_transientNotices;

@@ -526,6 +526,12 @@ void CTKSGraphicsView::OnItemNotify(int code, CHVChatViewItem* item)
         resend(item, message);
         break;
     case 11:
+        if (heldSending.contains(messageId)) {
+            // Not sent yet: the clock starts when it goes out.
+            if (auto* talk = dynamic_cast<CHVChatViewItemTalk*>(item))
+                talk->restartSending();
+            break;
+        }
         if (message->getSendStatus() != HVMessage::Sent) {
             message->setSendStatus(HVMessage::SendFailed);
             if (context())
@@ -602,6 +608,19 @@ void CTKSGraphicsView::resend(CHVChatViewItem* item, HVMessage* message)
     else
         m_actions.sendMessage(sessionId.isEmpty() ? message->getSessionId() : sessionId, *message);
     updateMessageItem(message);
+}
+
+void CTKSGraphicsView::holdSending(const QString& messageId)
+{
+    heldSending.insert(messageId);
+}
+
+void CTKSGraphicsView::releaseSending(const QString& messageId)
+{
+    if (!heldSending.remove(messageId))
+        return;
+    if (auto* talk = dynamic_cast<CHVChatViewItemTalk*>(items.value(messageId)))
+        talk->restartSending();
 }
 
 void CTKSGraphicsView::forward(const QString& messageId)

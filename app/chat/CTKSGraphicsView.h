@@ -4,6 +4,7 @@
 #include "ChatViewActions.h"
 
 #include <QMap>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,11 @@ public:
     bool hasMessageItem(const QString& messageId) const { return items.contains(messageId); }
     CHVChatViewItem* messageItem(const QString& messageId) const { return items.value(messageId); }
 
+    // A held message is shown while its sending waits (the service notice):
+    // its send time-out fails nothing until released, and starts anew then.
+    void holdSending(const QString& messageId);
+    void releaseSending(const QString& messageId);
+
     void setAllCanSelected(bool canSelected, bool withCards) override;
     QStringList getSelectedMsgIds() const;
 
@@ -100,6 +106,7 @@ private:
     int pageStart = 0;
     HVSession* session = nullptr;
     QMap<QString, CHVChatViewItem*> items;
+    QSet<QString> heldSending;
     MsgReadUserWnd* readStateWnd = nullptr;
     ChatViewActions m_actions;
 };

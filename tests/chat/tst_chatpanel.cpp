@@ -14,6 +14,7 @@
 #include "ChatMessage.h"
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
+#include "CRiskTip.h"
 #include "ChatTip.h"
 #include "DefaultPersistenceService.h"
 #include "DesktopTools.h"
@@ -147,6 +148,7 @@ private slots:
     void hiddenPanelIgnoresConnectionEvents();
     void connectedTipClosesItself();
     void tipBarsOwnBehaviour();
+    void riskTipWarnsAndClosesItself();
     void enterKeys_data();
     void enterKeys();
     void blankInputIsNotSent();
@@ -377,6 +379,42 @@ void TestChatPanel::tipBarsOwnBehaviour()
     tip->okButton()->click();
     QCOMPARE(ok.size(), 1);
     QVERIFY(!tip->isVisible());
+}
+
+void TestChatPanel::riskTipWarnsAndClosesItself()
+{
+    Panel panel(QStringLiteral("jzt_1_risk"));
+    panel.resize(600, 500);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(!panel.riskTip());
+
+    const QString text = QString(65, QLatin1Char('x'));
+    panel.showRiskTip(QStringLiteral("风险提示："), text, 0);
+    CRiskTip* tip = panel.riskTip();
+    QVERIFY(tip && tip->isVisible());
+    // Over the top of the chat view, as wide as it.
+    const QRect view = panel.form()->graphicsViewChat->geometry();
+    QCOMPARE(tip->pos(), view.topLeft());
+    QCOMPARE(tip->width(), view.width());
+    const QList<QLabel*> labels = tip->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 2);
+    QCOMPARE(labels.at(0)->text(), QStringLiteral("风险提示："));
+    QCOMPARE(labels.at(1)->text(), text);
+    QCOMPARE(labels.at(1)->toolTip().split(QLatin1Char('\n')).size(), 3);
+    auto* timer = tip->findChild<QTimer*>();
+    QVERIFY(timer);
+    QVERIFY(!timer->isActive());
+
+    // Armed, it closes itself; closed by hand, its clock stops.
+    panel.showRiskTip(QStringLiteral("风险提示："), QStringLiteral("短"), 50);
+    QCOMPARE(panel.riskTip(), tip);
+    QVERIFY(timer->isActive());
+    QTRY_VERIFY(!tip->isVisible());
+    panel.showRiskTip(QStringLiteral("风险提示："), QStringLiteral("短"), 60000);
+    QVERIFY(tip->isVisible());
+    tip->close();
+    QVERIFY(!timer->isActive());
 }
 
 void TestChatPanel::enterKeys_data()

@@ -107,13 +107,6 @@ public:
     {
     }
     using CChatViewBase::sendPicture;
-
-    bool pickForwardTargets(QList<SelectTarget>& picked) override
-    {
-        picked = targets;
-        return true;
-    }
-    QList<SelectTarget> targets;
 };
 
 void sendEnter(QWidget* target)
@@ -568,8 +561,25 @@ void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
     stranger.buId = QStringLiteral("9999");
     SelectTarget b = a;
     b.roomId = roomB;
-    panel.targets = { a, gone, stranger, b };
+    // The program's own chooser first: the member picker titled as the
+    // single-message forward's; cancelled, nothing goes out.
+    QString chooserTitle;
+    QTimer::singleShot(0, &panel, [&chooserTitle] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        chooserTitle = modal->windowTitle();
+        modal->close();
+    });
     panel.onTransferMsg();
+    QCOMPARE(chooserTitle, QStringLiteral("选择转发对象"));
+
+    int chooserUnion = -1;
+    view->actions().chooseForwardTargets = [&](QWidget*, int unionId) {
+        chooserUnion = unionId;
+        return QList<SelectTarget> { a, gone, stranger, b };
+    };
+    panel.onTransferMsg();
+    QCOMPARE(chooserUnion, 0);
 
     for (const QString& room : { roomA, roomB }) {
         QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 2, 15000);

@@ -83,6 +83,7 @@ private slots:
     void rowMenus_data();
     void rowMenus();
     void selectingResetsUnread();
+    void badgeCountsEachUnreadMessageOnce();
     void pinnedRowClicks();
     void messageBringsBackOrMovesRow_data();
     void messageBringsBackOrMovesRow();
@@ -332,6 +333,41 @@ void TestMsgChatList::selectingResetsUnread()
     list.OnItemClicked(list.findItemBySessionId(group->getID()));
     QCOMPARE(group->getInc(), 3u);
     QVERIFY(m_store->wasSaved(group->getID(), 3));
+}
+
+void TestMsgChatList::badgeCountsEachUnreadMessageOnce()
+{
+    HVSession* open = addSession(QStringLiteral("jzt_1_open"), 3000);
+    HVSession* other = addSession(QStringLiteral("jzt_1_other"), 2000);
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto badgeOf = [&list](HVSession* session) {
+        auto* row = dynamic_cast<ChatListItemWidget*>(list.list()->itemWidget(list.findItemBySessionId(session->getID())));
+        return row && !row->badge()->isHidden() ? row->badge()->text() : QString();
+    };
+
+    // Two messages to a conversation in the background: two on its badge,
+    // and the same message again counts for nothing.
+    for (const QString& id : { QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o2") }) {
+        addMessage(other->getID(), id, QStringLiteral("2002"));
+        sendEvent(16, other->getID(), id);
+    }
+    QCOMPARE(other->getInc(), 2u);
+    QCOMPARE(badgeOf(other), QStringLiteral("2"));
+
+    // The open conversation stays read as its messages arrive.
+    list.OnItemClicked(list.findItemBySessionId(open->getID()));
+    addMessage(open->getID(), QStringLiteral("p1"), QStringLiteral("2002"));
+    sendEvent(16, open->getID(), QStringLiteral("p1"));
+    QCOMPARE(open->getInc(), 0u);
+    QCOMPARE(badgeOf(open), QString());
+
+    // A click clears the badge at once.
+    list.OnItemClicked(list.findItemBySessionId(other->getID()));
+    QCOMPARE(other->getInc(), 0u);
+    QCOMPARE(badgeOf(other), QString());
+    QCOMPARE(list.getUnreadTotal(), 0);
 }
 
 void TestMsgChatList::pinnedRowClicks()

@@ -122,6 +122,7 @@ private slots:
     void shortcutScripts_data();
     void shortcutScripts();
     void shortcutIconsStayInTheirFolder();
+    void defaultShortcutsHaveIconsOfTheirOwn();
 
 private:
     TestHome m_home;
@@ -567,6 +568,30 @@ void TestMsgChatPage::shortcutIconsStayInTheirFolder()
     page.OnDownloadShortcutMenuIconFinished(file, 200);
     QVERIFY(page.menuButton(QStringLiteral("1011"))->iconLabel()->pixmap(Qt::ReturnByValue).isNull() == false);
     
+}
+
+void TestMsgChatPage::defaultShortcutsHaveIconsOfTheirOwn()
+{
+    // The default menu's buttons, without icons from the server.
+    const QStringList codes { "1007", "1000", "1003", "5003" };
+    AppMenuRoot root;
+    for (const QString& code : codes)
+        root.tops << menu(code, 0, QStringLiteral("t_") + code, QString(), 0, 0);
+    SessionData::setAppMenuRoot(root);
+    CMsgChatPage page;
+    const QImage fallback = QImage(QStringLiteral(":/Resources/organization_smalldefaultavater.png"));
+    QList<QImage> icons;
+    for (const QString& code : codes) {
+        QVERIFY2(page.menuButton(code), qPrintable(code));
+        const QImage icon = page.menuButton(code)->iconLabel()->pixmap(Qt::ReturnByValue).toImage();
+        QVERIFY2(!icon.isNull(), qPrintable(code));
+        QVERIFY2(icon.convertToFormat(QImage::Format_ARGB32)
+                != fallback.scaled(icon.size()).convertToFormat(QImage::Format_ARGB32),
+            qPrintable(code));
+        for (const QImage& other : qAsConst(icons))
+            QVERIFY2(icon != other, qPrintable(code));
+        icons << icon;
+    }
 }
 
 QTEST_MAIN(TestMsgChatPage)

@@ -4,6 +4,7 @@
 #include "ApiServiceBase.h"
 #include "CListItemWidgetData.h"
 #include "CMsgChatView.h"
+#include "CHVChatViewItemTalk.h"
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ChatNotices.h"
@@ -25,6 +26,7 @@
 #include "SessionData.h"
 #include "TestHome.h"
 
+#include <QRegularExpression>
 #include <QCheckBox>
 #include <QLabel>
 #include <QMutex>
@@ -575,17 +577,28 @@ void TestMsgChatView::serviceNoticeFollowsMessage()
 
     view->sendMessage(textMessage(QStringLiteral("jzt_0_ask"), QStringLiteral("hello")));
     QVERIFY(view->isWaitingServiceNotice());
-    // Nothing is stored or sent while the agent request runs...
+    // Stored and shown at once, sent only after the agent request...
     QVERIFY(m_im->sent().isEmpty());
-    QCOMPARE(ChatSession::getSortedMessages(session).size(), 0);
-    // ...but a second message goes out at once, without a notice of its own.
+    QCOMPARE(ChatSession::getSortedMessages(session).size(), 1);
+    CTKSGraphicsView* chat = view->form()->graphicsViewChat;
+    const QString heldId = ChatSession::getSortedMessages(session).first()->getID();
+    QTRY_VERIFY(chat->hasMessageItem(heldId));
+    auto* held = dynamic_cast<CHVChatViewItemTalk*>(chat->messageItem(heldId));
+    QVERIFY(held);
+    // ...and its send time-out, should it run out meanwhile, fails nothing.
+    held->on_sendedfailed();
+    QVERIFY(ChatSession::findMessage(QStringLiteral("jzt_0_ask"), heldId)->getSendStatus() != HVMessage::SendFailed);
+    // A second message waits behind it, without a notice of its own.
     view->sendMessage(textMessage(QStringLiteral("jzt_0_ask"), QStringLiteral("again")));
-    QCOMPARE(m_im->sentBodies(), QStringList { "again" });
+    QVERIFY(m_im->sent().isEmpty());
+    QCOMPARE(ChatSession::getSortedMessages(session).size(), 2);
 
     QTRY_VERIFY(!view->isWaitingServiceNotice());
-    QCOMPARE(m_im->sentBodies(), QStringList { "again" } + sent);
+    QCOMPARE(m_im->sentBodies(), (QStringList { "hello", "again" } + sent.mid(1)));
     QCOMPARE(m_server.requests(restPath("cs003")).size(), 1);
     QCOMPARE(ChatSession::getSortedMessages(session).size(), 2);
+    // The time-out counts from the send.
+    QVERIFY(held->isTimeoutTimerActive());
 }
 
 void TestMsgChatView::closingWhileWaitingLosesNothing()
@@ -961,20 +974,20 @@ void TestMsgChatView::colleagueHandOver()
 void TestMsgChatView::groupChatCreatesRoom_data()
 {
     QTest::addColumn<QString>("unionId");
-    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("success");
     QTest::newRow("no business group") << "0"
-                                       << "jzt_1_" << true;
-    QTest::newRow("business group 25") << "25"
-                                       << "jzt_3_25_" << true;
+                                       << "^jzt_1_[0-9a-z]+$" << true;
+    QTest::newRow("business group 25: the group id ends it") << "25"
+                                                               << "^jzt_3_[0-9a-z]+_25$" << true;
     QTest::newRow("server refuses") << "0"
-                                    << "jzt_1_" << false;
+                                    << "^jzt_1_[0-9a-z]+$" << false;
 }
 
 void TestMsgChatView::groupChatCreatesRoom()
 {
     QFETCH(QString, unionId);
-    QFETCH(QString, prefix);
+    QFETCH(QString, form);
     QFETCH(bool, success);
     SessionSetup setup;
     setup.organId = QStringLiteral("5");
@@ -1009,7 +1022,7 @@ void TestMsgChatView::groupChatCreatesRoom()
         if (event.first == 1001)
             opened = event.second.getID();
     }
-    QVERIFY2(opened.startsWith(prefix), qPrintable(opened));
+    QVERIFY2(QRegularExpression(form).match(opened).hasMatch(), qPrintable(opened));
     const auto requests = m_server.requests(restPath("rms001"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().map().value("param").toMap().value("roomId").toString(), opened);
