@@ -59,6 +59,8 @@ CTKSMainMenu::CTKSMainMenu(QWidget* parent)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("tksmenu"));
+    // Its owners colour the bar through a style sheet on this class.
+    setAttribute(Qt::WA_StyledBackground, true);
     resize(500, 28);
     auto* gridLayout = new QGridLayout(this);
     gridLayout->setSpacing(0);

@@ -1,6 +1,8 @@
 #include "CLineEdit.h"
 
+#include <QEvent>
 #include <QFont>
+#include <QPalette>
 
 namespace {
 
@@ -12,6 +14,24 @@ void setPixelFont(QLineEdit* edit, int size)
     QFont font(QString::fromUtf8(kFontFamily));
     font.setPixelSize(size);
     edit->setFont(font);
+}
+
+// A style sheet's text colour becomes the placeholder's too; the hint is
+// told apart from typed text by drawing it at half strength.
+void dimPlaceholder(QLineEdit* edit)
+{
+    QPalette palette = edit->palette();
+    bool changed = false;
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        QColor hint = palette.color(group, QPalette::Text);
+        hint.setAlpha(hint.alpha() / 2);
+        if (palette.color(group, QPalette::PlaceholderText) != hint) {
+            palette.setColor(group, QPalette::PlaceholderText, hint);
+            changed = true;
+        }
+    }
+    if (changed)
+        edit->setPalette(palette);
 }
 
 } // namespace
@@ -60,6 +80,15 @@ void CLineEdit::on_textPasswordChanged(const QString&)
     }
     if (font().pixelSize() != m_normalFontSize)
         setPixelFont(this, m_normalFontSize);
+}
+
+bool CLineEdit::event(QEvent* event)
+{
+    const bool handled = QLineEdit::event(event);
+    // After the style (sheet) has set the palette.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        dimPlaceholder(this);
+    return handled;
 }
 
 void CLineEdit::focusInEvent(QFocusEvent* event)

@@ -3,8 +3,9 @@
 #include <QLineEdit>
 
 // The base of the program's line edits. It hides its placeholder while it has
-// the focus and, in password mode, draws the bullets in a smaller font than the
-// placeholder.
+// the focus, shows it in the text colour at half strength (a style sheet's
+// colour would otherwise paint it like typed text) and, in password mode,
+// draws the bullets in a smaller font than the placeholder.
 class CLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public slots:
     void on_textPasswordChanged(const QString& txt);
 
 protected:
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

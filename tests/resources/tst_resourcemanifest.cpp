@@ -140,6 +140,9 @@ void TestResourceManifest::sizesFitTheirPlaces_data()
     QTest::addColumn<QSize>("size");
     // The layouts these pictures fill without scaling.
     QTest::newRow("title bar close") << ":/Resources/mine/close_nor.png" << QSize(36, 36);
+    // The empty start page's centred picture, not an arrow-sized icon.
+    QTest::newRow("start page picture") << ":/Resources/msgpage/back_jzt.png" << QSize(160, 160);
+    QTest::newRow("shortcut button icon") << ":/Resources/msgpage/shortcutmenu/1007.png" << QSize(24, 24);
     QTest::newRow("title bar minimise hover") << ":/Resources/mine/min_hover.png" << QSize(36, 36);
     QTest::newRow("title bar restore pressed") << ":/Resources/mine/restore_press.png" << QSize(36, 36);
     QTest::newRow("login minimise") << ":/Resources/login/min1.png" << QSize(36, 26);

@@ -63,6 +63,7 @@ class TestLineEdits : public QObject
 private slots:
     void placeholderHidesWhileFocused();
     void placeholderFollowsEnabledWhenAsked();
+    void placeholderIsPaintedFainterThanText();
     void passwordFontFollowsText();
     void passwordModeStaysAfterNormalEcho();
     void searchIconFollowsText();
@@ -124,6 +125,31 @@ void TestLineEdits::placeholderFollowsEnabledWhenAsked()
     field.setText("typed");
     field.setEnabled(false);
     QCOMPARE(field.placeholderText(), QStringLiteral("hint"));
+}
+
+void TestLineEdits::placeholderIsPaintedFainterThanText()
+{
+    // As the login window's fields are styled: a dark text colour.
+    CLineEdit edit;
+    edit.setStyleSheet(QStringLiteral(".CLineEdit{background:#ffffff;border:0px;color:#222222;font-size:16px;}"));
+    edit.setPlaceholderText(QStringLiteral("请输入密码"));
+    edit.resize(200, 40);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    const QColor text = edit.palette().color(QPalette::Text);
+    const QColor hint = edit.palette().color(QPalette::PlaceholderText);
+    QCOMPARE(text, QColor("#222222"));
+    QVERIFY(hint.alpha() < 255);
+    // On screen: no pixel of the hint is as dark as typed text.
+    const QImage shown = edit.grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            darkest = qMin(darkest, qGray(shown.pixel(x, y)));
+    QVERIFY2(darkest > 0x60, qPrintable(QString::number(darkest)));
+    // A later style sheet keeps the rule.
+    edit.setStyleSheet(QStringLiteral(".CLineEdit{color:#000000;}"));
+    QCOMPARE(edit.palette().color(QPalette::PlaceholderText).alpha(), 127);
 }
 
 void TestLineEdits::passwordFontFollowsText()
