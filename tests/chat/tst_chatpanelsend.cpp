@@ -561,24 +561,23 @@ void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
     stranger.buId = QStringLiteral("9999");
     SelectTarget b = a;
     b.roomId = roomB;
-    // The program's own chooser first: the member picker titled as the
-    // single-message forward's; cancelled, nothing goes out.
-    QString chooserTitle;
-    QTimer::singleShot(0, &panel, [&chooserTitle] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        chooserTitle = modal->windowTitle();
-        modal->close();
-    });
-    panel.onTransferMsg();
-    QCOMPARE(chooserTitle, QStringLiteral("选择转发对象"));
-
+    // The bar's "转发" asks the view's forward chooser, the member picker that a
+    // single message's forward opens; cancelled, nothing goes out.
     int chooserUnion = -1;
-    view->actions().chooseForwardTargets = [&](QWidget*, int unionId) {
+    int asked = 0;
+    QList<SelectTarget> chosen;
+    view->actions().chooseForwardTargets = [&](QWidget* parent, int unionId) {
+        ++asked;
         chooserUnion = unionId;
-        return QList<SelectTarget> { a, gone, stranger, b };
+        [&] { QCOMPARE(parent, static_cast<QWidget*>(&panel)); }();
+        return chosen;
     };
     panel.onTransferMsg();
+    QCOMPARE(asked, 1);
+
+    chosen = { a, gone, stranger, b };
+    panel.onTransferMsg();
+    QCOMPARE(asked, 2);
     QCOMPARE(chooserUnion, 0);
 
     for (const QString& room : { roomA, roomB }) {

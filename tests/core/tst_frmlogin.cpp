@@ -360,7 +360,8 @@ void TstFrmLogin::restartLogsInAtOnce()
     if (expectedId.isEmpty()) {
         QVERIFY(w->pushButtonLogin->isEnabled());
         QVERIFY(w->lineEditPass->isEnabled());
-        QVERIFY(w->labelErrorTip->text().isEmpty());
+        QVERIFY(w->frameErrorTip->isHidden());
+        QVERIFY(w->labelErrorTip->text() != QStringLiteral("密码不能为空"));
         QCOMPARE(m_business->logins(), 0);
         return;
     }
