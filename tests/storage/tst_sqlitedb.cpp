@@ -113,6 +113,8 @@ private slots:
     void init() { m_home = std::make_unique<TestHome>(); }
     void cleanup() { m_home.reset(); }
 
+    // First: the forked process must not inherit pool threads it would wait for at exit.
+    void exitWithAStoreStillHeldEndsCleanly();
     void createsFileAndTablesOnce();
     void columnTypesFollowTheSample();
     void addsMissingColumnsToAnOlderFile();
@@ -130,7 +132,6 @@ private slots:
     void logsNoValues();
     void concurrentWritersLoseNothing();
     void propertiesKeepFirstPosition();
-    void exitWithAStoreStillHeldEndsCleanly();
 
 private:
     std::unique_ptr<TestHome> m_home;
@@ -500,18 +501,11 @@ void TestSqliteDB::propertiesKeepFirstPosition()
 
 void TestSqliteDB::exitWithAStoreStillHeldEndsCleanly()
 {
-    // Another store already made Qt's connection registry, as in a real run.
-    {
-        TestStore early("early", {{"message", "id", messageSample()}});
-        Message m;
-        m.id = "e";
-        QVERIFY(early.save("message", m));
-    }
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
         // exit() while the store is held and its connection open: the exit
-        // routines delete it after Qt's own statics are gone.
+        // routines delete it after Qt's connection registry is gone.
         auto* store = new TestStore("held", {{"message", "id", messageSample()}});
         Message m;
         m.id = "h";
