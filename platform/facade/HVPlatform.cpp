@@ -41,8 +41,10 @@ thread_local int t_generation = 0;
 
 LoginLife& life()
 {
-    static LoginLife l;
-    return l;
+    // Never destroyed: a login task still in its REST call may reach it
+    // while the process exits.
+    static LoginLife* l = new LoginLife;
+    return *l;
 }
 
 bool loginEnded(int generation)
