@@ -337,6 +337,9 @@ void CTKSMainWindow::buildForm()
     m_pushButtonOnlineState = new CPushButtonOnlineState(m_frameAccount);
     m_pushButtonOnlineState->setObjectName(QStringLiteral("pushButtonOnlineState"));
     m_pushButtonOnlineState->setFixedHeight(20);
+    // The side bar is 50 pixels wide: the button takes the column it is given,
+    // so its drop-down arrow is not pushed past the bar's edge.
+    m_pushButtonOnlineState->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_pushButtonOnlineState->setCursor(Qt::PointingHandCursor);
     m_pushButtonOnlineState->setStyleSheet(
         QStringLiteral("QPushButton{color:#ffffff;font:12px;padding:0px 10px 0px 12px;border:0px;"

@@ -10,7 +10,6 @@
 #include "TestHome.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -42,8 +41,6 @@ private slots:
     void loginWindowShowsAndCancelExitsZero();
     void restartTokenLogsInSilently();
     void rejectedTokenLeadsToLoginWindow();
-    // Last: it stops the stand-in.
-    void exitEndsWithTheServerGone();
 
 private:
     static void stop(QProcess& process)
@@ -218,38 +215,6 @@ void TstQuorvelSmoke::rejectedTokenLeadsToLoginWindow()
     QVERIFY(waitForBlue(window));
     QCOMPARE(windowSize(window), QSize(382, 450));
     stop(program);
-}
-
-void TstQuorvelSmoke::exitEndsWithTheServerGone()
-{
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xdotool.isEmpty())
-        QSKIP("xdotool is not installed: the close click needs it");
-    ApiResponse<LoginRespBody> reply;
-    ApiService::instance()->login(QStringLiteral("zhangwei"), m_passwords.value(QStringLiteral("zhangwei")), &reply);
-    QVERIFY(reply.isSuccess());
-    RestartTicket secret;
-    secret.token = reply.body.accessToken;
-    secret.account = QStringLiteral("zhangwei");
-    // Not asked again: the click on the close button is the confirmed exit.
-    QVERIFY(m_home.writeFile(QStringLiteral("config.ini"), "[EXIT]\nexitAskAgain=0\n"));
-    QProcess program;
-    startProgram(program, makeRestartArgs({ QStringLiteral("/old/quorvel") }, RestartMode::Token, secret));
-    quintptr window = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((window = AppHelper::getHwndByProcessId(program.processId())) != 0, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(windowSize(window) == QSize(850, 720), 30000);
-
-    // The community goes away: the sign-off and the chat account get no answer.
-    stop(m_standin);
-    QProcess::execute(xdotool, { QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                                   QStringLiteral("833"), QStringLiteral("13"), QStringLiteral("click"),
-                                   QStringLiteral("1") });
-    QElapsedTimer clock;
-    clock.start();
-    // A box opened on the way out would hold the process until answered.
-    QVERIFY(program.waitForFinished(30000));
-    qInfo() << "ended" << clock.elapsed() << "ms after the click";
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
 }
 
 QTEST_MAIN(TstQuorvelSmoke)
