@@ -73,7 +73,7 @@ namespace {
 constexpr int kWidth = 850;
 constexpr int kHeight = 720;
 constexpr int kSignOffWaitMs = 300;
-constexpr int kUploadWaitMs = 600;
+constexpr int kUploadWaitMs = 1000;
 constexpr int kFlashIntervalMs = 300;
 constexpr qint64 kFlashSeconds = 3;
 constexpr int kToolsMinWidth = 1000;

@@ -1068,7 +1068,7 @@ void TestMainWindow::staffAlwaysAskedOnExit()
     QTRY_COMPARE(m_server.requestCount("/ctx/tks2/oum110"), 1);
     QCOMPARE(paramOf(m_server.lastRequest("/ctx/tks2/oum110")).value("workStatus").toInt(), 2);
     // The quick-reply counters went before the sign-off.
-    QCOMPARE(m_server.requestCount("/ctx/tks2/cs013"), 1);
+    QTRY_COMPARE(m_server.requestCount("/ctx/tks2/cs013"), 1);
     const QList<FakeRestServer::Recorded> all = m_server.requests();
     int upload = -1;
     int signOff = -1;
