@@ -95,7 +95,7 @@ public:
     {
         QStringList out;
         for (const auto& sent : this->sent())
-            out << (sent.second.getType() == 12 ? ChatMessage(sent.second).getText() : sent.second.getBody());
+            out << ChatMessage(sent.second).getText();
         return out;
     }
     QStringList created()
@@ -144,12 +144,13 @@ HVUser makeUser(const QString& id, int extId, const QString& nick, const QString
     return user;
 }
 
-HVMessage textMessage(const QString& sessionId, const QString& body)
+// As the input box makes it: a text message, shown in the chat view as a bubble.
+HVMessage textMessage(const QString& sessionId, const QString& text)
 {
-    HVMessage message;
-    message.setType(1);
+    ChatMessage message;
+    message.setType(2);
     message.setSessionId(sessionId);
-    message.setBody(body);
+    message.setText(text);
     return message;
 }
 

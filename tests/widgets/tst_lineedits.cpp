@@ -130,26 +130,37 @@ void TestLineEdits::placeholderFollowsEnabledWhenAsked()
 void TestLineEdits::placeholderIsPaintedFainterThanText()
 {
     // As the login window's fields are styled: a dark text colour.
-    CLineEdit edit;
-    edit.setStyleSheet(QStringLiteral(".CLineEdit{background:#ffffff;border:0px;color:#222222;font-size:16px;}"));
-    edit.setPlaceholderText(QStringLiteral("请输入密码"));
-    edit.resize(200, 40);
-    edit.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
-    const QColor text = edit.palette().color(QPalette::Text);
-    const QColor hint = edit.palette().color(QPalette::PlaceholderText);
+    auto* edit = new CLineEdit;
+    edit->setStyleSheet(QStringLiteral(".CLineEdit{background:#ffffff;border:0px;color:#222222;font-size:16px;}"));
+    edit->setPlaceholderText(QStringLiteral("请输入密码"));
+    edit->setFixedSize(200, 40);
+    // The placeholder shows only while another widget has the focus.
+    FocusWindow w(edit);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.other->setFocus();
+    QTRY_VERIFY(!edit->hasFocus());
+    const QColor text = edit->palette().color(QPalette::Text);
+    const QColor hint = edit->palette().color(QPalette::PlaceholderText);
     QCOMPARE(text, QColor("#222222"));
     QVERIFY(hint.alpha() < 255);
-    // On screen: no pixel of the hint is as dark as typed text.
-    const QImage shown = edit.grab().toImage();
-    int darkest = 255;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            darkest = qMin(darkest, qGray(shown.pixel(x, y)));
-    QVERIFY2(darkest > 0x60, qPrintable(QString::number(darkest)));
+    const auto darkest = [edit] {
+        const QImage shown = edit->grab().toImage();
+        int value = 255;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                value = qMin(value, qGray(shown.pixel(x, y)));
+        return value;
+    };
+    // On screen: the hint is drawn, and no pixel of it is as dark as typed text.
+    const int hintDarkest = darkest();
+    QVERIFY2(hintDarkest < 0xe0, qPrintable(QString::number(hintDarkest)));
+    QVERIFY2(hintDarkest > 0x60, qPrintable(QString::number(hintDarkest)));
+    edit->setText(QStringLiteral("请输入密码"));
+    const int textDarkest = darkest();
+    QVERIFY2(textDarkest < 0x50, qPrintable(QString::number(textDarkest)));
     // A later style sheet keeps the rule.
-    edit.setStyleSheet(QStringLiteral(".CLineEdit{color:#000000;}"));
-    QCOMPARE(edit.palette().color(QPalette::PlaceholderText).alpha(), 127);
+    edit->setStyleSheet(QStringLiteral(".CLineEdit{color:#000000;}"));
+    QCOMPARE(edit->palette().color(QPalette::PlaceholderText).alpha(), 127);
 }
 
 void TestLineEdits::passwordFontFollowsText()
