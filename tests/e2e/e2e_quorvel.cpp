@@ -139,6 +139,10 @@ private:
             say(QStringLiteral("error no login window"));
             return;
         }
+        if (!window->pushButtonLogin->isEnabled()) {
+            say(QStringLiteral("error login window takes no input"));
+            return;
+        }
         window->comboBoxAccount->setFocus();
         window->comboBoxAccount->lineEdit()->clear();
         QTest::keyClicks(window->comboBoxAccount->lineEdit(), account);
@@ -259,9 +263,14 @@ private:
 
     void watch()
     {
-        if (!m_loginShown && loginWindow()) {
-            m_loginShown = true;
-            say(QStringLiteral("login-window"));
+        // Shown, and taking input: the window keeps its fields disabled
+        // until the saved logins are loaded (after the version check).
+        if (!m_loginShown) {
+            frmlogin* login = loginWindow();
+            if (login && login->pushButtonLogin->isEnabled() && login->comboBoxAccount->isEnabled()) {
+                m_loginShown = true;
+                say(QStringLiteral("login-window"));
+            }
         }
         CTKSMainWindow* window = mainWindow();
         if (!m_mainShown && window && window->isVisible()) {
