@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "BenchPairs.h"
 #include "CHVChatView.h"
 #include "CHVChatViewItem.h"
 
@@ -198,10 +199,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPairs(argc, argv,
+        { { "BM_ChatViewOpen/1000", "BM_ListViewOpen/1000", 1.5 }, { "BM_ChatViewOpen/10000", "BM_ListViewOpen/10000", 2.0 },
+            { "BM_ChatViewScroll/1000", "BM_ListViewScroll/1000", 1.0 },
+            { "BM_ChatViewScroll/10000", "BM_ListViewScroll/10000", 1.0 } });
 }

@@ -1,5 +1,6 @@
 // Saving and reading message-shaped rows through SqliteDB against raw prepared
 // statements on the same schema and pragmas.
+#include "BenchPairs.h"
 #include "SqliteDB.h"
 
 #include <QCoreApplication>
@@ -178,8 +179,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // Statement log lines are not what is measured.
     QLoggingCategory::setFilterRules(QStringLiteral("sqlite.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPairs(argc, argv,
+        { { "BM_SqliteDB_Save/10000", "BM_Raw_Save/10000" }, { "BM_SqliteDB_ReadSession", "BM_Raw_ReadSession", 1.1 } });
 }

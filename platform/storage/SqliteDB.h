@@ -167,10 +167,10 @@ template <typename T> bool SqliteDB::executeQuery(const QString& sql, const QLis
 
 template <typename T> bool SqliteDB::innerQuery(const QString& sql, const QList<QVariant>& values, QList<T>& rows)
 {
+    // Each row is decoded in its place in the list, not copied into it.
     return run(sql, values, [&](const QVariantMap& map) {
-        T row{};
-        mapToObject(map, &row);
-        rows.append(row);
+        rows.append(T{});
+        mapToObject(map, &rows.last());
     });
 }
 
