@@ -79,6 +79,12 @@ public:
     {
     }
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_rows; }
+    void append()
+    {
+        beginInsertRows(QModelIndex(), m_rows, m_rows);
+        ++m_rows;
+        endInsertRows();
+    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role == Qt::DisplayRole)
@@ -187,12 +193,37 @@ void BM_ListViewScroll(benchmark::State& state)
     state.SetComplexityN(rows);
 }
 
+// A new message at the bottom of an open conversation, shown at once.
+void BM_ChatViewAppend(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    auto view = openChatView(rows);
+    int next = rows;
+    for (auto _ : state) {
+        view->addItem(new BenchItem(next++));
+        view->viewport()->repaint();
+    }
+}
+
+void BM_ListViewAppend(benchmark::State& state)
+{
+    const int rows = int(state.range(0));
+    auto open = openListView(rows);
+    for (auto _ : state) {
+        open.model->append();
+        open.view->scrollToBottom();
+        open.view->viewport()->repaint();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ChatViewOpen)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListViewOpen)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChatViewScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListViewScroll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChatViewAppend)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListViewAppend)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -202,5 +233,6 @@ int main(int argc, char** argv)
     return bench::runPairs(argc, argv,
         { { "BM_ChatViewOpen/1000", "BM_ListViewOpen/1000", 1.5 }, { "BM_ChatViewOpen/10000", "BM_ListViewOpen/10000", 2.0 },
             { "BM_ChatViewScroll/1000", "BM_ListViewScroll/1000", 1.0 },
-            { "BM_ChatViewScroll/10000", "BM_ListViewScroll/10000", 1.0 } });
+            { "BM_ChatViewScroll/10000", "BM_ListViewScroll/10000", 1.0 },
+            { "BM_ChatViewAppend/10000", "BM_ListViewAppend/10000" } });
 }

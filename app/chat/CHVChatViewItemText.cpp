@@ -27,15 +27,21 @@ CHVChatViewItemText::CHVChatViewItemText(HVMessage* message, IChatViewTalkItemDa
 
 QSize CHVChatViewItemText::contentSize(int maxWidth)
 {
-    m_strDisplay = m_strText;
-    m_strDisplay.replace(QLatin1Char('\t'), QLatin1Char(' '));
-    const QSize size = getTextMeasureSize(maxWidth, m_strDisplay);
-    m_strWrapped = m_strDisplay;
-    m_strDisplay.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QFont font = m_pChatView ? m_pChatView->getTextFont() : QFont();
-    m_nLineHeight = qMax(kMinLineHeight, QFontMetrics(font).height());
+    // Wrapping measures every character; every layout pass of the view asks
+    // again, mostly at the same width.
+    if (maxWidth != m_nMeasuredWidth || font != m_measuredFont) {
+        m_strDisplay = m_strText;
+        m_strDisplay.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        m_measuredSize = getTextMeasureSize(maxWidth, m_strDisplay);
+        m_strWrapped = m_strDisplay;
+        m_strDisplay.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        m_nLineHeight = qMax(kMinLineHeight, QFontMetrics(font).height());
+        m_nMeasuredWidth = maxWidth;
+        m_measuredFont = font;
+    }
     m_textRect = currentTextRect();
-    return size;
+    return m_measuredSize;
 }
 
 QRectF CHVChatViewItemText::currentTextRect() const

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CHVChatViewItemTalk.h"
+#include <QFont>
 
-class QFont;
+#include "CHVChatViewItemTalk.h"
 
 // A text message as wrapped plain text; a mouse drag selects characters.
 class CHVChatViewItemText : public CHVChatViewItemTalk
@@ -37,6 +37,10 @@ private:
     QString m_strText;
     QString m_strDisplay;
     QString m_strWrapped;
+    // The wrapped text's size for this width and font, kept across layouts.
+    QSize m_measuredSize;
+    int m_nMeasuredWidth = -1;
+    QFont m_measuredFont;
     QRectF m_textRect;
     int m_nSelStart = -1;
     int m_nSelEnd = -1;

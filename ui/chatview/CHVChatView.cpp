@@ -255,6 +255,7 @@ void CHVChatView::addItem(CHVChatViewItem* item, bool atTop)
     const bool afterMore = atTop && first && first->isMore();
     if (m_bLayoutDeferred) {
         m_pScene->addItem(item, atTop, afterMore);
+        m_bLayoutDirty = true;
         return;
     }
 
@@ -303,6 +304,7 @@ void CHVChatView::updateItems()
 {
     if (m_nViewWidth == 0)
         return;
+    m_bLayoutDirty = false;
     const QSize viewSize(m_nViewWidth, m_nContentHeight);
     int y = 0;
     const QList<QGraphicsItem*> items = m_pScene->getItems();
@@ -362,7 +364,14 @@ void CHVChatView::updateSceneRect()
 {
     const QMargins margins = viewportMargins();
     const int minimum = height() - margins.top() - margins.bottom();
-    m_pScene->setSceneRect(0, 0, m_nViewWidth, qMax(m_nContentHeight, minimum));
+    const QRectF content(0, 0, m_nViewWidth, qMax(m_nContentHeight, minimum));
+    // The view scrolls over exactly the content. The scene's own rectangle
+    // is what the item index is built over, and every change of it rebuilds
+    // the index over all items: it grows in steps, not with each message.
+    setSceneRect(content);
+    const QRectF indexed = m_pScene->sceneRect();
+    if (indexed.width() != content.width() || indexed.height() < content.height())
+        m_pScene->setSceneRect(0, 0, content.width(), qMax(content.height() * 2, qreal(kInitialSceneSide)));
 }
 
 QGraphicsItem* CHVChatView::sceneItemAt(const QPointF& scenePos) const
@@ -555,7 +564,10 @@ void CHVChatView::on_timeout()
     if (m_bLayoutDeferred) {
         // Items that arrived between the first resize and now are still unplaced.
         m_bLayoutDeferred = false;
-        updateItems();
+        // The resize placed everything present then; lay out again only for
+        // items that came later.
+        if (m_bLayoutDirty)
+            updateItems();
         useTreeIndex(m_pScene);
         scrollToBottom();
     } else if (m_bScrollMaxAfterResize) {

@@ -193,6 +193,8 @@ protected:
     int m_nViewWidth = 0;
     int m_nContentHeight = 0;
     bool m_bLayoutDeferred = true;
+    // Items arrived while the layout was deferred and are not placed yet.
+    bool m_bLayoutDirty = false;
     bool m_bScrollMaxAfterResize = true;
     QGraphicsItem* m_pContextItem = nullptr;
     bool m_bCanCollect = false;
