@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QHash>
+#include <QBrush>
+#include <QFont>
+#include <QList>
+#include <QStringList>
 
-// Base of the program's contact table models: a flat table whose row heights
-// live in the model (Qt::SizeHintRole), so that views size rows per entry.
+// Base of the program's contact table models. Each row is a list of texts (its
+// cells) with two marks and a height; subclasses map cells onto the item roles
+// their delegates read. Cell reads beyond a short row give an invalid value and
+// writes to such a cell are refused, so a caller's short row never crashes.
 class CFriendDataBaseModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -12,18 +17,51 @@ class CFriendDataBaseModel : public QAbstractTableModel
 public:
     explicit CFriendDataBaseModel(QObject* parent = nullptr);
 
-    // Resets the table to rows by columns; stored row heights are dropped.
-    void setTableSize(int rows, int columns);
-
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // SizeHintRole: QSize(0, the row's height) once a height was stored.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // SizeHintRole stores value.toInt() as the height of the index's row.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-private:
-    int m_rows = 0;
-    int m_columns = 0;
-    QHash<int, int> m_rowHeights;
+    void appendRowData(const QStringList& row);
+    void prependRowData(const QStringList& row);
+    void removeRowData(int row);
+    void clearRowDatas();
+    void setRowDatas(const QList<QStringList>& rows);
+    void refreshAll();
+
+    // The avatar picture of the row's subject: its id under UserRole+1, its
+    // kind under UserRole+18, as the subclass serves them.
+    QString getAvatarPath(const QModelIndex& index) const;
+
+    // The font of every cell and header.
+    static QFont cellFont();
+
+protected:
+    // A valid index of this model on an existing row and column.
+    bool isOwnIndex(const QModelIndex& index) const;
+    // Cell k of a row; invalid when the row holds fewer cells.
+    QVariant cell(int row, int k) const;
+    QString cellText(int row, int k) const;
+    bool hasCell(int row, int k) const;
+    // Replaces cell k of the index's row and announces the index; false when
+    // the row has no such cell.
+    bool setCell(const QModelIndex& index, int k, const QString& text);
+    // dataChanged over column 1 (the check column) of every row.
+    void announceCheckColumn();
+    // Single choice that can be undone: a checked row is cleared, otherwise
+    // it becomes the only checked row. Announces the check column.
+    void checkOnlyRow(int row);
+
+    static QVariant brushOf(const char* colorName);
+    static constexpr int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
+    static constexpr int kLeft = Qt::AlignLeft | Qt::AlignVCenter;
+
+    int m_nItemType = 7;
+    int m_nRowHeight = 50;
+    QStringList m_headers;
+    QList<QStringList> m_rows;
+    QList<bool> m_selected;
+    QList<bool> m_marked;
+    QList<int> m_heights;
 };

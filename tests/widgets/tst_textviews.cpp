@@ -1,3 +1,4 @@
+#include "CDelItemDelegate.h"
 #include "CFriendDataBaseModel.h"
 #include "CHVMessageBox.h"
 #include "CInputEdit.h"
@@ -54,6 +55,19 @@ void moveOver(QWidget* viewport, const QPoint& pos)
     QMouseEvent event(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &event);
 }
+
+// A table of columns by rows of empty cells.
+class GridModel : public CFriendDataBaseModel
+{
+public:
+    GridModel(int rows, int columns)
+    {
+        for (int column = 0; column < columns; ++column)
+            m_headers.append(QString::number(column));
+        for (int row = 0; row < rows; ++row)
+            appendRowData(QStringList());
+    }
+};
 
 } // namespace
 
@@ -290,8 +304,7 @@ void TestTextViews::sharedColumnWidths()
     QFETCH(QVector<int>, widths);
     QFETCH(QVector<int>, expected);
 
-    CFriendDataBaseModel model;
-    model.setTableSize(2, 3);
+    GridModel model(2, 3);
     CTableView view;
     view.setFrameShape(QFrame::NoFrame); // the viewport is as wide as the view
     view.setModel(&model);
@@ -309,15 +322,17 @@ void TestTextViews::sharedColumnWidths()
 
 void TestTextViews::rowHeightsLiveInTheModel()
 {
-    CFriendDataBaseModel model;
-    model.setTableSize(4, 2);
+    GridModel model(4, 2);
     CTableView view;
     view.setModel(&model);
-    QCOMPARE(view.getRowHeight(2), 0);
+    QCOMPARE(view.getRowHeight(2), 50); // a new row's height
     view.setRowHeight(2, 48);
     QCOMPARE(view.getRowHeight(2), 48);
     QCOMPARE(model.data(model.index(2, 1), Qt::SizeHintRole).toSize(), QSize(0, 48));
-    QCOMPARE(view.getRowHeight(1), 0);
+    QCOMPARE(view.getRowHeight(1), 50);
+    QCOMPARE(view.getRowHeight(4), 0); // no such row
+    view.setRowHeight(4, 60);
+    QCOMPARE(model.rowCount(), 4);
 
     QStandardItemModel other(3, 2);
     view.setModel(&other);
@@ -328,8 +343,7 @@ void TestTextViews::rowHeightsLiveInTheModel()
 
 void TestTextViews::rowSelection()
 {
-    CFriendDataBaseModel model;
-    model.setTableSize(5, 3);
+    GridModel model(5, 3);
     CTableView view;
     view.setModel(&model);
     QCOMPARE(view.getSelectedRow(), -1);
@@ -352,11 +366,14 @@ void TestTextViews::rowSelection()
 
 void TestTextViews::delegateStatesAndCursor()
 {
-    CFriendDataBaseModel model;
-    model.setTableSize(3, 2);
+    GridModel model(3, 2);
     CTableView view;
     view.setModel(&model);
-    auto* buttons = new CStyledItemDelegate(&view);
+    auto* buttons = new CDelItemDelegate(&view);
+    buttons->m_nLeftMargin = 10;
+    buttons->m_nTopMargin = 10;
+    buttons->m_nRightMargin = -10;
+    buttons->m_nBottomMargin = -10;
     auto* plain = new QStyledItemDelegate(&view);
     view.setItemDelegateForColumn(1, buttons);
     view.setItemDelegateForColumn(0, plain);
@@ -364,30 +381,41 @@ void TestTextViews::delegateStatesAndCursor()
     view.resize(300, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.viewport()->repaint(); // the delegate places its buttons as it paints
+    const QModelIndex first = model.index(0, 1);
+    const QModelIndex last = model.index(2, 1);
+    const QPoint overFirst = buttons->buttonRect(first, 0).center();
+    const QPoint overLast = buttons->buttonRect(last, 0).center();
+    QVERIFY(!overFirst.isNull());
 
-    buttons->setButtonState(0, 1, 0, true, true);
-    buttons->setButtonState(2, 1, 1, true, false);
+    // Hovered and pressed through the view, then cleared by it.
+    moveOver(view.viewport(), overFirst);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, overFirst);
+    QVERIFY(buttons->buttonState(first, 0) & QStyle::State_MouseOver);
+    QVERIFY(buttons->buttonState(first, 0) & QStyle::State_Sunken);
     view.clearDelegateStates();
-    QVERIFY(!buttons->buttonState(0, 1, 0).hover);
-    QVERIFY(!buttons->buttonState(0, 1, 0).pressed);
-    QVERIFY(!buttons->buttonState(2, 1, 1).hover);
+    QVERIFY(!(buttons->buttonState(first, 0) & QStyle::State_MouseOver));
+    QVERIFY(!(buttons->buttonState(first, 0) & QStyle::State_Sunken));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(150, view.viewport()->height() - 2));
 
-    // Over the button column the delegate's hand cursor stays.
-    buttons->setButtonState(0, 1, 0, true, false);
-    view.setCursor(Qt::PointingHandCursor);
-    moveOver(view.viewport(), QPoint(150, 10));
+    // Over the button column the delegate's hand cursor stays; the view's
+    // move clears the hover of the button the pointer left.
+    moveOver(view.viewport(), overLast);
     QCOMPARE(view.cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(!buttons->buttonState(0, 1, 0).hover);
+    moveOver(view.viewport(), QPoint(150, overFirst.y()));
+    QVERIFY(!(buttons->buttonState(last, 0) & QStyle::State_MouseOver));
+    view.setCursor(Qt::PointingHandCursor);
     // Over a plain column it goes back to the arrow.
     moveOver(view.viewport(), QPoint(50, 10));
     QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
 
     view.setCursor(Qt::PointingHandCursor);
-    buttons->setButtonState(1, 1, 0, false, true);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, overLast);
+    QVERIFY(buttons->buttonState(last, 0) & QStyle::State_Sunken);
     QFocusEvent out(QEvent::FocusOut);
     QApplication::sendEvent(&view, &out);
     QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(!buttons->buttonState(1, 1, 0).pressed);
+    QVERIFY(!(buttons->buttonState(last, 0) & QStyle::State_Sunken));
 }
 
 void TestTextViews::yellowTableCursor()

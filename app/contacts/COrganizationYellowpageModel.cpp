@@ -1,0 +1,57 @@
+#include "COrganizationYellowpageModel.h"
+
+namespace {
+
+const QStringList& labels()
+{
+    static const QStringList kLabels {
+        QStringLiteral("企业简称: "),
+        QStringLiteral("主营范围: "),
+        QStringLiteral("联系方式: "),
+        QStringLiteral("地址: "),
+        QStringLiteral("详细地址: "),
+        QStringLiteral("企业类型: "),
+        QStringLiteral("营业执照: "),
+        QStringLiteral("门店照片: "),
+        QStringLiteral("企业详情: "),
+    };
+    return kLabels;
+}
+
+} // namespace
+
+COrganizationYellowpageModel::COrganizationYellowpageModel(QObject* parent)
+    : CYellowpageModel(9, 2, parent)
+{
+}
+
+QVariant COrganizationYellowpageModel::data(const QModelIndex& index, int role) const
+{
+    if (!isOwnIndex(index))
+        return QVariant();
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (index.column() == 0)
+            return labels().value(row);
+        if (index.column() != 1)
+            return QVariant();
+        // Values show once the list holds at least two entries.
+        if (m_values.size() >= 2 && (row == 0 || row == 1 || row == 2 || row == 3 || row == 4 || row == 5))
+            return value(row);
+        return QVariant();
+    case Qt::TextAlignmentRole:
+    case Qt::ForegroundRole:
+        return labelOrValueLook(index, role, true);
+    case Qt::UserRole + 100:
+        return splitValue(1);
+    case Qt::UserRole + 103:
+        return value(8);
+    case Qt::UserRole + 104:
+        return splitValue(7);
+    case Qt::UserRole + 105:
+        return splitValue(6);
+    default:
+        return CYellowpageModel::data(index, role);
+    }
+}

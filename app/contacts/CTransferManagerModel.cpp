@@ -1,0 +1,38 @@
+#include "CTransferManagerModel.h"
+
+CTransferManagerModel::CTransferManagerModel(QObject* parent)
+    : CFriendDataBaseModel(parent)
+{
+    m_headers << QStringLiteral("内容") << QStringLiteral("操作");
+}
+
+QVariant CTransferManagerModel::data(const QModelIndex& index, int role) const
+{
+    if (!isOwnIndex(index))
+        return QVariant();
+    const int row = index.row();
+    switch (role) {
+    case Qt::UserRole + 1:
+        return cell(row, 2);
+    case Qt::UserRole + 2:
+        return cell(row, 0);
+    case Qt::UserRole + 3:
+        return cell(row, 1);
+    case Qt::UserRole + 5:
+        return QStringLiteral("#222222");
+    case Qt::UserRole + 18:
+        return m_nItemType;
+    default:
+        return CFriendDataBaseModel::data(index, role);
+    }
+}
+
+bool CTransferManagerModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!isOwnIndex(index))
+        return false;
+    if (role != Qt::UserRole + 8)
+        return CFriendDataBaseModel::setData(index, value, role);
+    checkOnlyRow(index.row());
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+class QPainter;
+
+// Pictures drawn inside table cells.
+
+// Loads a picture file: by name, else from the file's bytes. Only resources
+// and regular files of a bounded size are read, so a path that names a pipe,
+// a device or a file still growing past the bound never stalls a paint.
+QImage LoadCellImage(const QString& path);
+
+// Draws image through the program's 30-pixel avatar mask with its top-left
+// corner at topLeft; without a loaded mask, the image is scaled to 30 x 30.
+void DrawRoundedAvatar(QPainter* painter, const QPoint& topLeft, const QImage& image);
