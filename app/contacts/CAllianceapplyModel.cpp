@@ -32,11 +32,6 @@ bool CAllianceapplyModel::setData(const QModelIndex& index, const QVariant& valu
         return false;
     if (role != Qt::EditRole)
         return CFriendDataBaseModel::setData(index, value, role);
-    const int row = index.row();
-    if (!hasCell(row, 3))
-        return false;
-    m_rows[row][3] = value.toString();
-    // The review state shows in column 3 whichever cell was edited.
-    emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1), {});
-    return true;
+    // The review state, shown in column 3 whichever cell was edited.
+    return setCell(index, 3, value.toString());
 }

@@ -63,7 +63,9 @@ bool CFriendDataBaseModel::setCell(const QModelIndex& index, int k, const QStrin
     if (!isOwnIndex(index) || !hasCell(index.row(), k))
         return false;
     m_rows[index.row()][k] = text;
-    emit dataChanged(index, index, {});
+    // The whole row: a cell shows under roles every column serves, and some
+    // cells show in another column than the one edited.
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1), {});
     return true;
 }
 

@@ -44,7 +44,7 @@ protected:
     QVariant cell(int row, int k) const;
     QString cellText(int row, int k) const;
     bool hasCell(int row, int k) const;
-    // Replaces cell k of the index's row and announces the index; false when
+    // Replaces cell k of the index's row and announces the row; false when
     // the row has no such cell.
     bool setCell(const QModelIndex& index, int k, const QString& text);
     // dataChanged over column 1 (the check column) of every row.

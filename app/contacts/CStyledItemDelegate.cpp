@@ -30,7 +30,7 @@ bool pressed(const QStyleOptionButton& button)
 void fillRounded(QPainter* painter, const QRect& rect, const QColor& fill, const QColor& outline)
 {
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::Antialiasing, false); // a crisp 1-pixel outline
     painter->setPen(outline.isValid() ? QPen(outline) : QPen(Qt::NoPen));
     painter->setBrush(fill);
     painter->drawRoundedRect(rect, 2, 2, Qt::AbsoluteSize);

@@ -424,19 +424,27 @@ void TestTextViews::yellowTableCursor()
     CYellowTableView view;
     view.setMouseTracking(true);
     view.setModel(&model);
-    auto* buttons = new CStyledItemDelegate(&view);
+    auto* buttons = new CDelItemDelegate(&view);
+    buttons->m_nLeftMargin = 2;
+    buttons->m_nTopMargin = 2;
+    buttons->m_nRightMargin = -2;
+    buttons->m_nBottomMargin = -2;
     view.setItemDelegateForColumn(1, buttons);
     view.resize(300, 200);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const int buttonX = view.columnViewportPosition(1) + 5;
+    view.viewport()->repaint(); // the delegate places its buttons as it paints
+    const QPoint overButton = buttons->buttonRect(model.index(0, 1), 0).center();
     const int plainX = view.columnViewportPosition(0) + 5;
 
+    // In the button column the delegate, not the view, decides.
     view.setCursor(Qt::PointingHandCursor);
-    moveOver(view.viewport(), QPoint(buttonX, 10));
+    moveOver(view.viewport(), overButton);
     QCOMPARE(view.cursor().shape(), Qt::PointingHandCursor);
     moveOver(view.viewport(), QPoint(plainX, 10));
     QCOMPARE(view.cursor().shape(), Qt::ArrowCursor);
+    moveOver(view.viewport(), overButton);
+    QCOMPARE(view.cursor().shape(), Qt::PointingHandCursor);
 }
 
 void TestTextViews::textEditCutsAtTheCursor_data()
