@@ -1,5 +1,6 @@
 // Button delegates in table cells: where the buttons lie, how a click is
 // reported, the hand cursor, and hover and pressed looks as painted.
+#include "CAddChatMemberModel.h"
 #include "CAddItemDelegate.h"
 #include "CAddOtherItemDelegate.h"
 #include "CAddnewfriendModel.h"
@@ -8,11 +9,18 @@
 #include "CChangeOperationTxtDelegate.h"
 #include "CCheckItemDelegate.h"
 #include "CChooseFriendModel.h"
+#include "CChooseObjecterModel.h"
 #include "CDelItemDelegate.h"
 #include "CEditCarSeriesModel.h"
 #include "CFriendDataBaseModel.h"
 #include "COperationOtherDelegate.h"
+#include "CRadioTextItemDelegate.h"
 #include "CReceiveraddressModel.h"
+#include "CSetAllicnceManagerModel.h"
+#include "CSortFilterProxyModel.h"
+#include "CStaffNickDelegate.h"
+#include "CSystemInfoModel.h"
+#include "CSystemInfoRichTextDelegate.h"
 #include "CTableView.h"
 #include "CTagManagerModel.h"
 #include "CUserSimpleInfoDelegate.h"
@@ -181,6 +189,8 @@ private slots:
     void letterAndPictureAvatars();
     void carSeriesRowsGrow();
     void bottomLine();
+    void presenceSuffixOnlyWithPresence();
+    void marksBadgesAndNotices();
 
 private:
     TestHome m_home;
@@ -687,6 +697,84 @@ void TestCellDelegates::bottomLine()
     delegate->m_bBottomLine = true;
     table.viewport()->repaint();
     QCOMPARE(colorAt(table.grab(), bottom).name(), QStringLiteral("#d3dce6"));
+}
+
+// The right-most drawn (not white) pixel: how far a text reaches.
+int textEnd(const QImage& image, const QRect& rect)
+{
+    int end = -1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 200)
+                end = qMax(end, x);
+    return end;
+}
+
+void TestCellDelegates::presenceSuffixOnlyWithPresence()
+{
+    // The same name, once from a model without presence and once offline.
+    CAddChatMemberModel without;
+    without.appendRowData({ "", "张三", "u1" });
+    CChooseObjecterModel offline;
+    offline.appendRowData({ "", "张三", "0", "u1" });
+    QList<int> ends;
+    for (CFriendDataBaseModel* model :
+        { static_cast<CFriendDataBaseModel*>(&without), static_cast<CFriendDataBaseModel*>(&offline) }) {
+        View table(model, new CUserSimpleInfoDelegate, 0, { 300, 40 });
+        QVERIFY(table.ready());
+        const QRect cell = table.view.visualRect(model->index(0, 0));
+        ends.append(textEnd(table.grab(), cell.adjusted(50, 0, 0, 0)));
+    }
+    QVERIFY(ends.at(0) > 0);
+    QVERIFY2(ends.at(1) > ends.at(0) + 20, qPrintable(QStringLiteral("%1 %2").arg(ends.at(0)).arg(ends.at(1))));
+}
+
+void TestCellDelegates::marksBadgesAndNotices()
+{
+    // Checked row: the blue mark at the left of its button, vertically centred.
+    CSetAllicnceManagerModel members; // +21 boss flag from cell 3, +23 to +26 texts
+    members.appendRowData({ "", "张三", "", "1", "1", "u1" });
+    members.appendRowData({ "", "李四", "", "0", "1", "u2" });
+    members.CFriendDataBaseModel::setData(members.index(0, 0), true, Qt::UserRole + 8);
+    auto* radio = new CRadioTextItemDelegate;
+    View radios(&members, radio, 1, { 100, 200 });
+    QVERIFY(radios.ready());
+    for (int row = 0; row < 2; ++row) {
+        const QRect button = radio->buttonRect(members.index(row, 1), 0);
+        QCOMPARE(button, radios.view.visualRect(members.index(row, 1)).adjusted(7, 15, -7, -15));
+        const QPoint markCentre(button.left() + 8, button.top() + (button.height() - 16) / 2 + 8);
+        const QColor mark = colorAt(radios.grab(), markCentre + QPoint(-5, -5));
+        QCOMPARE(mark.name(), QString::fromLatin1(row == 0 ? "#20a0ff" : "#ffffff"));
+    }
+
+    // A boss row carries the orange badge right of its centred name.
+    auto* nick = new CStaffNickDelegate;
+    View nicks(&members, nick, 0, { 240, 60 });
+    QVERIFY(nicks.ready());
+    const QImage image = nicks.grab();
+    const auto orange = [&image](const QRect& rect) {
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                count += image.pixelColor(x, y).name() == QLatin1String("#ff9f1a") ? 1 : 0;
+        return count;
+    };
+    QVERIFY(orange(nicks.view.visualRect(members.index(0, 0))) > 100);
+    QCOMPARE(orange(nicks.view.visualRect(members.index(1, 0))), 0);
+
+    // Notices through the sort proxy are drawn; another model's rows are not.
+    CSystemInfoModel notices;
+    notices.appendRowData({ "12:00", "系统通知", "内容", "0", "n1" });
+    CSortFilterProxyModel proxy;
+    proxy.setSourceModel(&notices);
+    QStandardItemModel plain(1, 4);
+    for (QAbstractItemModel* model :
+        { static_cast<QAbstractItemModel*>(&proxy), static_cast<QAbstractItemModel*>(&plain) }) {
+        View table(model, new CSystemInfoRichTextDelegate, 1, { 80, 200, 60, 60 });
+        QVERIFY(table.ready());
+        const QRect cell = table.view.visualRect(model->index(0, 1));
+        QCOMPARE(textEnd(table.grab(), cell) > 0, model == &proxy);
+    }
 }
 
 QTEST_MAIN(TestCellDelegates)
