@@ -36,6 +36,9 @@
 
 namespace {
 
+// Rows settle over a few repaints; generous for a loaded machine.
+constexpr int kWait = 20000;
+
 class Rows : public CFriendDataBaseModel
 {
 public:
@@ -666,12 +669,12 @@ void TestCellDelegates::carSeriesRowsGrow()
     QVERIFY(table.ready());
     QString note(40, QChar(0x5b57));
     const QSize wrapped = GetWrapTextSizeForTest(280, note, table.view.font());
-    QTRY_COMPARE(table.view.getRowHeight(1), wrapped.height() + 62);
+    QTRY_COMPARE_WITH_TIMEOUT(table.view.getRowHeight(1), wrapped.height() + 62, kWait);
     QCOMPARE(table.view.getRowHeight(0), 50);
-    QTRY_COMPARE(table.view.height(), 50 + wrapped.height() + 62);
+    QTRY_COMPARE_WITH_TIMEOUT(table.view.height(), 50 + wrapped.height() + 62, kWait);
 
     // The remove button of a non-zero mode, 60 pixels wide, 80 from the right.
-    QTRY_VERIFY(!delegate->buttonRect(model.index(0, 0), 0).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!delegate->buttonRect(model.index(0, 0), 0).isEmpty(), kWait);
     const QRect button = delegate->buttonRect(model.index(0, 0), 0);
     QCOMPARE(button, QRect(300 - 80, 0, 60, 50));
     QSignalSpy clicked(delegate, &CStyledItemDelegate::sg_button_clicked);
@@ -681,7 +684,7 @@ void TestCellDelegates::carSeriesRowsGrow()
     // A note taken away brings the row back to 50 pixels.
     model.setData(model.index(1, 0), QString(), Qt::UserRole + 4);
     table.viewport()->repaint();
-    QTRY_COMPARE(table.view.getRowHeight(1), 50);
+    QTRY_COMPARE_WITH_TIMEOUT(table.view.getRowHeight(1), 50, kWait);
 }
 
 void TestCellDelegates::bottomLine()

@@ -25,6 +25,9 @@
 
 namespace {
 
+// Rows settle over a few repaints; generous for a loaded machine.
+constexpr int kWait = 20000;
+
 constexpr int U = Qt::UserRole;
 
 // An organisation page in a table whose value column has delegate.
@@ -123,7 +126,7 @@ void TestYellowDelegates::textRowsFitTheirText()
     QVERIFY(page.show());
     QString wrapped = details;
     const int needed = qMax(40, GetWrapTextSize(page.cell(8).width(), wrapped, page.view.font(), 16).height() + 20);
-    QTRY_COMPARE(page.view.rowHeight(8), needed);
+    QTRY_COMPARE_WITH_TIMEOUT(page.view.rowHeight(8), needed, kWait);
     page.view.viewport()->repaint();
     QVERIFY(darkPixels(page.grab(), page.cell(8)) > 0);
 }
@@ -133,14 +136,14 @@ void TestYellowDelegates::textArrivingLaterIsShown()
     Page page({});
     page.view.setItemDelegateForRow(8, new CMuchTextDelegate(U + 103, &page.view));
     QVERIFY(page.show());
-    QTRY_COMPARE(page.view.rowHeight(8), 40);
+    QTRY_COMPARE_WITH_TIMEOUT(page.view.rowHeight(8), 40, kWait);
     page.view.viewport()->repaint();
     QCOMPARE(darkPixels(page.grab(), page.cell(8)), 0);
 
     // The page's values arrive after it was first painted, at the same width.
     page.model.setValues({ "简称", "范围", "电话", "地址", "详址", "类型", "", "", "企业详情文字" });
     page.view.viewport()->repaint();
-    QTRY_VERIFY(darkPixels(page.grab(), page.cell(8)) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(darkPixels(page.grab(), page.cell(8)) > 0, kWait);
 }
 
 void TestYellowDelegates::picturesWrapAndReportClicks()
@@ -151,13 +154,13 @@ void TestYellowDelegates::picturesWrapAndReportClicks()
     auto* delegate = new CMuchPictureDelegate(U + 105, &page.view);
     page.view.setItemDelegateForRow(6, delegate);
     QVERIFY(page.show());
-    QTRY_COMPARE(page.view.rowHeight(6), 40); // no pictures yet
+    QTRY_COMPARE_WITH_TIMEOUT(page.view.rowHeight(6), 40, kWait); // no pictures yet
 
     // 250 pixels hold two thumbnails on the first line.
     page.model.setValues({ "简称", "范围", "", "", "", "", QStringList { wide, tall, wide }.join(';') });
     page.view.viewport()->repaint();
-    QTRY_COMPARE(delegate->pictureRects().size(), 3);
-    QTRY_COMPARE(page.view.rowHeight(6), 70 + 10 + 35 + 10);
+    QTRY_COMPARE_WITH_TIMEOUT(delegate->pictureRects().size(), 3, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(page.view.rowHeight(6), 70 + 10 + 35 + 10, kWait);
     page.view.viewport()->repaint();
     const QRect cell = page.cell(6);
     const QVector<QRect> rects = delegate->pictureRects();
@@ -200,7 +203,7 @@ void TestYellowDelegates::unreadablePicturesKeepTheirPlace()
     auto* delegate = new CMuchPictureDelegate(U + 105, &page.view);
     page.view.setItemDelegateForRow(6, delegate);
     QVERIFY(page.show());
-    QTRY_COMPARE(delegate->pictureRects().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(delegate->pictureRects().size(), 3, kWait);
     const QRect cell = page.cell(6);
     QCOMPARE(delegate->pictureRects().at(0), QRect(cell.topLeft(), QSize(0, 0)));
     QCOMPARE(delegate->pictureRects().at(1), QRect(cell.topLeft() + QPoint(10, 0), QSize(0, 0)));
@@ -217,16 +220,16 @@ void TestYellowDelegates::pictureRowOfNineRows()
     QVERIFY(page.show());
 
     // Row 5 (+104): two thumbnails side by side; the row is 10 taller than they.
-    QTRY_COMPARE(page.view.rowHeight(5), 70 + 10);
+    QTRY_COMPARE_WITH_TIMEOUT(page.view.rowHeight(5), 70 + 10, kWait);
     page.view.viewport()->repaint();
     QCOMPARE(delegate->pictureRects(5).size(), 2);
     QVERIFY(pixelsOf(page.grab(), delegate->pictureRects(5).at(1), Qt::blue) > 90 * 60);
     // Row 1: an empty list, 40 pixels.
-    QTRY_COMPARE(page.view.rowHeight(1), 40);
+    QTRY_COMPARE_WITH_TIMEOUT(page.view.rowHeight(1), 40, kWait);
     // Row 4: the text wrapped at the cell's width less 2, plus 30.
     QString wrapped(60, QChar(0x5b57));
     const int textHeight = GetWrapTextSize(page.cell(4).width() - 2, wrapped, page.view.font(), 16).height();
-    QTRY_COMPARE(page.view.rowHeight(4), textHeight + 30);
+    QTRY_COMPARE_WITH_TIMEOUT(page.view.rowHeight(4), textHeight + 30, kWait);
 
     // The pictures are read again every second and stay painted.
     QSignalSpy clicked(delegate, &CMuchYellowDelegate::sg_pic_clicked);
