@@ -45,6 +45,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include <sys/stat.h>
@@ -214,6 +215,15 @@ QVariantMap parseIdentityRecord(const QString& text)
     const QString json = QString::fromUtf8(bytes).replace(QLatin1Char('\''), QLatin1Char('"'));
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
     return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
+}
+
+QString takeLauncherIdentity(int& argc, char** argv, const char* appended)
+{
+    if (!appended || argc < 2 || !argv[argc - 1] || std::strcmp(argv[argc - 1], appended) != 0)
+        return QString();
+    const QString identity = QString::fromUtf8(argv[argc - 1]);
+    --argc;
+    return identity;
 }
 
 int parseVersionCode(const QString& text)

@@ -28,6 +28,12 @@ void setMainWindowHooks(MainWindowHooks hooks);
 // The values of identity string 10000: a JSON object written with apostrophes.
 // Anything that does not parse as an object gives an empty map.
 QVariantMap parseIdentityRecord(const QString& text);
+// Started through the launcher, main's last argument is the launcher's
+// identity record (`appended`, as the launcher reports it), not an argument
+// of the program: it is taken off the list and returned, so that a restart
+// does not carry it into the next launcher's list. A null string when
+// `appended` is null or is not the last argument.
+QString takeLauncherIdentity(int& argc, char** argv, const char* appended);
 // String 10001: a decimal integer, 0 for anything else.
 int parseVersionCode(const QString& text);
 
