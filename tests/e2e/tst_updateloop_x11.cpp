@@ -114,7 +114,7 @@ void TstUpdateLoopX11::loginWindowUpdaterAndRestart()
     env.insert(QStringLiteral("QUORVEL_HOME"), home.path());
     client.setProcessEnvironment(env);
     client.setWorkingDirectory(app);
-    client.start(starter, {});
+    client.start(starter, QStringList());
     QVERIFY(client.waitForStarted());
 
     // The login window asks for the version, starts the updater and closes.
