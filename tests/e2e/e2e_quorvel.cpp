@@ -7,7 +7,8 @@
 // Lines out: "login-window", "main-window", "online", "box <text>" (every
 // message box; closed unless it is the exit question the test asked for),
 // "row <session id> <badge> <title>" ... "rows-end", "open <session id>",
-// "shown <sender id> <text>" ... "shown-end", "error <text>".
+// "shown <sender id> <text>" ... "shown-end", "login-tip <text>" (the login
+// window's message, when it changes), "error <text>".
 // Lines in: "login <account> <password>", "rows", "click <session id>",
 // "service" (the customer-service row), "send <text>", "shown", "exit".
 #include "AppStartup.h"
@@ -272,6 +273,14 @@ private:
                 say(QStringLiteral("login-window"));
             }
         }
+        // What the login window tells the user, each time it changes.
+        if (frmlogin* login = loginWindow()) {
+            const QString tip = oneLine(login->labelErrorTip->text());
+            if (tip != m_loginTip) {
+                m_loginTip = tip;
+                say(QStringLiteral("login-tip ") + tip);
+            }
+        }
         CTKSMainWindow* window = mainWindow();
         if (!m_mainShown && window && window->isVisible()) {
             m_mainShown = true;
@@ -332,6 +341,7 @@ private:
     bool m_loginShown = false;
     bool m_mainShown = false;
     bool m_online = false;
+    QString m_loginTip;
     bool m_exitAsked = false;
 };
 

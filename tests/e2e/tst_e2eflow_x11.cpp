@@ -36,6 +36,8 @@
 #include "frmlogin.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -142,7 +144,18 @@ public:
 
     Child& child() { return m_child; }
     QProcess& process() { return m_child.process(); }
-    QString report() const { return m_name + QStringLiteral(":\n") + m_child.report().right(6000); }
+    // What the driver said, then the end of the program's own log.
+    QString report() const
+    {
+        QString log;
+        const QDir logs(m_home.filePath(QStringLiteral("logs")));
+        for (const QFileInfo& file : logs.entryInfoList({ QStringLiteral("*.log") }, QDir::Files)) {
+            QFile in(file.filePath());
+            if (in.open(QIODevice::ReadOnly))
+                log += QStringLiteral("--- %1 ---\n").arg(file.fileName()) + QString::fromUtf8(in.readAll().right(6000));
+        }
+        return m_name + QStringLiteral(":\n") + m_child.report().right(6000) + QLatin1Char('\n') + log;
+    }
     void command(const QString& line) { m_child.write(line); }
     bool has(const QString& line) const { return m_child.hasLine(line); }
 
