@@ -1,45 +1,104 @@
 #include "CFriendsImpl.h"
 
-#include "HVFileInfo.h"
+#include "ApiResponse.h"
+#include "ApiService.h"
+#include "BackgroundWorker.h"
 #include "HVOrganize.h"
-#include "HVOssInterface.h"
 #include "HVPlatform.h"
+#include "HVUnion.h"
 #include "HVUser.h"
+#include "HvPaths.h"
 #include "IContextService.h"
+#include "SessionData.h"
 #include "UserFiles.h"
+#include "VipInfoExtBody.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 
 namespace {
+
+constexpr auto kGroup = "business";
+constexpr auto kAvatarSuffix = "@100h_100w.png";
+constexpr auto kCarLogoSuffix = "@30h_30w.png";
+constexpr auto kBannerFile = "/rec/files/agentoperatelogo.png";
 
 // A cached file name is made from server values: no separators, no "..".
 bool isSafeFileName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
 }
 
-// Object keys of the pictures with one file per owner.
-const char* avatarKey(int kind)
+IContextService* context()
 {
-    switch (kind) {
-    case CFriendsImpl::UserAvatar:
-        return "logo/user/%1_logo";
-    case CFriendsImpl::OrganLogo:
-        return "logo/organ/%1_logo";
-    case CFriendsImpl::UnionLogo:
-        return "logo/union/%1_logo";
-    default:
-        return nullptr;
-    }
+    return HVPlatform::instance()->getContextService();
 }
 
-constexpr auto kAvatarSuffix = "@100h_100w.png";
+void setParam(ValueObject& record, const char* key, const QVariant& value)
+{
+    record.setExtendParam(QString::fromLatin1(key), value, QString::fromLatin1(kGroup));
+}
+
+QString organAbbreviation(HVOrganize* organ)
+{
+    return organ->getExtendParam(QStringLiteral("organAbbreviation"), QString::fromLatin1(kGroup)).toString();
+}
+
+// Keys of uploads handed out in the current second: a second upload in the
+// same second must not overwrite the first one's object.
+QString uniqueKey(const std::function<QString()>& make)
+{
+    static qint64 second = 0;
+    static QSet<QString> issued;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        issued.clear();
+    }
+    QString key = make();
+    while (issued.contains(key))
+        key = make();
+    issued.insert(key);
+    return key;
+}
+
+// Hands the reply to the cache, or deletes it when the cache is gone.
+template <typename Reply> void startRequest(CFriendsImpl* owner, std::function<void(Reply*)> work,
+    void (CFriendsImpl::*slot)(void*))
+{
+    BackgroundWorker::instance()->start(
+        [work = std::move(work)]() -> void* {
+            auto* reply = new Reply;
+            work(reply);
+            return reply;
+        },
+        owner, slot);
+}
 
 } // namespace
 
 CFriendsImpl* CFriendsImpl::instance()
 {
-    static CFriendsImpl friends;
-    return &friends;
+    static CFriendsImpl* friends = new CFriendsImpl;
+    return friends;
+}
+
+CFriendsImpl::CFriendsImpl()
+    : m_sink([](const HVFileInfo& info, TaskType type, TaskPrior prior) {
+        HVOssInterface::GetInstance()->AddTask(info, type, prior);
+    })
+{
+    HVOssInterface::GetInstance()->RegisterEvent(
+        this, "1OnDownloadedImage(const HVFileInfo&, uint)", RegDownloadFinished);
+}
+
+void CFriendsImpl::setTaskSink(TaskSink sink)
+{
+    m_sink = std::move(sink);
 }
 
 QString CFriendsImpl::getLocalImagePath(int kind, const QString& id, const QString& remotePath)
@@ -91,29 +150,191 @@ QString CFriendsImpl::getLocalImagePath(int kind, const QString& id, const QStri
 
 QString CFriendsImpl::getRemoteImageKey(int kind, const QString& id)
 {
-    const char* key = avatarKey(kind);
-    return key ? QString::fromLatin1(key).arg(id) : QString();
+    switch (kind) {
+    case UserAvatar:
+        return QStringLiteral("logo/user/%1_logo").arg(id);
+    case OrganLogo:
+        return QStringLiteral("logo/organ/%1_logo").arg(id);
+    case UnionLogo:
+        return QStringLiteral("logo/union/%1_logo").arg(id);
+    case CarLogo:
+        return QStringLiteral("logo/carlogo/%1.png").arg(id);
+    case OrganPicture:
+    case BusinessPicture:
+    case MessagePicture:
+        return uniqueKey([this, &id] {
+            return QStringLiteral("organ/%1_%2_%3")
+                .arg(id)
+                .arg(QDateTime::currentSecsSinceEpoch())
+                .arg(makeRandomDigits(4));
+        });
+    default:
+        return QString();
+    }
+}
+
+QString CFriendsImpl::makeRandomDigits(int count)
+{
+    QString digits;
+    for (int i = 0; i < count; ++i)
+        digits += QChar(QLatin1Char('0' + QRandomGenerator::system()->bounded(10)));
+    return digits;
 }
 
 QString CFriendsImpl::getImagePath(int kind, const QString& id, const QString& remotePath)
 {
     const QString local = getLocalImagePath(kind, id, remotePath);
-    // Only pictures with a file of their own are fetched, never over a folder.
-    if (!avatarKey(kind) || local.isEmpty() || local.endsWith(QLatin1Char('/')))
+    // Never a download over a folder or without a file of its own.
+    if (local.isEmpty() || local.endsWith(QLatin1Char('/')))
         return local;
+    const bool kept = kind == OrganPicture || kind == CarLogo;
+    if (kept && QFileInfo::exists(local))
+        return local;
+    QString key = remotePath;
+    if (key.isEmpty()) {
+        // Pictures of kinds 2, 4 and 5 are found by their key alone.
+        if (kind != UserAvatar && kind != OrganLogo && kind != UnionLogo && kind != CarLogo)
+            return local;
+        key = getRemoteImageKey(kind, id);
+    }
+    QString suffix;
+    if (kind == UserAvatar || kind == OrganLogo || kind == UnionLogo)
+        suffix = QString::fromLatin1(kAvatarSuffix);
+    else if (kind == CarLogo)
+        suffix = QString::fromLatin1(kCarLogoSuffix);
+    queueDownload(local, key + suffix, true);
+    return local;
+}
+
+QString CFriendsImpl::downloadOperateLogo()
+{
+    const QString local = HvPaths::baseDir() + QString::fromLatin1(kBannerFile);
+    queueDownload(local,
+        HVOssInterface::GetInstance()->getBaseImgUrlHeader() + QStringLiteral("/pze/banner/chat_guide_banner_pic.png"),
+        false);
+    return local;
+}
+
+void CFriendsImpl::queueDownload(const QString& local, const QString& url, bool override)
+{
     HVFileInfo info;
     info.setFile(local);
-    info.url = (remotePath.isEmpty() ? getRemoteImageKey(kind, id) : remotePath) + QString::fromLatin1(kAvatarSuffix);
-    info.override = true;
-    HVOssInterface::GetInstance()->AddTask(info, TaskDownload, TaskPriorNormal);
-    return local;
+    info.url = url;
+    info.override = override;
+    if (m_sink)
+        m_sink(info, TaskDownload, TaskPriorNormal);
+}
+
+void CFriendsImpl::OnDownloadedImage(const HVFileInfo& file, uint ret)
+{
+    const QString path = file.local_path;
+    if (path.endsWith(QString::fromLatin1(kBannerFile))) {
+        emit sgOperateLogoDownloaded();
+        return;
+    }
+    if (ret == 200) {
+        int kind = -1;
+        const auto inFolder = [&path](const char* folder) {
+            const QString dir = getUserFileDir(QString::fromLatin1(folder));
+            return !dir.isEmpty() && path.startsWith(dir);
+        };
+        if (inFolder("Organize")) {
+            kind = OrganPicture;
+        } else if (inFolder("Bussiness")) {
+            kind = BusinessPicture;
+        } else if (inFolder("CarLogo")) {
+            kind = CarLogo;
+        } else if (inFolder("avatar")) {
+            // Only the user's own avatar is announced: its exact file, not any
+            // name that happens to hold the id's digits.
+            const QString own = getLocalImagePath(UserAvatar, QString::number(SessionData::getUserInfo().id), QString());
+            if (!own.isEmpty() && path == own)
+                kind = UserAvatar;
+        }
+        if (kind >= 0)
+            emit sgImageDownloaded(kind, path);
+    }
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.exists() && info.isFile() && info.size() == 0)
+        QFile::remove(path);
+}
+
+void CFriendsImpl::setOrganAvatar(HVOrganize& record, const QString& id, const QString& logoPath)
+{
+    if (!logoPath.isEmpty())
+        setParam(record, "organizeAvatar", getImagePath(OrganLogo, id, logoPath));
+}
+
+void CFriendsImpl::addOrganizeFull(const OrganFullInfoBody& body)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    const OrganInfo& organ = body.organ;
+    const QString id = QString::number(organ.id);
+    HVOrganize record;
+    record.setName(organ.organName);
+    record.setID(id);
+    setParam(record, "organAbbreviation", organ.organAbbr);
+    setParam(record, "organizePhone", organ.telephone);
+    setParam(record, "organType", organ.organTypes);
+    setParam(record, "organCertificate", organ.isCertified);
+    setParam(record, "isOrganFriend", body.isOrganFriends);
+    setOrganAvatar(record, id, organ.logoPath);
+    for (const OrganPhotoInfo& photo : organ.organPhotoList)
+        getImagePath(OrganPicture, QString::number(photo.organID), photo.path);
+    for (const OrganVehicleInfo& vehicle : organ.organVehicleList)
+        getImagePath(CarLogo, vehicle.makeID, getRemoteImageKey(CarLogo, vehicle.makeID));
+    store->OnAddOrg(record);
+    setOrganVipInfo(organ.id, body.mbInfoExt);
+}
+
+void CFriendsImpl::addOrganize(const OrganInfo& organ)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    const QString id = QString::number(organ.id);
+    HVOrganize record;
+    record.setName(organ.organName);
+    record.setID(id);
+    setParam(record, "organAbbreviation", organ.organAbbr);
+    setParam(record, "organizePhone", organ.telephone);
+    setParam(record, "organType", organ.organTypes);
+    setParam(record, "organCertificate", organ.isCertified);
+    setOrganAvatar(record, id, organ.logoPath);
+    store->OnAddOrg(record);
+}
+
+void CFriendsImpl::addUser(const UserInfo& user)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    HVUser record;
+    record.setID(user.buID);
+    record.setName(user.nickName);
+    record.setNick(user.nickName);
+    record.setPhone(user.bindPhone);
+    record.setIsBoss(user.isMain != 0);
+    record.setStaffName(user.staffName);
+    record.setStatus(user.workStatus != 0);
+    record.setExtID(user.id);
+    const QString organId = QString::number(user.organID);
+    if (HVOrganize* organ = store->GetOrg(organId)) {
+        record.setOrgName(organ->getName());
+        record.setOrgsName(organAbbreviation(organ));
+    }
+    record.setOrgId(organId);
+    record.setAvatar(getImagePath(UserAvatar, QString::number(user.id), user.avatar));
+    store->OnAddUser(record);
 }
 
 void CFriendsImpl::addEmployees(const QString& organId, const QString& organName, const QString& organAbbreviation,
     const QList<EmployeeExt>& employees)
 {
-    IContextService* context = HVPlatform::instance()->getContextService();
-    if (!context)
+    IContextService* store = context();
+    if (!store)
         return;
     for (const EmployeeExt& employee : employees) {
         HVUser user;
@@ -130,50 +351,242 @@ void CFriendsImpl::addEmployees(const QString& organId, const QString& organName
         user.setOrgName(organName);
         user.setOrgsName(organAbbreviation);
         user.setAvatar(getImagePath(UserAvatar, QString::number(employee.userId), QString()));
-        context->OnAddUser(user);
+        store->OnAddUser(user);
     }
 }
 
-void CFriendsImpl::addOrganize(const OrganInfo& organ)
+void CFriendsImpl::addOrganEmployees(const QString& organId, const QString& organName,
+    const QString& organAbbreviation, const QList<OrganEmployeeInfo>& records)
 {
-    IContextService* context = HVPlatform::instance()->getContextService();
-    if (!context)
+    IContextService* store = context();
+    if (!store)
         return;
-    const QString id = QString::number(organ.id);
-    const QString group = QStringLiteral("business");
+    for (const OrganEmployeeInfo& employee : records) {
+        HVUser user;
+        user.setID(employee.buID);
+        user.setName(employee.nickName);
+        user.setNick(employee.nickName);
+        user.setPhone(employee.bindPhone);
+        user.setIsBoss(employee.isMain != 0);
+        user.setExtID(employee.userID);
+        user.setStaffName(employee.staffName);
+        user.setStatus(employee.workStatus != 0);
+        user.setOrgId(organId);
+        user.setOrgName(organName);
+        user.setOrgsName(organAbbreviation);
+        user.setAvatar(getImagePath(UserAvatar, QString::number(employee.userID), QString()));
+        store->OnAddUser(user);
+    }
+}
+
+void CFriendsImpl::addSimpleOrgans(const QList<SimpleOrgan>& organs)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    for (const SimpleOrgan& organ : organs) {
+        const QString id = QString::number(organ.id);
+        HVOrganize record;
+        record.setID(id);
+        record.setName(organ.organName);
+        setParam(record, "organAbbreviation", organ.organAbbr);
+        setParam(record, "organizeAvatar", getImagePath(OrganLogo, id, QString()));
+        store->OnAddOrg(record);
+    }
+}
+
+void CFriendsImpl::addFriendOrganize(const OrganFriendInfo& friendOrgan)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    const QString id = QString::number(friendOrgan.organID);
     HVOrganize record;
-    record.setName(organ.organName);
+    record.setName(friendOrgan.organName);
     record.setID(id);
-    record.setExtendParam(QStringLiteral("organAbbreviation"), organ.organAbbr, group);
-    record.setExtendParam(QStringLiteral("organizePhone"), organ.telephone, group);
-    record.setExtendParam(QStringLiteral("organType"), organ.organTypes, group);
-    record.setExtendParam(QStringLiteral("organCertificate"), organ.isCertified, group);
-    if (!organ.logoPath.isEmpty())
-        record.setExtendParam(QStringLiteral("organizeAvatar"), getImagePath(OrganLogo, id, organ.logoPath), group);
-    context->OnAddOrg(record);
+    setParam(record, "organizePhone", friendOrgan.phone);
+    setParam(record, "organType", friendOrgan.organTypes);
+    setParam(record, "organCertificate", friendOrgan.isCertified);
+    setOrganAvatar(record, id, friendOrgan.logoPath);
+    store->OnAddOrg(record);
 }
 
-void CFriendsImpl::addUser(const UserInfo& user)
+void CFriendsImpl::addFriendOrganizes(const QList<OrganFriendInfo>& records)
 {
-    IContextService* context = HVPlatform::instance()->getContextService();
-    if (!context)
+    IContextService* store = context();
+    if (!store)
         return;
-    HVUser record;
-    record.setID(user.buID);
-    record.setName(user.nickName);
-    record.setNick(user.nickName);
-    record.setPhone(user.bindPhone);
-    record.setIsBoss(user.isMain != 0);
-    record.setStaffName(user.staffName);
-    record.setStatus(user.workStatus != 0);
-    record.setExtID(user.id);
-    const QString organId = QString::number(user.organID);
-    if (HVOrganize* organ = context->GetOrg(organId)) {
-        record.setOrgName(organ->getName());
-        record.setOrgsName(
-            organ->getExtendParam(QStringLiteral("organAbbreviation"), QStringLiteral("business")).toString());
+    for (const OrganFriendInfo& friendOrgan : records) {
+        const QString id = QString::number(friendOrgan.organID);
+        HVOrganize record;
+        record.setID(id);
+        record.setName(friendOrgan.organName);
+        setParam(record, "friendStatus", friendOrgan.status);
+        setParam(record, "isOrganFriend", friendOrgan.isCertified);
+        setParam(record, "organType", friendOrgan.organTypes);
+        setOrganAvatar(record, id, friendOrgan.logoPath);
+        store->OnAddOrg(record);
     }
-    record.setOrgId(organId);
-    record.setAvatar(getImagePath(UserAvatar, QString::number(user.id), user.avatar));
-    context->OnAddUser(record);
+}
+
+void CFriendsImpl::addOrganizeDetails(const OrganDetails& details)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    HVOrganize record;
+    record.setName(details.organName);
+    record.setID(QString::number(details.organID));
+    store->OnAddOrg(record);
+}
+
+void CFriendsImpl::addFriends(const QList<FriendInfo>& friends)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    for (const FriendInfo& entry : friends) {
+        const QString id = QString::number(entry.id);
+        if (entry.type == 1 || entry.type == 4) {
+            HVOrganize record;
+            record.setID(id);
+            record.setName(entry.name);
+            setParam(record, "organAbbreviation", entry.organAbbr);
+            setParam(record, "friendInitials", entry.py);
+            setParam(record, "friendType", entry.type);
+            setParam(record, "organizeShare", entry.isShare);
+            setParam(record, "organShareID", entry.shareOrganID);
+            setParam(record, "organShareName", entry.shareOrganName);
+            setParam(record, "organType", entry.organTypes);
+            setParam(record, "organStrictSelection", entry.strictSelection);
+            setOrganAvatar(record, id, entry.logoPath);
+            store->OnAddOrg(record);
+        } else if (entry.type == 2 || entry.type == 3) {
+            HVUnion record;
+            record.setID(id);
+            record.setName(entry.name);
+            setParam(record, "friendInitials", entry.py);
+            setParam(record, "friendType", entry.type);
+            setParam(record, "certifiedStatus", entry.isCertified);
+            if (!entry.logoPath.isEmpty())
+                setParam(record, "unionAvatar", getImagePath(UnionLogo, id, entry.logoPath));
+            store->OnAddUnion(record);
+        }
+    }
+}
+
+void CFriendsImpl::addFriendRequests(const QList<FriendRequest>& requests)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    for (const FriendRequest& request : requests) {
+        const QString id = QString::number(request.objectID);
+        const QString applied = QDateTime::fromSecsSinceEpoch(request.createTime).toString(
+            QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        bool numeric = false;
+        const int type = request.type.toInt(&numeric);
+        if (numeric && type == 1) {
+            HVOrganize record;
+            record.setID(id);
+            record.setName(request.objectName);
+            setParam(record, "friendApplyTime", applied);
+            setParam(record, "friendStatus", request.status);
+            setOrganAvatar(record, id, request.logoPath);
+            store->OnAddOrg(record);
+        } else if (numeric && type == 2) {
+            HVUnion record;
+            record.setID(id);
+            record.setName(request.objectName);
+            setParam(record, "friendApplyTime", applied);
+            setParam(record, "friendStatus", request.status);
+            if (!request.logoPath.isEmpty())
+                setParam(record, "unionAvatar", getImagePath(UnionLogo, id, request.logoPath));
+            store->OnAddUnion(record);
+        }
+    }
+}
+
+void CFriendsImpl::addBusinessGroups(const QList<BusinessGroupInfo>& groups)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    for (const BusinessGroupInfo& group : groups) {
+        HVUnion record;
+        record.setID(QString::number(group.id));
+        record.setName(group.grpName);
+        setParam(record, "unionType", group.type);
+        setParam(record, "unionOrganID", group.organId);
+        setParam(record, "unionCode", group.grpCode);
+        setParam(record, "unionAuditStatus", group.status);
+        store->OnAddUnion(record);
+    }
+}
+
+void CFriendsImpl::addBusinessGroupsFull(const QList<BusinessGroupInfo>& groups)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    for (const BusinessGroupInfo& group : groups) {
+        const QString id = QString::number(group.id);
+        HVUnion record;
+        record.setID(id);
+        record.setName(group.grpName);
+        setParam(record, "unionAbbreviation", group.grpAbbr);
+        setParam(record, "unionAuditStatus", group.resultType);
+        setParam(record, "unionType", group.type);
+        setParam(record, "unionOrganID", group.organId);
+        setParam(record, "unionCode", group.grpCode);
+        if (!group.logo.isEmpty())
+            setParam(record, "unionAvatar", getImagePath(UnionLogo, id, group.logo));
+        store->OnAddUnion(record);
+    }
+}
+
+void CFriendsImpl::setOrganVipInfo(int organId, const VipInfoExt& info)
+{
+    IContextService* store = context();
+    HVOrganize* organ = store ? store->GetOrg(QString::number(organId)) : nullptr;
+    if (!organ)
+        return;
+    setParam(*organ, "organVipGrade", info.grade);
+    setParam(*organ, "organVipName", info.organName);
+    setParam(*organ, "organVipEnding", info.expireTime);
+    setParam(*organ, "organVipAutoFree", info.autoRenew);
+    setParam(*organ, "organVipStatis", info.status);
+}
+
+void CFriendsImpl::requestOrganInfo(int organId)
+{
+    startRequest<ApiResponse<OrganFullInfoBody>>(
+        this, [organId](auto* reply) { ApiService::instance()->getOrganInfo(organId, reply); },
+        &CFriendsImpl::on_apiGetOrganInfo_finished);
+}
+
+void CFriendsImpl::requestVipInfo()
+{
+    startRequest<ApiResponse<VipInfoExtBody>>(
+        this, [](auto* reply) { ApiService::instance()->getVipInfo(reply); }, &CFriendsImpl::on_apiGetVipInfo_finished);
+}
+
+void CFriendsImpl::on_apiGetOrganInfo_finished(void* response)
+{
+    std::unique_ptr<ApiResponse<OrganFullInfoBody>> reply(static_cast<ApiResponse<OrganFullInfoBody>*>(response));
+    if (!reply || !reply->isSuccess())
+        return;
+    const OrganFullInfoBody body = reply->body;
+    addOrganizeFull(body);
+    if (body.organ.id == SessionData::getUserInfo().organID)
+        SessionData::setOrganInfo(body.organ);
+}
+
+void CFriendsImpl::on_apiGetVipInfo_finished(void* response)
+{
+    std::unique_ptr<ApiResponse<VipInfoExtBody>> reply(static_cast<ApiResponse<VipInfoExtBody>*>(response));
+    if (!reply || !reply->isSuccess())
+        return;
+    setOrganVipInfo(SessionData::getUserInfo().organID, reply->body.mbInfoExt);
+    SessionData::setVipInfo(reply->body.mbInfoExt);
 }

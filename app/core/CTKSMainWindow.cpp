@@ -443,6 +443,7 @@ void CTKSMainWindow::initWindow()
     connect(ApiService::instance(), &ApiService::setReturnMessage, this, &CTKSMainWindow::onAppRemoteLogin);
     HVOssInterface::GetInstance()->RegisterEvent(
         this, "1OnDownloadMenuIconFinished(const HVFileInfo&, uint)", RegDownloadFinished);
+    connect(CFriendsImpl::instance(), &CFriendsImpl::sgImageDownloaded, this, &CTKSMainWindow::onUpdateAvatar);
     connect(PushMessageReceiver::instance(), &PushMessageReceiver::messageReceived, this,
         &CTKSMainWindow::on_pushMessage);
 
@@ -466,6 +467,7 @@ void CTKSMainWindow::fixNormalSize()
 
 void CTKSMainWindow::initAccountData()
 {
+    CFriendsImpl::instance()->requestOrganInfo(SessionData::getUserInfo().organID);
     IContextService* context = contextService();
     HVUser* me = context ? context->GetMySelf() : nullptr;
     if (me) {
@@ -813,7 +815,8 @@ void CTKSMainWindow::on_pushMessage(PushMessage pushMsg)
     switch (busiType) {
     case 1201:
         m_frameMenus->setEnabled(true);
-        reloadVipInfo();
+        CFriendsImpl::instance()->requestOrganInfo(SessionData::getUserInfo().organID);
+        CFriendsImpl::instance()->requestVipInfo();
         m_pageMinePage->reloadPage();
         return;
     case 6001:
