@@ -6,8 +6,13 @@
 #include "CFriendsImpl.h"
 #include "HVAvatar.h"
 #include "HVConfiger.h"
+#include "DesktopTools.h"
+#include "HVOssInterface.h"
+#include "HVUiHelper.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QHeaderView>
 #include <QPointer>
 #include <QScrollArea>
@@ -162,6 +167,29 @@ CDetailsPage::CDetailsPage(QWidget* parent)
     addRow(QStringLiteral("labelScope"), QStringLiteral("主营关键字："), QStringLiteral("labelScopeVal"));
     addRow(QStringLiteral("labelAlliance"), QStringLiteral("所属联盟："), QStringLiteral("labelAllianceVal"));
     addRow(QStringLiteral("labelLicense"), QStringLiteral("营业执照："), QStringLiteral("labelLicenseImg"));
+    labelShopCaption = new QLabel(QStringLiteral("门店照片："), m_rows);
+    labelShopCaption->setObjectName(QStringLiteral("labelShopImg"));
+    labelShopCaption->setFixedWidth(150);
+    labelShopCaption->setMaximumHeight(30);
+    labelShopCaption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labelShopCaption->setStyleSheet(QString::fromLatin1(kCaptionStyle));
+    auto* shopRow = new QHBoxLayout;
+    shopRow->setObjectName(QStringLiteral("horizontalLayout_13"));
+    shopRow->addWidget(labelShopCaption);
+    for (int i = 0; i < 3; ++i) {
+        labelShopImg[i] = new QIconLabel(m_rows);
+        labelShopImg[i]->setObjectName(QStringLiteral("labelShopImg%1").arg(i + 1));
+        labelShopImg[i]->setMaximumHeight(60);
+        labelShopImg[i]->setCursor(Qt::PointingHandCursor);
+        shopRow->addWidget(labelShopImg[i]);
+        connect(labelShopImg[i], &QIconLabel::clicked, this, [this](const QString& url) {
+            const int index = photoPaths(false).indexOf(url);
+            if (index >= 0)
+                on_shoppic_clicked(index);
+        });
+    }
+    shopRow->addStretch();
+    static_cast<QVBoxLayout*>(m_rows->layout())->addLayout(shopRow);
     addRow(QStringLiteral("labelDetail"), QStringLiteral("企业详情："), QStringLiteral("labelDetailVal"))
         ->setWordWrap(true);
 
@@ -201,6 +229,9 @@ CDetailsPage::CDetailsPage(QWidget* parent)
     const bool tradesShown = HVConfiger::instance()->getSingleGroup().isEmpty();
     for (const char* name : { "labelBuyer", "buyerTableWidget", "labelSeller", "sellerTableWidget" })
         m_rows->findChild<QWidget*>(QString::fromLatin1(name))->setVisible(tradesShown);
+
+    HVOssInterface::GetInstance()->RegisterEvent(
+        this, "1OnDownloadImageFinished(const HVFileInfo&, uint)", RegDownloadFinished);
 }
 
 QLabel* CDetailsPage::addRow(const QString& captionName, const QString& caption, const QString& valueName)
@@ -263,8 +294,9 @@ void CDetailsPage::on_apiGetOrganInfo_finished(void* response)
     auto* reply = static_cast<OrganReply*>(response);
     if (reply && reply->isSuccess()) {
         organInfo = reply->body;
-        CFriendsImpl::instance()->addOrganize(organInfo.organ);
+        CFriendsImpl::instance()->addOrganizeFull(organInfo);
         showOrganInfo();
+        downloadPhotos();
     }
     delete reply;
 }
@@ -308,4 +340,76 @@ void CDetailsPage::showOrganInfo()
 
     labelNick->setText(organ.organName);
     avatar->setAvatar(2, { organId });
+}
+
+QStringList CDetailsPage::photoPaths(bool licence)
+{
+    QStringList paths;
+    for (const OrganPhotoInfo& photo : qAsConst(organInfo.organ.organPhotoList)) {
+        if ((photo.photoType == 1) != licence)
+            continue;
+        const QString local = CFriendsImpl::instance()->getLocalImagePath(CFriendsImpl::OrganPicture, organId, photo.path);
+        // A path the cache refused, or no path at all, names no picture.
+        if (!local.isEmpty() && !local.endsWith(QLatin1Char('/')))
+            paths.append(local);
+    }
+    return paths;
+}
+
+void CDetailsPage::downloadPhotos()
+{
+    downloadKeys.clear();
+    for (const OrganPhotoInfo& photo : qAsConst(organInfo.organ.organPhotoList)) {
+        downloadKeys.append(photo.path);
+        // Fetched only when missing.
+        CFriendsImpl::instance()->getImagePath(CFriendsImpl::OrganPicture, organId, photo.path);
+    }
+    showShopPhotos();
+}
+
+void CDetailsPage::showShopPhotos()
+{
+    const QStringList paths = photoPaths(false);
+    const bool shown = !paths.isEmpty();
+    labelShopCaption->setVisible(shown);
+    for (QIconLabel* label : labelShopImg)
+        label->setVisible(shown);
+    for (int i = 0; i < paths.size() && i < 3; ++i)
+        loadPhoto(labelShopImg[i], paths.at(i));
+}
+
+void CDetailsPage::loadPhoto(QIconLabel* label, const QString& path)
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.exists() || file.size() == 0)
+        return;
+    const QImage image(path);
+    const int width = image.height() >= 1 ? image.width() * 60 / image.height() : 60;
+    label->setFixedSize(width, 60);
+    if (!image.isNull())
+        label->setPixmap(QPixmap::fromImage(GetRoundedRectImage(image, width, 60, 2, 2)));
+    label->url = path;
+}
+
+void CDetailsPage::OnDownloadImageFinished(const HVFileInfo& file, uint ret)
+{
+    if (ret == 200 && downloadKeys.contains(file.url))
+        showShopPhotos();
+}
+
+void CDetailsPage::on_licensepic_clicked(int index)
+{
+    if (index >= 0 && index < photoPaths(true).size())
+        viewPhoto(index);
+}
+
+void CDetailsPage::on_shoppic_clicked(int index)
+{
+    if (index >= 0 && index < photoPaths(false).size())
+        viewPhoto(photoPaths(true).size() + index);
+}
+
+void CDetailsPage::viewPhoto(int index)
+{
+    showImageFiles(photoPaths(true) + photoPaths(false), index);
 }

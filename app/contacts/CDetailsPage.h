@@ -1,11 +1,13 @@
 #pragma once
 
 #include "CTKSDialogTemplate.h"
+#include "HVFileInfo.h"
 #include "OrganFullInfoBody.h"
 #include "WidgetStyles.h"
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 
 class HVAvatar;
 class QTableWidget;
@@ -39,11 +41,23 @@ public:
 
     const OrganFullInfoBody& organFullInfo() const { return organInfo; }
 
+    QIconLabel* shopPhotoLabel(int index) const { return labelShopImg[index]; }
+
 public slots:
     void on_apiGetOrganInfo_finished(void* response);
+    void OnDownloadImageFinished(const HVFileInfo& file, uint ret);
     void on_frameHeight(int height);
+    void on_licensepic_clicked(int index);
+    void on_shoppic_clicked(int index);
 
 private:
+    void downloadPhotos();
+    void showShopPhotos();
+    void loadPhoto(QIconLabel* label, const QString& path);
+    // Local paths of the licence photos and of the shop photos, in list order.
+    QStringList photoPaths(bool licence);
+    void viewPhoto(int index);
+
     QLabel* addRow(const QString& captionName, const QString& caption, const QString& valueName);
     void setRow(QLabel* value, bool shown, const QString& text);
     void requestOrganInfo();
@@ -56,4 +70,7 @@ private:
     QLabel* labelNick = nullptr;
     QTableWidget* buyerTableWidget = nullptr;
     QTableWidget* sellerTableWidget = nullptr;
+    QLabel* labelShopCaption = nullptr;
+    QIconLabel* labelShopImg[3] = {};
+    QStringList downloadKeys;
 };

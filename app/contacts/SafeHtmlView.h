@@ -30,7 +30,7 @@ public:
     // The whole document as written.
     static QByteArray buildDocument(const QString& divStyle, const QString& fragment);
 
-protected:
+    // Only the document itself: no picture, style sheet or other page.
     QVariant loadResource(int type, const QUrl& name) override;
 
 private:
