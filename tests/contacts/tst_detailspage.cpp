@@ -1,8 +1,14 @@
 // The organisation details dialog: the record shown from the service's reply,
-// a failed reply leaving the page as it was, and a reply arriving after the
-// dialog was closed.
+// the shop photos with their downloads and viewer, a failed reply leaving the
+// page as it was, and a reply arriving after the dialog was closed.
 #include "ApiServiceBase.h"
 #include "CDetailsPage.h"
+#include "CFriendsImpl.h"
+#include "DesktopTools.h"
+#include "HVOrganize.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "QtImageViewer.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVPlatform.h"
@@ -63,6 +69,7 @@ private slots:
     void showsTheOrganisation();
     void personalAccount_data();
     void personalAccount();
+    void shopPhotosFollowDownloads();
     void failedReplyChangesNothing();
     void closedDialogDropsALateReply();
 
@@ -165,6 +172,66 @@ void TestDetailsPage::personalAccount()
     QVERIFY(shown(page, "labelPhone"));
     if (organRows)
         QCOMPARE(label(page, "labelLicenseImg")->text(), QStringLiteral("无"));
+}
+
+void TestDetailsPage::shopPhotosFollowDownloads()
+{
+    IContextService* context = HVPlatform::instance()->getContextService();
+    context->GetMySelf()->setPhone(QStringLiteral("13800001001"));
+    QStringList queued;
+    CFriendsImpl::instance()->setTaskSink(
+        [&queued](const HVFileInfo& info, TaskType, TaskPrior) { queued << info.url; });
+    QVariantList photos { QVariantMap { { "photoType", 1 }, { "path", "organ/lic.jpg" } } };
+    for (int i = 1; i <= 5; ++i)
+        photos << QVariantMap { { "photoType", 2 }, { "path", QStringLiteral("organ/s%1.png").arg(i) } };
+    QVariantMap organ = organisation();
+    organ["id"] = 78;
+    organ["organPhotoList"] = photos;
+    // One shop photo is on disk already and is not fetched again.
+    const QString folder = m_home.filePath(QStringLiteral("rec/files/13800001001/Organize/"));
+    QVERIFY(QDir().mkpath(folder));
+    QImage picture(120, 60, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(folder + QStringLiteral("s5.png")));
+    m_server.setReply(QString::fromLatin1(kOrganInfo), ok(organ));
+    CDetailsPage page(nullptr);
+    page.setOrganId(78);
+    QTRY_VERIFY(!label(page, "labelNameVal")->text().isEmpty());
+    // The organisation entered the store with its full record.
+    QVERIFY(context->GetOrg(QStringLiteral("78")));
+    for (const char* path : { "organ/lic.jpg", "organ/s1.png", "organ/s2.png", "organ/s3.png", "organ/s4.png" })
+        QVERIFY2(queued.contains(QString::fromLatin1(path)), path);
+    QVERIFY(!queued.contains(QStringLiteral("organ/s5.png")));
+    QVERIFY(shown(page, "labelShopImg"));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!page.shopPhotoLabel(i)->pixmap() || page.shopPhotoLabel(i)->pixmap()->isNull());
+
+    // Downloads arrive: only a finished one of the page's own photos counts.
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(picture.save(folder + QStringLiteral("s%1.png").arg(i)));
+    HVFileInfo done;
+    done.url = QStringLiteral("organ/s2.png");
+    page.OnDownloadImageFinished(done, 404);
+    HVFileInfo other;
+    other.url = QStringLiteral("organ/elsewhere.png");
+    page.OnDownloadImageFinished(other, 200);
+    QVERIFY(!page.shopPhotoLabel(0)->pixmap() || page.shopPhotoLabel(0)->pixmap()->isNull());
+    page.OnDownloadImageFinished(done, 200);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(page.shopPhotoLabel(i)->pixmap() && !page.shopPhotoLabel(i)->pixmap()->isNull());
+        // 60 high, as wide as the picture's proportions say.
+        QCOMPARE(page.shopPhotoLabel(i)->size(), QSize(120, 60));
+        QCOMPARE(page.shopPhotoLabel(i)->url, folder + QStringLiteral("s%1.png").arg(i + 1));
+    }
+
+    // A click opens the viewer on the licence and the shop photos.
+    page.show();
+    QTest::mouseClick(page.shopPhotoLabel(1), Qt::LeftButton);
+    QVERIFY(imageViewer());
+    QCOMPARE(imageViewer()->imageList().size(), 6);
+    QCOMPARE(imageViewer()->currentIndex(), 2);
+    destroyImageViewer();
+    CFriendsImpl::instance()->setTaskSink({});
 }
 
 void TestDetailsPage::failedReplyChangesNothing()

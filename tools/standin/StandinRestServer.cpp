@@ -1,16 +1,21 @@
 #include "StandinRestServer.h"
 
 #include "AnnouncementBody.h"
+#include "BusiGroupAdBody.h"
 #include "BusiGroupMembersBody.h"
 #include "BusinessGroupBody.h"
 #include "BusinessGroupDetailBody.h"
+#include "CategoryBody.h"
 #include "ChatRoomDetail.h"
 #include "ConfigBody.h"
 #include "EmployeeExt.h"
 #include "FriendsBody.h"
+#include "GroupAgreementBody.h"
+#include "GroupAgreementsBody.h"
+#include "GroupAgreementStatus.h"
+#include "GroupChat.h"
 #include "GroupServiceStaffInfoListBody.h"
 #include "GrpAdBody.h"
-#include "GroupChat.h"
 #include "LatestNews.h"
 #include "LoginRespBody.h"
 #include "MsgRecordsBody.h"
@@ -25,6 +30,7 @@
 #include "SessionUserInfo.h"
 #include "SimpleOrganBody.h"
 #include "VerificationCodes.h"
+#include "VipInfoExtBody.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -46,6 +52,28 @@ struct Refusal
     QString code;
     QString message;
 };
+
+// One agreement per member role: 1 buyer, 2 seller.
+GroupAgreement agreement(int id, const QString& groupName)
+{
+    GroupAgreement item;
+    item.id = id;
+    item.type = id;
+    item.title = QStringLiteral("%1%2成员协议").arg(groupName, id == 1 ? QStringLiteral("买家") : QStringLiteral("卖家"));
+    item.content = QStringLiteral("<p>第一条 遵守群规，诚信交易。</p><p>第二条 不发布虚假商品信息。</p>");
+    return item;
+}
+
+CIndustryList categoryOf(int id, const char* name, int parent, int children)
+{
+    CIndustryList item;
+    item.id = id;
+    item.name = QString::fromUtf8(name);
+    item.parentID = parent;
+    item.childCnt = children;
+    item.level = parent == 0 ? 1 : 2;
+    return item;
+}
 
 QString newToken()
 {
@@ -124,6 +152,13 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("gis007"), { &StandinRestServer::myBusinessGroups, true } },
         { QStringLiteral("gis001"), { &StandinRestServer::businessGroupDetail, true } },
         { QStringLiteral("gis013"), { &StandinRestServer::businessGroupMembers, true } },
+        { QStringLiteral("grpagree006"), { &StandinRestServer::groupAgreements, true } },
+        { QStringLiteral("grpagree003"), { &StandinRestServer::groupAgreement, true } },
+        { QStringLiteral("grpagree007"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("gis017"), { &StandinRestServer::groupAgreementStatus, true } },
+        { QStringLiteral("grpad307"), { &StandinRestServer::groupAdDetail, true } },
+        { QStringLiteral("mbq001"), { &StandinRestServer::vipInfo, true } },
+        { QStringLiteral("gca033"), { &StandinRestServer::categories, true } },
         { QStringLiteral("standinpush"), { &StandinRestServer::pushNotice, false } },
     }
 {
@@ -1015,6 +1050,85 @@ QVariant StandinRestServer::businessGroupMembers(const Call& call)
         member.sale = 1;
         member.buy = 1;
         body.grpMembers << member;
+    }
+    return body.toMap();
+}
+
+
+void StandinRestServer::checkGroup(const Call& call) const
+{
+    if (call.param.value(QStringLiteral("grpId")).toInt() != m_seed.group.id)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("商圈不存在") };
+}
+
+QVariant StandinRestServer::groupAgreements(const Call& call)
+{
+    checkGroup(call);
+    GroupAgreementsBody body;
+    body.grpAgreements = { agreement(1, m_seed.group.name), agreement(2, m_seed.group.name) };
+    return body.toMap();
+}
+
+QVariant StandinRestServer::groupAgreement(const Call& call)
+{
+    checkGroup(call);
+    const int id = call.param.value(QStringLiteral("id")).toInt();
+    if (id != 1 && id != 2)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("协议不存在") };
+    GroupAgreementBody body;
+    body.grpAgreement = agreement(id, m_seed.group.name);
+    return body.toMap();
+}
+
+QVariant StandinRestServer::groupAgreementStatus(const Call& call)
+{
+    checkGroup(call);
+    GroupAgreementStatus status;
+    status.agreement = 0;
+    status.id = 1;
+    return status.toMap();
+}
+
+QVariant StandinRestServer::groupAdDetail(const Call& call)
+{
+    checkGroup(call);
+    BusiGroupAdBody body;
+    body.grpAd.title = QStringLiteral("%1公告").arg(m_seed.group.name);
+    body.grpAd.content = QStringLiteral("<p>本群周末照常营业，欢迎询价。</p>");
+    return body.toMap();
+}
+
+QVariant StandinRestServer::vipInfo(const Call& call)
+{
+    const StandinSeed::Organ* organ = m_seed.organById(call.user->organId);
+    VipInfoExtBody body;
+    body.mbInfoExt.organId = call.user->organId;
+    body.mbInfoExt.organName = organ ? organ->name : QString();
+    // A paid membership: nothing of the client is locked.
+    body.mbInfoExt.grade = QStringLiteral("30");
+    body.mbInfoExt.status = 1;
+    body.mbInfoExt.expireTime = QStringLiteral("2099-12-31");
+    return body.toMap();
+}
+
+QVariant StandinRestServer::categories(const Call& call)
+{
+    const int parent = call.param.value(QStringLiteral("parentID")).toInt();
+    const QList<CIndustryList> all {
+        categoryOf(1, "发动机系统", 0, 3),
+        categoryOf(2, "制动系统", 0, 2),
+        categoryOf(3, "轮胎", 0, 0),
+        categoryOf(4, "灯具", 0, 0),
+        categoryOf(11, "活塞", 1, 0),
+        categoryOf(12, "机油滤清器", 1, 0),
+        categoryOf(13, "火花塞", 1, 0),
+        categoryOf(21, "刹车片", 2, 0),
+        categoryOf(22, "刹车盘", 2, 0),
+    };
+    CategoryBody body;
+    for (const CIndustryList& item : all) {
+        if (item.parentID == parent)
+            body.industryList.append(item);
     }
     return body.toMap();
 }

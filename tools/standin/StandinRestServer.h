@@ -107,6 +107,14 @@ private:
     QVariant myBusinessGroups(const Call& call);
     QVariant businessGroupDetail(const Call& call);
     QVariant businessGroupMembers(const Call& call);
+    // The business group's agreements and announcements, membership, categories.
+    void checkGroup(const Call& call) const;
+    QVariant groupAgreements(const Call& call);
+    QVariant groupAgreement(const Call& call);
+    QVariant groupAgreementStatus(const Call& call);
+    QVariant groupAdDetail(const Call& call);
+    QVariant vipInfo(const Call& call);
+    QVariant categories(const Call& call);
     // Test hook (StandinPushHook.cpp).
     QVariant pushNotice(const Call& call);
 
