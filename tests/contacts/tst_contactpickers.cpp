@@ -119,6 +119,7 @@ private:
 void TestContactPickers::initTestCase()
 {
     HVPlatform::instance()->init(nullptr, nullptr, nullptr);
+    qRegisterMetaType<CategoryWidgetItem*>();
     QVERIFY(m_server.start());
     ApiServiceBase::RetryInterval = 0;
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));

@@ -431,6 +431,7 @@ void TestFriendsImpl::organisationRequestFillsStoreAndSession()
     QCOMPARE(SessionData::getOrganInfo().organName, QStringLiteral("自家汽配"));
 
     // A failed reply changes nothing.
+    m_server.clearRequests();
     m_server.setReply(QStringLiteral("/ctx/tks2/oum202"),
         FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "企业不存在" } }));
     CFriendsImpl::instance()->requestOrganInfo(803);
