@@ -52,10 +52,13 @@ QString SafeHtmlView::documentPath() const
 
 QVariant SafeHtmlView::loadResource(int type, const QUrl& name)
 {
+    // A null answer would make the document read local files itself: every
+    // refused resource gets one blank byte, which is no picture and no style.
+    const QVariant refused = QByteArray(" ");
     if (type != QTextDocument::HtmlResource || !m_file || name != QUrl::fromLocalFile(m_file->fileName()))
-        return QVariant();
+        return refused;
     QFile file(m_file->fileName());
     if (!file.open(QIODevice::ReadOnly))
-        return QVariant();
+        return refused;
     return file.readAll();
 }

@@ -307,12 +307,31 @@ void TestBusiGroupDlg::documentsAreInert()
     // Private to the user.
     QCOMPARE(TestHome::unixMode(view.documentPath()) & 077, 0);
     QVERIFY(view.toPlainText().contains(QStringLiteral("协议")));
-    // Nothing but the document itself is ever loaded.
-    QVERIFY(!view.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd"))).isValid());
-    QVERIFY(!view.loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("http://127.0.0.1/x"))).isValid());
     QVERIFY(!view.openLinks() && !view.openExternalLinks());
 
-    // A second document does not rewrite the first one's file.
+    // Nothing but the document itself is ever read: not a picture named by an
+    // absolute path, nor one beside the document.
+    QTemporaryDir secrets;
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QString secret = secrets.filePath(QStringLiteral("secret.png"));
+    QVERIFY(picture.save(secret));
+    QFile secretFile(secret);
+    QVERIFY(secretFile.open(QIODevice::ReadOnly));
+    const QByteArray secretBytes = secretFile.readAll();
+    QVERIFY(view.showFragment(QString(),
+        QStringLiteral("<img src=\"%1\"><img src=\"secret.png\">").arg(QUrl::fromLocalFile(secret).toString())));
+    const QUrl besideDocument
+        = QUrl::fromLocalFile(QFileInfo(view.documentPath()).absolutePath() + QStringLiteral("/secret.png"));
+    QVERIFY(QFile::copy(secret, besideDocument.toLocalFile()));
+    for (const QUrl& url : { QUrl::fromLocalFile(secret), besideDocument, QUrl(QStringLiteral("secret.png")) }) {
+        const QVariant loaded = view.document()->resource(QTextDocument::ImageResource, url);
+        QVERIFY2(loaded.toByteArray() != secretBytes, qPrintable(url.toString()));
+        QVERIFY(loaded.value<QImage>().isNull());
+    }
+    QFile::remove(besideDocument.toLocalFile());
+
+    // A new document does not rewrite the file of the one before.
     const QString first = view.documentPath();
     QVERIFY(view.showFragment(QString(), QStringLiteral("二")));
     QVERIFY(view.documentPath() != first);
