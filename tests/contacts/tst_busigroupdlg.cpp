@@ -14,6 +14,9 @@
 #include "SafeHtmlView.h"
 #include "TestHome.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>

@@ -14,6 +14,9 @@
 #include "HVPlatform.h"
 #include "TestHome.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QTableWidget>
