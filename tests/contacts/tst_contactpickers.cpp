@@ -3,6 +3,7 @@
 // keeping what the user chose.
 #include "ApiServiceBase.h"
 #include "CFriendsImpl.h"
+#include "CLineEditSearch.h"
 #include "CListItemWidget.h"
 #include "CategoryWidgetItem.h"
 #include "CreateChatRoomDlg.h"
