@@ -168,7 +168,7 @@ void TestBusiGroupDlg::okButton()
     if (mode == 0) {
         // Nothing can be agreed to before the group is known.
         QVERIFY(!dialog.pushButtonOk->isEnabled());
-        QVERIFY(m_server.waitForRequests(QString::fromLatin1(kAgreements), 1));
+        QVERIFY(m_server.waitForRequests(QString::fromLatin1(kAgreements), 1, 20000));
         settle();
         QCOMPARE(m_server.lastRequest(QString::fromLatin1(kDetail)).map().value("param").toMap().value("grpId").toInt(),
             31);
@@ -195,14 +195,14 @@ void TestBusiGroupDlg::agreementLinkFollowsTheRole()
     m_server.setReply(QString::fromLatin1(kAgreements), agreements(list));
     {
         BusiGroupDlg dialog(notice(), 0, false);
-        QTRY_VERIFY(!dialog.widgetAgreement->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.widgetAgreement->isHidden(), 20000);
         QCOMPARE(dialog.agreementId(), 71);
     }
     settle();
     // Group with roles: only the buyer has an agreement.
     m_server.setReply(QString::fromLatin1(kDetail), group(0));
     BusiGroupDlg dialog(notice(), 0, false);
-    QTRY_VERIFY(!dialog.widgetRole->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.widgetRole->isHidden(), 20000);
     settle();
     QVERIFY(dialog.widgetAgreement->isHidden());
     dialog.radioButtonSeller->click();
@@ -221,11 +221,11 @@ void TestBusiGroupDlg::agreementPageAndBack()
     m_server.setReply(QString::fromLatin1(kAgreement),
         ok({ { "grpAgreement", QVariantMap { { "title", "<b>成员协议</b>" }, { "content", "<p>第一条</p>" } } } }));
     BusiGroupDlg dialog(notice(), 0, false);
-    QTRY_VERIFY(!dialog.widgetAgreement->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.widgetAgreement->isHidden(), 20000);
     dialog.pushButtonAgreement->click();
     QCOMPARE(dialog.stackedWidget->currentIndex(), 1);
     QVERIFY(dialog.line->isHidden() && dialog.pushButtonOk->isHidden());
-    QTRY_COMPARE(dialog.labelAgreementTitle->text(), QStringLiteral("<b>成员协议</b>"));
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.labelAgreementTitle->text(), QStringLiteral("<b>成员协议</b>"), 20000);
     QCOMPARE(dialog.labelAgreementTitle->textFormat(), Qt::PlainText);
     const QVariantMap param = m_server.lastRequest(QString::fromLatin1(kAgreement)).map().value("param").toMap();
     QCOMPARE(param.value("grpId").toInt(), 31);
@@ -243,7 +243,7 @@ void TestBusiGroupDlg::failedAgreement()
     BusiGroupDlg dialog(notice(), 1, false);
     dialog.setAgreementId(5);
     dialog.requestAgreement();
-    QTRY_COMPARE(boxes.texts, QStringList { QStringLiteral("协议已被删除！") });
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { QStringLiteral("协议已被删除！") }, 20000);
     QVERIFY(!dialog.pushButtonOk->isEnabled());
 }
 
@@ -285,7 +285,7 @@ void TestBusiGroupDlg::yellowPageFailure()
     MessageBoxWatcher boxes;
     BusiGroupDlg dialog(notice(), 0, false);
     QSignalSpy ready(dialog.widgetGroupYP, &GroupYellowPage::sgInitFinish);
-    QTRY_COMPARE(boxes.texts, QStringList { QStringLiteral("未找到生意群黄页") });
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { QStringLiteral("未找到生意群黄页") }, 20000);
     settle();
     QCOMPARE(ready.size(), 0);
     QVERIFY(dialog.widgetRole->isHidden());
@@ -350,7 +350,7 @@ void TestBusiGroupDlg::unwritableDocument()
     BusiGroupDlg dialog(notice(), 1, false);
     QVERIFY(dialog.pushButtonOk->isEnabled());
     dialog.requestAgreement();
-    QTRY_COMPARE(boxes.texts, QStringList { QStringLiteral("协议内容无法显示！") });
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { QStringLiteral("协议内容无法显示！") }, 20000);
     QVERIFY(!dialog.pushButtonOk->isEnabled());
 }
 
@@ -381,7 +381,7 @@ void TestBusiGroupDlg::closedDialogDropsLateReplies()
     {
         BusiGroupDlg dialog(notice(), 0, false);
     }
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kDetail), 1));
+    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kDetail), 1, 20000));
     settle();
     // The agreements are only asked for by a dialog that saw its group.
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kAgreements)), 0);

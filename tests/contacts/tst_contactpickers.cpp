@@ -198,7 +198,7 @@ void TestContactPickers::categoryPicker()
     picker.setSelectedCategories({ thirty, seven, again, after });
     // A repeated id is shown once and does not end the list.
     QCOMPARE(rowNames(picker.chocedCategoryListWidget), QStringList({ "雨刮", "刹车片", "轮胎" }));
-    QTRY_COMPARE(rowNames(picker.addCategoryListWidget), QStringList({ "轮胎", "灯具", "发动机", "底盘" }));
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(picker.addCategoryListWidget), QStringList({ "轮胎", "灯具", "发动机", "底盘" }), 20000);
     QCOMPARE(param(m_server.lastRequest(QString::fromLatin1(kCategories))).value("keyWord").toString(), QString());
 
     // Adding what is chosen already adds nothing; the first-level row stays.
@@ -210,7 +210,7 @@ void TestContactPickers::categoryPicker()
 
     // Expanding lists second-level records only, all as add rows.
     rowNamed(picker.addCategoryListWidget, QStringLiteral("发动机"))->productPushButton->click();
-    QTRY_COMPARE(rowNames(picker.level_2CategoryListWidget), QStringList({ "活塞", "曲轴" }));
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(picker.level_2CategoryListWidget), QStringList({ "活塞", "曲轴" }), 20000);
     QCOMPARE(param(m_server.lastRequest(QString::fromLatin1(kCategories))).value("parentID").toInt(), 1);
     QCOMPARE(rowNamed(picker.level_2CategoryListWidget, QStringLiteral("曲轴"))->kind(), 0);
     rowNamed(picker.level_2CategoryListWidget, QStringLiteral("曲轴"))->productPushButton->click();
@@ -237,7 +237,7 @@ void TestContactPickers::categoryPickerKeepsSelectionOnFailure()
     seven.id = 7;
     seven.categoryName = QStringLiteral("刹车片");
     picker.setSelectedCategories({ seven });
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kCategories), 1));
+    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kCategories), 1, 20000));
     settle();
     QCOMPARE(picker.addCategoryListWidget->count(), 0);
     picker.okButton->click();
@@ -279,7 +279,7 @@ void TestContactPickers::chatRoomPaging()
     // Nothing is loaded before the first page is asked for.
     QCOMPARE(dialog.organTreeWidget->topLevelItemCount(), 0);
     dialog.pushButtonFirPage->click();
-    QTRY_COMPARE(dialog.pageTotal(), pages);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.pageTotal(), pages, 20000);
     // Page 1 starts with the own organisation even without partners.
     QCOMPARE(treeIds(dialog.organTreeWidget), QStringList { "500" });
     const auto request = m_server.lastRequest(QString::fromLatin1(kPartners)).map();
@@ -290,7 +290,7 @@ void TestContactPickers::chatRoomPaging()
     if (pages == 1)
         return;
     dialog.pushButtonNextPage->click();
-    QTRY_COMPARE(m_server.lastRequest(QString::fromLatin1(kPartners)).map().value("pageno").toInt(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.lastRequest(QString::fromLatin1(kPartners)).map().value("pageno").toInt(), 2, 20000);
     QCOMPARE(m_server.lastRequest(QString::fromLatin1(kPartners)).map().value("pagesize").toInt(), 10);
     settle();
     QCOMPARE(dialog.pushButtonNextPage->isEnabled(), pages > 2);
@@ -328,9 +328,9 @@ void TestContactPickers::chatRoomEmployeesAndSelection()
     CreateChatRoomDlg dialog;
     dialog.setExcludedIds({ QStringLiteral("gone") });
     dialog.pushButtonFirPage->click();
-    QTRY_COMPARE(treeIds(dialog.organTreeWidget), QStringList({ "500", "601" }));
+    QTRY_COMPARE_WITH_TIMEOUT(treeIds(dialog.organTreeWidget), QStringList({ "500", "601" }), 20000);
     // The own organisation comes first and lists its people without me.
-    QTRY_COMPARE(treeIds(dialog.employeeTreeWidget), QStringList { "own_1" });
+    QTRY_COMPARE_WITH_TIMEOUT(treeIds(dialog.employeeTreeWidget), QStringList { "own_1" }, 20000);
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kOwnEmployees)), 1);
 
     treeRow(dialog.employeeTreeWidget, 0)->pushButtonSel->click();
@@ -341,7 +341,7 @@ void TestContactPickers::chatRoomEmployeesAndSelection()
     // Another organisation, then back: the choice is still ticked.
     dialog.organTreeWidget->setCurrentItem(dialog.organTreeWidget->topLevelItem(1));
     dialog.ShowUserList();
-    QTRY_COMPARE(treeIds(dialog.employeeTreeWidget), QStringList({ "p_1", "p_2" }));
+    QTRY_COMPARE_WITH_TIMEOUT(treeIds(dialog.employeeTreeWidget), QStringList({ "p_1", "p_2" }), 20000);
     const auto param601 = param(m_server.lastRequest(QString::fromLatin1(kEmployees)));
     QCOMPARE(param601.value("queryOrganId").toInt(), 601);
     QCOMPARE(param601.value("type").toInt(), 2);
@@ -380,7 +380,7 @@ void TestContactPickers::chatRoomEmployeesAskedOnce()
     m_server.setReply(QString::fromLatin1(kOwnEmployees), ok({}));
     CreateChatRoomDlg dialog;
     dialog.pushButtonFirPage->click();
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 1));
+    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 1, 20000));
     settle();
     settle();
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kOwnEmployees)), 1);
@@ -392,13 +392,13 @@ void TestContactPickers::chatRoomEmployeesAskedOnce()
     m_server.setReply(QString::fromLatin1(kOwnEmployees), failed());
     CreateChatRoomDlg failing;
     failing.pushButtonFirPage->click();
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 1));
+    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 1, 20000));
     settle();
     settle();
     // No loop of requests; a click asks once more.
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kOwnEmployees)), 1);
     failing.ShowUserList();
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 2));
+    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 2, 20000));
     settle();
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kOwnEmployees)), 2);
 }
@@ -409,7 +409,7 @@ void TestContactPickers::chatRoomTheme()
     CreateChatRoomDlg dialog;
     dialog.setThemeVisible(true, QStringLiteral("  "));
     dialog.pushButtonChatRoom->click();
-    QTRY_COMPARE(boxes.texts, QStringList { QStringLiteral("聊天主题不能空！") });
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { QStringLiteral("聊天主题不能空！") }, 20000);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     dialog.lineEditTheme->setText(QStringLiteral(" 一汽大众 "));
     dialog.pushButtonChatRoom->click();

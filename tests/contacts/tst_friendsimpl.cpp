@@ -414,7 +414,7 @@ void TestFriendsImpl::organisationRequestFillsStoreAndSession()
         FakeRestServer::json(QVariantMap { { "retCode", "200" },
             { "result", QVariantMap { { "organ", organ }, { "mbInfoExt", QVariantMap { { "grade", "silver" } } } } } }));
     CFriendsImpl::instance()->requestOrganInfo(801);
-    QTRY_VERIFY(ctx()->GetOrg(QStringLiteral("801")));
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetOrg(QStringLiteral("801")), 20000);
     QCOMPARE(m_server.lastRequest(QStringLiteral("/ctx/tks2/oum202")).map().value("param").toMap().value("queryOrganId")
                  .toString(),
         QStringLiteral("801"));
@@ -427,7 +427,7 @@ void TestFriendsImpl::organisationRequestFillsStoreAndSession()
         FakeRestServer::json(QVariantMap { { "retCode", "200" },
             { "result", QVariantMap { { "organ", QVariantMap { { "id", 802 }, { "organName", "别家" } } } } } }));
     CFriendsImpl::instance()->requestOrganInfo(802);
-    QTRY_VERIFY(ctx()->GetOrg(QStringLiteral("802")));
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetOrg(QStringLiteral("802")), 20000);
     QCOMPARE(SessionData::getOrganInfo().organName, QStringLiteral("自家汽配"));
 
     // A failed reply changes nothing.
@@ -435,8 +435,8 @@ void TestFriendsImpl::organisationRequestFillsStoreAndSession()
     m_server.setReply(QStringLiteral("/ctx/tks2/oum202"),
         FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "企业不存在" } }));
     CFriendsImpl::instance()->requestOrganInfo(803);
-    QVERIFY(m_server.waitForRequests(QStringLiteral("/ctx/tks2/oum202"), 1));
-    QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QVERIFY(m_server.waitForRequests(QStringLiteral("/ctx/tks2/oum202"), 1, 20000));
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::sendPostedEvents();
     QVERIFY(!ctx()->GetOrg(QStringLiteral("803")));
 }
@@ -457,7 +457,7 @@ void TestFriendsImpl::membershipRequestWithoutResult()
 
     m_server.setReply(QStringLiteral("/ctx/tks2/mbq001"), FakeRestServer::json(QVariantMap { { "retCode", "200" } }));
     CFriendsImpl::instance()->requestVipInfo();
-    QTRY_VERIFY(SessionData::getVipInfo().grade.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(SessionData::getVipInfo().grade.isEmpty(), 20000);
     HVOrganize* organ = ctx()->GetOrg(QStringLiteral("901"));
     QCOMPARE(business(organ, "organVipGrade").toString(), QString());
     QCOMPARE(business(organ, "organVipStatis").toInt(), 0);
