@@ -33,9 +33,12 @@ bool SafeHtmlView::showFragment(const QString& divStyle, const QString& fragment
 {
     clear();
     // A new file for every document: one still shown is never rewritten.
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quorvel-XXXXXX.html"));
+    // Without a usable temporary folder (the path is then empty) nothing is
+    // written, least of all into "/".
+    const QString folder = QDir::tempPath();
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/quorvel-XXXXXX.html"));
     const QByteArray document = buildDocument(divStyle, fragment);
-    if (!file->open() || file->write(document) != document.size() || !file->flush()) {
+    if (folder.isEmpty() || !file->open() || file->write(document) != document.size() || !file->flush()) {
         m_file.reset();
         return false;
     }

@@ -168,7 +168,7 @@ void TestBusiGroupDlg::okButton()
     if (mode == 0) {
         // Nothing can be agreed to before the group is known.
         QVERIFY(!dialog.pushButtonOk->isEnabled());
-        QVERIFY(m_server.waitForRequests(QString::fromLatin1(kAgreements), 1, 20000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QString::fromLatin1(kAgreements)) >= 1, 20000);
         settle();
         QCOMPARE(m_server.lastRequest(QString::fromLatin1(kDetail)).map().value("param").toMap().value("grpId").toInt(),
             31);
@@ -342,8 +342,19 @@ void TestBusiGroupDlg::documentsAreInert()
 
 void TestBusiGroupDlg::unwritableDocument()
 {
+    // A temporary folder that is a file: no document can be written below it,
+    // not even by root; a missing folder must not make the view write into "/".
     QTemporaryDir parent;
-    const TempDirGuard guard((parent.path() + QStringLiteral("/missing")).toUtf8());
+    const QString notAFolder = parent.filePath(QStringLiteral("file"));
+    QFile blocker(notAFolder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    {
+        const TempDirGuard missing((parent.path() + QStringLiteral("/missing")).toUtf8());
+        SafeHtmlView view;
+        QVERIFY(!view.showFragment(QString(), QStringLiteral("x")));
+    }
+    const TempDirGuard guard(notAFolder.toUtf8());
     m_server.setReply(QString::fromLatin1(kAgreement),
         ok({ { "grpAgreement", QVariantMap { { "title", "协议" }, { "content", "<p>x</p>" } } } }));
     MessageBoxWatcher boxes;
@@ -381,7 +392,7 @@ void TestBusiGroupDlg::closedDialogDropsLateReplies()
     {
         BusiGroupDlg dialog(notice(), 0, false);
     }
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kDetail), 1, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QString::fromLatin1(kDetail)) >= 1, 20000);
     settle();
     // The agreements are only asked for by a dialog that saw its group.
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kAgreements)), 0);

@@ -237,7 +237,7 @@ void TestContactPickers::categoryPickerKeepsSelectionOnFailure()
     seven.id = 7;
     seven.categoryName = QStringLiteral("刹车片");
     picker.setSelectedCategories({ seven });
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kCategories), 1, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QString::fromLatin1(kCategories)) >= 1, 20000);
     settle();
     QCOMPARE(picker.addCategoryListWidget->count(), 0);
     picker.okButton->click();
@@ -279,9 +279,9 @@ void TestContactPickers::chatRoomPaging()
     // Nothing is loaded before the first page is asked for.
     QCOMPARE(dialog.organTreeWidget->topLevelItemCount(), 0);
     dialog.pushButtonFirPage->click();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.pageTotal(), pages, 20000);
     // Page 1 starts with the own organisation even without partners.
-    QCOMPARE(treeIds(dialog.organTreeWidget), QStringList { "500" });
+    QTRY_COMPARE_WITH_TIMEOUT(treeIds(dialog.organTreeWidget), QStringList { "500" }, 20000);
+    QCOMPARE(dialog.pageTotal(), pages);
     const auto request = m_server.lastRequest(QString::fromLatin1(kPartners)).map();
     QCOMPARE(request.value("pageno").toInt(), 1);
     QCOMPARE(request.value("pagesize").toInt(), 9);
@@ -380,7 +380,7 @@ void TestContactPickers::chatRoomEmployeesAskedOnce()
     m_server.setReply(QString::fromLatin1(kOwnEmployees), ok({}));
     CreateChatRoomDlg dialog;
     dialog.pushButtonFirPage->click();
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 1, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QString::fromLatin1(kOwnEmployees)) >= 1, 20000);
     settle();
     settle();
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kOwnEmployees)), 1);
@@ -392,13 +392,13 @@ void TestContactPickers::chatRoomEmployeesAskedOnce()
     m_server.setReply(QString::fromLatin1(kOwnEmployees), failed());
     CreateChatRoomDlg failing;
     failing.pushButtonFirPage->click();
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 1, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QString::fromLatin1(kOwnEmployees)) >= 1, 20000);
     settle();
     settle();
     // No loop of requests; a click asks once more.
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kOwnEmployees)), 1);
     failing.ShowUserList();
-    QVERIFY(m_server.waitForRequests(QString::fromLatin1(kOwnEmployees), 2, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QString::fromLatin1(kOwnEmployees)) >= 2, 20000);
     settle();
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kOwnEmployees)), 2);
 }

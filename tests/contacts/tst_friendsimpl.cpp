@@ -317,14 +317,14 @@ void TestFriendsImpl::organisationWithPicturesAndMembership()
         photo.path = QString::fromLatin1(path);
         body.organ.organPhotoList.append(photo);
     }
-    for (const char* make : { "17", "18" }) {
+    for (const char* make : { "27", "28" }) {
         OrganVehicleInfo vehicle;
         vehicle.makeID = QString::fromLatin1(make);
         body.organ.organVehicleList.append(vehicle);
     }
     // One photo and one logo are on disk already.
     QVERIFY(m_home.writeFile(QStringLiteral("rec/files/%1/Organize/601_b.jpg").arg(QLatin1String(kPhone)), "jpg"));
-    QVERIFY(m_home.writeFile(QStringLiteral("rec/files/%1/CarLogo/18@30h_30w.png").arg(QLatin1String(kPhone)), "p"));
+    QVERIFY(m_home.writeFile(QStringLiteral("rec/files/%1/CarLogo/28@30h_30w.png").arg(QLatin1String(kPhone)), "p"));
     cache->addOrganizeFull(body);
 
     QStringList urls;
@@ -332,7 +332,7 @@ void TestFriendsImpl::organisationWithPicturesAndMembership()
         urls << queued.url;
     QCOMPARE(urls,
         QStringList({ "logo/organ/601_logo@100h_100w.png", "organ/601_a.jpg", "organ/601_c.jpg",
-            "logo/carlogo/17.png@30h_30w.png" }));
+            "logo/carlogo/27.png@30h_30w.png" }));
     HVOrganize* organ = ctx()->GetOrg(QStringLiteral("601"));
     QVERIFY(organ);
     QCOMPARE(organ->getName(), QStringLiteral("申城汽配"));
@@ -435,7 +435,7 @@ void TestFriendsImpl::organisationRequestFillsStoreAndSession()
     m_server.setReply(QStringLiteral("/ctx/tks2/oum202"),
         FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "企业不存在" } }));
     CFriendsImpl::instance()->requestOrganInfo(803);
-    QVERIFY(m_server.waitForRequests(QStringLiteral("/ctx/tks2/oum202"), 1, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/ctx/tks2/oum202")) >= 1, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::sendPostedEvents();
     QVERIFY(!ctx()->GetOrg(QStringLiteral("803")));

@@ -4,6 +4,7 @@
 // rules; its rooms are members-only; it keeps its ports across restarts and
 // its prosody ends with it.
 #include "ApiService.h"
+#include "BrandsBody.h"
 #include "ConfigBody.h"
 #include "ChatRoomDetail.h"
 #include "FriendsBody.h"
@@ -582,11 +583,11 @@ void TestStandin::directoryAsTheClientReadsIt()
     QCOMPARE(user.body.organAbbr, QStringLiteral("江南配件"));
 
     // A service the stand-in lacks says so, here and on its console.
-    ApiResponse<VipInfoExtBody> vip;
-    ApiService::instance()->getVipInfo(&vip);
-    QVERIFY(!vip.isSuccess());
-    QCOMPARE(vip.getReturnCode(), QStringLiteral("404"));
-    QTRY_VERIFY(m_standin.hasLine(QStringLiteral("no such service here: mbq001")));
+    ApiResponse<BrandsBody> brands;
+    ApiService::instance()->getCarBrands(&brands);
+    QVERIFY(!brands.isSuccess());
+    QCOMPARE(brands.getReturnCode(), QStringLiteral("404"));
+    QTRY_VERIFY(m_standin.hasLine(QStringLiteral("no such service here: car001")));
 }
 
 void TestStandin::roomHistoryOnlyForMembers_data()
