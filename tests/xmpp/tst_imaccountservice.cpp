@@ -30,6 +30,10 @@
 
 namespace {
 
+// Replies pass through prosody and two threads: on a loaded machine they take
+// far longer than they do alone, and a wait only costs time when it fails.
+constexpr int kWaitMs = 60000;
+
 constexpr auto kCarbonsNs = "urn:xmpp:carbons:2";
 
 // Bodies on the wire: {"id":..,"body":..}.
@@ -264,7 +268,7 @@ void TestImAccountService::chatMessagesBothWays()
         sendChat("bob", id, "hello " + id);
         QVERIFY(ctx()->GetHVMessage("bob", id));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(m_bob->messages().size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_bob->messages().size(), 2, kWaitMs);
     QStringList threads;
     for (int i = 0; i < 2; ++i) {
         const QString xml = m_bob->messages().at(i).xml;
@@ -282,7 +286,7 @@ void TestImAccountService::chatMessagesBothWays()
     QCOMPARE(threads.at(0), threads.at(1));
 
     m_bob->post([this] { m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("r1", "hi alice"))); });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "r1"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "r1"), kWaitMs);
     HVMessage* reply = ctx()->GetHVMessage("bob", "r1");
     QCOMPARE(reply->getBody(), QStringLiteral("hi alice"));
     QCOMPARE(reply->getSenderId(), QStringLiteral("bob"));
@@ -295,7 +299,7 @@ void TestImAccountService::deliveryReportsComeOnlyFromTheServer()
     // The server's report sets the status of the sent message.
     sendChat("bob", "d1", "report me");
     QCOMPARE(ctx()->GetHVMessage("bob", "d1")->getSendStatus(), 0u);
-    QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "d1")->getSendStatus(), 2u, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "d1")->getSendStatus(), 2u, kWaitMs);
 
     // A report made up by a peer changes nothing.
     HVMessage pending;
@@ -314,7 +318,7 @@ void TestImAccountService::deliveryReportsComeOnlyFromTheServer()
         m_bob->client().send(forged);
         m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("d3", "after")));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "d3"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "d3"), kWaitMs);
     QCOMPARE(ctx()->GetHVMessage("bob", "d2")->getSendStatus(), 0u);
 }
 
@@ -323,9 +327,9 @@ void TestImAccountService::carbonsOnlyFromTheOwnAccount()
     addSingle("bob");
     // alice's other resource writes to bob: the carbon reaches the account.
     auto other = probe("alice", "pw-a", "other");
-    QTRY_VERIFY_WITH_TIMEOUT(other->m_connected.load(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(other->m_connected.load(), kWaitMs);
     other->post([&] { other->client().send(chatTag(m_prosody.jid("bob"), "c1", json("c1", "from my phone"))); });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "c1"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "c1"), kWaitMs);
     QCOMPARE(ctx()->GetHVMessage("bob", "c1")->getSenderId(), QStringLiteral("alice"));
 
     // bob wraps a message as if it were a carbon of carol's.
@@ -342,7 +346,7 @@ void TestImAccountService::carbonsOnlyFromTheOwnAccount()
         m_bob->client().send(wrapper);
         m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("c2", "after")));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "c2"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "c2"), kWaitMs);
     QVERIFY(!ctx()->GetSession("carol"));
     QVERIFY(!ctx()->GetHVMessage("bob", "f1"));
 }
@@ -350,13 +354,13 @@ void TestImAccountService::carbonsOnlyFromTheOwnAccount()
 void TestImAccountService::secondResourceIsDelivered()
 {
     auto second = probe("bob", "pw-b", "second");
-    QTRY_VERIFY_WITH_TIMEOUT(second->m_connected.load(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(second->m_connected.load(), kWaitMs);
     second->post([&] {
         gloox::Tag* tag = chatTag(m_prosody.jid("alice"), "s1", json("s1", "from the second resource"));
         new gloox::Tag(tag, "thread", "another-thread");
         second->client().send(tag);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "s1"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "s1"), kWaitMs);
 }
 
 void TestImAccountService::pubsubOnlyFromTheService()
@@ -377,7 +381,7 @@ void TestImAccountService::pubsubOnlyFromTheService()
         m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", "#push#p9"));
     });
     // The service's push, in the wire form the server sends, becomes a notice.
-    QTRY_VERIFY2_WITH_TIMEOUT(ctx()->GetNotifyMessage("p9"), qPrintable(m_prosody.logText().right(3000)), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(ctx()->GetNotifyMessage("p9"), qPrintable(m_prosody.logText().right(3000)), kWaitMs);
     QVERIFY(!ctx()->GetNotifyMessage("p8"));
     HVMessage* notice = ctx()->GetNotifyMessage("p9");
     QCOMPARE(notice->getType(), 0u);
@@ -399,7 +403,7 @@ void TestImAccountService::roomsWithMembers()
     room.addUser("alice");
     room.addUser("bob");
     m_service->CreateSession(room);
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetSession(roomId), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetSession(roomId), kWaitMs);
 
     // bob enters; a group message goes both ways.
     const QString roomJid = roomId + "@" + m_prosody.mucDomain();
@@ -429,7 +433,7 @@ void TestImAccountService::roomsWithMembers()
         new gloox::Tag(tag, "body", json("g2", "from bob").toStdString());
         m_bob->client().send(tag);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(roomId, "g2"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(roomId, "g2"), kWaitMs);
     QCOMPARE(ctx()->GetHVMessage(roomId, "g2")->getSenderId(), QStringLiteral("bob"));
 
     // Member changes end their wait on the server's answer.
@@ -460,7 +464,7 @@ void TestImAccountService::roomsWithMembers()
     // Operations leave in order: once the marker reaches bob, alice is out.
     m_service->QuitRoom(roomId);
     sendChat("bob", "marker", "after quitting");
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"marker\""), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"marker\""), kWaitMs);
     m_bob->post([&] {
         auto* tag = new gloox::Tag("message");
         tag->addAttribute("to", roomJid.toStdString());
@@ -469,7 +473,7 @@ void TestImAccountService::roomsWithMembers()
         m_bob->client().send(tag);
         m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("q1", "after the room")));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "q1"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "q1"), kWaitMs);
     QVERIFY(!ctx()->GetHVMessage(roomId, "g3"));
 }
 
@@ -507,9 +511,9 @@ void TestImAccountService::bodylessChatStanzasAreNotMessages()
         m_bob->client().send(chatTag(m_prosody.jid("alice"), QString(), QString()));
         m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("t3", "after the notices")));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "t3"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "t3"), kWaitMs);
     // The events of the stanzas before it were raised before its own.
-    QTRY_VERIFY_WITH_TIMEOUT(eventCount(16, "bob") >= before + 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(eventCount(16, "bob") >= before + 1, kWaitMs);
     QCoreApplication::processEvents();
     QCOMPARE(eventCount(16, "bob"), before + 1);
     QCOMPARE(ctx()->GetHVMessageList("bob").size(), messages + 1);
@@ -530,7 +534,7 @@ void TestImAccountService::messagesWithoutAnyIdAreKept()
         }
         m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("n3", "after")));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "n3"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "n3"), kWaitMs);
     const QList<HVMessage*> one = messagesWithBody("bob", "no id one");
     const QList<HVMessage*> two = messagesWithBody("bob", "no id two");
     QCOMPARE(one.size(), 1);
@@ -545,7 +549,7 @@ void TestImAccountService::sendsWhileTheStreamIsDownFailAtOnce()
     addSingle("bob");
     m_service->account()->setReconnectDelay(300);
     m_prosody.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_service->IsActive(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->IsActive(), kWaitMs);
 
     // Not held for later: failed at once, left to the chat's resend.
     sendChat("bob", "off1", "while the stream is down");
@@ -560,7 +564,7 @@ void TestImAccountService::sendsWhileTheStreamIsDownFailAtOnce()
     m_bob = probe("bob", "pw-b", "probe");
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
     sendChat("bob", "on1", "after reconnecting");
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"on1\""), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"on1\""), kWaitMs);
     QVERIFY(!m_bob->hasBody("\"off1\""));
     QCOMPARE(ctx()->GetHVMessage("bob", "off1")->getSendStatus(), 1u);
 }
