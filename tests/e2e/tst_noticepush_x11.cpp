@@ -227,6 +227,7 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
         QCOMPARE(shown->objectName(), QString::fromLatin1(category.page));
         QTRY_VERIFY_WITH_TIMEOUT(cardTitles(shown).contains(titleOf(category.noticeType)), kStepMs);
         QCOMPARE(ChatSession::findSession(sessionId)->getInc(), 0u);
+        QVERIFY(rowWidget->badge()->isHidden());
     }
     QVERIFY(!list->findItemBySessionId(QStringLiteral("pushSession_400")));
 }
