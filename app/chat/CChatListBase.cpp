@@ -308,13 +308,14 @@ void CChatListBase::updateUnread()
     int count = 0;
     if (session.getSessionKind() == ChatSessionPush && session.getSubType() == kBusinessGroupCategory)
         count = unreadBusinessGroupNotices();
-    const bool changed = stored->getInc() != static_cast<unsigned int>(count);
     stored->setInc(static_cast<unsigned int>(count));
     if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
         store->SaveSession(stored);
-    // The badge goes at once, not with the row's next change.
-    if (changed)
-        m_currentItem->update();
+    // The badge goes at once, not with the row's next change; also when the
+    // count was already lowered elsewhere (the page opened by the click does
+    // so before the row is selected), so only the badge, which is cheap.
+    if (auto* row = dynamic_cast<ChatListItemWidget*>(m_currentItem->getWidget()))
+        row->setUnreadCount(count);
 }
 
 bool CChatListBase::canClose(CHVListItem* item)
