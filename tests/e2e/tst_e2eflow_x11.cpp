@@ -413,6 +413,9 @@ void TstE2eFlow::twoUsersConverse()
     zhang->command(QStringLiteral("send ") + hello);
     QVERIFY2(QTest::qWaitFor([&] { return wang->shows(hello); }, kStepMs), qPrintable(wang->report()));
     QVERIFY(zhang->shows(hello));
+    // The conversation on screen is read as its lines arrive: no badge.
+    QCOMPARE(wang->badge(organRoom), 0);
+    QCOMPARE(zhang->badge(organRoom), 0);
 
     // With another conversation open, the next one raises the badge of its
     // row, which a click clears.
@@ -421,6 +424,8 @@ void TstE2eFlow::twoUsersConverse()
     const QString price = QStringLiteral("单价一百二十元");
     zhang->command(QStringLiteral("send ") + price);
     QVERIFY2(QTest::qWaitFor([&] { return wang->badge(organRoom) > 0; }, kStepMs), qPrintable(wang->report()));
+    // One line, one unread.
+    QCOMPARE(wang->badge(organRoom), 1);
     wang->command(QStringLiteral("click ") + organRoom);
     QVERIFY(QTest::qWaitFor([&] { return wang->shows(price); }, kStepMs));
 
