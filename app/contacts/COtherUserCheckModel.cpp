@@ -1,37 +1,8 @@
 #include "COtherUserCheckModel.h"
 
 COtherUserCheckModel::COtherUserCheckModel(QObject* parent)
-    : CFriendDataBaseModel(parent)
+    : COtherUserModel(parent)
 {
-    m_headers << QString() << QStringLiteral("名称") << QStringLiteral("电话") << QStringLiteral("操作");
-}
-
-QVariant COtherUserCheckModel::data(const QModelIndex& index, int role) const
-{
-    if (!isOwnIndex(index))
-        return QVariant();
-    const int row = index.row();
-    const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        if (column == 2)
-            return cell(row, 2);
-        return QVariant();
-    case Qt::TextAlignmentRole:
-        return column == 2 ? QVariant(kCentred) : QVariant();
-    case Qt::ForegroundRole:
-        return column == 2 ? brushOf("#222222") : QVariant();
-    case Qt::UserRole + 1:
-        return cell(row, 3);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
-    case Qt::UserRole + 18:
-        return m_nItemType;
-    default:
-        return CFriendDataBaseModel::data(index, role);
-    }
+    m_headers.prepend(QString());
+    m_leadColumns = 1;
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "CFriendDataBaseModel.h"
+#include "COtherUserModel.h"
 
-// Other organisations' users with a check column.
-class COtherUserCheckModel : public CFriendDataBaseModel
+// Other organisations' users with a check column in front.
+class COtherUserCheckModel : public COtherUserModel
 {
 public:
     explicit COtherUserCheckModel(QObject* parent = nullptr);
-
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };

@@ -1,51 +1,8 @@
 #include "COtherUserMoreCheckModel.h"
 
 COtherUserMoreCheckModel::COtherUserMoreCheckModel(QObject* parent)
-    : CFriendDataBaseModel(parent)
+    : COtherUserMoreModel(parent)
 {
-    m_headers << QString() << QStringLiteral("名称") << QStringLiteral("电话") << QStringLiteral("联盟内主营车系")
-              << QStringLiteral("操作");
-}
-
-QVariant COtherUserMoreCheckModel::data(const QModelIndex& index, int role) const
-{
-    if (!isOwnIndex(index))
-        return QVariant();
-    const int row = index.row();
-    const int column = index.column();
-    switch (role) {
-    case Qt::DisplayRole:
-        if (column == 2)
-            return cell(row, 2);
-        if (column == 3)
-            return cell(row, 3);
-        return QVariant();
-    case Qt::ToolTipRole:
-        return column == 3 ? cell(row, 3) : QVariant();
-    case Qt::TextAlignmentRole:
-        return column == 2 ? QVariant(kCentred) : QVariant();
-    case Qt::ForegroundRole:
-        return column == 2 ? brushOf("#222222") : QVariant();
-    case Qt::UserRole + 1:
-        return cell(row, 4);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
-    case Qt::UserRole + 18:
-        return m_nItemType;
-    default:
-        return CFriendDataBaseModel::data(index, role);
-    }
-}
-
-bool COtherUserMoreCheckModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (!isOwnIndex(index))
-        return false;
-    if (role == Qt::UserRole + 27) // the cell under the edited column
-        return setCell(index, index.column(), value.toString());
-    return CFriendDataBaseModel::setData(index, value, role);
+    m_headers.prepend(QString());
+    m_leadColumns = 1;
 }

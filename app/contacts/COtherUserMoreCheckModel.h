@@ -1,13 +1,10 @@
 #pragma once
 
-#include "CFriendDataBaseModel.h"
+#include "COtherUserMoreModel.h"
 
-// Other organisations' users with their main car series and a check column.
-class COtherUserMoreCheckModel : public CFriendDataBaseModel
+// Other organisations' users with their main car series and a check column in front.
+class COtherUserMoreCheckModel : public COtherUserMoreModel
 {
 public:
     explicit COtherUserMoreCheckModel(QObject* parent = nullptr);
-
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 };

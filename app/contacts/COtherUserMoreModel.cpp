@@ -12,7 +12,7 @@ QVariant COtherUserMoreModel::data(const QModelIndex& index, int role) const
     if (!isOwnIndex(index))
         return QVariant();
     const int row = index.row();
-    const int column = index.column();
+    const int column = index.column() - m_leadColumns;
     switch (role) {
     case Qt::DisplayRole:
         if (column == 1)
