@@ -732,7 +732,14 @@ void HVImAccount::processFriendReq(const QString& id, bool accept)
 
 void HVImAccount::sendMessage(HVMessage msg, bool group)
 {
+    if (msg.getID().isEmpty())
+        msg.setID(HVUtils::createObjGuid());
     msg.setSendStatus(HVMessage::Sending);
+    // Known before it leaves: the server's delivery report can come back on
+    // the stream's thread before this one gets on.
+    IContextService* context = HVPlatform::instance()->getContextService();
+    if (context)
+        context->OnAddMessage(msg, true);
     bool queued = true;
     if (group) {
         if (m_roomManager)
@@ -743,11 +750,13 @@ void HVImAccount::sendMessage(HVMessage msg, bool group)
     if (!queued) {
         // Not held for a later stream: the chat's failure and resend path
         // takes it from here.
-        msg.setSendStatus(HVMessage::SendFailed);
-        qCWarning(lcXmpp).noquote() << "not connected: message" << msg.getID() << "failed at once";
+        HVMessage failed;
+        failed.copy(msg);
+        failed.setSendStatus(HVMessage::SendFailed);
+        qCWarning(lcXmpp).noquote() << "not connected: message" << failed.getID() << "failed at once";
+        if (context)
+            context->OnUpdateMessage(failed);
     }
-    if (IContextService* context = HVPlatform::instance()->getContextService())
-        context->OnAddMessage(msg, true);
 }
 
 void HVImAccount::createRoom(const HVSession& session)

@@ -127,11 +127,13 @@ class EventSink : public QObject
 public:
     QList<uint> types;
     QStringList ids;
+    QStringList infos;
 public slots:
     void onEvent(uint type, HVEventMessage msg)
     {
         types << type;
         ids << msg.getID();
+        infos << msg.getInfoString();
     }
 };
 
@@ -238,8 +240,8 @@ void TestImAccountService::initTestCase()
     m_service = std::make_unique<HVImAccountServiceImpl>();
     m_service->Initalize(QStringLiteral("alice"), QStringLiteral("pw-a"));
     m_bob = probe("bob", "pw-b", "probe");
-    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), kWaitMs);
 }
 
 void TestImAccountService::cleanupTestCase()
@@ -496,6 +498,10 @@ void TestImAccountService::platformInitIgnoresSigPipe()
 void TestImAccountService::bodylessChatStanzasAreNotMessages()
 {
     addSingle("bob");
+    // Events of earlier messages can still be on their way: one more message
+    // whose event has come marks where this case's events start.
+    m_bob->post([this] { m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("t0", "before the notices"))); });
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.infos.contains(QStringLiteral("t0")), kWaitMs);
     const int before = eventCount(16, "bob");
     const int messages = ctx()->GetHVMessageList("bob").size();
     const int empty = messagesWithBody("bob", QString()).size();
@@ -557,12 +563,12 @@ void TestImAccountService::sendsWhileTheStreamIsDownFailAtOnce()
     QCOMPARE(ctx()->GetHVMessage("bob", "off1")->getSendStatus(), 1u);
 
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), kWaitMs);
     QCOMPARE(ctx()->GetHVMessage("bob", "off1")->getSendStatus(), 1u);
     // bob comes back (offline storage would hand him a late send) and gets
     // what is sent now, but never the failed message.
     m_bob = probe("bob", "pw-b", "probe");
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), kWaitMs);
     sendChat("bob", "on1", "after reconnecting");
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"on1\""), kWaitMs);
     QVERIFY(!m_bob->hasBody("\"off1\""));
