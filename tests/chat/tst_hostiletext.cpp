@@ -1,9 +1,14 @@
 // Texts of other users and of the server (names, previews, tags, card fields,
-// menu names, reply messages) on every surface that shows them: each shows the
-// text as it stands, never as markup, and never loads what markup names. A
+// menu names, reply messages, login errors, announcement titles, bubble tool
+// tips) on every surface that shows them: each shows the text as it stands,
+// never as markup, and never loads what markup names. A
 // label that took `<img src=/dev/zero>` for rich text would read that file
 // for ever on the GUI thread.
+#include "Announcement.h"
+#include "AnnouncementBody.h"
+#include "ApiResponse.h"
 #include "ApiServiceBase.h"
+#include "BubbleFixture.h"
 #include "CCardsIntroducePage.h"
 #include "CChatViewBase.h"
 #include "CCompanyNameItemWidget.h"
@@ -13,6 +18,8 @@
 #include "CHVMessageBoxPri.h"
 #include "CHVTreeItem.h"
 #include "CListItemWidgetData.h"
+#include "ChatMessage.h"
+#include "ChatViewItemFactory.h"
 #include "CPayrollWnd.h"
 #include "CPushButtonVipRenewObj.h"
 #include "ChatListItemWidget.h"
@@ -21,6 +28,7 @@
 #include "ChatSession.h"
 #include "EnclosureWidget.h"
 #include "FakeRestServer.h"
+#include "HVEventMessage.h"
 #include "HVConfiger.h"
 #include "HVItemWidget.h"
 #include "HVMessage.h"
@@ -40,8 +48,11 @@
 #include "ServicePhoneWnd.h"
 #include "SessionData.h"
 #include "TestHome.h"
+#include "frmlogin.h"
 
 #include <QAbstractButton>
+#include <QGraphicsScene>
+#include <QGraphicsSceneHoverEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +187,45 @@ template <typename W>
 Surface only(W* widget)
 {
     return Surface { std::unique_ptr<QWidget>(widget), {} };
+}
+
+// A bubble of a message of `type` whose title and file name are `text`, with
+// every tool tip it shows when hovered anywhere, as the view would hover it.
+Surface bubble(unsigned int type, const QString& text)
+{
+    HVMessage message;
+    message.setID(QStringLiteral("hostile_bubble%1").arg(++g_serial));
+    message.setType(type);
+    message.setSenderId(QStringLiteral("2002"));
+    message.setTime(1765600000000ULL);
+    message.setIsShow(true);
+    ChatMessage chat(message);
+    chat.setContentParam(QStringLiteral("linkTitle"), text);
+    chat.setName(text);
+    chat.setFileState(2);
+
+    auto* view = new BubbleView;
+    Surface surface { std::unique_ptr<QWidget>(view), {} };
+    QGraphicsScene scene; // owns the bubble, and goes before the message
+    CHVChatViewItem* item = createChatViewItem(&message);
+    if (!item)
+        return surface;
+    scene.addItem(item);
+    item->setChatView(view);
+    ::layout(item, 600);
+    paintItem(item);
+    const QRectF area = item->boundingRect();
+    for (qreal y = area.top(); y < area.bottom(); y += 3) {
+        for (qreal x = area.left(); x < area.right(); x += 3) {
+            QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+            hover.setPos(QPointF(x, y));
+            hover.setScenePos(item->mapToScene(QPointF(x, y)));
+            scene.sendEvent(item, &hover);
+            if (!item->toolTip().isEmpty() && !surface.itemTips.contains(item->toolTip()))
+                surface.itemTips << item->toolTip();
+        }
+    }
+    return surface;
 }
 
 const QList<QPair<const char*, Builder>>& surfaces()
@@ -325,6 +375,36 @@ const QList<QPair<const char*, Builder>>& surfaces()
                 delete tree;
                 return surface;
             } },
+        { "login error",
+            [](const QString& text) {
+                // The server's "retMsg" of a refused login.
+                auto* login = new frmlogin(frmlogin::Options { { QStringLiteral("skip_update") }, QString() });
+                HVEventMessage reply;
+                reply.setInfoString(text);
+                login->OnNotify(2, reply);
+                return only(login);
+            } },
+        { "announcement title",
+            [](const QString& text) {
+                auto* bar = new Announcement;
+                // Small enough that no title of the table is cut short.
+                QFont font = bar->titleLabel()->font();
+                font.setPixelSize(2);
+                bar->titleLabel()->setFont(font);
+                auto* reply = new ApiResponse<AnnouncementBody>;
+                reply->setSuccess(true);
+                AnnouncementInfo item;
+                item.id = 1;
+                item.title = text;
+                reply->body.announcements = { item };
+                bar->on_apiGetJztAnnouncementList_finished(reply);
+                return only(bar);
+            } },
+        { "file bubble", [](const QString& text) { return bubble(6, text); } },
+        { "inquiry bubble", [](const QString& text) { return bubble(8, text); } },
+        { "quote bubble", [](const QString& text) { return bubble(9, text); } },
+        { "order bubble", [](const QString& text) { return bubble(10, text); } },
+        { "goods bubble", [](const QString& text) { return bubble(11, text); } },
     };
     return list;
 }
