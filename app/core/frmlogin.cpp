@@ -14,6 +14,7 @@
 #include "HVPlatform.h"
 #include "HVShadow.h"
 #include "IContextService.h"
+#include "MobileNumber.h"
 #include "VerificationCodes.h"
 
 #include <QApplication>
@@ -69,9 +70,9 @@ frmlogin::UpdateQuestion& updateQuestion()
     return question;
 }
 
-frmlogin::WindowFactory& registerFactory()
+frmlogin::RegisterWindowFactory& registerFactory()
 {
-    static frmlogin::WindowFactory factory;
+    static frmlogin::RegisterWindowFactory factory;
     return factory;
 }
 
@@ -79,12 +80,6 @@ frmlogin::WindowFactory& forgetFactory()
 {
     static frmlogin::WindowFactory factory;
     return factory;
-}
-
-bool isMobileNumber(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^(^[1][0-9]{10}$)$"));
-    return re.match(text).hasMatch();
 }
 
 QPixmap roundedLogo(const QString& file)
@@ -163,7 +158,7 @@ void frmlogin::setUpdateQuestion(UpdateQuestion question)
     updateQuestion() = std::move(question);
 }
 
-void frmlogin::setRegisterWindowFactory(WindowFactory factory)
+void frmlogin::setRegisterWindowFactory(RegisterWindowFactory factory)
 {
     registerFactory() = std::move(factory);
 }
@@ -679,18 +674,13 @@ void frmlogin::OnNotify(uint type, HVEventMessage msg)
             showError(QStringLiteral("登录失败，请稍后再试"), passwordTabShown());
         } else if (info == QStringLiteral("该用户未注册")) {
             if (!passwordTabShown() && registerFactory()) {
-                QDialog* window = registerFactory()(this);
-                window->setProperty("mobile", comboBoxAccount_2->currentText().trimmed());
-                window->setProperty("code", lineEditVercode->text().trimmed());
-                window->setProperty("verifyId", m_verifyId);
-                const bool accepted = window->exec() == QDialog::Accepted;
-                delete window;
-                if (accepted) {
-                    HVLoginInfo login;
-                    validateInput(&login);
-                    setControlsEnabled(false);
-                    pushButtonLogin_2->setText(kLoggingInText);
-                    HVPlatform::instance()->DoLogin(login);
+                const RegisterWindow window = registerFactory()(this);
+                std::unique_ptr<QDialog> dialog(window.dialog);
+                window.showCompleteInfo(comboBoxAccount_2->currentText().trimmed(),
+                    lineEditVercode->text().trimmed(), m_verifyId);
+                if (dialog->exec() == QDialog::Accepted) {
+                    loginAsRegistered(window);
+                    return;
                 }
             } else {
                 showError(info, passwordTabShown());
@@ -790,27 +780,41 @@ void frmlogin::on_passwordOnOff(bool bOn)
 
 void frmlogin::onRegisterClicked()
 {
-    if (!registerFactory())
+    if (!registerFactory() || m_registerWindow.dialog)
         return;
     setEnabled(false);
-    QDialog* window = registerFactory()(this);
-    connect(window, &QDialog::finished, this, &frmlogin::onRegisterFinished);
-    window->show();
+    m_registerWindow = registerFactory()(this);
+    connect(m_registerWindow.dialog, &QDialog::finished, this, &frmlogin::onRegisterFinished);
+    m_registerWindow.dialog->show();
 }
 
 void frmlogin::onRegisterFinished(int type)
 {
     setEnabled(true);
-    auto* window = qobject_cast<QDialog*>(sender());
-    if (type == 1 && window) {
-        HVLoginInfo info;
-        info.setID(window->property("account").toString());
-        info.setPassword(window->property("password").toString());
-        info.setLoginModel(window->property("loginModel").toUInt());
-        setControlsEnabled(false);
-        currentLoginButton()->setText(kLoggingInText);
-        HVPlatform::instance()->DoLogin(info);
-    }
+    const RegisterWindow window = m_registerWindow;
+    m_registerWindow = RegisterWindow();
+    if (!window.dialog)
+        return;
+    // The window is done with once it has finished; a window left behind
+    // would still receive its late replies.
+    window.dialog->deleteLater();
+    if (type == QDialog::Accepted)
+        loginAsRegistered(window);
+}
+
+void frmlogin::loginAsRegistered(const RegisterWindow& window)
+{
+    HVLoginInfo info;
+    window.fillLoginInfo(&info);
+    info.setLoginModel(0);
+    info.setAutoLogin(false);
+    info.setRememberPwd(false);
+    // The password tab is the one that logs the new account in.
+    tabWidget->setCurrentIndex(0);
+    comboBoxAccount->setEditText(info.getID());
+    setControlsEnabled(false);
+    currentLoginButton()->setText(kLoggingInText);
+    HVPlatform::instance()->DoLogin(info);
 }
 
 void frmlogin::on_pushButtonForgetPass_clicked()

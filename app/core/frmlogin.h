@@ -53,9 +53,19 @@ public:
     using UpdateQuestion = std::function<bool(const QString& versionName)>;
     static void setUpdateQuestion(UpdateQuestion question);
     // The registration and password-recovery windows come from the account
-    // area; without them the buttons do nothing.
+    // area; without them the buttons do nothing. A registration window comes
+    // with its two operations the login window calls: the complete-information
+    // entry (phone, SMS code, verification id) and, once it was accepted, the
+    // login record of the new account.
+    struct RegisterWindow
+    {
+        QDialog* dialog = nullptr;
+        std::function<void(const QString& phone, const QString& code, const QString& verId)> showCompleteInfo;
+        std::function<void(HVLoginInfo* info)> fillLoginInfo;
+    };
+    using RegisterWindowFactory = std::function<RegisterWindow(QWidget* parent)>;
     using WindowFactory = std::function<QDialog*(QWidget* parent)>;
-    static void setRegisterWindowFactory(WindowFactory factory);
+    static void setRegisterWindowFactory(RegisterWindowFactory factory);
     static void setForgetPasswordWindowFactory(WindowFactory factory);
 
     // The form's controls, named as the form names them.
@@ -134,7 +144,10 @@ private:
     QPushButton* currentLoginButton() const;
     QString argumentText() const;
 
+    void loginAsRegistered(const RegisterWindow& window);
+
     Options m_options;
+    RegisterWindow m_registerWindow; // the one opened by the register button
     QTimer* m_delayLoginTimer = nullptr;
     QTimer* m_resendTimer = nullptr;
     QString m_verifyId = QStringLiteral("0");

@@ -1,5 +1,6 @@
 // The program module's entry. Exported as plain `main` so that the launcher
 // can load libquorvel.so and call it, and the quorvel executable links to it.
+#include "AccountWindows.h"
 #include "AppStartup.h"
 #include "CTKSMainWindow.h"
 #include "ProgramStrings.h"
@@ -20,6 +21,7 @@ const char* launcherIdentity()
 
 extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv)
 {
+    installAccountWindows();
     setMainWindowHooks({ [] { return static_cast<QWidget*>(CTKSMainWindow::instance()); },
         [](QWidget*) { CTKSMainWindow::releaseInstance(); } });
     // Through the launcher the edition is the launcher's; the version code is

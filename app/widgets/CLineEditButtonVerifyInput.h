@@ -39,6 +39,7 @@ public:
         m_field->setStyleSheet(QString::fromLatin1(qss_verify_field));
 
         m_label->setText(QString());
+        m_label->setTextFormat(Qt::PlainText); // tips may quote the service
         m_label->setFocusProxy(m_field);
         m_label->setBuddy(m_field);
         m_label->setFixedHeight(Height);
@@ -47,6 +48,14 @@ public:
         m_button->setCursor(Qt::PointingHandCursor);
         m_button->setFixedSize(ButtonWidth, Height);
         m_button->setStyleSheet(QString::fromLatin1(ButtonStyle));
+    }
+
+    QString text() const { return m_field->text(); }
+    // The tip beside the field, and the field's normal or error look.
+    void setTip(bool passed, const QString& tip)
+    {
+        m_label->setText(tip);
+        m_field->setStyleSheet(QString::fromLatin1(passed ? qss_verify_field : qss_verify_field_error));
     }
 
     CLineEdit* field() const { return m_field; }

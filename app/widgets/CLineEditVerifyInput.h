@@ -38,6 +38,7 @@ public:
         }
 
         m_label->setText(QString());
+        m_label->setTextFormat(Qt::PlainText); // tips may quote the service
         m_label->setFocusProxy(m_field);
         m_label->setBuddy(m_field);
         m_label->setFixedHeight(Height);
@@ -49,6 +50,9 @@ public:
         m_label->setText(message);
         m_field->setStyleSheet(QString::fromLatin1(valid ? qss_verify_field : qss_verify_field_error));
     }
+    // The form's names for the same: the text as typed, and the verdict with its tip.
+    QString text() const { return m_field->text(); }
+    void setTip(bool passed, const QString& tip) { setVerifyState(passed, tip); }
 
     CLineEdit* field() const { return m_field; }
     QLabel* messageLabel() const { return m_label; }

@@ -36,6 +36,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <exception>
@@ -92,6 +93,12 @@ QVariantMap reply(const QString& code, const QString& message, const QVariant& r
     return map;
 }
 
+bool isMobile(const QString& phone)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A1[0-9]{10}\\z"));
+    return pattern.match(phone).hasMatch();
+}
+
 int secondsNow()
 {
     return static_cast<int>(QDateTime::currentSecsSinceEpoch());
@@ -114,7 +121,20 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("oum109"), { &StandinRestServer::refreshLogin, true } },
         { QStringLiteral("oum110"), { &StandinRestServer::logout, true } },
         { QStringLiteral("oum111"), { &StandinRestServer::nothing, true } },
-        { QStringLiteral("sys002"), { &StandinRestServer::appConfig, true } },
+        // Asked for before a login too, by the registration form.
+        { QStringLiteral("sys002"), { &StandinRestServer::appConfig, false } },
+        { QStringLiteral("sys011"), { &StandinRestServer::sendRegisterSmsCode, false } },
+        { QStringLiteral("oum112"), { &StandinRestServer::registerAccount, false } },
+        { QStringLiteral("oum104"), { &StandinRestServer::resetPassword, false } },
+        { QStringLiteral("oum207"), { &StandinRestServer::completeOrgan, true } },
+        { QStringLiteral("inds001"), { &StandinRestServer::industries, false } },
+        { QStringLiteral("inds002"), { &StandinRestServer::companyTypes, false } },
+        { QStringLiteral("sys106"), { &StandinRestServer::inviteInfo, false } },
+        { QStringLiteral("grpos005"), { &StandinRestServer::offlineOrgan, false } },
+        { QStringLiteral("are001"), { &StandinRestServer::areas, false } },
+        { QStringLiteral("are006"), { &StandinRestServer::locationCities, false } },
+        { QStringLiteral("car012"), { &StandinRestServer::makers, false } },
+        { QStringLiteral("car013"), { &StandinRestServer::carSeries, false } },
         { QStringLiteral("sys007"), { &StandinRestServer::nothing, true } },
         { QStringLiteral("oum114"), { &StandinRestServer::sessionUser, true } },
         { QStringLiteral("oum117"), { &StandinRestServer::userTelephone, true } },
@@ -210,7 +230,7 @@ QVariantMap StandinRestServer::dispatch(Call& call)
     if (found->second) {
         QMutexLocker locker(&m_mutex);
         const QString token = call.envelope.value(QStringLiteral("accessToken")).toString();
-        call.user = m_seed.userByBuId(m_tokens.value(token));
+        call.user = userByBuId(m_tokens.value(token));
         if (!call.user)
             return reply(QStringLiteral("401"), QStringLiteral("登录已失效，请重新登录"), QVariant(), reqSeq);
     }
@@ -233,7 +253,7 @@ QString StandinRestServer::jid(const StandinSeed::User& user) const
 
 QVariantMap StandinRestServer::loginBody(const StandinSeed::User& user)
 {
-    const StandinSeed::Organ* organ = m_seed.organById(user.organId);
+    const StandinSeed::Organ* organ = organById(user.organId);
     LoginRespBody body;
     body.user.id = user.id;
     body.user.userName = user.userName;
@@ -277,7 +297,7 @@ QVariantMap StandinRestServer::loginBody(const StandinSeed::User& user)
 
 QVariantMap StandinRestServer::memberOf(const StandinSeed::User& user) const
 {
-    const StandinSeed::Organ* organ = m_seed.organById(user.organId);
+    const StandinSeed::Organ* organ = organById(user.organId);
     ChatMemberInfo member;
     member.buId = user.buId;
     member.userId = user.id;
@@ -302,24 +322,20 @@ QVariant StandinRestServer::login(const Call& call)
             QMutexLocker locker(&m_mutex);
             buId = m_tokens.value(call.envelope.value(QStringLiteral("accessToken")).toString());
         }
-        const StandinSeed::User* user = m_seed.userByBuId(buId);
+        const StandinSeed::User* user = userByBuId(buId);
         if (!user)
             throw Refusal { QStringLiteral("401"), QStringLiteral("登录已失效，请重新登录") };
         return loginBody(*user);
     }
-    const StandinSeed::User* user = m_seed.userByLogin(name);
-    if (!user || user->password != password)
+    const StandinSeed::User* user = userByLogin(name);
+    if (!user || passwordOf(*user) != password)
         throw Refusal { QStringLiteral("500"), QStringLiteral("用户名或密码错误") };
     m_log(QStringLiteral("login: %1").arg(user->userName));
     return loginBody(*user);
 }
 
-QVariant StandinRestServer::sendSmsCode(const Call& call)
+QVariantMap StandinRestServer::newSmsCode(const QString& phone)
 {
-    const QString phone = call.param.value(QStringLiteral("bindPhone")).toString();
-    const StandinSeed::User* user = m_seed.userByLogin(phone);
-    if (!user || user->phone != phone)
-        throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号未注册") };
     SmsCode sms;
     sms.phone = phone;
     sms.code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
@@ -330,9 +346,34 @@ QVariant StandinRestServer::sendSmsCode(const Call& call)
         QMutexLocker locker(&m_mutex);
         m_smsCodes.insert(body.verId, sms);
     }
-    // There is no SMS here: the console shows the code instead.
+    // There is no SMS here: the console shows the code instead. The reply
+    // carries only the code's id; the code is checked here.
     m_log(QStringLiteral("SMS code for %1: %2 (valid %3 minutes)").arg(phone, sms.code).arg(kSmsCodeMinutes));
     return body.toMap();
+}
+
+void StandinRestServer::takeSmsCode(const QString& phone, const QString& verId, const QString& code)
+{
+    QMutexLocker locker(&m_mutex);
+    auto it = m_smsCodes.find(verId);
+    if (it == m_smsCodes.end() || it->phone != phone || it->expires < QDateTime::currentDateTimeUtc())
+        throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
+    if (it->code != code) {
+        if (++it->failures >= kSmsCodeAttempts)
+            m_smsCodes.erase(it);
+        throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
+    }
+    m_smsCodes.erase(it); // one use only
+}
+
+QVariant StandinRestServer::sendSmsCode(const Call& call)
+{
+    // Login by code and password recovery: any mobile number gets a code; a
+    // number without an account learns so when it uses the code.
+    const QString phone = call.param.value(QStringLiteral("bindPhone")).toString();
+    if (!isMobile(phone))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("请输入正确的手机号") };
+    return newSmsCode(phone);
 }
 
 QVariant StandinRestServer::loginBySms(const Call& call)
@@ -340,21 +381,24 @@ QVariant StandinRestServer::loginBySms(const Call& call)
     const QString phone = call.param.value(QStringLiteral("bindPhone")).toString();
     const QString verId = call.param.value(QStringLiteral("verId")).toString();
     const QString code = call.param.value(QStringLiteral("vcode")).toString();
-    {
-        QMutexLocker locker(&m_mutex);
-        auto it = m_smsCodes.find(verId);
-        if (it == m_smsCodes.end() || it->phone != phone || it->expires < QDateTime::currentDateTimeUtc())
-            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
-        if (it->code != code) {
-            if (++it->failures >= kSmsCodeAttempts)
-                m_smsCodes.erase(it);
-            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
+    const StandinSeed::User* user = userByLogin(phone);
+    if (!user || user->phone != phone) {
+        // Checked without using the code up: the client goes on to register
+        // the number with the same code.
+        {
+            QMutexLocker locker(&m_mutex);
+            auto it = m_smsCodes.find(verId);
+            if (it == m_smsCodes.end() || it->phone != phone || it->expires < QDateTime::currentDateTimeUtc())
+                throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
+            if (it->code != code) {
+                if (++it->failures >= kSmsCodeAttempts)
+                    m_smsCodes.erase(it);
+                throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
+            }
         }
-        m_smsCodes.erase(it); // one use only
+        throw Refusal { QStringLiteral("500"), QStringLiteral("该用户未注册") };
     }
-    const StandinSeed::User* user = m_seed.userByLogin(phone);
-    if (!user)
-        throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号未注册") };
+    takeSmsCode(phone, verId, code);
     m_log(QStringLiteral("login by SMS code: %1").arg(user->userName));
     return loginBody(*user);
 }
@@ -401,11 +445,11 @@ QVariant StandinRestServer::appVersion(const Call& call)
 QVariant StandinRestServer::sessionUser(const Call& call)
 {
     const StandinSeed::User* user = call.param.contains(QStringLiteral("buId"))
-        ? m_seed.userByBuId(call.param.value(QStringLiteral("buId")).toString())
-        : m_seed.userById(call.param.value(QStringLiteral("queryUserId")).toInt());
+        ? userByBuId(call.param.value(QStringLiteral("buId")).toString())
+        : userById(call.param.value(QStringLiteral("queryUserId")).toInt());
     if (!user)
         throw Refusal { QStringLiteral("500"), QStringLiteral("用户不存在") };
-    const StandinSeed::Organ* organ = m_seed.organById(user->organId);
+    const StandinSeed::Organ* organ = organById(user->organId);
     SessionUserInfo body;
     body.userId = user->id;
     body.buId = user->buId;
@@ -421,16 +465,16 @@ QVariant StandinRestServer::sessionUser(const Call& call)
 QVariant StandinRestServer::userTelephone(const Call& call)
 {
     const QVariant uid = call.param.value(QStringLiteral("uid"));
-    const StandinSeed::User* user = m_seed.userById(uid.toInt());
+    const StandinSeed::User* user = userById(uid.toInt());
     if (!user)
-        user = m_seed.userByBuId(uid.toString());
+        user = userByBuId(uid.toString());
     QString telephone;
     if (user && acquainted(*call.user, *user))
         telephone = user->phone;
     else if (user)
         throw Refusal { QStringLiteral("403"), QStringLiteral("无权查看该用户的电话") };
     else if (uid.toInt() == -1)
-        telephone = m_seed.organById(m_seed.group.ownerOrganId)->telephone;
+        telephone = organById(m_seed.group.ownerOrganId)->telephone;
     else
         throw Refusal { QStringLiteral("500"), QStringLiteral("用户不存在") };
     return QVariantMap { { QStringLiteral("telephone"), telephone } };
@@ -438,7 +482,7 @@ QVariant StandinRestServer::userTelephone(const Call& call)
 
 QVariant StandinRestServer::organInfo(const Call& call)
 {
-    const StandinSeed::Organ* organ = m_seed.organById(call.param.value(QStringLiteral("queryOrganId")).toInt());
+    const StandinSeed::Organ* organ = organById(call.param.value(QStringLiteral("queryOrganId")).toInt());
     if (!organ)
         throw Refusal { QStringLiteral("500"), QStringLiteral("企业不存在") };
     OrganFullInfoBody body;
@@ -572,8 +616,8 @@ QVariant StandinRestServer::sessionInfos(const Call& call)
         const QString id = text.section(QLatin1Char('_'), 1);
         SessionItem item;
         item.sessionKey = text;
-        if (const StandinSeed::User* user = m_seed.userByBuId(id)) {
-            const StandinSeed::Organ* organ = m_seed.organById(user->organId);
+        if (const StandinSeed::User* user = userByBuId(id)) {
+            const StandinSeed::Organ* organ = organById(user->organId);
             item.name = user->nickName;
             item.abbr = organ ? organ->abbr : QString();
             item.buid = user->buId;
@@ -602,7 +646,7 @@ QVariant StandinRestServer::createRoom(const Call& call)
     room.members << call.user->id;
     const QStringList domains = call.param.value(QStringLiteral("domains")).toString().split(QLatin1Char(','));
     for (const QString& entry : domains) {
-        const StandinSeed::User* member = m_seed.userByBuId(entry.section(QLatin1Char('@'), 0, 0).trimmed());
+        const StandinSeed::User* member = userByBuId(entry.section(QLatin1Char('@'), 0, 0).trimmed());
         if (member && !room.members.contains(member->id))
             room.members << member->id;
     }
@@ -713,7 +757,7 @@ QVariant StandinRestServer::roomDetail(const Call& call)
     body.info.type = room.type.toInt();
     QStringList domains;
     for (int id : qAsConst(room.members)) {
-        if (const StandinSeed::User* user = m_seed.userById(id)) {
+        if (const StandinSeed::User* user = userById(id)) {
             ChatMemberInfo member;
             member.loadMap(memberOf(*user));
             body.list << member;
@@ -721,7 +765,7 @@ QVariant StandinRestServer::roomDetail(const Call& call)
         }
     }
     body.info.domains = domains.join(QLatin1Char(','));
-    if (const StandinSeed::User* creator = m_seed.userById(room.members.value(0)))
+    if (const StandinSeed::User* creator = userById(room.members.value(0)))
         body.info.createBuId = creator->buId;
     return body.toMap();
 }
@@ -738,7 +782,7 @@ QList<MsgRecord> StandinRestServer::archivedRecords(const QString& roomId) const
             continue;
         // The sender's real address, never the nickname a client chose.
         const QString from = entry.value(QStringLiteral("from")).toString();
-        const StandinSeed::User* sender = m_seed.userByBuId(from.section(QLatin1Char('@'), 0, 0));
+        const StandinSeed::User* sender = userByBuId(from.section(QLatin1Char('@'), 0, 0));
         if (!sender || jid(*sender) != from)
             continue;
         MsgRecord record;
@@ -764,10 +808,10 @@ QVariant StandinRestServer::roomHistory(const Call& call)
     QList<MsgRecord> records;
     int serial = 0;
     for (const StandinSeed::HistoryEntry& entry : qAsConst(room.history)) {
-        const StandinSeed::User* sender = m_seed.userById(entry.userId);
+        const StandinSeed::User* sender = userById(entry.userId);
         if (!sender)
             continue;
-        const StandinSeed::Organ* organ = m_seed.organById(sender->organId);
+        const StandinSeed::Organ* organ = organById(sender->organId);
         // The body as clients send it over XMPP.
         const QJsonObject user { { "nick", sender->nickName }, { "userId", QString::number(sender->id) },
             { "organId", QString::number(sender->organId) }, { "organName", organ ? organ->name : QString() },
@@ -787,7 +831,7 @@ QVariant StandinRestServer::roomHistory(const Call& call)
 
     QStringList roommates;
     for (int id : qAsConst(room.members)) {
-        if (const StandinSeed::User* user = m_seed.userById(id))
+        if (const StandinSeed::User* user = userById(id))
             roommates << user->buId;
     }
     for (MsgRecord& record : records) {
@@ -907,7 +951,7 @@ QVariant StandinRestServer::serviceSessions(const Call& call)
     for (const StandinSeed::User& user : m_seed.users) {
         if (user.isCs)
             continue;
-        const StandinSeed::Organ* organ = m_seed.organById(user.organId);
+        const StandinSeed::Organ* organ = organById(user.organId);
         ServiceSession session;
         session.nickName = user.nickName;
         session.organAbbr = organ ? organ->abbr : QString();
@@ -946,7 +990,7 @@ QVariant StandinRestServer::newsList(const Call& call)
     for (const StandinSeed::News& news : m_seed.news) {
         if (!keyword.isEmpty() && !news.title.contains(keyword) && !news.content.contains(keyword))
             continue;
-        const StandinSeed::Organ* organ = m_seed.organById(news.organId);
+        const StandinSeed::Organ* organ = organById(news.organId);
         NewsDetail detail;
         detail.id = news.id;
         detail.aID = news.id;
@@ -968,7 +1012,7 @@ QVariant StandinRestServer::latestNews(const Call&)
     body.now = secondsNow();
     if (!m_seed.news.isEmpty()) {
         const StandinSeed::News& news = m_seed.news.constLast();
-        const StandinSeed::Organ* organ = m_seed.organById(news.organId);
+        const StandinSeed::Organ* organ = organById(news.organId);
         body.hasNewMsg = 1;
         body.title = news.title;
         body.author = organ ? organ->abbr : QString();
@@ -1005,7 +1049,7 @@ QVariant StandinRestServer::myBusinessGroups(const Call& call)
         info.grpName = group.name;
         info.grpAbbr = group.abbr;
         info.status = 1;
-        info.organName = m_seed.organById(group.ownerOrganId)->name;
+        info.organName = organById(group.ownerOrganId)->name;
         info.resultType = member ? 1 : 0;
         body.grpInfos << info;
     }
@@ -1024,7 +1068,7 @@ QVariant StandinRestServer::businessGroupDetail(const Call& call)
     body.grpInfo.grpName = group.name;
     body.grpInfo.grpAbbr = group.abbr;
     body.grpInfo.status = 1;
-    body.grpInfo.organName = m_seed.organById(group.ownerOrganId)->name;
+    body.grpInfo.organName = organById(group.ownerOrganId)->name;
     body.grpInfo.introduction = QStringLiteral("<p>本地演示商圈</p>");
     return body.toMap();
 }
@@ -1038,7 +1082,7 @@ QVariant StandinRestServer::businessGroupMembers(const Call& call)
     BusiGroupMembersBody body;
     int serial = 0;
     for (int organId : group.memberOrgans) {
-        const StandinSeed::Organ* organ = m_seed.organById(organId);
+        const StandinSeed::Organ* organ = organById(organId);
         ++serial;
         if (!organ || (!key.isEmpty() && !organ->name.contains(key) && !organ->abbr.contains(key)))
             continue;
@@ -1109,6 +1153,270 @@ QVariant StandinRestServer::vipInfo(const Call& call)
     body.mbInfoExt.status = 1;
     body.mbInfoExt.expireTime = QStringLiteral("2099-12-31");
     return body.toMap();
+}
+
+// ---- Members and organisations registered here ------------------------------
+
+const StandinSeed::User* StandinRestServer::userByLogin(const QString& name) const
+{
+    if (const StandinSeed::User* user = m_seed.userByLogin(name))
+        return user;
+    QMutexLocker locker(&m_accountsMutex);
+    for (const StandinSeed::User& user : m_newUsers)
+        if (!name.isEmpty() && (user.userName == name || user.phone == name))
+            return &user;
+    return nullptr;
+}
+
+const StandinSeed::User* StandinRestServer::userByBuId(const QString& buId) const
+{
+    if (const StandinSeed::User* user = m_seed.userByBuId(buId))
+        return user;
+    QMutexLocker locker(&m_accountsMutex);
+    for (const StandinSeed::User& user : m_newUsers)
+        if (!buId.isEmpty() && user.buId == buId)
+            return &user;
+    return nullptr;
+}
+
+const StandinSeed::User* StandinRestServer::userById(int id) const
+{
+    if (const StandinSeed::User* user = m_seed.userById(id))
+        return user;
+    QMutexLocker locker(&m_accountsMutex);
+    for (const StandinSeed::User& user : m_newUsers)
+        if (user.id == id)
+            return &user;
+    return nullptr;
+}
+
+const StandinSeed::Organ* StandinRestServer::organById(int id) const
+{
+    if (const StandinSeed::Organ* organ = m_seed.organById(id))
+        return organ;
+    QMutexLocker locker(&m_accountsMutex);
+    for (const StandinSeed::Organ& organ : m_newOrgans)
+        if (organ.id == id)
+            return &organ;
+    return nullptr;
+}
+
+QString StandinRestServer::passwordOf(const StandinSeed::User& user) const
+{
+    QMutexLocker locker(&m_accountsMutex);
+    return m_newPasswords.value(user.buId, user.password);
+}
+
+QVariant StandinRestServer::sendRegisterSmsCode(const Call& call)
+{
+    const QString phone = call.param.value(QStringLiteral("bindPhone")).toString();
+    if (!isMobile(phone))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("请输入正确的手机号") };
+    if (userByLogin(phone))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号已注册") };
+    return newSmsCode(phone);
+}
+
+QVariant StandinRestServer::registerAccount(const Call& call)
+{
+    const QVariantMap& p = call.param;
+    const QString phone = p.value(QStringLiteral("bindPhone")).toString();
+    const QString organName = p.value(QStringLiteral("organName")).toString().trimmed();
+    const QString staffName = p.value(QStringLiteral("staffName")).toString().trimmed();
+    const QString password = p.value(QStringLiteral("passWord")).toString();
+    if (!isMobile(phone))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("请输入正确的手机号") };
+    if (organName.isEmpty() || staffName.isEmpty() || password.size() < 6 || password.size() > 20)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("注册信息不完整") };
+    if (userByLogin(phone))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号已注册") };
+    takeSmsCode(phone, p.value(QStringLiteral("verId")).toString(), p.value(QStringLiteral("vcode")).toString());
+
+    StandinSeed::User user;
+    StandinSeed::Organ organ;
+    {
+        QMutexLocker locker(&m_accountsMutex);
+        const int serial = static_cast<int>(m_newUsers.size()) + 1;
+        organ.id = 5000 + serial;
+        user.id = 50000 + serial;
+    }
+    organ.name = organName;
+    organ.abbr = p.value(QStringLiteral("organAbbr")).toString();
+    organ.telephone = phone;
+    organ.address = p.value(QStringLiteral("address")).toString();
+    user.buId = QStringLiteral("bu%1").arg(user.id);
+    if (!m_seed.singleGroup.isEmpty())
+        user.buId += QLatin1Char('a') + m_seed.singleGroup;
+    user.userName = phone;
+    user.phone = phone;
+    user.nickName = staffName;
+    user.staffName = staffName;
+    user.organId = organ.id;
+    user.isMain = true;
+    user.password = password;
+    user.imToken = newToken();
+    const QString imPasswordText
+        = QStringLiteral("_2|%1####PC####%2").arg(m_peers.imDomain.toUpper(), user.imToken);
+    if (m_peers.registerImUser && !m_peers.registerImUser(user.buId, imPasswordText))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("注册失败，请稍后再试") };
+    const StandinSeed::User* stored = nullptr;
+    {
+        QMutexLocker locker(&m_accountsMutex);
+        // Two registrations of one number at once: the first one stands.
+        for (const StandinSeed::User& other : m_newUsers)
+            if (other.phone == phone)
+                throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号已注册") };
+        m_newOrgans.push_back(organ);
+        m_newUsers.push_back(user);
+        stored = &m_newUsers.back();
+    }
+    m_log(QStringLiteral("registered: %1 (%2)").arg(phone, organName));
+    return loginBody(*stored);
+}
+
+QVariant StandinRestServer::resetPassword(const Call& call)
+{
+    const QString phone = call.param.value(QStringLiteral("bindPhone")).toString();
+    const QString password = call.param.value(QStringLiteral("passWord")).toString();
+    const StandinSeed::User* user = userByLogin(phone);
+    if (!user || user->phone != phone)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号未注册") };
+    if (password.size() < 6 || password.size() > 20)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("密码长度为6～20位") };
+    takeSmsCode(phone, call.param.value(QStringLiteral("verId")).toString(),
+        call.param.value(QStringLiteral("vcode")).toString());
+    {
+        QMutexLocker locker(&m_accountsMutex);
+        m_newPasswords.insert(user->buId, password);
+    }
+    m_log(QStringLiteral("password reset: %1").arg(phone));
+    return QVariant();
+}
+
+QVariant StandinRestServer::completeOrgan(const Call& call)
+{
+    // Only the caller's own organisation, whatever id the request names.
+    const QString name = call.param.value(QStringLiteral("organName")).toString().trimmed();
+    {
+        QMutexLocker locker(&m_accountsMutex);
+        for (StandinSeed::Organ& organ : m_newOrgans) {
+            if (organ.id != call.user->organId)
+                continue;
+            if (!name.isEmpty())
+                organ.name = name;
+            const QString abbr = call.param.value(QStringLiteral("organAbbr")).toString().trimmed();
+            if (!abbr.isEmpty())
+                organ.abbr = abbr;
+            const QString address = call.param.value(QStringLiteral("address")).toString();
+            if (!address.isEmpty())
+                organ.address = address;
+        }
+    }
+    m_log(QStringLiteral("organisation completed: %1").arg(call.user->organId));
+    return loginBody(*call.user);
+}
+
+QVariant StandinRestServer::industries(const Call&)
+{
+    return QVariantMap { { QStringLiteral("list"),
+        QVariantList { QVariantMap { { QStringLiteral("id"), 1 }, { QStringLiteral("indName"), QStringLiteral("汽配行业") },
+            { QStringLiteral("indCode"), QStringLiteral("QPHY") } } } } };
+}
+
+QVariant StandinRestServer::companyTypes(const Call&)
+{
+    auto role = [](int id, const QString& name, const QString& explain) {
+        return QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("crName"), name },
+            { QStringLiteral("explain"), explain } };
+    };
+    auto type = [](int id, const QString& name, const QVariantList& roles) {
+        return QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("className"), name },
+            { QStringLiteral("indId"), 1 }, { QStringLiteral("classifyRolesList"), roles } };
+    };
+    return QVariantMap { { QStringLiteral("list"),
+        QVariantList { type(11, QStringLiteral("汽车修理厂"),
+                           { role(111, QStringLiteral("快修店"), QStringLiteral("以保养、快修为主的门店")),
+                               role(112, QStringLiteral("综合维修厂"), QString()) }),
+            type(12, QStringLiteral("配件批发商"), { role(121, QStringLiteral("全车件经销商"), QString()) }),
+            type(13, QStringLiteral("配件零售商"),
+                { role(131, QStringLiteral("全车件经销商"), QString()),
+                    role(132, QStringLiteral("横向件经销商"), QString()) }) } } };
+}
+
+QVariant StandinRestServer::inviteInfo(const Call&)
+{
+    return QVariantMap { { QStringLiteral("inviteCode"), QString() }, { QStringLiteral("inviteType"), 0 },
+        { QStringLiteral("indId"), 0 } };
+}
+
+QVariant StandinRestServer::offlineOrgan(const Call&)
+{
+    // No organisation is known here before it registers.
+    return QVariantMap { { QStringLiteral("organ"), QVariantMap { { QStringLiteral("id"), 0 } } } };
+}
+
+QVariant StandinRestServer::areas(const Call& call)
+{
+    const int grade = call.param.value(QStringLiteral("grade")).toInt();
+    const int parent = call.param.value(QStringLiteral("parentID")).toInt();
+    struct Area
+    {
+        int grade;
+        int parent;
+        int id;
+        const char* name;
+    };
+    static const Area all[] = {
+        { 2, 0, 31, "上海市" }, { 2, 0, 32, "江苏省" }, { 2, 0, 44, "广东省" },
+        { 3, 31, 3101, "上海市" },
+        { 3, 32, 3205, "苏州市" }, { 3, 32, 3201, "南京市" },
+        { 3, 44, 4401, "广州市" }, { 3, 44, 4403, "深圳市" },
+        { 4, 3101, 310114, "嘉定区" }, { 4, 3101, 310115, "浦东新区" },
+        { 4, 3205, 320506, "吴中区" }, { 4, 3201, 320102, "玄武区" },
+        { 4, 4401, 440106, "天河区" }, { 4, 4403, 440305, "南山区" },
+    };
+    QVariantList list;
+    for (const Area& area : all)
+        if (area.grade == grade && area.parent == parent)
+            list << QVariantMap { { QStringLiteral("id"), area.id }, { QStringLiteral("name"), QString::fromUtf8(area.name) },
+                { QStringLiteral("grade"), area.grade }, { QStringLiteral("parentID"), area.parent } };
+    return QVariantMap { { QStringLiteral("areaList"), list } };
+}
+
+QVariant StandinRestServer::locationCities(const Call& call)
+{
+    const int city = call.param.value(QStringLiteral("cityID")).toInt();
+    QVariantList list;
+    if (city == 3101)
+        list << QVariantMap { { QStringLiteral("id"), 7001 }, { QStringLiteral("autoName"), QStringLiteral("嘉定汽配城") },
+            { QStringLiteral("cityID"), city } };
+    return QVariantMap { { QStringLiteral("partList"), list } };
+}
+
+QVariant StandinRestServer::makers(const Call&)
+{
+    auto maker = [](int id, int brand, const QString& name, const QString& pyf) {
+        return QVariantMap { { QStringLiteral("makeID"), id }, { QStringLiteral("brandID"), brand },
+            { QStringLiteral("name"), name }, { QStringLiteral("pyf"), pyf }, { QStringLiteral("status"), 1 } };
+    };
+    return QVariantMap { { QStringLiteral("makesList"),
+        QVariantList { maker(5, 50, QStringLiteral("丰田"), QStringLiteral("F")),
+            maker(6, 60, QStringLiteral("奥迪"), QStringLiteral("A")),
+            maker(7, 70, QStringLiteral("本田"), QStringLiteral("B")) } } };
+}
+
+QVariant StandinRestServer::carSeries(const Call& call)
+{
+    const int make = call.param.value(QStringLiteral("makeID")).toInt();
+    QVariantList list;
+    const QStringList names = make == 5 ? QStringList { QStringLiteral("卡罗拉"), QStringLiteral("凯美瑞") }
+        : make == 6                    ? QStringList { QStringLiteral("A4L"), QStringLiteral("Q5") }
+        : make == 7                    ? QStringList { QStringLiteral("雅阁") }
+                                       : QStringList();
+    for (int i = 0; i < names.size(); ++i)
+        list << QVariantMap { { QStringLiteral("seriesid"), make * 100 + i + 1 }, { QStringLiteral("name"), names.at(i) },
+            { QStringLiteral("makeID"), make } };
+    return QVariantMap { { QStringLiteral("seriesList"), list } };
 }
 
 QVariant StandinRestServer::categories(const Call& call)

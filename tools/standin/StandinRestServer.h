@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QVariantMap>
 
+#include <deque>
 #include <functional>
 
 // The community's business REST service over the seeded data: the envelope
@@ -35,6 +36,8 @@ public:
         // The version check's reply body; none when no update is offered.
         std::function<QVariant(const QVariantMap& param)> appVersion;
         QString pushFolder; // spool of prosody's standinpush module
+        // Gives a newly registered member its chat account; false on failure.
+        std::function<bool(const QString& user, const QString& password)> registerImUser;
     };
 
     // log receives the lines a person at the console needs (SMS codes).
@@ -117,6 +120,30 @@ private:
     QVariant categories(const Call& call);
     // Test hook (StandinPushHook.cpp).
     QVariant pushNotice(const Call& call);
+    // Registration, password recovery, organisation completion and the
+    // reference lists of their forms.
+    QVariant sendRegisterSmsCode(const Call& call);
+    QVariant registerAccount(const Call& call);
+    QVariant resetPassword(const Call& call);
+    QVariant completeOrgan(const Call& call);
+    QVariant industries(const Call& call);
+    QVariant companyTypes(const Call& call);
+    QVariant inviteInfo(const Call& call);
+    QVariant offlineOrgan(const Call& call);
+    QVariant areas(const Call& call);
+    QVariant locationCities(const Call& call);
+    QVariant makers(const Call& call);
+    QVariant carSeries(const Call& call);
+
+    // Seeded or registered here.
+    const StandinSeed::User* userByLogin(const QString& name) const;
+    const StandinSeed::User* userByBuId(const QString& buId) const;
+    const StandinSeed::User* userById(int id) const;
+    const StandinSeed::Organ* organById(int id) const;
+    QString passwordOf(const StandinSeed::User& user) const;
+    // Checks an SMS code of phone and uses it up; throws the refusal.
+    void takeSmsCode(const QString& phone, const QString& verId, const QString& code);
+    QVariantMap newSmsCode(const QString& phone);
 
     // Seeded, made by a client through the service, a customer's service
     // room or the organisation chat of two seeded users.
@@ -145,4 +172,11 @@ private:
     QHash<QString, QString> m_tokens; // access token -> member id
     QHash<QString, SmsCode> m_smsCodes; // verification id -> code
     QList<StandinSeed::Room> m_createdRooms;
+
+    // Members and organisations registered while running (not kept across
+    // restarts); a deque keeps the records where they are as it grows.
+    mutable QMutex m_accountsMutex;
+    std::deque<StandinSeed::User> m_newUsers;
+    std::deque<StandinSeed::Organ> m_newOrgans;
+    QHash<QString, QString> m_newPasswords; // member id -> password set by a reset
 };

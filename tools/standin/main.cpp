@@ -317,6 +317,9 @@ int main(int argc, char** argv)
     }
     peers.appVersion = [&update](const QVariantMap& param) { return update.appVersion(param); };
     peers.pushFolder = pushFolder;
+    peers.registerImUser = [&prosody](const QString& user, const QString& password) {
+        return prosody.registerUser(user, password);
+    };
     StandinRestServer rest(seed, peers, &say);
     const quint16 wantedRestPort
         = restPort != 0 ? static_cast<quint16>(restPort) : usablePort(storedPorts, QStringLiteral("rest"));

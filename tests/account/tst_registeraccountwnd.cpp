@@ -1,0 +1,783 @@
+// The registration window against a scripted REST peer and object store: the
+// SMS code button, the submit checks, what the registration sends, its
+// outcomes, the organisation sections, car series and photo uploads.
+#include "ApiResponse.h"
+#include "ApiServiceBase.h"
+#include "BoxAnswerer.h"
+#include "CAreaWidget.h"
+#include "CRegisteraccountWnd_wfn.h"
+#include "FakeOssServer.h"
+#include "FakeRestServer.h"
+#include "HVConfiger.h"
+#include "HVLoginInfo.h"
+#include "HVOssInterface.h"
+#include "HVPlatform.h"
+#include "ImgWidget.h"
+#include "MakersBody.h"
+#include "RegistrationOutcome.h"
+#include "TestHome.h"
+
+#include <QButtonGroup>
+#include <QImage>
+#include <QLabel>
+#include <QMutex>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+namespace {
+
+using Reply = FakeRestServer::Reply;
+
+Reply ok(const QVariant& result = QVariant())
+{
+    QVariantMap map { { "retCode", "200" }, { "retMsg", "成功" } };
+    if (result.isValid())
+        map.insert("result", result);
+    return FakeRestServer::json(map);
+}
+
+Reply failed(const QString& code, const QString& message)
+{
+    return FakeRestServer::json(QVariantMap { { "retCode", code }, { "retMsg", message } });
+}
+
+QVariantMap role(int id, const QString& name, const QString& explain = QString())
+{
+    return { { "id", id }, { "crName", name }, { "explain", explain } };
+}
+
+QVariantMap companyType(int id, const QString& name, const QVariantList& roles)
+{
+    return { { "id", id }, { "className", name }, { "classifyRolesList", roles } };
+}
+
+QVariantList areas(const QList<QPair<int, QString>>& list)
+{
+    QVariantList out;
+    for (const auto& area : list)
+        out << QVariantMap { { "id", area.first }, { "name", area.second } };
+    return out;
+}
+
+QVariantMap param(const FakeRestServer::Recorded& request)
+{
+    return request.map().value("param").toMap();
+}
+
+} // namespace
+
+class TestRegisterAccountWnd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void codeButtonCountsDown();
+    void failedCodeReplyEndsCountdown();
+    void leavingPhoneFieldEndsCountdown();
+    void submitChecks_data();
+    void submitChecks();
+    void abbreviation_data();
+    void abbreviation();
+    void registrationSendsTypedCode();
+    void successOutcomes_data();
+    void successOutcomes();
+    void failureReplies_data();
+    void failureReplies();
+    void sectionsFollowRoleAndRoleType_data();
+    void sectionsFollowRoleAndRoleType();
+    void noRepairShopTypeGivesNoRole();
+    void carSeriesRules();
+    void uploadsGetDistinctKeys();
+    void failedUploadReenablesButton();
+    void closingLicenceRequiresItAgain();
+    void knownOrganisationFillsForm();
+    void completeInformationMode();
+
+private:
+    // A window shown, with its area chosen and its first replies in.
+    std::unique_ptr<CRegisteraccountWnd_wfn> openWindow(bool chooseArea = true);
+    void fillValidForm(CRegisteraccountWnd_wfn& w);
+    void uploadLicence(CRegisteraccountWnd_wfn& w);
+    QString pictureFile(const QString& name, const QString& suffix = QStringLiteral("png"));
+    void settle();
+    void setReply(const QString& path, const Reply& reply);
+
+    TestHome m_home;
+    FakeRestServer m_server;
+    FakeOssServer m_oss;
+    QMutex m_lock;
+    QHash<QString, Reply> m_replies;
+    QString m_chosenFile;
+    QStringList m_filters;
+};
+
+void TestRegisterAccountWnd::initTestCase()
+{
+    HVPlatform::instance()->init(nullptr, nullptr, nullptr);
+    QVERIFY(m_server.start());
+    QVERIFY(m_oss.start());
+    ApiServiceBase::RetryInterval = 0;
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    m_server.setHandler([this](const FakeRestServer::Recorded& request) {
+        const QString path = request.request.path;
+        if (path.endsWith(QLatin1String("/are001"))) {
+            const QVariantMap p = param(request);
+            const int grade = p.value("grade").toInt();
+            const int parent = p.value("parentID").toInt();
+            if (grade == 2)
+                return ok(QVariantMap { { "areaList", areas({ { 44, "广东" }, { 11, "北京" } }) } });
+            if (grade == 3 && parent == 44)
+                return ok(QVariantMap { { "areaList", areas({ { 4401, "广州" }, { 4403, "深圳" } }) } });
+            if (grade == 4 && parent == 4401)
+                return ok(QVariantMap { { "areaList", areas({ { 440106, "天河" } }) } });
+            return ok(QVariantMap { { "areaList", QVariantList() } });
+        }
+        QMutexLocker locker(&m_lock);
+        const QString service = path.section(QLatin1Char('/'), -1);
+        return m_replies.value(service, ok());
+    });
+    CRegisteraccountWnd_wfn::setFileChooser([this](QWidget*, const QString&, const QString& filter) {
+        m_filters << filter;
+        return m_chosenFile;
+    });
+}
+
+void TestRegisterAccountWnd::setReply(const QString& service, const Reply& reply)
+{
+    QMutexLocker locker(&m_lock);
+    m_replies.insert(service, reply);
+}
+
+void TestRegisterAccountWnd::init()
+{
+    m_server.clearRequests();
+    m_oss.clearRequests();
+    m_filters.clear();
+    m_chosenFile.clear();
+    setRegistrationOutcome(0);
+    HVConfiger::instance()->setSingleGroup(QString());
+    QMutexLocker locker(&m_lock);
+    m_replies.clear();
+    m_replies.insert("inds001",
+        ok(QVariantMap { { "list",
+            QVariantList { QVariantMap { { "id", 3 }, { "indName", "轮胎行业" }, { "indCode", "LTHY" } },
+                QVariantMap { { "id", 1 }, { "indName", "汽配行业" }, { "indCode", "QPHY" } } } } }));
+    m_replies.insert("sys002",
+        ok(QVariantMap { { "oss",
+            QVariantMap { { "endpoint", m_oss.endpoint() }, { "accessKeyId", m_oss.accessKeyId() },
+                { "accessKeySecret", m_oss.accessKeySecret() }, { "bucketName", m_oss.bucket() },
+                { "imgServer", "img.example" } } } }));
+    m_replies.insert("inds002",
+        ok(QVariantMap { { "list",
+            QVariantList { companyType(7, "配件商", { role(70, "经销") }),
+                companyType(9, "汽车修理厂", { role(91, "综合维修厂"), role(92, "快修店", "小型维修") }),
+                companyType(10, "第二修理厂", {}) } } }));
+    m_replies.insert("sys011", ok(QVariantMap { { "vcode", "999999" }, { "verId", "ver-1" } }));
+    m_replies.insert("grpos005", ok(QVariantMap { { "organ", QVariantMap { { "id", 0 } } } }));
+    m_replies.insert("oum112", ok(QVariantMap { { "organ", QVariantMap { { "isCertified", 0 } } } }));
+}
+
+void TestRegisterAccountWnd::cleanup()
+{
+    settle();
+}
+
+void TestRegisterAccountWnd::settle()
+{
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::unique_ptr<CRegisteraccountWnd_wfn> TestRegisterAccountWnd::openWindow(bool chooseArea)
+{
+    auto w = std::make_unique<CRegisteraccountWnd_wfn>();
+    if (chooseArea)
+        w->areaWidget->setSelectedAreas(44, 4401, 440106);
+    w->show();
+    // Industry, configuration and company types in; the roles follow them.
+    QTRY_VERIFY_WITH_TIMEOUT(w->organRoleGroup->checkedButton() != nullptr || m_server.requestCount("/ctx/tks2/inds002") > 0, 10000);
+    settle();
+    if (chooseArea) {
+        int province = 0;
+        int city = 0;
+        int district = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((w->areaWidget->getSelectedAreas(&province, &city, &district), district == 440106), 10000);
+    }
+    settle();
+    return w;
+}
+
+QString TestRegisterAccountWnd::pictureFile(const QString& name, const QString& suffix)
+{
+    const QString path = m_home.filePath(name + QLatin1Char('.') + suffix);
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(10, 120, 200));
+    image.save(path, "PNG");
+    return path;
+}
+
+void TestRegisterAccountWnd::fillValidForm(CRegisteraccountWnd_wfn& w)
+{
+    w.lineEditPhone->field()->setText(QStringLiteral("13800001111"));
+    w.lineEditVerfycode->field()->setText(QStringLiteral("123456"));
+    w.lineEditCompanyName->field()->setText(QStringLiteral("广州天河宏达汽修"));
+    w.lineEditCompanyName_2->field()->setText(QStringLiteral("张三"));
+    w.lineEditPassword->field()->setText(QStringLiteral("abc123"));
+}
+
+void TestRegisterAccountWnd::uploadLicence(CRegisteraccountWnd_wfn& w)
+{
+    QTRY_VERIFY(w.pushButtonAddLicense->isEnabled());
+    m_chosenFile = pictureFile(QStringLiteral("licence"));
+    w.pushButtonAddLicense->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.photos().isEmpty(), 20000);
+    QCOMPARE(w.photos().first().photoType, 1);
+}
+
+void TestRegisterAccountWnd::codeButtonCountsDown()
+{
+    auto w = openWindow(false);
+    QPushButton* button = w->lineEditVerfycode->button();
+    QCOMPARE(button->text(), QStringLiteral("获取验证码"));
+
+    button->click();
+    QCOMPARE(w->lineEditPhone->messageLabel()->text(), QStringLiteral("请输入手机号！"));
+    QVERIFY(button->isEnabled());
+    QVERIFY(!w->resendTimerObject());
+
+    // Any text goes to the service, which judges the number.
+    w->lineEditPhone->field()->setText(QStringLiteral("123"));
+    button->click();
+    QCOMPARE(button->text(), QStringLiteral("重新获取(60)"));
+    QVERIFY(!button->isEnabled());
+    QVERIFY(w->resendTimerObject()->isActive());
+    QCOMPARE(w->resendTimerObject()->interval(), 1000);
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/sys011", 1));
+    QCOMPARE(param(m_server.lastRequest("/ctx/tks2/sys011")).value("bindPhone").toString(), QStringLiteral("123"));
+    QTRY_VERIFY(w->lineEditPhone->messageLabel()->text().isEmpty());
+
+    for (int second = 59; second >= 1; --second) {
+        w->onSetResendTimeLeft();
+        QCOMPARE(button->text(), QStringLiteral("重新获取(%1)").arg(second));
+        QVERIFY(!button->isEnabled());
+    }
+    w->onSetResendTimeLeft();
+    QCOMPARE(button->text(), QStringLiteral("获取验证码"));
+    QVERIFY(button->isEnabled());
+    QVERIFY(!w->resendTimerObject()->isActive());
+}
+
+void TestRegisterAccountWnd::failedCodeReplyEndsCountdown()
+{
+    setReply("sys011", failed("500", "手机号已注册"));
+    auto w = openWindow(false);
+    w->lineEditPhone->field()->setText(QStringLiteral("13800001111"));
+    w->lineEditVerfycode->button()->click();
+    QCOMPARE(w->lineEditVerfycode->button()->text(), QStringLiteral("重新获取(60)"));
+    QTRY_COMPARE(w->lineEditVerfycode->messageLabel()->text(), QStringLiteral("手机号已注册"));
+    QCOMPARE(w->lineEditVerfycode->button()->text(), QStringLiteral("获取验证码"));
+    QVERIFY(w->lineEditVerfycode->button()->isEnabled());
+    QVERIFY(!w->resendTimerObject()->isActive());
+}
+
+void TestRegisterAccountWnd::leavingPhoneFieldEndsCountdown()
+{
+    auto w = openWindow(false);
+    w->lineEditPhone->field()->setText(QStringLiteral("13800001111"));
+    w->lineEditVerfycode->button()->click();
+    QVERIFY(!w->lineEditVerfycode->button()->isEnabled());
+    emit w->lineEditPhone->field()->editingFinished();
+    QCOMPARE(w->lineEditVerfycode->button()->text(), QStringLiteral("获取验证码"));
+    QVERIFY(w->lineEditVerfycode->button()->isEnabled());
+    // Leaving the field also looks the phone up.
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/grpos005", 1));
+    QCOMPARE(param(m_server.lastRequest("/ctx/tks2/grpos005")).value("telephone").toString(),
+        QStringLiteral("13800001111"));
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/sys106", 1));
+}
+
+void TestRegisterAccountWnd::submitChecks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("tipOn");  // the input whose tip shows the text; empty: a warning box
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no phone") << "phone" << "" << "lineEditPhone" << "请输入手机号！";
+    QTest::newRow("phone not mobile") << "phone" << "23800001111" << "lineEditPhone" << "请输入正确的手机号！";
+    QTest::newRow("no code") << "code" << "  " << "lineEditVerfycode" << "请输入正确的验证码！";
+    QTest::newRow("no name") << "name" << "" << "lineEditCompanyName" << "请输入企业名称！";
+    QTest::newRow("name of 5") << "name" << "宏达汽修厂" << "lineEditCompanyName" << "请输入6-20位企业名称";
+    QTest::newRow("owner of 1") << "owner" << "张" << "lineEditCompanyName_2" << "请输入2～20位姓名！";
+    QTest::newRow("password of 5") << "password" << "abc12" << "lineEditPassword" << "请输入至少6位密码！";
+    QTest::newRow("no area") << "area" << "" << "" << "请选择省级地域！";
+    QTest::newRow("no licence") << "" << "" << "" << "请上传营业执照！";
+}
+
+void TestRegisterAccountWnd::submitChecks()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, tipOn);
+    QFETCH(QString, text);
+    BoxAnswerer boxes;
+    auto w = openWindow(field != QLatin1String("area"));
+    fillValidForm(*w);
+    if (field == QLatin1String("phone"))
+        w->lineEditPhone->field()->setText(value);
+    else if (field == QLatin1String("code"))
+        w->lineEditVerfycode->field()->setText(value);
+    else if (field == QLatin1String("name"))
+        w->lineEditCompanyName->field()->setText(value);
+    else if (field == QLatin1String("owner"))
+        w->lineEditCompanyName_2->field()->setText(value);
+    else if (field == QLatin1String("password"))
+        w->lineEditPassword->field()->setText(value);
+
+    w->pushButtonRegister->click();
+    if (tipOn.isEmpty()) {
+        QTRY_COMPARE(boxes.count(), 1);
+        QVERIFY2(boxes.texts().first().contains(text), qPrintable(boxes.texts().first()));
+        QVERIFY(boxes.texts().first().contains(QStringLiteral("帐号注册")));
+    } else {
+        QObject* input = w->findChild<QObject*>(tipOn);
+        QVERIFY(input);
+        auto* tip = input->findChildren<QLabel*>().value(0);
+        QCOMPARE(tip->text(), text);
+        QCOMPARE(boxes.count(), 0);
+    }
+    settle();
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum112"), 0);
+    QVERIFY(w->isEnabled());
+}
+
+void TestRegisterAccountWnd::abbreviation_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("abbreviation");
+    QTest::newRow("two before the trade") << "广州天河宏达汽修" << "宏达汽修";
+    QTest::newRow("trade first") << "汽修之家连锁店" << "汽修";
+    QTest::newRow("one before the trade") << "A汽修服务中心" << "A汽修";
+    QTest::newRow("repair works") << "顺风汽车修理厂有限公司" << "汽车修理厂";
+    QTest::newRow("last of both") << "汽修宏达汽修" << "宏达汽修";
+    QTest::newRow("neither: last six") << "鑫源五金配件批发" << "五金配件批发";
+    QTest::newRow("shorter than six") << "鑫源五金" << "鑫源五金";
+}
+
+void TestRegisterAccountWnd::abbreviation()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, abbreviation);
+    QCOMPARE(CRegisteraccountWnd_wfn::abbreviationOf(name), abbreviation);
+}
+
+void TestRegisterAccountWnd::registrationSendsTypedCode()
+{
+    BoxAnswerer boxes({ { "RegisterSuccess", "pushButtonSkip" } });
+    auto w = openWindow();
+    QSignalSpy finished(w.get(), &QDialog::finished);
+    fillValidForm(*w);
+    w->lineEditInvitecode->field()->setText(QStringLiteral(" INV9 "));
+    w->lineEditVerfycode->button()->click();
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/sys011", 1));
+    settle();
+    // The code the user typed, not the one the service answered with.
+    w->lineEditVerfycode->field()->setText(QStringLiteral("123456"));
+    uploadLicence(*w);
+
+    w->pushButtonRegister->click();
+    QVERIFY(!w->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum112"), 1);
+    const QVariantMap body = param(m_server.lastRequest("/ctx/tks2/oum112"));
+    QCOMPARE(body.value("bindPhone").toString(), QStringLiteral("13800001111"));
+    QCOMPARE(body.value("vcode").toString(), QStringLiteral("123456"));
+    QCOMPARE(body.value("verId").toString(), QStringLiteral("ver-1"));
+    QCOMPARE(body.value("organName").toString(), QStringLiteral("广州天河宏达汽修"));
+    QCOMPARE(body.value("organAbbr").toString(), QStringLiteral("宏达汽修"));
+    QCOMPARE(body.value("staffName").toString(), QStringLiteral("张三"));
+    QCOMPARE(body.value("passWord").toString(), QStringLiteral("abc123"));
+    QCOMPARE(body.value("invitationCode").toString(), QStringLiteral(" INV9 "));
+    QCOMPARE(body.value("indId").toInt(), 1);
+    QCOMPARE(body.value("mode").toInt(), 0);
+    QCOMPARE(body.value("organTypes").toString(), QStringLiteral("9"));
+    QCOMPARE(body.value("classifyRole").toString(), QStringLiteral("92"));
+    QCOMPARE(body.value("province").toInt(), 44);
+    QCOMPARE(body.value("city").toInt(), 4401);
+    QCOMPARE(body.value("district").toInt(), 440106);
+    QCOMPARE(body.value("locationCityId").toInt(), 0);
+    const QVariantList photos = body.value("organPhotoList").toList();
+    QCOMPARE(photos.size(), 1);
+    QCOMPARE(photos.first().toMap().value("photoType").toInt(), 1);
+    QVERIFY(m_oss.hasObject(photos.first().toMap().value("path").toString()));
+    QCOMPARE(body.value("organCategoryList").toList().size(), 0);
+
+    HVLoginInfo login;
+    w->fillLoginInfo(&login);
+    QCOMPARE(login.getID(), QStringLiteral("13800001111"));
+    QCOMPARE(login.getPassword(), QStringLiteral("abc123"));
+    QCOMPARE(login.getName(), QStringLiteral("张三"));
+}
+
+void TestRegisterAccountWnd::successOutcomes_data()
+{
+    QTest::addColumn<int>("certified");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("certifyOffered");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("certify now") << 0 << "pushButtonComplete" << true << 2;
+    QTest::newRow("try first") << 0 << "pushButtonSkip" << true << 1;
+    QTest::newRow("closed") << 0 << "" << true << 1;
+    QTest::newRow("already certified") << 1 << "pushButtonSkip" << false << 1;
+}
+
+void TestRegisterAccountWnd::successOutcomes()
+{
+    QFETCH(int, certified);
+    QFETCH(QString, answer);
+    QFETCH(bool, certifyOffered);
+    QFETCH(int, outcome);
+    setReply("oum112", ok(QVariantMap { { "organ", QVariantMap { { "isCertified", certified } } } }));
+    BoxAnswerer boxes({ { "RegisterSuccess", answer } });
+    auto w = openWindow();
+    QSignalSpy finished(w.get(), &QDialog::finished);
+    fillValidForm(*w);
+    uploadLicence(*w);
+    w->pushButtonRegister->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+    QCOMPARE(boxes.kinds(), QStringList { QStringLiteral("RegisterSuccess") });
+    QCOMPARE(boxes.texts().first().contains(QStringLiteral("您的企业尚未完成认证")), certifyOffered);
+    QCOMPARE(boxes.texts().first().contains(QStringLiteral("信息保存成功!")), !certifyOffered);
+    QCOMPARE(registrationOutcome(), outcome);
+}
+
+void TestRegisterAccountWnd::failureReplies_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("registered, no login") << "666" << "注册成功，请等待审核！" << true;
+    QTest::newRow("refused") << "500" << "注册帐号失败，验证码错误！" << false;
+}
+
+void TestRegisterAccountWnd::failureReplies()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QFETCH(bool, closes);
+    setReply("oum112", failed(code, code == QLatin1String("666") ? "请等待审核" : "验证码错误"));
+    BoxAnswerer boxes;
+    auto w = openWindow();
+    QSignalSpy finished(w.get(), &QDialog::finished);
+    fillValidForm(*w);
+    uploadLicence(*w);
+    w->pushButtonRegister->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 20000);
+    QVERIFY2(boxes.texts().first().contains(text), qPrintable(boxes.texts().first()));
+    settle();
+    QCOMPARE(finished.count(), closes ? 1 : 0);
+    if (closes)
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+    QVERIFY(w->isEnabled());
+    QCOMPARE(registrationOutcome(), 0);
+}
+
+void TestRegisterAccountWnd::sectionsFollowRoleAndRoleType_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("roleType");
+    QTest::addColumn<bool>("categories");
+    QTest::addColumn<bool>("series");
+    QTest::addColumn<bool>("localCity");
+    QTest::newRow("repair shop") << "汽车修理厂" << "快修店" << false << false << false;
+    QTest::newRow("wholesaler") << "修理厂批发商" << "快修店" << true << false << true;
+    QTest::newRow("maker") << "修理厂厂商" << "快修店" << true << false << false;
+    QTest::newRow("retailer, whole-car parts") << "修理厂零售商" << "全车件经销商" << false << true << true;
+    QTest::newRow("retailer, other parts") << "修理厂零售商" << "横向件经销商" << true << false << true;
+}
+
+void TestRegisterAccountWnd::sectionsFollowRoleAndRoleType()
+{
+    QFETCH(QString, className);
+    QFETCH(QString, roleType);
+    QFETCH(bool, categories);
+    QFETCH(bool, series);
+    QFETCH(bool, localCity);
+    setReply("inds002",
+        ok(QVariantMap { { "list",
+            QVariantList { companyType(
+                9, className, { role(91, "快修店", "小型维修"), role(92, roleType == "快修店" ? "综合" : roleType) }) } } }));
+    auto w = openWindow(false);
+    QTRY_VERIFY(w->organRoleGroup->checkedButton());
+    QCOMPARE(w->organRoleGroup->checkedButton()->text(), className);
+    QCOMPARE(w->roleTypeGroup->checkedButton()->text(), QStringLiteral("快修店"));
+    QVERIFY(!w->frameRoleTypeExplain->isHidden());
+    QCOMPARE(w->labelRoleTypeExplain->text(), QStringLiteral("小型维修"));
+    if (roleType != QLatin1String("快修店"))
+        w->roleTypeGroup->button(92)->click();
+    QCOMPARE(!w->frameCategory->isHidden(), categories);
+    QCOMPARE(!w->label_15->isHidden(), categories);
+    QCOMPARE(!w->frameCarSerises->isHidden(), series);
+    QCOMPARE(!w->comboLocalCity->isHidden(), localCity);
+    QVERIFY(w->frameRoleTypeExplain->isHidden() == (roleType != QLatin1String("快修店")));
+}
+
+void TestRegisterAccountWnd::noRepairShopTypeGivesNoRole()
+{
+    setReply("inds002", ok(QVariantMap { { "list", QVariantList { companyType(7, "配件商", { role(70, "经销") }) } } }));
+    BoxAnswerer boxes;
+    auto w = openWindow();
+    QTRY_VERIFY(m_server.requestCount("/ctx/tks2/inds002") > 0);
+    settle();
+    QCOMPARE(w->organRoleGroup->buttons().size(), 0);
+    fillValidForm(*w);
+    w->pushButtonRegister->click();
+    QTRY_COMPARE(boxes.count(), 1);
+    QVERIFY(boxes.texts().first().contains(QStringLiteral("请选择企业角色！")));
+}
+
+void TestRegisterAccountWnd::carSeriesRules()
+{
+    setReply("car013",
+        ok(QVariantMap { { "seriesList",
+            QVariantList { QVariantMap { { "seriesid", 501 }, { "name", "卡罗拉" } },
+                QVariantMap { { "seriesid", 502 }, { "name", "凯美瑞" } } } } }));
+    BoxAnswerer boxes({ { "CHVMessageBoxPri", "msgBox_btnCancel" } });
+    auto w = openWindow(false);
+    auto* makers = new ApiResponse<MakersBody>;
+    makers->setSuccess(true);
+    MakerInfo toyota;
+    toyota.makeID = 5;
+    toyota.brandID = 50;
+    toyota.name = QStringLiteral("丰田");
+    toyota.pyf = QStringLiteral("F");
+    MakerInfo audi = toyota;
+    audi.makeID = 6;
+    audi.name = QStringLiteral("奥迪");
+    audi.pyf = QStringLiteral("A");
+    makers->body.makesList = { toyota, audi };
+    w->onGetFactoryFinished(makers);
+    QCOMPARE(w->comboBoxFactory->itemText(0), QStringLiteral("请选择厂家"));
+    QCOMPARE(w->comboBoxFactory->itemText(1), QStringLiteral("奥迪")); // by pinyin initial
+    QVERIFY(!w->comboBoxCarSerises->isEnabled());
+
+    auto choose = [&](int maker, const QString& series) {
+        w->comboBoxFactory->setCurrentIndex(w->comboBoxFactory->findText(maker == 5 ? "丰田" : "奥迪"));
+        QTRY_VERIFY(w->comboBoxCarSerises->count() > 2);
+        settle();
+        w->comboBoxCarSerises->setCurrentIndex(w->comboBoxCarSerises->findText(series));
+        settle();
+    };
+    auto rows = [&] {
+        QStringList out;
+        for (int r = 0; r < w->carSeriesModel->rowCount(); ++r)
+            out << w->carSeriesModel->index(r, 2).data().toString() + "/" + w->carSeriesModel->index(r, 3).data().toString();
+        return out;
+    };
+    auto entries = [&] {
+        QStringList out;
+        for (const OrganVehicleInfo& v : w->chosenVehicles())
+            out << v.makeName + "/" + v.seriesName;
+        return out;
+    };
+
+    QCOMPARE(w->tableViewCarSerises->isHidden(), true);
+    QCOMPARE(w->frameCarSerises->height(), 40);
+    choose(5, "卡罗拉");
+    QCOMPARE(w->tableViewCarSerises->height(), 70);
+    choose(5, "凯美瑞");
+    QCOMPARE(rows(), (QStringList { "丰田/卡罗拉", "丰田/凯美瑞" }));
+    QCOMPARE(w->chosenVehicles().first().brandID, QStringLiteral("50"));
+    QCOMPARE(w->chosenVehicles().first().makeID, QStringLiteral("5"));
+    QCOMPARE(w->chosenVehicles().first().seriesID, QStringLiteral("501"));
+    // Both boxes go back to their first entry after a choice.
+    QCOMPARE(w->comboBoxFactory->currentIndex(), 0);
+
+    // The whole range of a maker asks once; Cancel keeps both.
+    choose(5, "全车系");
+    QTRY_COMPARE(boxes.count(), 1);
+    QVERIFY(boxes.texts().last().contains(QStringLiteral("该厂商的其他车系将会被清除")));
+    QCOMPARE(rows(), (QStringList { "丰田/卡罗拉", "丰田/凯美瑞" }));
+    QCOMPARE(entries(), rows());
+    boxes.setAnswer("CHVMessageBoxPri", "msgBox_btnYes");
+    choose(5, "全车系");
+    QTRY_COMPARE(boxes.count(), 2);
+    QCOMPARE(rows(), QStringList { "丰田/全车系" });
+    QCOMPARE(entries(), rows());
+
+    boxes.setAnswer("CHVMessageBoxPri", QString());
+    choose(5, "卡罗拉");
+    QTRY_COMPARE(boxes.count(), 3);
+    QVERIFY(boxes.texts().last().contains(QStringLiteral("您已选择了全车系，包含当前选择的车系！")));
+    choose(5, "全车系");
+    QTRY_COMPARE(boxes.count(), 4);
+    QVERIFY(boxes.texts().last().contains(QStringLiteral("您已选择了该厂商的全车系，请重新选择！")));
+    choose(6, "卡罗拉");
+    choose(6, "卡罗拉");
+    QTRY_COMPARE(boxes.count(), 5);
+    QVERIFY(boxes.texts().last().contains(QStringLiteral("您已经添加了该车系！")));
+    QCOMPARE(rows(), (QStringList { "丰田/全车系", "奥迪/卡罗拉" }));
+    QCOMPARE(entries(), rows());
+
+    w->onDelItemCarserises(w->carSeriesModel->index(0, 0));
+    QCOMPARE(rows(), QStringList { "奥迪/卡罗拉" });
+    QCOMPARE(entries(), rows());
+    w->pushButtonDelAll->click();
+    QCOMPARE(rows(), QStringList());
+    QCOMPARE(entries(), QStringList());
+    QVERIFY(w->tableViewCarSerises->isHidden());
+}
+
+void TestRegisterAccountWnd::uploadsGetDistinctKeys()
+{
+    auto w = openWindow(false);
+    QTRY_VERIFY(w->pushButtonAddImg->isEnabled());
+    for (int i = 0; i < 3; ++i) {
+        m_chosenFile = pictureFile(QStringLiteral("shop%1").arg(i), i == 1 ? QStringLiteral("JPG") : QStringLiteral("png"));
+        w->pushButtonAddImg->click();
+        QCOMPARE(w->pushButtonAddImg->text(), QStringLiteral("正在上传…"));
+        QTRY_COMPARE_WITH_TIMEOUT(w->photos().size(), i + 1, 20000);
+    }
+    QSet<QString> keys;
+    for (const OrganPhotoInfo& photo : w->photos()) {
+        QCOMPARE(photo.photoType, 2);
+        QVERIFY(photo.path.startsWith(QStringLiteral("organ/0_")));
+        QVERIFY(m_oss.hasObject(photo.path));
+        keys.insert(photo.path);
+    }
+    QCOMPARE(keys.size(), 3);
+    QVERIFY(w->photos().at(1).path.endsWith(QStringLiteral(".JPG")));
+    // Three shop photos are the most: the button goes.
+    QVERIFY(w->pushButtonAddImg->isHidden());
+    QVERIFY(!w->imgWidget03->isHidden());
+    QVERIFY(m_filters.first().contains(QStringLiteral("*.jpg")));
+    QVERIFY(m_filters.first().contains(QStringLiteral("*.JPG")));
+
+    // Closing one brings the button back and the others move up.
+    const QString second = w->imgWidget02->imagePath();
+    w->imgWidget01->closeButton()->click();
+    QCOMPARE(w->photos().size(), 2);
+    QVERIFY(!w->pushButtonAddImg->isHidden());
+    QCOMPARE(w->imgWidget01->imagePath(), second);
+    QVERIFY(w->imgWidget03->isHidden());
+}
+
+void TestRegisterAccountWnd::failedUploadReenablesButton()
+{
+    BoxAnswerer boxes;
+    auto w = openWindow();
+    fillValidForm(*w);
+    QTRY_VERIFY(w->pushButtonAddLicense->isEnabled());
+    m_chosenFile = pictureFile(QStringLiteral("bad"));
+    // Keys are random, so the store refuses every request instead.
+    m_oss.setSecurityToken(QStringLiteral("not-what-the-client-sends"));
+    w->pushButtonAddLicense->click();
+    QCOMPARE(w->pushButtonAddLicense->text(), QStringLiteral("正在上传…"));
+    QTRY_VERIFY_WITH_TIMEOUT(w->pushButtonAddLicense->isEnabled(), 30000);
+    m_oss.setSecurityToken(QString());
+    QCOMPARE(w->pushButtonAddLicense->text(), QStringLiteral("新增"));
+    QVERIFY(w->photos().isEmpty());
+    QVERIFY(w->imgLicense->isHidden());
+    w->pushButtonRegister->click();
+    QTRY_COMPARE(boxes.count(), 1);
+    QVERIFY(boxes.texts().first().contains(QStringLiteral("请上传营业执照！")));
+}
+
+void TestRegisterAccountWnd::closingLicenceRequiresItAgain()
+{
+    BoxAnswerer boxes;
+    auto w = openWindow();
+    fillValidForm(*w);
+    uploadLicence(*w);
+    QVERIFY(!w->imgLicense->isHidden());
+    QVERIFY(w->pushButtonAddLicense->isHidden());
+    w->imgLicense->closeButton()->click();
+    QVERIFY(!w->pushButtonAddLicense->isHidden());
+    QVERIFY(w->pushButtonAddLicense->isEnabled());
+    QVERIFY(w->photos().isEmpty());
+    w->pushButtonRegister->click();
+    QTRY_COMPARE(boxes.count(), 1);
+    QVERIFY(boxes.texts().first().contains(QStringLiteral("请上传营业执照！")));
+}
+
+void TestRegisterAccountWnd::knownOrganisationFillsForm()
+{
+    const QVariantMap organ { { "id", 31 }, { "organName", "天河宏达汽修服务中心" }, { "bossName", "李四" },
+        { "telephone", "020-5555" }, { "indName", "汽配行业" }, { "className", "汽车修理厂" },
+        { "classRoleName", "综合维修厂" }, { "province", 44 }, { "city", 4401 }, { "district", 440106 },
+        { "address", "天河路 1 号" }, { "organTypes", "9" } };
+    setReply("grpos005",
+        ok(QVariantMap { { "organ", organ },
+            { "organCategoryList", QVariantList { QVariantMap { { "id", 8 }, { "categoryName", "滤清器" } } } } }));
+    setReply("sys106", ok(QVariantMap { { "inviteCode", "" } }));
+    auto w = openWindow(false);
+    QCOMPARE(w->label_4->width(), 120);
+    w->lineEditPhone->field()->setText(QStringLiteral("13800001111"));
+    emit w->lineEditPhone->field()->editingFinished();
+    QTRY_COMPARE(w->knownOrgan().id, 31);
+    QVERIFY(!w->labelOffline->isHidden());
+    QVERIFY(!w->frameOffline->isHidden());
+    QVERIFY(!w->frameAddrDetail->isHidden());
+    QVERIFY(!w->comboIndustry->isEnabled());
+    QVERIFY(!w->comboMode->isEnabled());
+    QCOMPARE(w->lineEditCompanyName->text(), QStringLiteral("天河宏达汽修服务中心"));
+    QCOMPARE(w->lineEditCompanyName_2->text(), QStringLiteral("李四"));
+    QCOMPARE(w->textEditAddress->toPlainText(), QStringLiteral("天河路 1 号"));
+    QCOMPARE(w->label_4->width(), 90);
+    QCOMPARE(w->roleTypeGroup->checkedButton()->text(), QStringLiteral("综合维修厂"));
+    QCOMPARE(w->chosenCategories().size(), 1);
+    int province = 0;
+    int city = 0;
+    int district = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((w->areaWidget->getSelectedAreas(&province, &city, &district), district == 440106), 10000);
+
+    // A later lookup that finds nothing takes the known organisation back.
+    w->lineEditPassword->field()->setText(QStringLiteral("abc123"));
+    setReply("grpos005", ok(QVariantMap { { "organ", QVariantMap { { "id", 0 } } } }));
+    w->lineEditPhone->field()->setText(QStringLiteral("13800002222"));
+    emit w->lineEditPhone->field()->editingFinished();
+    QTRY_COMPARE(w->knownOrgan().id, 0);
+    QVERIFY(w->labelOffline->isHidden());
+    QVERIFY(w->frameOffline->isHidden());
+    QVERIFY(w->comboIndustry->isEnabled());
+    QCOMPARE(w->lineEditCompanyName_2->text(), QString());
+    QCOMPARE(w->lineEditPassword->text(), QString());
+    QCOMPARE(w->lineEditCompanyName->text(), QString());
+    QCOMPARE(w->label_4->width(), 120);
+}
+
+void TestRegisterAccountWnd::completeInformationMode()
+{
+    BoxAnswerer boxes({ { "RegisterSuccess", "pushButtonSkip" } });
+    auto w = openWindow();
+    QSignalSpy finished(w.get(), &QDialog::finished);
+    w->showCompleteInfo(QStringLiteral("13800003333"), QStringLiteral("654321"), QStringLiteral("ver-9"));
+    QVERIFY(w->isCompleteMode());
+    QVERIFY(w->lineEditPhone->isHidden());
+    QVERIFY(w->lineEditVerfycode->isHidden());
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/grpos005", 1));
+    w->lineEditCompanyName->field()->setText(QStringLiteral("广州天河宏达汽修"));
+    w->lineEditCompanyName_2->field()->setText(QStringLiteral("张三"));
+    w->lineEditPassword->field()->setText(QStringLiteral("abc123"));
+    uploadLicence(*w);
+    w->pushButtonRegister->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    const QVariantMap body = param(m_server.lastRequest("/ctx/tks2/oum112"));
+    QCOMPARE(body.value("bindPhone").toString(), QStringLiteral("13800003333"));
+    // The phone is proven by the code of the login that found no account.
+    QCOMPARE(body.value("vcode").toString(), QStringLiteral("654321"));
+    QCOMPARE(body.value("verId").toString(), QStringLiteral("ver-9"));
+    QCOMPARE(body.value("address").toString(), QString());
+}
+
+QTEST_MAIN(TestRegisterAccountWnd)
+#include "tst_registeraccountwnd.moc"
