@@ -530,9 +530,9 @@ void CRegisteraccountWnd_wfn::init()
     roleTypeGroup->setExclusive(true);
     categoryGroup = new QButtonGroup(this);
     categoryGroup->setExclusive(false);
-    connect(organRoleGroup, qOverload<int>(&QButtonGroup::buttonClicked), this,
+    connect(organRoleGroup, &QButtonGroup::idClicked, this,
         &CRegisteraccountWnd_wfn::onOrganRoleChange);
-    connect(roleTypeGroup, qOverload<int>(&QButtonGroup::buttonClicked), this,
+    connect(roleTypeGroup, &QButtonGroup::idClicked, this,
         &CRegisteraccountWnd_wfn::onRoleTypeChange);
 
     // Makers and series: editable boxes that complete on any part of a name.
