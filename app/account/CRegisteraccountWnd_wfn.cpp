@@ -25,6 +25,7 @@
 #include "ImgWidget.h"
 #include "LoginRespBody.h"
 #include "MobileNumber.h"
+#include "OrganPictureKey.h"
 #include "RegisterParam.h"
 #include "RegisterSuccess.h"
 #include "RegistrationOutcome.h"
@@ -111,16 +112,6 @@ QHBoxLayout* row(QWidget* owner = nullptr)
     layout->setSpacing(5);
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
-}
-
-// Object keys of organisation pictures: a random part makes two uploads of
-// the same second, or of two new organisations (id 0), distinct.
-QString pictureKey(const QString& organId, const QString& suffix)
-{
-    QByteArray random(16, '\0');
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(random.data()),
-        reinterpret_cast<quint32*>(random.data() + random.size()));
-    return QStringLiteral("organ/%1_%2.%3").arg(organId, QString::fromLatin1(random.toHex()), suffix);
 }
 
 } // namespace
@@ -1395,7 +1386,7 @@ void CRegisteraccountWnd_wfn::onAddImageClicked()
         return;
     HVFileInfo upload;
     upload.setFile(file);
-    upload.url = pictureKey(QString::number(offlineOrgan.id), info.suffix());
+    upload.url = organPictureKey(QString::number(offlineOrgan.id), info.suffix());
     if (licence)
         licencePath = file;
     else

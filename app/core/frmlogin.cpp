@@ -782,7 +782,9 @@ void frmlogin::onRegisterClicked()
 {
     if (!registerFactory() || m_registerWindow.dialog)
         return;
-    setEnabled(false);
+    // The controls, not the window: a disabled window disables the
+    // registration window it parents as well.
+    setControlsEnabled(false);
     m_registerWindow = registerFactory()(this);
     connect(m_registerWindow.dialog, &QDialog::finished, this, &frmlogin::onRegisterFinished);
     m_registerWindow.dialog->show();
@@ -790,7 +792,7 @@ void frmlogin::onRegisterClicked()
 
 void frmlogin::onRegisterFinished(int type)
 {
-    setEnabled(true);
+    setControlsEnabled(true);
     const RegisterWindow window = m_registerWindow;
     m_registerWindow = RegisterWindow();
     if (!window.dialog)

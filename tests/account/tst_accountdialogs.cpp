@@ -310,8 +310,11 @@ void TestAccountDialogs::recoverySubmitChecks()
     w.lineEditPassword->field()->setText(password);
     w.lineEditPasswordRepeat->field()->setText(repeat);
     w.pushButtonSubmit->click();
-    auto* failed = w.findChild<QWidget*>(input);
-    QCOMPARE(failed->findChildren<QLabel*>().value(0)->text(), tip);
+    const QHash<QString, QLabel*> tips { { "lineEditPhone", w.lineEditPhone->messageLabel() },
+        { "lineEditVerfycode", w.lineEditVerfycode->messageLabel() },
+        { "lineEditPassword", w.lineEditPassword->messageLabel() },
+        { "lineEditPasswordRepeat", w.lineEditPasswordRepeat->messageLabel() } };
+    QCOMPARE(tips.value(input)->text(), tip);
     if (input == QLatin1String("lineEditPhone") || input == QLatin1String("lineEditVerfycode"))
         QCOMPARE(w.lineEditPassword->messageLabel()->text(), QStringLiteral("旧提示"));
     settle();
@@ -428,13 +431,16 @@ void TestAccountDialogs::loginWindowOpensAccountWindows()
     QCOMPARE(login.windowTitle(), QStringLiteral("%1-登录").arg(QGuiApplication::applicationDisplayName()));
 
     login.pushButtonRegister->click();
-    QVERIFY(!login.isEnabled());
+    QVERIFY(!login.pushButtonLogin->isEnabled());
     auto* window = login.findChild<CRegisteraccountWnd_wfn*>();
     QVERIFY(window);
     QVERIFY(window->isVisible());
+    QVERIFY(window->isEnabled());
     // A second click while it is open opens no second window.
+    login.onRegisterClicked();
+    QCOMPARE(login.findChildren<CRegisteraccountWnd_wfn*>().size(), 1);
     window->close();
-    QVERIFY(login.isEnabled());
+    QVERIFY(login.pushButtonLogin->isEnabled());
     settle();
     QVERIFY(!login.findChild<CRegisteraccountWnd_wfn*>());
     QCOMPARE(m_business->count(), 0);

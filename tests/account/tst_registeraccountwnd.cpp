@@ -347,10 +347,13 @@ void TestRegisterAccountWnd::submitChecks()
         QVERIFY2(boxes.texts().first().contains(text), qPrintable(boxes.texts().first()));
         QVERIFY(boxes.texts().first().contains(QStringLiteral("帐号注册")));
     } else {
-        QObject* input = w->findChild<QObject*>(tipOn);
-        QVERIFY(input);
-        auto* tip = input->findChildren<QLabel*>().value(0);
-        QCOMPARE(tip->text(), text);
+        const QHash<QString, QLabel*> tips { { "lineEditPhone", w->lineEditPhone->messageLabel() },
+            { "lineEditVerfycode", w->lineEditVerfycode->messageLabel() },
+            { "lineEditCompanyName", w->lineEditCompanyName->messageLabel() },
+            { "lineEditCompanyName_2", w->lineEditCompanyName_2->messageLabel() },
+            { "lineEditPassword", w->lineEditPassword->messageLabel() } };
+        QVERIFY(tips.contains(tipOn));
+        QCOMPARE(tips.value(tipOn)->text(), text);
         QCOMPARE(boxes.count(), 0);
     }
     settle();
