@@ -23,7 +23,7 @@ public:
             m_answers.insert(QStringLiteral("CHVMessageBoxPri"), QString());
         connect(&m_timer, &QTimer::timeout, this, [this] {
             QWidget* box = QApplication::activeModalWidget();
-            if (!box || box == m_last)
+            if (!box)
                 return;
             const QString kind = QString::fromLatin1(box->metaObject()->className());
             if (!m_answers.contains(kind))
@@ -36,7 +36,6 @@ public:
             m_kinds << kind;
             const QString name = m_answers.value(kind);
             auto* button = name.isEmpty() ? nullptr : box->findChild<QPushButton*>(name);
-            m_last = box;
             if (button)
                 button->click();
             else
@@ -66,6 +65,5 @@ private:
     QHash<QString, QString> m_answers;
     QStringList m_texts;
     QStringList m_kinds;
-    QPointer<QWidget> m_last;
     QTimer m_timer;
 };
