@@ -14,6 +14,7 @@
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVLoginInfo.h"
+#include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "IBusiProcess.h"
 #include "IContextService.h"
@@ -171,7 +172,10 @@ void TestAccountDialogs::cleanup()
 
 void TestAccountDialogs::settle()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    // The storage client's three transfer workers stay on the pool once it is set up.
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount()
+            <= (HVOssInterface::GetInstance()->isInitialized() ? 3 : 0),
+        20000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

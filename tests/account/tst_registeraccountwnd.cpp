@@ -190,7 +190,10 @@ void TestRegisterAccountWnd::cleanup()
 
 void TestRegisterAccountWnd::settle()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    // The storage client's three transfer workers stay on the pool once it is set up.
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount()
+            <= (HVOssInterface::GetInstance()->isInitialized() ? 3 : 0),
+        20000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
