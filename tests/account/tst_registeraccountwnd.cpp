@@ -6,6 +6,7 @@
 #include "BoxAnswerer.h"
 #include "CAreaWidget.h"
 #include "CRegisteraccountWnd_wfn.h"
+#include "CTextEdit.h"
 #include "FakeOssServer.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
@@ -205,13 +206,20 @@ std::unique_ptr<CRegisteraccountWnd_wfn> TestRegisterAccountWnd::openWindow(bool
         w->areaWidget->setSelectedAreas(44, 4401, 440106);
     w->show();
     // Industry, configuration and company types in; the roles follow them.
-    QTRY_VERIFY_WITH_TIMEOUT(w->organRoleGroup->checkedButton() != nullptr || m_server.requestCount("/ctx/tks2/inds002") > 0, 10000);
+    // (A helper that returns a value cannot use the test macros; the tests
+    // check what they rely on.)
+    QTest::qWaitFor([&] { return m_server.requestCount("/ctx/tks2/inds002") > 0; }, 10000);
     settle();
     if (chooseArea) {
-        int province = 0;
-        int city = 0;
-        int district = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((w->areaWidget->getSelectedAreas(&province, &city, &district), district == 440106), 10000);
+        QTest::qWaitFor(
+            [&] {
+                int province = 0;
+                int city = 0;
+                int district = 0;
+                w->areaWidget->getSelectedAreas(&province, &city, &district);
+                return district == 440106;
+            },
+            10000);
     }
     settle();
     return w;
