@@ -132,6 +132,8 @@ private:
     void setReply(const QString& service, const Reply& reply);
 
     TestHome m_home;
+    // Closes a box a test does not expect, so that the test fails instead of hanging.
+    std::unique_ptr<BoxAnswerer> m_unexpected;
     FakeRestServer m_server;
     QMutex m_lock;
     QHash<QString, Reply> m_replies;
@@ -157,6 +159,7 @@ void TestAccountDialogs::initTestCase()
 
 void TestAccountDialogs::init()
 {
+    m_unexpected = std::make_unique<BoxAnswerer>();
     m_server.clearRequests();
     HVConfiger::instance()->setAppKey(QStringLiteral("quorvel-account-test-") + QUuid::createUuid().toString(QUuid::Id128));
     HVConfiger::instance()->setSingleGroup(QString());
@@ -167,6 +170,7 @@ void TestAccountDialogs::init()
 
 void TestAccountDialogs::cleanup()
 {
+    m_unexpected.reset();
     settle();
     AppHelper::unregisterKeyInSharedMemory();
     QTRY_VERIFY(!HVPlatform::instance()->isLogining());

@@ -110,6 +110,8 @@ private:
     void setReply(const QString& path, const Reply& reply);
 
     TestHome m_home;
+    // Closes a box a test does not expect, so that the test fails instead of hanging.
+    std::unique_ptr<BoxAnswerer> m_unexpected;
     FakeRestServer m_server;
     FakeOssServer m_oss;
     QMutex m_lock;
@@ -157,6 +159,7 @@ void TestRegisterAccountWnd::setReply(const QString& service, const Reply& reply
 
 void TestRegisterAccountWnd::init()
 {
+    m_unexpected = std::make_unique<BoxAnswerer>();
     m_server.clearRequests();
     m_oss.clearRequests();
     m_filters.clear();
@@ -186,6 +189,7 @@ void TestRegisterAccountWnd::init()
 
 void TestRegisterAccountWnd::cleanup()
 {
+    m_unexpected.reset();
     settle();
 }
 
