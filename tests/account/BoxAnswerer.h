@@ -10,7 +10,8 @@
 
 // Answers the modal boxes and small dialogs a window runs: records the texts
 // of each and clicks the button named for its kind (by object name), or
-// closes it. Windows not named in the answers are left alone.
+// closes it. Windows not named in the answers are left alone. Of several
+// answerers alive at once only the newest one answers.
 class BoxAnswerer : public QObject
 {
 public:
@@ -21,7 +22,11 @@ public:
     {
         if (!m_answers.contains(QStringLiteral("CHVMessageBoxPri")))
             m_answers.insert(QStringLiteral("CHVMessageBoxPri"), QString());
+        m_previous = newest();
+        newest() = this;
         connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (newest() != this)
+                return;
             QWidget* box = QApplication::activeModalWidget();
             if (!box)
                 return;
@@ -44,6 +49,12 @@ public:
         m_timer.start(20);
     }
 
+    ~BoxAnswerer() override
+    {
+        if (newest() == this)
+            newest() = m_previous;
+    }
+
     void setAnswer(const QString& kind, const QString& button) { m_answers.insert(kind, button); }
     QStringList texts() const { return m_texts; }
     QStringList kinds() const { return m_kinds; }
@@ -62,6 +73,13 @@ public:
     }
 
 private:
+    static BoxAnswerer*& newest()
+    {
+        static BoxAnswerer* answerer = nullptr;
+        return answerer;
+    }
+
+    BoxAnswerer* m_previous = nullptr;
     QHash<QString, QString> m_answers;
     QStringList m_texts;
     QStringList m_kinds;
