@@ -212,10 +212,10 @@ std::unique_ptr<CRegisteraccountWnd_wfn> TestRegisterAccountWnd::openWindow(bool
     // Industry, configuration and company types in; the roles follow them.
     // (A helper that returns a value cannot use the test macros; the tests
     // check what they rely on.)
-    QTest::qWaitFor([&] { return m_server.requestCount("/ctx/tks2/inds002") > 0; }, 10000);
+    (void)QTest::qWaitFor([&] { return m_server.requestCount("/ctx/tks2/inds002") > 0; }, 10000);
     settle();
     if (chooseArea) {
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 int province = 0;
                 int city = 0;
