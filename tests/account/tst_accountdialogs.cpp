@@ -434,7 +434,10 @@ void TestAccountDialogs::loginWindowOpensAccountWindows()
     frmlogin::Options options;
     options.updaterPath = m_home.filePath(QStringLiteral("no-updater"));
     frmlogin login(options);
+    QSignalSpy loaded(&login, &frmlogin::loginsLoaded);
     login.show();
+    // The buttons take clicks once the version check is over.
+    QVERIFY(loaded.count() > 0 || loaded.wait(10000));
     BoxAnswerer boxes({ { "CForgetpasswordWnd", "" } });
     login.pushButtonForgetPass->click();
     QTRY_COMPARE(boxes.kinds(), QStringList { QStringLiteral("CForgetpasswordWnd") });
@@ -463,7 +466,9 @@ void TestAccountDialogs::registrationLogsTheAccountIn()
     frmlogin::Options options;
     options.updaterPath = m_home.filePath(QStringLiteral("no-updater"));
     frmlogin login(options);
+    QSignalSpy loaded(&login, &frmlogin::loginsLoaded);
     login.show();
+    QVERIFY(loaded.count() > 0 || loaded.wait(10000));
     login.tabWidget->setCurrentIndex(1);
     login.pushButtonRegister->click();
     auto* window = login.findChild<CRegisteraccountWnd_wfn*>();

@@ -415,8 +415,16 @@ QVariant StandinRestServer::logout(const Call& call)
     return QVariant();
 }
 
-QVariant StandinRestServer::appConfig(const Call&)
+QVariant StandinRestServer::appConfig(const Call& call)
 {
+    // Asked for without a login by the registration form; a session that is
+    // no longer valid is still told to log in again.
+    const QString token = call.envelope.value(QStringLiteral("accessToken")).toString();
+    if (!token.isEmpty()) {
+        QMutexLocker locker(&m_mutex);
+        if (!m_tokens.contains(token))
+            throw Refusal { QStringLiteral("401"), QStringLiteral("登录已失效，请重新登录") };
+    }
     ConfigBody body;
     body.im.imDomain = m_peers.imDomain;
     body.im.imIp = m_peers.imHost;
