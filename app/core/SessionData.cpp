@@ -27,6 +27,8 @@ struct Values
     bool hctRoot = false;
     bool vekOrgan = false;
     bool customerService = false;
+    int registrationOutcome = 0;
+    LatestNews latestNews;
 };
 
 Values& values()
@@ -211,6 +213,24 @@ bool isCustomerService()
 void setCustomerService(bool customerService)
 {
     write(&Values::customerService, customerService);
+}
+
+int getRegistrationOutcome()
+{
+    return read(&Values::registrationOutcome);
+}
+void setRegistrationOutcome(int outcome)
+{
+    write(&Values::registrationOutcome, outcome);
+}
+
+LatestNews getLatestNews()
+{
+    return read(&Values::latestNews);
+}
+void setLatestNews(const LatestNews& news)
+{
+    write(&Values::latestNews, news);
 }
 
 } // namespace SessionData

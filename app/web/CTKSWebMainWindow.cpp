@@ -1,6 +1,7 @@
 #include "CTKSWebMainWindow.h"
 
 #include "CTKSMainMenu.h"
+#include "CTKSWebNavigationMenu.h"
 #include "QIconPushButton.h"
 #include "HVConfiger.h"
 #include "HVPlatform.h"
@@ -9,6 +10,7 @@
 #include "JsOperations.h"
 #include "IContextService.h"
 #include "LocalServer.h"
+#include "SessionData.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -17,6 +19,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -81,6 +84,15 @@ CTKSWebMainWindow::CTKSWebMainWindow(QWidget* parent)
     hide->setToolTip(QStringLiteral("收起"));
     hide->setCursor(Qt::PointingHandCursor);
     connect(hide, &QPushButton::clicked, this, &CTKSWebMainWindow::on_pushButtonWebToolsHide_clicked);
+    auto* navigation = new QPushButton(QStringLiteral("应用"), m_titleBar);
+    navigation->setObjectName(QStringLiteral("pushButtonWebNavigation"));
+    navigation->setFixedSize(44, 26);
+    navigation->setStyleSheet(QStringLiteral("QPushButton{border:0px;background-color:transparent;color:#ffffff;"
+                                             "font:12px;}QPushButton:hover{background-color:#459FE2;}"));
+    navigation->setToolTip(QStringLiteral("应用"));
+    navigation->setCursor(Qt::PointingHandCursor);
+    connect(navigation, &QPushButton::clicked, this, &CTKSWebMainWindow::on_pushButtonWebNavigation_clicked);
+    m_titleBar->addWidget(navigation);
     m_titleBar->addWidget(hide);
 
     m_verticalLayoutMain->insertWidget(0, m_titleBar);
@@ -93,6 +105,66 @@ CTKSWebMainWindow::CTKSWebMainWindow(QWidget* parent)
     const QString url = localServiceStarted() ? QStringLiteral("%1/static/jzt/dist/unl.html%2").arg(base, query)
                                               : base + query;
     m_webToolsPage->loadUrl(url, false);
+}
+
+CTKSWebNavigationMenu* CTKSWebMainWindow::navigationMenu()
+{
+    if (!m_navigationMenu) {
+        m_navigationMenu = new CTKSWebNavigationMenu(this);
+        // Here it closes like a menu when the user clicks elsewhere.
+        m_navigationMenu->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        connect(m_navigationMenu, &CTKSWebNavigationMenu::sg_menuchange, this, [this](int id) {
+            const QString route = m_navigationRoutes.value(id);
+            m_navigationMenu->hide();
+            if (route.isEmpty())
+                return;
+            // As the main window's business entries do.
+            m_webToolsPage->executeJavaScript(makeOpenTabScriptForType(route));
+        });
+    }
+    // Entries follow the menu of the current login.
+    const AppMenuRoot menu = SessionData::getAppMenuRoot();
+    m_navigationRoutes = QStringList { QString() };
+    QList<NavigationMenuEntry> records;
+    QList<QList<int>> groups;
+    const auto addGroup = [&](const QString& heading, const QList<AppMenu>& entries, bool businessOnly) {
+        QList<int> group;
+        for (const AppMenu& entry : entries) {
+            const QString route = entry.mode != 0 ? entry.toolsPcLink : entry.pcLink;
+            if (route.isEmpty() || (businessOnly && entry.mode == 0))
+                continue;
+            group << records.size();
+            records << NavigationMenuEntry { m_navigationRoutes.size(), entry.name, QString() };
+            m_navigationRoutes << route;
+        }
+        if (group.isEmpty())
+            return;
+        // Headings report 0, which opens nothing.
+        group.prepend(records.size());
+        records << NavigationMenuEntry { 0, heading, QString() };
+        groups << group;
+    };
+    addGroup(QStringLiteral("业务"), menu.pcLeft, true);
+    addGroup(QStringLiteral("常用"), menu.tops, false);
+    QList<QList<NavigationMenuEntry*>> pointers;
+    for (const QList<int>& group : qAsConst(groups)) {
+        QList<NavigationMenuEntry*> list;
+        for (int index : group)
+            list << &records[index];
+        pointers << list;
+    }
+    m_navigationMenu->setMenus(pointers);
+    return m_navigationMenu;
+}
+
+void CTKSWebMainWindow::on_pushButtonWebNavigation_clicked()
+{
+    CTKSWebNavigationMenu* menu = navigationMenu();
+    auto* button = m_titleBar->findChild<QPushButton*>(QStringLiteral("pushButtonWebNavigation"));
+    const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : mapToGlobal(QPoint(0, 26));
+    menu->move(at);
+    menu->show();
+    menu->raise();
 }
 
 QString CTKSWebMainWindow::buildToolsQuery(int pzeUserType)

@@ -4,8 +4,10 @@
 #include "HVShadow.h"
 
 #include <QRect>
+#include <QStringList>
 
 class CTKSMainMenu;
+class CTKSWebNavigationMenu;
 class HVUnifiedToolsFrame;
 class QFrame;
 class QVBoxLayout;
@@ -41,8 +43,13 @@ public:
     void restoreWindow() override;
     void closeWindow() override;
 
+    // The popup of the business routes ("应用" in the title bar): the left
+    // menu's business entries and the top entries; a pick opens its route.
+    CTKSWebNavigationMenu* navigationMenu();
+
 public slots:
     void on_pushButtonWebToolsHide_clicked();
+    void on_pushButtonWebNavigation_clicked();
 
 protected:
     bool event(QEvent* event) override;
@@ -58,6 +65,8 @@ private:
     bool m_dragging = false;
     QPoint m_dragOffset;
     QRect m_normalGeometry;
+    CTKSWebNavigationMenu* m_navigationMenu = nullptr;
+    QStringList m_navigationRoutes; // by entry id
 };
 
 // The tools window of the running main window; null when there is none.

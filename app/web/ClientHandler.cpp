@@ -21,6 +21,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -136,6 +137,9 @@ ClientHandler::ClientHandler(QObject* parent)
     , m_alive(std::make_shared<bool>(true))
 {
     installBridge();
+    // A page that does not load gets its frame's failure notice, never the
+    // engine's own error text.
+    settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(profile(), &QWebEngineProfile::downloadRequested, this, &ClientHandler::onDownloadRequested);
     connect(this, &QWebEnginePage::loadFinished, this, [this] { m_clientLoadInFlight = false; });
 }
@@ -365,6 +369,7 @@ void ClientHandler::onDownloadRequested(QWebEngineDownloadItem* item)
 {
     if (item->page() != this || item->state() != QWebEngineDownloadItem::DownloadRequested)
         return;
+    emit downloadAsked();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString preset;
     if (!documents.isEmpty() && QDir().mkpath(documents)) {

@@ -88,6 +88,8 @@ signals:
     // A new main document is on its way; byClient when the controller asked
     // for it.
     void mainFrameNavigation(bool byClient);
+    // The page's navigation turned into a download: it keeps its document.
+    void downloadAsked();
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

@@ -1,6 +1,7 @@
 #include "HVBrowserFrame.h"
 
 #include "CHVMessageBox.h"
+#include "CLoadingWnd.h"
 #include "ClientHandler.h"
 #include "EventMessageReceiver.h"
 #include "HVConfiger.h"
@@ -93,7 +94,12 @@ HVBrowserFrame::HVBrowserFrame(QWidget* parent)
     m_controller.connectEvents(this, &HVBrowserFrame::OnBrowserEvent);
     ClientHandler* handler = m_controller.handler();
     connect(handler, &ClientHandler::mainFrameNavigation, this, &HVBrowserFrame::onMainFrameNavigation);
+    connect(handler, &QWebEnginePage::loadStarted, this, [this] { m_downloadInLoad = false; });
     connect(handler, &QWebEnginePage::loadFinished, this, &HVBrowserFrame::onPageLoadFinished);
+    connect(handler, &ClientHandler::downloadAsked, this, [this] {
+        m_downloadInLoad = true;
+        hideLoadFailure();
+    });
     m_controller.CreateBrowser(this);
 
     connect(&m_fileOpener, &FileOpener::mediaStatusChanged, this, &HVBrowserFrame::onMediaStatusChanged);
@@ -214,6 +220,8 @@ bool HVBrowserFrame::event(QEvent* event)
 {
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
         resizeBrowser();
+    if (event->type() == QEvent::Resize && m_failureOverlay)
+        m_failureOverlay->setGeometry(rect());
     return QFrame::event(event);
 }
 
@@ -296,8 +304,14 @@ void HVBrowserFrame::onMainFrameNavigation(bool byClient)
     m_recheckAfterLoad = true;
 }
 
-void HVBrowserFrame::onPageLoadFinished()
+void HVBrowserFrame::onPageLoadFinished(bool ok)
 {
+    if (m_destroying)
+        return;
+    if (ok)
+        hideLoadFailure();
+    else if (!m_downloadInLoad)
+        showLoadFailure();
     if (!m_recheckAfterLoad || m_pageReady || m_readyDocument.isEmpty())
         return;
     m_recheckAfterLoad = false;
@@ -310,6 +324,27 @@ void HVBrowserFrame::onPageLoadFinished()
             && self->m_readyDocument == expected)
             self->markReady(document);
     });
+}
+
+void HVBrowserFrame::showLoadFailure()
+{
+    if (!m_failureOverlay) {
+        m_failureOverlay = new CLoadingWnd(1, this);
+        m_failureOverlay->setObjectName(QStringLiteral("loadFailure"));
+        connect(m_failureOverlay, &CLoadingWnd::sg_webReload, this, &HVBrowserFrame::doReload);
+    }
+    m_failureOverlay->setGeometry(rect());
+    m_failureOverlay->setLoadingState(CLoadingWnd::Failed);
+    m_failureOverlay->raise();
+    m_failureOverlay->show();
+}
+
+void HVBrowserFrame::hideLoadFailure()
+{
+    if (!m_failureOverlay || m_failureOverlay->isHidden())
+        return;
+    m_failureOverlay->setLoadingState(CLoadingWnd::Loaded);
+    m_failureOverlay->hide();
 }
 
 void HVBrowserFrame::onJsCommandLine(const QString& line)

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class CLoadingWnd;
 class QFile;
 class QNetworkReply;
 class QWebEnginePage;
@@ -97,7 +98,11 @@ private:
     void loadInBrowser(const QString& url);
     void markReady(const QString& document);
     void onMainFrameNavigation(bool byClient);
-    void onPageLoadFinished();
+    void onPageLoadFinished(bool ok);
+    // A page that did not load shows the loading overlay's failure notice,
+    // whose reload link loads the page again.
+    void showLoadFailure();
+    void hideLoadFailure();
     // The document that scripts run in now: the ready one, else the one
     // whose command is being handled.
     QString scriptDocument() const;
@@ -119,6 +124,9 @@ private:
     // A navigation of the page's own began: once it has loaded, readiness
     // comes back only if the ready document is still there.
     bool m_recheckAfterLoad = false;
+    // The navigation under way became a download (no failure then).
+    bool m_downloadInLoad = false;
+    CLoadingWnd* m_failureOverlay = nullptr;
 };
 
 // The user part of page addresses: "?channel=PC&appCode=APP&userId=..."; the

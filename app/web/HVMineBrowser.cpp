@@ -1,9 +1,12 @@
 #include "HVMineBrowser.h"
 
 #include "CFriendsImpl.h"
+#include "CHVMessageBox.h"
+#include "CTKSMainWindow.h"
 #include "EventMessageReceiver.h"
 #include "EventUpdateUI.h"
 #include "HVEventMessage.h"
+#include "HVOrganize.h"
 #include "HVPlatform.h"
 #include "HVUser.h"
 #include "IContextService.h"
@@ -13,7 +16,13 @@
 
 namespace {
 
-constexpr uint kAppEventAvatarChanged = 1020;
+void post(uint type, const QString& info = QString())
+{
+    HVEventMessage message;
+    if (!info.isEmpty())
+        message.setInfoString(info);
+    EventMessageReceiver::instance()->sendEvent(type, message);
+}
 
 QString moduleVisible()
 {
@@ -43,6 +52,53 @@ void HVMineBrowser::handleJsCommand(const QString& type, const QVariantMap& para
 {
     if (type == QLatin1String("updateUserInfo"))
         updateUserInfo(params);
+    else if (type == QLatin1String("updateOrganInfo"))
+        updateOrganInfo();
+    else if (type == QLatin1String("pay_success"))
+        post(AppEventRefreshVipInfo);
+    else if (type == QLatin1String("logout"))
+        // The main window signs off as its own logout does, then restarts.
+        post(AppEventRestart, QStringLiteral("1"));
+    else if (type == QLatin1String("mineLoadingSuccess"))
+        onLoadingSuccess();
+}
+
+void HVMineBrowser::updateOrganInfo()
+{
+    UserInfo stored = SessionData::getUserInfo();
+    CFriendsImpl::instance()->requestOrganInfo(stored.organID);
+    IContextService* context = HVPlatform::instance()->getContextService();
+    HVOrganize* organ = context ? context->GetOrg(QString::number(stored.organID)) : nullptr;
+    if (!organ || organ->getName() == stored.organName)
+        return;
+    stored.organName = organ->getName();
+    SessionData::setUserInfo(stored);
+}
+
+void HVMineBrowser::onLoadingSuccess()
+{
+    const int outcome = SessionData::getRegistrationOutcome();
+    if (outcome == 2) {
+        post(AppEventOpenPersonalInfo);
+        return;
+    }
+    if (outcome != 0)
+        return;
+    const VipInfoExt vip = SessionData::getVipInfo();
+    if (vip.status != 0) {
+        if (CTKSMainWindow::isMembershipLocked(vip)) {
+            const QString text = vip.grade == QLatin1String("10") ? QStringLiteral("您的试用版会员已到期，请认证后重试！")
+                                                                   : QStringLiteral("您的会员已到期，请续费后重试！");
+            const QPointer<HVMineBrowser> self(this);
+            CHVMessageBox::warning(this, QStringLiteral("提示"), text, CHVMessageBox::Ok);
+            if (!self)
+                return;
+        }
+        post(AppEventOpenPersonalInfo);
+        return;
+    }
+    if (vip.grade.toInt() == 10)
+        post(AppEventMembershipNotice);
 }
 
 void HVMineBrowser::updateUserInfo(const QVariantMap& params)
@@ -72,9 +128,7 @@ void HVMineBrowser::updateUserInfo(const QVariantMap& params)
         // The cache gives the local path and fetches the new picture again.
         const QString path = CFriendsImpl::instance()->getImagePath(0, QString::number(user->getExtID()), QString());
         user->setAvatar(path);
-        HVEventMessage changed;
-        changed.setInfoString(path);
-        EventMessageReceiver::instance()->sendEvent(kAppEventAvatarChanged, changed);
+        post(AppEventUserInfoUpdated, path);
     }
     SessionData::setUserInfo(stored);
     EventUpdateUI::instance()->notifyUpdateUI(stored.buID);

@@ -18,4 +18,6 @@ protected:
 
 private:
     void updateUserInfo(const QVariantMap& params);
+    void updateOrganInfo();
+    void onLoadingSuccess();
 };

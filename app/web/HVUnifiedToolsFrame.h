@@ -11,6 +11,9 @@ class HVUnifiedToolsFrame : public HVBrowserFrame
 public:
     explicit HVUnifiedToolsFrame(QWidget* parent = nullptr);
 
+    // Runs the screenshot tool and hands the picture (or the cancel) to the
+    // page; with "isHide" the client's windows stay out of the picture.
+    void startScreenshot(const QVariantMap& params);
     void onMyIntegral(const QVariantMap& params);
     void onUpdateAgent(const QVariantMap& params);
 

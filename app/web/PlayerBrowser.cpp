@@ -2,7 +2,9 @@
 
 #include "HvPaths.h"
 #include "JsLiteral.h"
+#include "UserFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QUrl>
@@ -38,16 +40,24 @@ PlayerBrowser* PlayerBrowser::instance()
 
 QString PlayerBrowser::pagePath()
 {
-    return HvPaths::path(QStringLiteral("player.html"));
+    // Generated pages stay in the user's private folders, never beside the
+    // program where others could change what the page runs.
+    QString folder = getUserFileDir(QStringLiteral("pages"));
+    if (folder.isEmpty()) {
+        folder = HvPaths::path(QStringLiteral("rec/pages"));
+        HvPaths::makePrivateDir(folder);
+    }
+    return QDir(folder).filePath(QStringLiteral("player.html"));
 }
 
 PlayerBrowser::PlayerBrowser(QWidget* parent)
     : HVBrowserFrame(parent)
 {
-    QFile page(pagePath());
-    if (page.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString path = pagePath();
+    QFile page(path);
+    if (HvPaths::makePrivateFile(path) && page.open(QIODevice::WriteOnly | QIODevice::Truncate))
         page.write(kPlayerPage);
-    loadUrl(QUrl::fromLocalFile(pagePath()).toString(), false);
+    loadUrl(QUrl::fromLocalFile(path).toString(), false);
     NotifySound::setPlayer(this);
 }
 

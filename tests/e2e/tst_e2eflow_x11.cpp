@@ -15,6 +15,8 @@
 #include "CHVListItem.h"
 #include "CHVChatViewItem.h"
 #include "HVMineBrowser.h"
+#include "HVUnifiedToolsFrame.h"
+#include "CTKSWebMainWindow.h"
 #include "CHVRichEdit.h"
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
@@ -36,6 +38,7 @@
 #include "frmlogin.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -244,6 +247,7 @@ private:
     QTemporaryDir m_state;
     Child m_standin { QStringLiteral(STANDIN_PROGRAM) };
     QString m_apiUrl;
+    QString m_webUrl;
     QString m_caFile;
     QMap<QString, QString> m_passwords; // by user name
     // Message boxes nobody asked for: recorded and closed.
@@ -264,6 +268,7 @@ void TstE2eFlow::initTestCase()
     const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
     m_apiUrl = object.value(QStringLiteral("apiUrl")).toString();
     m_caFile = object.value(QStringLiteral("imCaFile")).toString();
+    m_webUrl = object.value(QStringLiteral("webUrl")).toString();
     const QRegularExpression line(
         QStringLiteral("^\\s+(\\S+)\\s+phone (\\d+)\\s+password (\\S+)"), QRegularExpression::MultilineOption);
     auto it = line.globalMatch(m_standin.output());
@@ -275,7 +280,7 @@ void TstE2eFlow::initTestCase()
 
     // What the run command writes into the client's configuration.
     QVERIFY(m_home.writeFile(QString::fromLatin1(HVConfiger::kConfigFile),
-        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\n").arg(m_apiUrl, m_caFile).toUtf8()));
+        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\nToolsHost=%3\n").arg(m_apiUrl, m_caFile, m_webUrl).toUtf8()));
     HVConfiger::instance()->init(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
 
     // The program's own plug-ins, as its start-up installs them.
@@ -342,9 +347,31 @@ void TstE2eFlow::mainRoad()
     QTest::mouseClick(mine, Qt::LeftButton);
     QTRY_COMPARE(pages->currentWidget(), static_cast<QWidget*>(window->pageMinePage()));
     QVERIFY(mine->isChecked());
+    // The enterprise page is the community's own, loaded and ready.
+    QTRY_VERIFY_WITH_TIMEOUT(window->pageMinePage()->isPageReady(), kStepMs);
     QTest::mouseClick(messages, Qt::LeftButton);
     QTRY_COMPARE(pages->currentWidget(), static_cast<QWidget*>(page));
     QVERIFY(messages->isChecked());
+
+    // A business entry opens the tools window on its route.
+    auto* saler = qobject_cast<QAbstractButton*>(window->buttonsByLink().value(QStringLiteral("b_findSaler")));
+    QVERIFY(saler);
+    QTest::mouseClick(saler, Qt::LeftButton);
+    HVUnifiedToolsFrame* tools = window->webMainWindow()->webToolsPage();
+    QTRY_VERIFY_WITH_TIMEOUT(window->webMainWindow()->isVisible() && tools->isPageReady(), kStepMs);
+    const auto shownTab = [tools] {
+        // Outlives a late answer.
+        auto tab = std::make_shared<QPair<bool, QString>>();
+        tools->webPage()->runJavaScript(QStringLiteral("document.getElementById('tab').textContent"),
+            [tab](const QVariant& text) { *tab = qMakePair(true, text.toString()); });
+        QElapsedTimer waited;
+        waited.start();
+        while (!tab->first && waited.elapsed() < 10000)
+            QTest::qWait(20);
+        return tab->second;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownTab().contains(QStringLiteral("b_findSaler")), kStepMs);
+    window->webMainWindow()->on_pushButtonWebToolsHide_clicked();
 
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
     QVERIFY2(g_wiringFaults.isEmpty(), qPrintable(g_wiringFaults.join(QLatin1Char('\n'))));

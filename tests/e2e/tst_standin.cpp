@@ -27,6 +27,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -286,6 +288,8 @@ private slots:
     void roomsCannotBeClaimed();
     void historyNamesTheRealSender();
     // Last: they stop the stand-in.
+    void webPagesForEveryRoute_data();
+    void webPagesForEveryRoute();
     void childrenEndWithTheStandin();
     void restartKeepsPortsAndClearsAStaleProsody();
 
@@ -301,6 +305,7 @@ private:
     QTemporaryDir m_state;
     Child m_standin { QStringLiteral(STANDIN_PROGRAM) };
     QString m_apiUrl;
+    QString m_webUrl;
     QString m_caFile;
     QMap<QString, Account> m_accounts; // by user name
     QMap<QString, QString> m_ids; // member ids (also chat names) by user name
@@ -321,6 +326,7 @@ void TestStandin::initTestCase()
     const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
     m_apiUrl = object.value(QStringLiteral("apiUrl")).toString();
     m_caFile = object.value(QStringLiteral("imCaFile")).toString();
+    m_webUrl = object.value(QStringLiteral("webUrl")).toString();
     QVERIFY(m_apiUrl.startsWith(QLatin1String("http://127.0.0.1:")));
     QVERIFY(QFile::exists(m_caFile));
 
@@ -815,6 +821,44 @@ void TestStandin::historyNamesTheRealSender()
         kChatMs);
     QCOMPARE(history.body.msgList.first().sengderJid, id("zhangwei") + QStringLiteral("@quorvel.test"));
     QCOMPARE(history.body.msgList.first().senderName, QStringLiteral("张伟"));
+}
+
+void TestStandin::webPagesForEveryRoute_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("commands");
+    QTest::newRow("tools") << "?channel=PC&appCode=APP" << 200
+                           << QStringList { "ScreenShotStart", "myintegral", "updateAgent" };
+    QTest::newRow("mine") << "mine/view/companymessage?channel=PC" << 200
+                          << QStringList { "updateUserInfo", "updateOrganInfo", "pay_success", "logout",
+                                 "mineLoadingSuccess" };
+    QTest::newRow("news") << "news/view/index" << 200 << QStringList { "updateNewsTime", "newsGroup" };
+    QTest::newRow("ads answer at once") << "tools/common/index" << 200 << QStringList { "ads" };
+    QTest::newRow("member picker") << "tools/dialog/selectuser" << 200 << QStringList { "onGetSelectedUsers" };
+    QTest::newRow("order") << "account/view/orderdetail" << 200 << QStringList { "closewindow" };
+    QTest::newRow("unknown") << "no/such/%3Cb%3Eroute" << 404 << QStringList {};
+}
+
+void TestStandin::webPagesForEveryRoute()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QStringList, commands);
+    // The client's pages live beside its services.
+    QCOMPARE(m_webUrl, m_apiUrl.left(m_apiUrl.lastIndexOf(QLatin1Char('/')) + 1));
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(m_webUrl + path))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QVERIFY(reply->header(QNetworkRequest::ContentTypeHeader).toString().startsWith(QLatin1String("text/html")));
+    const QString page = QString::fromUtf8(reply->readAll());
+    // Every page reports itself loaded, so the client runs its scripts.
+    QVERIFY(page.contains(QStringLiteral("removeloading")));
+    for (const QString& command : commands)
+        QVERIFY2(page.contains(command), qPrintable(command));
+    QVERIFY(!page.contains(QStringLiteral("<b>")));
 }
 
 void TestStandin::childrenEndWithTheStandin()

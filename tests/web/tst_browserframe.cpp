@@ -408,6 +408,10 @@ void TestBrowserFrame::playerReportsPlayAndEnd()
     QCOMPARE(player->parentWidget(), &host);
     QCOMPARE(NotifySound::player(), static_cast<NotifyPlayer*>(player));
     QVERIFY(QFileInfo::exists(PlayerBrowser::pagePath()));
+    // Generated pages are private to the user, never beside the program.
+    QCOMPARE(TestHome::unixMode(PlayerBrowser::pagePath()), 0600);
+    QCOMPARE(TestHome::unixMode(QFileInfo(PlayerBrowser::pagePath()).path()), 0700);
+    QVERIFY(QFileInfo(PlayerBrowser::pagePath()).path() != QCoreApplication::applicationDirPath());
 
     QVERIFY(m_home.writeFile(QStringLiteral("sound/silence.wav"), silentWav()));
     // Asked for before the page exists: it plays once the page is up.

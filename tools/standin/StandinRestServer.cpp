@@ -29,6 +29,7 @@
 #include "SessionListBody.h"
 #include "SessionUserInfo.h"
 #include "SimpleOrganBody.h"
+#include "StandinPages.h"
 #include "VerificationCodes.h"
 #include "VipInfoExtBody.h"
 
@@ -194,9 +195,24 @@ QString StandinRestServer::apiUrl() const
     return baseUrl() + QStringLiteral("/tks2");
 }
 
+QString StandinRestServer::webUrl() const
+{
+    return baseUrl() + QLatin1Char('/');
+}
+
 FakeHttpServer::Response StandinRestServer::handle(const Request& request)
 {
     Response response;
+    if (request.method == "GET") {
+        // The community's web pages: what the client's page frames load.
+        response.contentType = "text/html; charset=utf-8";
+        response.body = StandinPages::page(request.path);
+        if (response.body.isEmpty()) {
+            response.status = 404;
+            response.body = StandinPages::missingPage(request.path);
+        }
+        return response;
+    }
     if (request.method != "POST") {
         response.status = 405;
         response.contentType = "text/plain";

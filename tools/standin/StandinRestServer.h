@@ -46,6 +46,8 @@ public:
 
     // The ApiUrl a client is configured with.
     QString apiUrl() const;
+    // The ToolsHost a client is configured with: its pages are served here.
+    QString webUrl() const;
 
 protected:
     Response handle(const Request& request) override;

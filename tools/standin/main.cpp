@@ -335,7 +335,7 @@ int main(int argc, char** argv)
 
     // For scripts and tests: where the client is to be pointed.
     const QString infoFile = stateDir.filePath(QStringLiteral("standin.json"));
-    const QJsonObject info { { "apiUrl", rest.apiUrl() }, { "group", seed.singleGroup },
+    const QJsonObject info { { "apiUrl", rest.apiUrl() }, { "webUrl", rest.webUrl() }, { "group", seed.singleGroup },
         { "imCaFile", prosody.caFile() }, { "imDomain", domain },
         { "imPort", prosody.port() }, { "ossEndpoint", oss.endpoint() },
         { "pid", static_cast<qint64>(QCoreApplication::applicationPid()) } };
@@ -346,6 +346,7 @@ int main(int argc, char** argv)
 
     say(QStringLiteral("Stand-in community running (state in %1)").arg(state));
     say(QStringLiteral("  ApiUrl    %1").arg(rest.apiUrl()));
+    say(QStringLiteral("  ToolsHost %1").arg(rest.webUrl()));
     say(QStringLiteral("  ImCaFile  %1").arg(prosody.caFile()));
     say(QStringLiteral("  XMPP      %1 on 127.0.0.1:%2 (TLS required)").arg(domain).arg(prosody.port()));
     say(QStringLiteral("  objects   %1 bucket %2").arg(oss.endpoint(), oss.bucket()));

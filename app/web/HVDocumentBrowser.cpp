@@ -1,0 +1,10 @@
+#include "HVDocumentBrowser.h"
+
+HVDocumentBrowser::HVDocumentBrowser(QWidget* parent)
+    : HVBrowserFrame(parent)
+{
+}
+
+void HVDocumentBrowser::handleJsCommand(const QString&, const QVariantMap&)
+{
+}

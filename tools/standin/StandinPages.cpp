@@ -1,0 +1,167 @@
+#include "StandinPages.h"
+
+#include <QList>
+
+namespace {
+
+struct Button
+{
+    const char* label;
+    const char* command; // JSON text of the page command
+};
+
+struct Route
+{
+    const char* path;
+    const char* title;
+    const char* note;
+    QList<Button> buttons;
+    // Sent once the page has loaded, after "removeloading".
+    const char* onLoad;
+};
+
+const QList<Route>& routes()
+{
+    static const QList<Route> table {
+        { "/", "工具集", "业务工具：左侧菜单打开的标签显示在下方。",
+            {
+                { "截图", R"({"type":"ScreenShotStart","params":{"isHide":false}})" },
+                { "隐藏窗口截图", R"({"type":"ScreenShotStart","params":{"isHide":true}})" },
+                { "我的积分", R"({"type":"myintegral","params":{}})" },
+                { "更新客服", R"({"type":"updateAgent","params":{}})" },
+                { "收起", R"({"type":"closewindow","params":{}})" },
+            },
+            nullptr },
+        { "/mine/view/companymessage", "企业", "企业资料、会员与支付。",
+            {
+                { "修改昵称", R"({"type":"updateUserInfo","params":{"nickName":"新昵称"}})" },
+                { "更新企业资料", R"({"type":"updateOrganInfo","params":{}})" },
+                { "支付成功", R"({"type":"pay_success","params":{}})" },
+                { "加载完成", R"({"type":"mineLoadingSuccess","params":{}})" },
+                { "退出登录", R"({"type":"logout","params":{}})" },
+                { "完善企业信息", R"({"type":"perfectOrganInfo","params":{}})" },
+            },
+            nullptr },
+        { "/news/view/index", "资讯", "行业资讯。",
+            {
+                { "已读到最新", "NEWS_TIME" },
+                { "请求群成员", R"({"type":"newsGroup","params":{}})" },
+            },
+            nullptr },
+        { "/tools/common/index", "广告", "本社区暂无广告。", {}, R"({"type":"ads","params":{"amount":0}})" },
+        { "/tools/dialog/selectuser", "选择成员", "选择聊天成员。",
+            {
+                { "确定（未选）", R"({"type":"onGetSelectedUsers","params":{"users":[]}})" },
+                { "关闭", R"({"type":"closewindow","params":{}})" },
+            },
+            nullptr },
+        { "/account/view/orderdetail", "订单", "订单详情。",
+            {
+                { "打开订单", R"({"type":"openOrderDialog","params":{"type":"1","orderuniqsn":"SN0001"}})" },
+                { "关闭", R"({"type":"closewindow","params":{}})" },
+            },
+            nullptr },
+    };
+    return table;
+}
+
+QString jsString(const QString& text)
+{
+    QString out = QStringLiteral("'");
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('\'') || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('\'');
+}
+
+QByteArray render(const QString& title, const QString& note, const QString& buttons, const QString& onLoad)
+{
+    const QString html = QStringLiteral(R"html(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>%1</title>
+<style>
+body{font:14px sans-serif;margin:16px;color:#222;background:#fff}
+h2{color:#20a0ff;margin:0 0 8px}
+button{margin:4px;padding:4px 10px;border:1px solid #d3dce6;background:#fff;cursor:pointer}
+button:hover{background:#c8e5fb}
+textarea{width:100%;height:48px}
+#tab{margin:8px 0;padding:6px;background:#f4f8fb;min-height:20px}
+#log{font:12px monospace;white-space:pre-wrap;color:#555;max-height:260px;overflow:auto}
+</style></head><body>
+<h2>%1</h2><p>%2</p>
+<div id="buttons">%3</div>
+<div id="tab"></div>
+<p>命令：<textarea id="free">{"type":"writeLog","params":{"log":"hello"}}</textarea>
+<button id="sendFree">发送</button></p>
+<div id="log"></div>
+<script>
+function send(text){ if (window.cpp) window.cpp.JS_COMMUNICATION(text); log('→ ' + text); }
+function log(line){ var d = document.getElementById('log'); d.textContent = line + '\n' + d.textContent; }
+function command(text){
+  if (text === 'NEWS_TIME')
+    text = JSON.stringify({type:'updateNewsTime',params:{updateTime:Math.floor(Date.now()/1000)}});
+  send(text);
+}
+var own = {
+  openTab: function(s){ document.getElementById('tab').textContent = '标签：' + s; },
+  reload: function(){ location.reload(); },
+  newsReload: function(){ location.reload(); }
+};
+window.jsBundle = new Proxy(own, { get: function(target, name){
+  return function(){
+    var args = Array.prototype.slice.call(arguments).map(function(a){ return String(a).slice(0, 200); });
+    log('← ' + String(name) + '(' + args.join(', ') + ')');
+    if (target[name]) return target[name].apply(null, arguments);
+  };
+}});
+document.getElementById('buttons').addEventListener('click', function(e){
+  if (e.target.dataset && e.target.dataset.command) command(e.target.dataset.command);
+});
+document.getElementById('sendFree').addEventListener('click', function(){
+  send(document.getElementById('free').value);
+});
+window.addEventListener('load', function(){
+  send('{"type":"removeloading"}');
+  var later = %4;
+  if (later) send(later);
+});
+</script></body></html>
+)html")
+                             .arg(title.toHtmlEscaped(), note.toHtmlEscaped(), buttons, onLoad);
+    return html.toUtf8();
+}
+
+} // namespace
+
+namespace StandinPages {
+
+QByteArray page(const QString& path)
+{
+    QString wanted = path;
+    while (wanted.size() > 1 && wanted.endsWith(QLatin1Char('/')))
+        wanted.chop(1);
+    for (const Route& route : routes()) {
+        if (wanted != QLatin1String(route.path))
+            continue;
+        QString buttons;
+        for (const Button& button : route.buttons) {
+            buttons += QStringLiteral("<button data-command=\"%1\">%2</button>")
+                           .arg(QString::fromUtf8(button.command).toHtmlEscaped(),
+                               QString::fromUtf8(button.label).toHtmlEscaped());
+        }
+        const QString onLoad
+            = route.onLoad ? jsString(QString::fromUtf8(route.onLoad)) : QStringLiteral("null");
+        return render(QString::fromUtf8(route.title), QString::fromUtf8(route.note), buttons, onLoad);
+    }
+    return QByteArray();
+}
+
+QByteArray missingPage(const QString& path)
+{
+    return render(QStringLiteral("页面不存在"), QStringLiteral("本地社区没有页面 %1。").arg(path), QString(),
+        QStringLiteral("null"));
+}
+
+} // namespace StandinPages
