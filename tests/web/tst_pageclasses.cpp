@@ -475,6 +475,7 @@ void TestPageClasses::newsListThenLatestNews()
     QCOMPARE(HVNewsBrowser::runningPolls(), 1);
     // The page's own report moves the time too.
     pageSendsText(news.get(), QStringLiteral(R"({"type":"updateNewsTime","params":{"updateTime":1900}})"));
+    QTRY_COMPARE_WITH_TIMEOUT(HVNewsBrowser::lastNewsTime(), 1900, 20000);
     news.reset();
     // Waiting a minute for the next check, it ends at once with the page.
     QTRY_COMPARE_WITH_TIMEOUT(HVNewsBrowser::runningPolls(), 0, 20000);
@@ -653,8 +654,8 @@ void TestPageClasses::perfectOrganInfoRefreshesAndCloses()
     HVWebDlgBrowser* page = dialog.webFrame();
     CommandLog log(page);
     openBundlePage(page, log, "organ");
-    // Loaded: the overlay is gone.
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.overlay()->isVisible(), 20000);
+    // Loaded: the overlay is done.
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.overlay()->loadingState(), int(CLoadingWnd::Loaded), 20000);
 
     const QString command = QStringLiteral(
         R"({"type":"perfectOrganInfo","params":{"user":{"buID":"evil","organID":99,"id":5,"nickName":"Page"},"accessToken":"tok1"}})");
