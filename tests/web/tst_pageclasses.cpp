@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -55,19 +56,19 @@ QVariant ok(const QVariant& result)
 }
 
 // A page that reports itself loaded and records what the client calls.
-QByteArray bundlePage(const QByteArray& name)
+QByteArray bundlePage()
 {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><script>"
            "function send(o){window.cpp.JS_COMMUNICATION(JSON.stringify(o));}"
-           "function record(v){send({type:'recorded',params:{value:v}});}"
+           "window.__calls=[];"
+           "function record(v){window.__calls.push(v);send({type:'recorded',params:{value:v}});}"
            "window.jsBundle={"
            "setGroupUser:function(o){record('group:'+JSON.stringify(o));},"
            "openTab:function(s){record('tab:'+s);},"
            "ScreenShotFinish:function(s){record('finish:'+s);},"
            "ScreenShotCancel:function(s){record('cancel:'+s);}};"
-           "window.addEventListener('load',function(){send({type:'removeloading'});"
-           "send({type:'pageup',params:{name:'"
-        + name + "'}});});</script></body></html>";
+           "window.addEventListener('load',function(){send({type:'removeloading'});});"
+           "</script></body></html>";
 }
 
 QString encoded(const QString& url)
@@ -116,8 +117,10 @@ private slots:
 
 private:
     Events appEvents() const;
-    // Loads the recording page into the frame and waits until it is up.
-    void openBundlePage(HVBrowserFrame* frame, CommandLog& log, const QByteArray& name);
+    // Loads the recording page into the frame and waits until it is ready.
+    void openBundlePage(HVBrowserFrame* frame, const QString& name);
+    // What the client called in the recording page, in order.
+    static QStringList pageCalls(HVBrowserFrame* frame);
 
     TestHome m_home;
     FakeRestServer m_server;
@@ -405,23 +408,43 @@ void TestPageClasses::failedLoadShowsTheFailureNotice()
     QCOMPARE(overlay->geometry(), frame.rect());
 }
 
-void TestPageClasses::openBundlePage(HVBrowserFrame* frame, CommandLog& log, const QByteArray& name)
+void TestPageClasses::openBundlePage(HVBrowserFrame* frame, const QString& name)
 {
-    const QString file = QStringLiteral("pages/%1.html").arg(QString::fromLatin1(name));
-    QVERIFY(m_home.writeFile(file, bundlePage(name)));
+    const QString file = QStringLiteral("pages/%1.html").arg(name);
+    QVERIFY(m_home.writeFile(file, bundlePage()));
     frame->resize(300, 200);
     frame->loadRawUrl(m_home.filePath(file));
-    QVERIFY(log.waitFor(QStringLiteral("pageup"), 30000) >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 30000);
+}
+
+QStringList TestPageClasses::pageCalls(HVBrowserFrame* frame)
+{
+    // Outlives a late answer.
+    auto answer = std::make_shared<QPair<bool, QStringList>>();
+    frame->webPage()->runJavaScript(QStringLiteral("window.__calls || []"),
+        [answer](const QVariant& calls) { *answer = qMakePair(true, calls.toStringList()); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!answer->first && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    return answer->second;
 }
 
 void TestPageClasses::newsGroupSendsMembersOnce()
 {
     HVNewsBrowser news;
-    CommandLog log(&news);
-    openBundlePage(&news, log, "news");
-    const auto roundTrip = [&](const QString& marker) {
-        pageSendsText(&news, QStringLiteral(R"({"type":"%1"})").arg(marker));
-        return log.waitFor(marker) >= 0;
+    openBundlePage(&news, QStringLiteral("news"));
+    // Commands are handled in order: once the time shows, the commands sent
+    // before it have been handled and their scripts handed to the page.
+    int marker = 100;
+    const auto handled = [&] {
+        ++marker;
+        pageSendsText(&news, QStringLiteral(R"({"type":"updateNewsTime","params":{"updateTime":%1}})").arg(marker));
+        QElapsedTimer waited;
+        waited.start();
+        while (HVNewsBrowser::lastNewsTime() != marker && waited.elapsed() < 20000)
+            QTest::qWait(20);
+        return HVNewsBrowser::lastNewsTime() == marker;
     };
     FriendInfo first;
     first.name = QStringLiteral("O'Brien \"x\" </script>");
@@ -430,17 +453,17 @@ void TestPageClasses::newsGroupSendsMembersOnce()
 
     // Asked before any group was set: nothing to send.
     pageSendsText(&news, QStringLiteral(R"({"type":"newsGroup"})"));
-    QVERIFY(roundTrip(QStringLiteral("m1")));
+    QVERIFY(handled());
     // Group 0 is no group.
     news.setGroupUsers(0, { first, second });
     pageSendsText(&news, QStringLiteral(R"({"type":"newsGroup"})"));
-    QVERIFY(roundTrip(QStringLiteral("m2")));
-    QVERIFY(log.recorded().isEmpty());
+    QVERIFY(handled());
+    QVERIFY(pageCalls(&news).isEmpty());
 
     news.setGroupUsers(7, { first, second });
     pageSendsText(&news, QStringLiteral(R"({"type":"newsGroup"})"));
-    QTRY_COMPARE(log.recorded().size(), 1);
-    const QString sent = log.recorded().constFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(pageCalls(&news).size(), 1, 20000);
+    const QString sent = pageCalls(&news).constFirst();
     QVERIFY(sent.startsWith(QStringLiteral("group:")));
     const QVariantMap group = QJsonDocument::fromJson(sent.mid(6).toUtf8()).toVariant().toMap();
     QCOMPARE(group.value(QStringLiteral("groupID")).toInt(), 7);
@@ -449,8 +472,8 @@ void TestPageClasses::newsGroupSendsMembersOnce()
     QCOMPARE(members.at(0).toMap().value(QStringLiteral("name")).toString(), first.name);
     // Sent once: the members are gone after that.
     pageSendsText(&news, QStringLiteral(R"({"type":"newsGroup"})"));
-    QVERIFY(roundTrip(QStringLiteral("m3")));
-    QCOMPARE(log.recorded().size(), 1);
+    QVERIFY(handled());
+    QCOMPARE(pageCalls(&news).size(), 1);
 }
 
 void TestPageClasses::newsListThenLatestNews()
@@ -474,6 +497,7 @@ void TestPageClasses::newsListThenLatestNews()
     QCOMPARE(SessionData::getLatestNews().title, QStringLiteral("Fresh news"));
     QCOMPARE(HVNewsBrowser::runningPolls(), 1);
     // The page's own report moves the time too.
+    QVERIFY(waitForPageLoaded(news.get(), QStringLiteral("/news/view/index")));
     pageSendsText(news.get(), QStringLiteral(R"({"type":"updateNewsTime","params":{"updateTime":1900}})"));
     QTRY_COMPARE_WITH_TIMEOUT(HVNewsBrowser::lastNewsTime(), 1900, 20000);
     news.reset();
@@ -524,7 +548,7 @@ void TestPageClasses::screenshotAnswersThePage()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     HVUnifiedToolsFrame* tools = window.webToolsPage();
     CommandLog log(tools);
-    openBundlePage(tools, log, "tools");
+    openBundlePage(tools, QStringLiteral("tools"));
 
     bool visibleDuringCapture = true;
     setScreenCapturer([&]() -> std::shared_ptr<QPixmap> {
@@ -580,7 +604,7 @@ void TestPageClasses::navigationMenuOpensRoutes()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     HVUnifiedToolsFrame* tools = window.webToolsPage();
     CommandLog log(tools);
-    openBundlePage(tools, log, "routes");
+    openBundlePage(tools, QStringLiteral("routes"));
     auto* open = window.findChild<QPushButton*>(QStringLiteral("pushButtonWebNavigation"));
     QVERIFY(open);
     const QStringList routes { "b_findSaler", "valuation_index", "t_commoninquiry", "t_account" };
@@ -652,8 +676,7 @@ void TestPageClasses::perfectOrganInfoRefreshesAndCloses()
     HVWebDialog dialog(0, nullptr);
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     HVWebDlgBrowser* page = dialog.webFrame();
-    CommandLog log(page);
-    openBundlePage(page, log, "organ");
+    openBundlePage(page, QStringLiteral("organ"));
     // Loaded: the overlay is done.
     QTRY_COMPARE_WITH_TIMEOUT(dialog.overlay()->loadingState(), int(CLoadingWnd::Loaded), 20000);
 
