@@ -115,8 +115,9 @@ void TestNavigationMenu::clickReportsTheEntry()
     auto* parts = qobject_cast<QCheckBox*>(buttonWithText(menu, QStringLiteral("查配件")));
     QVERIFY(query && parts);
     QCOMPARE(query->height(), 32);
-    QTest::mouseClick(query, Qt::LeftButton);
-    QTest::mouseClick(parts, Qt::LeftButton);
+    // On the entries' pictures, where a check box takes clicks.
+    QTest::mouseClick(query, Qt::LeftButton, {}, QPoint(12, query->height() / 2));
+    QTest::mouseClick(parts, Qt::LeftButton, {}, QPoint(12, parts->height() / 2));
     QCOMPARE(picked.count(), 2);
     QCOMPARE(picked.at(0).at(0).toInt(), 11);
     QCOMPARE(picked.at(1).at(0).toInt(), 21);

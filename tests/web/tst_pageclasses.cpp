@@ -619,7 +619,7 @@ void TestPageClasses::navigationMenuOpensRoutes()
             if (button->text() == names.at(i))
                 pick = button;
         QVERIFY(pick);
-        QTest::mouseClick(pick, Qt::LeftButton);
+        QTest::mouseClick(pick, Qt::LeftButton, {}, QPoint(12, pick->height() / 2));
         QTRY_COMPARE(log.recorded().size(), i + 1);
         QCOMPARE(log.recorded().at(i), QStringLiteral(R"(tab:{"param":{},"type":"%1"})").arg(routes.at(i)));
         QTRY_VERIFY(!menu->isVisible());
