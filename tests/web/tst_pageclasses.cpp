@@ -517,7 +517,8 @@ void TestPageClasses::newsCheckEndsWithThePage()
     auto news = std::make_unique<HVNewsBrowser>();
     news->loadNewsList();
     // An empty list starts the check from now.
-    QVERIFY(m_server.waitForRequests(QStringLiteral("/ctx/tks2/oas016"), 1, 30000));
+    // Waits turning the event loop: the list's answer arrives through it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/ctx/tks2/oas016")) >= 1, 30000);
     QVERIFY(qAbs(HVNewsBrowser::lastNewsTime() - QDateTime::currentSecsSinceEpoch()) < 600);
     news.reset();
     // The answer in flight arrives after the page is gone: nothing is kept
@@ -683,7 +684,7 @@ void TestPageClasses::perfectOrganInfoRefreshesAndCloses()
     const QString command = QStringLiteral(
         R"({"type":"perfectOrganInfo","params":{"user":{"buID":"evil","organID":99,"id":5,"nickName":"Page"},"accessToken":"tok1"}})");
     pageSendsText(page, command);
-    QVERIFY(m_server.waitForRequests(QStringLiteral("/ctx/tks2/oum109"), 1, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/ctx/tks2/oum109")) >= 1, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(!page->isRefreshing(), 30000);
     // The failed refresh keeps the dialog open with the page's record.
     QCOMPARE(SessionData::getAccessToken(), QStringLiteral("tok1"));
