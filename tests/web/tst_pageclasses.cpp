@@ -27,6 +27,7 @@
 #include "TestHome.h"
 #include "WebTestPage.h"
 
+#include <QDir>
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -732,7 +733,10 @@ void TestPageClasses::addressesWithLocalService()
     QFETCH(QString, page);
     QFETCH(QString, tail);
     if (!localServiceStarted()) {
-        // A stand-in companion service: a program that only waits.
+        // A stand-in companion service: a program that only waits, in the
+        // test's own folder, never beside the programs other tests run.
+        QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("companion"))));
+        setLocalServerFolder(m_home.filePath(QStringLiteral("companion")));
         const QString program = localServerProgramPath();
         QFile script(program);
         QVERIFY(script.open(QIODevice::WriteOnly));
