@@ -168,6 +168,12 @@ void TestPageClasses::initTestCase()
 
 void TestPageClasses::init()
 {
+    // Commands of earlier cases rewrite the user; every case starts from the same one.
+    HVUser* me = pageTestContext()->GetMySelf();
+    me->setName(QStringLiteral("Me & Co"));
+    me->setOrgName(QStringLiteral("Org 5"));
+    me->setExtendParam(QStringLiteral("userId"), QStringLiteral("u77"), QStringLiteral("business"));
+    me->setExtendParam(QStringLiteral("accessToken"), QStringLiteral("tok=1"), QStringLiteral("business"));
     UserInfo user;
     user.buID = QStringLiteral("1001");
     user.organID = 5;
