@@ -354,7 +354,7 @@ QStringList CTKSGraphicsView::getSelectedMsgIds() const
 {
     QStringList ids;
     CHVChatViewScene* scene = getScene();
-    const QMap<QGraphicsItem*, bool>& selected = scene->ItemSelectMap();
+    const QHash<QGraphicsItem*, bool>& selected = scene->ItemSelectMap();
     for (QGraphicsItem* graphicsItem : scene->getItems()) {
         auto* item = dynamic_cast<CHVChatViewItem*>(graphicsItem);
         if (item && selected.value(graphicsItem, false))

@@ -140,10 +140,7 @@ void TestPackMessageDlg::showsDecodedRecordsInItsOwnSession()
     }
     QCOMPARE(ctx()->GetSession(QString::fromLatin1(kRoom)), nullptr);
     QCOMPARE(dlg.chatView()->getCurSession(), session);
-    int bubbles = 0;
-    for (QGraphicsItem* item : dlg.chatView()->scene()->items())
-        bubbles += item->parentItem() ? 0 : 1;
-    QCOMPARE(bubbles, 3);
+    QCOMPARE(dlg.chatView()->getCount(), 3);
 }
 
 void TestPackMessageDlg::failedOrEmptyReplyShowsNothing_data()

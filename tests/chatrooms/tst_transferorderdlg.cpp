@@ -91,7 +91,7 @@ void addSession(const QString& id)
 QStringList shown(CTKSGraphicsView* view, bool onlySelected = false)
 {
     QStringList ids;
-    const QMap<QGraphicsItem*, bool>& selected = view->getScene()->ItemSelectMap();
+    const QHash<QGraphicsItem*, bool>& selected = view->getScene()->ItemSelectMap();
     for (QGraphicsItem* graphicsItem : view->getScene()->getItems()) {
         auto* item = dynamic_cast<CHVChatViewItem*>(graphicsItem);
         if (!item || item->isMore())

@@ -48,6 +48,27 @@ void moveMouse(QWidget* widget, const QPoint& pos, Qt::MouseButtons buttons = Qt
     QApplication::sendEvent(widget, &event);
 }
 
+// Message items that are in the graphics scene now.
+QSet<QGraphicsItem*> inScene(CHVChatView& view)
+{
+    const QList<QGraphicsItem*> items = view.scene()->items();
+    return QSet<QGraphicsItem*>(items.cbegin(), items.cend());
+}
+
+class CountedItem : public TestChatItem
+{
+public:
+    CountedItem(const QString& id, int* deleted)
+        : TestChatItem(id, 50)
+        , m_deleted(deleted)
+    {
+    }
+    ~CountedItem() override { ++*m_deleted; }
+
+private:
+    int* m_deleted;
+};
+
 QStringList ids(CHVChatView& view)
 {
     QStringList result;
@@ -75,6 +96,9 @@ private slots:
     void insertAtTop();
     void insertAtTopWhileDeferred();
     void removeAndRelayout();
+    void longConversationShowsRowsNearTheViewport();
+    void selectionAndCopyReachRowsScrolledAway();
+    void itemsAwayFromTheSceneAreOwned();
     void selectMapAndMore();
     void dragSelection();
     void pressAndFocusOutUnselect();
@@ -294,6 +318,143 @@ void TestChatView::removeAndRelayout()
     m_view->updateItems();
     QCOMPARE(c->rect().top(), 0.0);
     QCOMPARE(m_view->m_nContentHeight, 80);
+}
+
+void TestChatView::longConversationShowsRowsNearTheViewport()
+{
+    // 200 rows of 50 pixels in a view about 300 high: the scene holds only
+    // the rows near what is on screen, and follows the scroll bar.
+    QList<TestChatItem*> items;
+    for (int i = 0; i < 200; ++i)
+        items << add(QString::number(i), 50, ITEMTYPE_TEXT, QString::number(i));
+    showView();
+    QScrollBar* bar = m_view->verticalScrollBar();
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QCOMPARE(m_view->getCount(), 200);
+    QCOMPARE(m_view->m_nContentHeight, 10000);
+    // Every row has its place, shown or not.
+    QCOMPARE(items[0]->rect().top(), 0.0);
+    QCOMPARE(items[120]->rect().top(), 6000.0);
+
+    const auto checkShown = [&](int firstOnScreen) {
+        const QSet<QGraphicsItem*> shown = inScene(*m_view);
+        QVERIFY2(shown.size() < 40, qPrintable(QString::number(shown.size())));
+        const int onScreen = m_view->viewport()->height() / 50;
+        for (int i = firstOnScreen; i < qMin(200, firstOnScreen + onScreen); ++i) {
+            QVERIFY2(shown.contains(items[i]), qPrintable(QString::number(i)));
+            const QPointF centre = items[i]->rect().center();
+            QCOMPARE(m_view->scene()->itemAt(centre, QTransform()), items[i]);
+        }
+    };
+    checkShown(bar->value() / 50);
+    QVERIFY(!inScene(*m_view).contains(items[0]));
+
+    bar->setValue(0);
+    checkShown(0);
+    QVERIFY(!inScene(*m_view).contains(items[199]));
+    bar->setValue(5000);
+    checkShown(100);
+    QVERIFY(!inScene(*m_view).contains(items[0]));
+
+    // The item with the keyboard stays in the scene, and keeps the focus.
+    m_view->activateWindow();
+    m_view->setFocus();
+    QTRY_VERIFY(m_view->hasFocus());
+    m_view->scene()->setFocusItem(items[100]);
+    QCOMPARE(m_view->scene()->focusItem(), items[100]);
+    bar->setValue(0);
+    QVERIFY(inScene(*m_view).contains(items[100]));
+    QCOMPARE(m_view->scene()->focusItem(), items[100]);
+
+    // Older messages at the top move every row, shown or not; the view ends
+    // on the newest with the right rows in the scene.
+    TestChatItem* older = add("older", 30, ITEMTYPE_TEXT, QString(), true);
+    QCOMPARE(m_view->getItem(0), older);
+    QCOMPARE(items[0]->rect().top(), 30.0);
+    QCOMPARE(items[199]->rect().top(), 9980.0);
+    QCOMPARE(bar->value(), bar->maximum());
+    checkShown(bar->value() / 50);
+    QCOMPARE(m_view->scene()->itemAt(items[199]->rect().center(), QTransform()), items[199]);
+
+    // A row taken out: those below move up, in the scene and out of it.
+    m_view->removeItem(items[198]);
+    QCOMPARE(items[199]->rect().top(), 9930.0);
+    QCOMPARE(m_view->scene()->itemAt(items[199]->rect().center(), QTransform()), items[199]);
+    bar->setValue(0);
+    QCOMPARE(m_view->scene()->itemAt(older->rect().center(), QTransform()), older);
+
+    // A new message at the bottom shows at once, wherever the view was.
+    TestChatItem* newest = add("newest", 40);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(m_view->scene()->itemAt(newest->rect().center(), QTransform()), newest);
+}
+
+void TestChatView::selectionAndCopyReachRowsScrolledAway()
+{
+    QList<TestChatItem*> items;
+    for (int i = 0; i < 100; ++i)
+        items << add(QString::number(i), 50, ITEMTYPE_TEXT, QStringLiteral("m%1").arg(i));
+    showView();
+    QScrollBar* bar = m_view->verticalScrollBar();
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QWidget* vp = m_view->viewport();
+
+    // A drag from the top rows, continued after the wheel brought rows far
+    // below into view, selects every row in between.
+    bar->setValue(0);
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 20, 10 }));
+    bar->setValue(2000);
+    moveMouse(vp, viewPos({ 30, 2020 }));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 30, 2020 }));
+    for (int i = 0; i < 100; ++i)
+        QVERIFY2(items[i]->isSelected() == (i <= 40), qPrintable(QString::number(i)));
+
+    // The copy holds them all in display order, also those out of the scene.
+    QStringList expected;
+    for (int i = 0; i <= 40; ++i)
+        expected << QStringLiteral("m%1").arg(i);
+    m_view->doCopy();
+    QCOMPARE(QApplication::clipboard()->text(), expected.join(QLatin1Char('\n')));
+
+    // A selection made away from the view survives scrolling back and forth.
+    bar->setValue(bar->maximum());
+    items[99]->setSelected(true);
+    bar->setValue(0);
+    bar->setValue(bar->maximum());
+    QVERIFY(items[99]->isSelected() && items[0]->isSelected());
+
+    // A new press clears the selection everywhere.
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 20, bar->value() + 10.0 }));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, viewPos({ 20, bar->value() + 10.0 }));
+    for (int i = 0; i < 100; ++i)
+        QVERIFY2(!items[i]->isSelected(), qPrintable(QString::number(i)));
+}
+
+void TestChatView::itemsAwayFromTheSceneAreOwned()
+{
+    int deleted = 0;
+    const auto fill = [&] {
+        for (int i = 0; i < 100; ++i)
+            m_view->addItem(new CountedItem(QString::number(i), &deleted));
+    };
+    fill();
+    showView();
+    QVERIFY(inScene(*m_view).size() < 100);
+    m_view->removeAllItems();
+    QCOMPARE(deleted, 100);
+    QVERIFY(m_view->scene()->items().isEmpty());
+
+    fill();
+    m_view->removeItem(m_view->getItem(0)); // away from the scene: the view is at the bottom
+    QCOMPARE(deleted, 101);
+    m_view.reset();
+    QCOMPARE(deleted, 200);
+
+    // A view never shown deletes its items too.
+    m_view = std::make_unique<RecordingChatView>();
+    fill();
+    m_view.reset();
+    QCOMPARE(deleted, 300);
 }
 
 void TestChatView::selectMapAndMore()

@@ -49,47 +49,8 @@ QFont makeFont(int pixelSize, bool underline, int weight)
 
 CHVChatViewItem* asMessageItem(QGraphicsItem* item)
 {
-    return dynamic_cast<CHVChatViewItem*>(item);
+    return item && item->type() == CHVChatViewItem::Type ? static_cast<CHVChatViewItem*>(item) : nullptr;
 }
-
-// Rows span the whole width, so every split of Qt's BSP tree across x files
-// each row in more leaves; the automatic depth grows with the item count and
-// makes building the index superlinear. A fixed shallow tree stays linear.
-constexpr int kIndexDepth = 8;
-
-// A fresh BSP index learns the scene rectangle only from a change of it.
-void useTreeIndex(QGraphicsScene* scene)
-{
-    const QRectF rect = scene->sceneRect();
-    scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-    scene->setBspTreeDepth(kIndexDepth);
-    scene->setSceneRect(rect.adjusted(0, 0, 0, 1));
-    scene->setSceneRect(rect);
-}
-
-// Moving every item inside the BSP index costs far more than rebuilding it.
-class IndexPause
-{
-public:
-    explicit IndexPause(QGraphicsScene* scene)
-        : m_scene(scene)
-        , m_active(scene->itemIndexMethod() == QGraphicsScene::BspTreeIndex)
-    {
-        if (m_active)
-            m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
-    }
-    ~IndexPause()
-    {
-        if (m_active)
-            useTreeIndex(m_scene);
-    }
-    IndexPause(const IndexPause&) = delete;
-    IndexPause& operator=(const IndexPause&) = delete;
-
-private:
-    QGraphicsScene* m_scene;
-    bool m_active;
-};
 
 } // namespace
 
@@ -189,10 +150,12 @@ CHVChatView::CHVChatView(QWidget* parent)
 
     setViewportMargins(0, 0, 0, kBottomMargin);
     m_pScene = new CHVChatViewScene(this);
-    // No index until the first layout has settled (see on_timeout).
+    // The scene holds only the items near the viewport (see syncShownItems):
+    // a spatial index over a few dozen rows costs more than it saves.
     m_pScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_pScene);
     m_pScene->setSceneRect(0, 0, kInitialSceneSide, kInitialSceneSide);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CHVChatView::syncShownItems);
 
     connect(&m_notify, &CHVChatViewNotify::itemNotify, this, &CHVChatView::OnItemNotifyIn);
     connect(&m_notify, &CHVChatViewNotify::linkNotify, this, &CHVChatView::OnLinkNotifyIn);
@@ -259,14 +222,16 @@ void CHVChatView::addItem(CHVChatViewItem* item, bool atTop)
         return;
     }
 
+    const bool topsKnown = m_itemTops.size() == m_pScene->getCount();
     const QSize size = item->calcSize(QSize(m_nViewWidth, m_nContentHeight));
     if (!atTop) {
         item->setPosition(0, m_nContentHeight, size.width(), size.height(), m_nViewWidth);
+        if (topsKnown)
+            m_itemTops.append(m_nContentHeight);
     } else {
         const int start = afterMore ? 1 : 0;
         const int top = afterMore ? int(first->rect().bottom()) : 0;
         item->setPosition(0, top, size.width(), size.height(), m_nViewWidth);
-        const IndexPause pause(m_pScene);
         const QList<QGraphicsItem*> items = m_pScene->getItems();
         for (int i = start; i < items.size(); ++i) {
             CHVChatViewItem* moved = asMessageItem(items.at(i));
@@ -275,11 +240,17 @@ void CHVChatView::addItem(CHVChatViewItem* item, bool atTop)
             const QRectF r = moved->rect();
             moved->setPosition(0, int(r.top() + size.height()), int(r.width()), int(r.height()), m_nViewWidth);
         }
+        if (topsKnown) {
+            for (int i = start; i < m_itemTops.size(); ++i)
+                m_itemTops[i] += size.height();
+            m_itemTops.insert(start, top);
+        }
     }
     m_pScene->addItem(item, atTop, afterMore);
     m_nContentHeight += size.height();
     updateSceneRect();
     scrollToBottom();
+    syncShownItems();
 }
 
 void CHVChatView::removeItem(CHVChatViewItem* item)
@@ -296,6 +267,7 @@ void CHVChatView::removeAllItems()
 {
     m_pContextItem = nullptr;
     m_pScene->removeAllItems();
+    m_itemTops.clear();
     m_nContentHeight = 0;
     updateSceneRect();
 }
@@ -308,9 +280,11 @@ void CHVChatView::updateItems()
     const QSize viewSize(m_nViewWidth, m_nContentHeight);
     int y = 0;
     const QList<QGraphicsItem*> items = m_pScene->getItems();
-    const IndexPause pause(m_pScene);
-    for (QGraphicsItem* graphicsItem : items) {
-        CHVChatViewItem* item = asMessageItem(graphicsItem);
+    m_itemTops.resize(items.size());
+    for (int i = 0; i < items.size(); ++i) {
+        // Hidden items take no room: they start where the next one does.
+        m_itemTops[i] = y;
+        CHVChatViewItem* item = asMessageItem(items.at(i));
         if (!item || !item->isVisible())
             continue;
         const QSize size = item->calcSize(viewSize);
@@ -319,6 +293,7 @@ void CHVChatView::updateItems()
     }
     m_nContentHeight = y;
     updateSceneRect();
+    syncShownItems();
 }
 
 void CHVChatView::updateItem(CHVChatViewItem* item)
@@ -374,8 +349,49 @@ void CHVChatView::updateSceneRect()
         m_pScene->setSceneRect(0, 0, content.width(), qMax(content.height() * 2, qreal(kInitialSceneSide)));
 }
 
-QGraphicsItem* CHVChatView::sceneItemAt(const QPointF& scenePos) const
+QPair<int, int> CHVChatView::itemRange(qreal top, qreal bottom) const
 {
+    // The last item starting at or above top holds it; hidden items share
+    // their top with the next one and are passed over.
+    const auto first = std::upper_bound(m_itemTops.cbegin(), m_itemTops.cend(), top);
+    const auto last = std::lower_bound(m_itemTops.cbegin(), m_itemTops.cend(), bottom);
+    const int from = qMax(0, int(first - m_itemTops.cbegin()) - 1);
+    return qMakePair(from, qMax(from, int(last - m_itemTops.cbegin())));
+}
+
+QVector<QGraphicsItem*> CHVChatView::itemsBetween(qreal top, qreal bottom) const
+{
+    QVector<QGraphicsItem*> result;
+    if (m_itemTops.size() != m_pScene->getCount())
+        return result;
+    const QPair<int, int> range = itemRange(top, bottom);
+    result.reserve(range.second - range.first + 2);
+    for (int i = range.first; i < range.second; ++i)
+        result.append(m_pScene->getItem(i));
+    return result;
+}
+
+void CHVChatView::syncShownItems()
+{
+    // Until the items have places (first resize) nothing is shown.
+    if (m_nViewWidth == 0 || m_itemTops.size() != m_pScene->getCount())
+        return;
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    // A page above and below, so that small scrolls do not change the scene.
+    const qreal margin = viewport()->height();
+    QVector<QGraphicsItem*> wanted = itemsBetween(visible.top() - margin, visible.bottom() + margin);
+    // The item with the keyboard or the mouse keeps it while it is away.
+    if (QGraphicsItem* focus = m_pScene->focusItem())
+        wanted.append(focus->topLevelItem());
+    if (QGraphicsItem* grabber = m_pScene->mouseGrabberItem())
+        wanted.append(grabber->topLevelItem());
+    m_pScene->showOnly(wanted);
+}
+
+QGraphicsItem* CHVChatView::sceneItemAt(const QPointF& scenePos)
+{
+    // The point may have scrolled away since it was taken.
+    m_pScene->show(itemsBetween(scenePos.y(), scenePos.y() + 1));
     return m_pScene->itemAt(scenePos, transform());
 }
 
@@ -390,7 +406,7 @@ void CHVChatView::unselectAll()
         item->unselect();
     }
     m_bDragging = false;
-    m_pScene->clearSelection();
+    m_pScene->clearAllSelection();
 }
 
 void CHVChatView::doSelect()
@@ -400,28 +416,32 @@ void CHVChatView::doSelect()
     // Inside one bubble the item selects text itself.
     if (atPress && atPress == atCurrent)
         return;
+    const QRectF rect = QRectF(m_pressPoint, m_currentPoint).normalized();
+    // Rows the drag reaches that have scrolled away are selected as well.
+    m_pScene->show(itemsBetween(rect.top(), rect.bottom() + 1));
     QPainterPath area;
-    area.addRect(QRectF(m_pressPoint, m_currentPoint).normalized());
+    area.addRect(rect);
     m_pScene->setSelectionArea(area, Qt::AddToSelection, Qt::IntersectsItemBoundingRect, viewportTransform());
 }
 
 void CHVChatView::doCopy()
 {
+    // In display order, shown or scrolled away.
     QList<CHVChatViewItem*> items;
-    const auto selected = m_pScene->selectedItems();
-    for (QGraphicsItem* graphicsItem : selected) {
+    const QList<QGraphicsItem*> all = m_pScene->getItems();
+    for (QGraphicsItem* graphicsItem : all) {
+        if (!graphicsItem->isSelected())
+            continue;
         if (CHVChatViewItem* item = asMessageItem(graphicsItem))
             items.append(item);
     }
-    if (selected.isEmpty()) {
+    if (items.isEmpty()) {
         QGraphicsItem* atPress = sceneItemAt(m_pressPoint);
         if (!atPress || atPress != sceneItemAt(m_currentPoint))
             return;
         if (CHVChatViewItem* item = asMessageItem(atPress))
             items.append(item);
     }
-    std::stable_sort(items.begin(), items.end(),
-        [](CHVChatViewItem* a, CHVChatViewItem* b) { return a->rect().top() < b->rect().top(); });
 
     QString plain;
     QString html;
@@ -568,7 +588,6 @@ void CHVChatView::on_timeout()
         // items that came later.
         if (m_bLayoutDirty)
             updateItems();
-        useTreeIndex(m_pScene);
         scrollToBottom();
     } else if (m_bScrollMaxAfterResize) {
         scrollToBottom();

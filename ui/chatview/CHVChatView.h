@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QFont>
 #include <QGraphicsView>
+#include <QPair>
 #include <QPointF>
 #include <QString>
+#include <QVector>
 
 #include "CHVChatViewConfiguration.h"
 #include "CHVChatViewNotify.h"
@@ -299,7 +301,15 @@ protected:
 private:
     void updateSceneRect();
     void notifyContextItem(int type);
-    QGraphicsItem* sceneItemAt(const QPointF& scenePos) const;
+    QGraphicsItem* sceneItemAt(const QPointF& scenePos);
+    // Indices [first, last) of the items overlapping the rows [top, bottom).
+    QPair<int, int> itemRange(qreal top, qreal bottom) const;
+    QVector<QGraphicsItem*> itemsBetween(qreal top, qreal bottom) const;
+    // Puts the items near the viewport into the scene and takes the others out.
+    void syncShownItems();
 
     CHVChatViewScene* m_pScene = nullptr;
+    // The top of each item in display order, as laid out; empty or stale
+    // (size differs from the count) until the next layout.
+    QVector<int> m_itemTops;
 };

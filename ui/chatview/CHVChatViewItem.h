@@ -40,6 +40,11 @@ public:
     CHVChatViewItem(const CHVChatViewItem&) = delete;
     CHVChatViewItem& operator=(const CHVChatViewItem&) = delete;
 
+    // Tells message items from other graphics items without a dynamic_cast:
+    // the layout looks at every message of a conversation.
+    enum { Type = UserType + 1 };
+    int type() const override { return Type; }
+
     virtual void setPosition(double x, double y, double width, double height, double viewWidth);
     virtual QSize calcSize(QSize viewSize) = 0;
     // The bubble in scene coordinates, used for hit tests.

@@ -1,15 +1,24 @@
 #include "CHVChatViewScene.h"
 
 #include <QGraphicsItem>
+#include <QSet>
 
 CHVChatViewScene::CHVChatViewScene(QObject* parent)
     : QGraphicsScene(parent)
 {
 }
 
+CHVChatViewScene::~CHVChatViewScene()
+{
+    // The graphics scene deletes what it holds; the rest is ours.
+    for (QGraphicsItem* item : qAsConst(m_items)) {
+        if (item->scene() != this)
+            delete item;
+    }
+}
+
 void CHVChatViewScene::addItem(QGraphicsItem* item, bool atTop, bool afterMore)
 {
-    QGraphicsScene::addItem(item);
     m_selectMap.insert(item, false);
     if (!atTop)
         m_items.append(item);
@@ -21,7 +30,8 @@ void CHVChatViewScene::addItem(QGraphicsItem* item, bool atTop, bool afterMore)
 
 void CHVChatViewScene::removeItem(QGraphicsItem* item)
 {
-    QGraphicsScene::removeItem(item);
+    hide(item);
+    m_shown.removeOne(item);
     m_selectMap.remove(item);
     m_items.removeOne(item);
     delete item;
@@ -29,7 +39,52 @@ void CHVChatViewScene::removeItem(QGraphicsItem* item)
 
 void CHVChatViewScene::removeAllItems()
 {
+    for (QGraphicsItem* item : qAsConst(m_items)) {
+        if (item->scene() != this)
+            delete item;
+    }
     clear();
     m_items.clear();
+    m_shown.clear();
     m_selectMap.clear();
+}
+
+void CHVChatViewScene::showOnly(const QVector<QGraphicsItem*>& items)
+{
+    const QSet<QGraphicsItem*> wanted(items.cbegin(), items.cend());
+    for (QGraphicsItem* item : qAsConst(m_shown)) {
+        if (!wanted.contains(item))
+            hide(item);
+    }
+    m_shown.clear();
+    for (QGraphicsItem* item : wanted) {
+        if (item->scene() != this)
+            QGraphicsScene::addItem(item);
+        m_shown.append(item);
+    }
+}
+
+void CHVChatViewScene::show(const QVector<QGraphicsItem*>& items)
+{
+    for (QGraphicsItem* item : items) {
+        if (item->scene() == this)
+            continue;
+        QGraphicsScene::addItem(item);
+        m_shown.append(item);
+    }
+}
+
+void CHVChatViewScene::hide(QGraphicsItem* item)
+{
+    if (item->scene() == this)
+        QGraphicsScene::removeItem(item);
+}
+
+void CHVChatViewScene::clearAllSelection()
+{
+    clearSelection();
+    for (QGraphicsItem* item : qAsConst(m_items)) {
+        if (item->isSelected())
+            item->setSelected(false);
+    }
 }
