@@ -19,7 +19,7 @@ CHVChatViewScene::~CHVChatViewScene()
 
 void CHVChatViewScene::addItem(QGraphicsItem* item, bool atTop, bool afterMore)
 {
-    m_selectMap.insert(item, false);
+    m_unmapped.append(item);
     if (!atTop)
         m_items.append(item);
     else if (afterMore && !m_items.isEmpty())
@@ -33,6 +33,7 @@ void CHVChatViewScene::removeItem(QGraphicsItem* item)
     hide(item);
     m_shown.removeOne(item);
     m_selectMap.remove(item);
+    m_unmapped.removeOne(item);
     m_items.removeOne(item);
     delete item;
 }
@@ -47,6 +48,18 @@ void CHVChatViewScene::removeAllItems()
     m_items.clear();
     m_shown.clear();
     m_selectMap.clear();
+    m_unmapped.clear();
+}
+
+QHash<QGraphicsItem*, bool>& CHVChatViewScene::ItemSelectMap()
+{
+    if (!m_unmapped.isEmpty()) {
+        m_selectMap.reserve(m_selectMap.size() + m_unmapped.size());
+        for (QGraphicsItem* item : qAsConst(m_unmapped))
+            m_selectMap.insert(item, false);
+        m_unmapped.clear();
+    }
+    return m_selectMap;
 }
 
 void CHVChatViewScene::showOnly(const QVector<QGraphicsItem*>& items)

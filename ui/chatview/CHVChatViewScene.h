@@ -37,7 +37,8 @@ public:
     QGraphicsItem* getItem(int index) const { return m_items.value(index); }
     int getCount() const { return m_items.size(); }
     QGraphicsItem* getLastItem() const { return m_items.last(); }
-    QHash<QGraphicsItem*, bool>& ItemSelectMap() { return m_selectMap; }
+    // Every message item with whether it is chosen (false when added).
+    QHash<QGraphicsItem*, bool>& ItemSelectMap();
 
 private:
     void hide(QGraphicsItem* item);
@@ -45,4 +46,7 @@ private:
     QList<QGraphicsItem*> m_items;
     QVector<QGraphicsItem*> m_shown;
     QHash<QGraphicsItem*, bool> m_selectMap;
+    // Added since the map was last asked for: opening a conversation fills
+    // no map that nobody reads.
+    QVector<QGraphicsItem*> m_unmapped;
 };
