@@ -243,8 +243,9 @@ private:
     {
         if (QWidget* view = openView()) {
             auto* messages = view->findChild<CTKSGraphicsView*>();
-            for (QGraphicsItem* item : messages->scene()->items()) {
-                auto* text = dynamic_cast<CHVChatViewItemText*>(item);
+            // Every message of the conversation, also those scrolled away.
+            for (int i = 0; i < messages->getCount(); ++i) {
+                auto* text = dynamic_cast<CHVChatViewItemText*>(messages->getItem(i));
                 if (!text)
                     continue;
                 say(QStringLiteral("shown %1 %2").arg(messages->getSessionId(), oneLine(text->text())));
