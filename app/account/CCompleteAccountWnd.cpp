@@ -5,11 +5,16 @@
 #include "BackgroundWorker.h"
 #include "CAreaWidget.h"
 #include "CComboBoxSearchObject_200_30.h"
+#include "CDelItemDelegate.h"
 #include "CFriendsImpl.h"
 #include "CHVMessageBox.h"
 #include "CLineEdit.h"
+#include "CMaincategoryBrand.h"
+#include "CMaincategoryCarSerises.h"
+#include "CNoFocusDelegate.h"
 #include "CPushButtonLicense.h"
 #include "CShopPhotoFrame.h"
+#include "CTableView.h"
 #include "CTextEdit.h"
 #include "ConfigBody.h"
 #include "HVConfiger.h"
@@ -34,13 +39,10 @@
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QScrollArea>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -78,21 +80,17 @@ QLabel* caption(QWidget* parent, const QString& text, int width = 80)
     return label;
 }
 
-QTableView* table(QWidget* parent, const char* name, QStandardItemModel** model, int columns)
+CTableView* table(QWidget* parent, const char* name, const QVector<int>& widths)
 {
-    auto* view = new QTableView(parent);
+    auto* view = new CTableView(parent);
     view->setObjectName(QString::fromLatin1(name));
+    view->setFixedHeight(35);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->verticalHeader()->hide();
-    view->setStyleSheet(QStringLiteral("QTableView{background:#ffffff;font:14px;gridline-color:#d3dce6;}"));
-    *model = new QStandardItemModel(0, columns, view);
-    view->setModel(*model);
-    view->setColumnWidth(0, 50);
-    view->setColumnWidth(1, 30);
-    for (int c = 2; c < columns; ++c)
-        view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+    view->setStyleSheet(QStringLiteral("QTreeView{background:#ffffff;font:14px;color:#222222;border:1px solid #d3dce6;}"
+                                       "QTreeView::item{border-right:1px solid #d3dce6;border-bottom:1px solid #d3dce6;}"));
+    view->setColumnWidths(widths);
     return view;
 }
 
@@ -138,16 +136,26 @@ CCompleteAccountWnd::CCompleteAccountWnd(QWidget* parent)
     HVOssInterface::GetInstance()->RegisterEvent(
         this, "1OnUploadImgFinished(const HVFileInfo&, uint)", RegUploadFinished);
 
-    for (QTableView* view : { tableViewVariety, tableViewCarSerises }) {
+    auto* noFocus = new CNoFocusDelegate(this);
+    m_categoryModel = new CMaincategoryBrand(tableViewVariety);
+    tableViewVariety->setModel(m_categoryModel);
+    m_carSeriesModel = new CMaincategoryCarSerises(tableViewCarSerises);
+    tableViewCarSerises->setModel(m_carSeriesModel);
+    for (CTableView* view : { tableViewVariety, tableViewCarSerises }) {
+        view->setItemDelegate(noFocus);
+        auto* deleteDelegate = new CDelItemDelegate(view);
+        deleteDelegate->m_nLeftMargin = 15;
+        deleteDelegate->m_nTopMargin = 7;
+        deleteDelegate->m_nRightMargin = -15;
+        deleteDelegate->m_nBottomMargin = -8;
+        view->setItemDelegateForColumn(0, deleteDelegate);
+        if (view == tableViewVariety)
+            connect(deleteDelegate, &CDelItemDelegate::sg_button_clicked, this,
+                [this](const QModelIndex& index, int) { on_delItem_category(index); });
+        else
+            connect(deleteDelegate, &CDelItemDelegate::sg_button_clicked, this,
+                [this](const QModelIndex& index, int) { on_delItem_carserises(index); });
         view->installEventFilter(this);
-        connect(view, &QTableView::clicked, this, [this, view](const QModelIndex& index) {
-            if (index.column() != 0)
-                return;
-            if (view == tableViewVariety)
-                on_delItem_category(index);
-            else
-                on_delItem_carserises(index);
-        });
         auto* all = new QPushButton(QStringLiteral("全删"), view);
         all->setObjectName(view == tableViewVariety ? QStringLiteral("pushButtonDelAllBrand")
                                                     : QStringLiteral("pushButtonDelAllSeries"));
@@ -283,7 +291,7 @@ void CCompleteAccountWnd::setupUi()
     variety->setContentsMargins(0, 0, 0, 0);
     comboBoxVariety = new SearchBox(frameVariety);
     comboBoxVariety->setObjectName(QStringLiteral("comboBoxVariety"));
-    tableViewVariety = table(frameVariety, "tableViewVariety", &m_categoryModel, 3);
+    tableViewVariety = table(frameVariety, "tableViewVariety", { 50, 30, -1 });
     variety->addWidget(caption(frameVariety, QStringLiteral("主营品类：")), 0, 0);
     variety->addWidget(comboBoxVariety, 0, 1);
     variety->setColumnStretch(2, 1);
@@ -299,7 +307,7 @@ void CCompleteAccountWnd::setupUi()
     comboBoxFactory->setObjectName(QStringLiteral("comboBoxFactory"));
     comboBoxCarSerises = new SearchBox(frameCarSerises);
     comboBoxCarSerises->setObjectName(QStringLiteral("comboBoxCarSerises"));
-    tableViewCarSerises = table(frameCarSerises, "tableViewCarSerises", &m_carSeriesModel, 4);
+    tableViewCarSerises = table(frameCarSerises, "tableViewCarSerises", { 50, 30, -1, -1 });
     series->addWidget(caption(frameCarSerises, QStringLiteral("主营车系：")), 0, 0);
     series->addWidget(comboBoxFactory, 0, 1);
     series->addWidget(comboBoxCarSerises, 0, 2);
@@ -511,24 +519,23 @@ void CCompleteAccountWnd::OnSaveCategory(int index)
             return;
         }
     }
-    QList<QStandardItem*> cells { new QStandardItem(QStringLiteral("删除")),
-        new QStandardItem(QString::number(m_categoryModel->rowCount() + 1)), new QStandardItem(name) };
-    cells.first()->setData(code, Qt::UserRole + 1);
-    m_categoryModel->appendRow(cells);
+    m_categoryModel->appendRowData({ name, code });
     resizeCategoryTable();
     updateContentHeight();
 }
 
 void CCompleteAccountWnd::on_delItem_category(const QModelIndex& index)
 {
-    m_categoryModel->removeRow(index.row());
+    if (index.model() != m_categoryModel)
+        return;
+    m_categoryModel->removeRowData(index.row());
     resizeCategoryTable();
     updateContentHeight();
 }
 
 void CCompleteAccountWnd::on_delItem_allbrand()
 {
-    m_categoryModel->removeRows(0, m_categoryModel->rowCount());
+    m_categoryModel->clearRowDatas();
     resizeCategoryTable();
     updateContentHeight();
 }
@@ -659,7 +666,7 @@ void CCompleteAccountWnd::OnSaveCarSerises(int index)
             return;
         for (int r = m_carSeriesModel->rowCount() - 1; r >= 0; --r)
             if (m_carSeriesModel->index(r, 0).data(Qt::UserRole + 19).toString() == makerId)
-                m_carSeriesModel->removeRow(r);
+                m_carSeriesModel->removeRowData(r);
         m_selectedSeries.erase(std::remove_if(m_selectedSeries.begin(), m_selectedSeries.end(),
                                    [&](const OrganVehicleInfo& v) { return v.makeID == makerId; }),
             m_selectedSeries.end());
@@ -684,12 +691,7 @@ void CCompleteAccountWnd::OnSaveCarSerises(int index)
         vehicle.seriesID = seriesId;
         vehicle.seriesName = seriesName;
         m_selectedSeries.append(vehicle);
-        QList<QStandardItem*> cells { new QStandardItem(QStringLiteral("删除")),
-            new QStandardItem(QString::number(m_carSeriesModel->rowCount() + 1)), new QStandardItem(makerName),
-            new QStandardItem(seriesName) };
-        cells.first()->setData(makerId, Qt::UserRole + 19);
-        cells.first()->setData(seriesId, Qt::UserRole + 20);
-        m_carSeriesModel->appendRow(cells);
+        m_carSeriesModel->appendRowData({ makerName, seriesName, QString(), makerId, seriesId });
     }
     resizeCarSeriesTable();
     updateContentHeight();
@@ -698,6 +700,8 @@ void CCompleteAccountWnd::OnSaveCarSerises(int index)
 void CCompleteAccountWnd::on_delItem_carserises(const QModelIndex& index)
 {
     // The list sent follows the table: the row's own maker and series go.
+    if (index.model() != m_carSeriesModel || index.row() < 0 || index.row() >= m_carSeriesModel->rowCount())
+        return;
     const QModelIndex first = m_carSeriesModel->index(index.row(), 0);
     const QString makerId = first.data(Qt::UserRole + 19).toString();
     const QString seriesId = first.data(Qt::UserRole + 20).toString();
@@ -707,14 +711,14 @@ void CCompleteAccountWnd::on_delItem_carserises(const QModelIndex& index)
             break;
         }
     }
-    m_carSeriesModel->removeRow(index.row());
+    m_carSeriesModel->removeRowData(index.row());
     resizeCarSeriesTable();
     updateContentHeight();
 }
 
 void CCompleteAccountWnd::on_delItem_allcarserises()
 {
-    m_carSeriesModel->removeRows(0, m_carSeriesModel->rowCount());
+    m_carSeriesModel->clearRowDatas();
     m_selectedSeries.clear();
     resizeCarSeriesTable();
     updateContentHeight();
@@ -813,7 +817,6 @@ void CCompleteAccountWnd::resizeCategoryTable()
     const int rows = m_categoryModel->rowCount();
     for (int r = 0; r < rows; ++r)
         tableViewVariety->setRowHeight(r, 35);
-    tableViewVariety->horizontalHeader()->setFixedHeight(35);
     tableViewVariety->setFixedHeight((rows + 1) * 35);
     frameVariety->setFixedHeight(tableViewVariety->height() + 40);
 }
@@ -823,7 +826,6 @@ void CCompleteAccountWnd::resizeCarSeriesTable()
     const int rows = m_carSeriesModel->rowCount();
     for (int r = 0; r < rows; ++r)
         tableViewCarSerises->setRowHeight(r, 35);
-    tableViewCarSerises->horizontalHeader()->setFixedHeight(35);
     tableViewCarSerises->setFixedHeight((rows + 1) * 35);
     frameCarSerises->setFixedHeight(tableViewCarSerises->height() + 40);
 }

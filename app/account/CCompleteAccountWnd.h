@@ -12,6 +12,9 @@
 
 #include <functional>
 
+class CMaincategoryBrand;
+class CMaincategoryCarSerises;
+class CTableView;
 class CAreaWidget;
 class CComboBoxSearchObject_200_30;
 class CLineEdit;
@@ -24,8 +27,6 @@ class QHBoxLayout;
 class QModelIndex;
 class QPushButton;
 class QScrollArea;
-class QStandardItemModel;
-class QTableView;
 
 // The organisation's profile, checked and sent to the service: names, area,
 // contact, company type, main categories or car series, licence and shop
@@ -59,11 +60,11 @@ public:
     QFrame* frameMainInfo = nullptr;
     QFrame* frameVariety = nullptr;
     SearchBox* comboBoxVariety = nullptr;
-    QTableView* tableViewVariety = nullptr;
+    CTableView* tableViewVariety = nullptr;
     QFrame* frameCarSerises = nullptr;
     SearchBox* comboBoxFactory = nullptr;
     SearchBox* comboBoxCarSerises = nullptr;
-    QTableView* tableViewCarSerises = nullptr;
+    CTableView* tableViewCarSerises = nullptr;
     QFrame* frameLicense = nullptr;
     CPushButtonLicense* pushButtonGetLicense = nullptr;
     QFrame* frameShopPhoto = nullptr;
@@ -75,8 +76,8 @@ public:
     QPushButton* pushButtonYes = nullptr;
     QScrollArea* scrollArea = nullptr;
     QButtonGroup* m_companyTypeGroup = nullptr;
-    QStandardItemModel* m_categoryModel = nullptr;
-    QStandardItemModel* m_carSeriesModel = nullptr;
+    CMaincategoryBrand* m_categoryModel = nullptr;
+    CMaincategoryCarSerises* m_carSeriesModel = nullptr;
 
 public slots:
     void on_companytypechange(int id, bool checked);

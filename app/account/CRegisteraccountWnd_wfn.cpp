@@ -4,6 +4,12 @@
 #include "ApiService.h"
 #include "BackgroundWorker.h"
 #include "CAreaWidget.h"
+#include "CDelItemDelegate.h"
+#include "CMaincategoryCarSerises.h"
+#include "CNoFocusDelegate.h"
+#include "CTableView.h"
+#include "ComboBoxDelegate.h"
+#include "EditProductCategory.h"
 #include "CHVMessageBox.h"
 #include "CLineEdit.h"
 #include "CPushButtonSelect.h"
@@ -32,6 +38,7 @@
 #include "VerificationCodes.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -41,9 +48,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QHeaderView>
+#include <QCompleter>
 #include <QRegExpValidator>
 #include <QScrollArea>
 #include <QTimer>
@@ -70,6 +75,16 @@ const char* const kTextEditStyle
       "CTextEdit:disabled{background:#f9fafc;border:0px;color:#999999;}"
       "QScrollBar:vertical{width:7px;background:transparent;}"
       "QScrollBar::handle:vertical{background:#dddddd;border-radius:3px;}";
+const char* const kEditButton
+    = ".QPushButton{color:#ffffff;font:14px;background-color:#29a1f7;border:0px;border-radius:2px;}"
+      ".QPushButton:hover{background-color:#4ab0fb;}.QPushButton:pressed{background-color:#2087d3;}";
+const char* const kPopupStyle
+    = "QAbstractItemView{outline: 0;border: 1px solid #20a0ff;background-color: white;}"
+      "QScrollBar:vertical{width:7px;background:#F6F7F9;border:0px;}"
+      "QScrollBar::handle:vertical{background:rgba(100,100,100,20%);border-radius:3px;}"
+      "QScrollBar::handle:vertical:hover{background:rgba(100,100,100,40%);}"
+      "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
+      "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:none;}";
 // Upper- and lower-case extensions: files from cameras and phones carry either.
 const char* const kPictureFilter = "图片(*.bmp *.jpg *.png *.jpeg *.BMP *.JPG *.PNG *.JPEG)";
 
@@ -333,14 +348,14 @@ void CRegisteraccountWnd_wfn::setupUi()
             box->setMinimumSize(200, 30);
             box->setCursor(Qt::PointingHandCursor);
         }
-        tableViewCarSerises = new QTableView(frameCarSerises);
+        tableViewCarSerises = new CTableView(frameCarSerises);
         tableViewCarSerises->setObjectName(QStringLiteral("tableViewCarSerises"));
         tableViewCarSerises->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         tableViewCarSerises->setSelectionMode(QAbstractItemView::NoSelection);
         tableViewCarSerises->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        tableViewCarSerises->verticalHeader()->hide();
-        tableViewCarSerises->setStyleSheet(
-            QStringLiteral("QTableView{background:#ffffff;font:14px;gridline-color:#d3dce6;border:1px solid #d3dce6;}"));
+        tableViewCarSerises->setStyleSheet(QStringLiteral(
+            "QTreeView{background:#ffffff;font:14px;color:#222222;border:1px solid #d3dce6;}"
+            "QTreeView::item{border-right:1px solid #d3dce6;border-bottom:1px solid #d3dce6;}"));
         grid->addWidget(labelCarSerises, 0, 0);
         grid->addWidget(comboBoxFactory, 0, 1);
         grid->addWidget(comboBoxCarSerises, 0, 2);
@@ -527,8 +542,18 @@ void CRegisteraccountWnd_wfn::init()
         &CRegisteraccountWnd_wfn::onRoleTypeChange);
 
     // Makers and series: editable boxes that complete on any part of a name.
-    for (Combo* box : { comboBoxFactory, comboBoxCarSerises })
-        box->setEditable(false);
+    // A typed name that is no entry is never added to the box.
+    for (Combo* box : { comboBoxFactory, comboBoxCarSerises }) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        auto* completer = new QCompleter(box->model(), this);
+        completer->setFilterMode(Qt::MatchContains);
+        completer->setCaseSensitivity(Qt::CaseInsensitive);
+        completer->setCompletionMode(QCompleter::PopupCompletion);
+        completer->popup()->setStyleSheet(QString::fromLatin1(kPopupStyle));
+        completer->popup()->setItemDelegate(new ComboBoxDelegate(completer->popup()));
+        box->setCompleter(completer);
+    }
     connect(comboMode, qOverload<int>(&QComboBox::currentIndexChanged), this, &CRegisteraccountWnd_wfn::on_ModeChange);
     connect(comboBoxFactory, qOverload<int>(&QComboBox::currentIndexChanged), this,
         &CRegisteraccountWnd_wfn::OnFactoryChange);
@@ -537,19 +562,18 @@ void CRegisteraccountWnd_wfn::init()
     connect(comboIndustry, qOverload<int>(&QComboBox::currentIndexChanged), this,
         &CRegisteraccountWnd_wfn::onIndustryChange);
 
-    carSeriesModel = new QStandardItemModel(0, 5, tableViewCarSerises);
-    carSeriesModel->setHorizontalHeaderLabels(
-        { QString(), QString(), QStringLiteral("厂家"), QStringLiteral("车系"), QString() });
+    tableViewCarSerises->setColumnWidths({ 50, 30, -1, -1 });
+    carSeriesModel = new CMaincategoryCarSerises(tableViewCarSerises);
     tableViewCarSerises->setModel(carSeriesModel);
-    tableViewCarSerises->setColumnHidden(4, true);
-    tableViewCarSerises->setColumnWidth(0, 50);
-    tableViewCarSerises->setColumnWidth(1, 30);
-    tableViewCarSerises->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    tableViewCarSerises->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    connect(tableViewCarSerises, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == 0)
-            onDelItemCarserises(index);
-    });
+    tableViewCarSerises->setItemDelegate(new CNoFocusDelegate(this));
+    auto* deleteDelegate = new CDelItemDelegate(tableViewCarSerises);
+    deleteDelegate->m_nLeftMargin = 15;
+    deleteDelegate->m_nTopMargin = 7;
+    deleteDelegate->m_nRightMargin = -15;
+    deleteDelegate->m_nBottomMargin = -8;
+    tableViewCarSerises->setItemDelegateForColumn(0, deleteDelegate);
+    connect(deleteDelegate, &CDelItemDelegate::sg_button_clicked, this,
+        [this](const QModelIndex& index, int) { onDelItemCarserises(index); });
     pushButtonDelAll = new QPushButton(QStringLiteral("全删"), tableViewCarSerises);
     pushButtonDelAll->setObjectName(QStringLiteral("pushButtonDelAll"));
     pushButtonDelAll->setGeometry(1, 1, 48, 33);
@@ -1285,17 +1309,13 @@ void CRegisteraccountWnd_wfn::OnSaveCarSerises(int index)
 
 void CRegisteraccountWnd_wfn::appendCarSeriesRow(const OrganVehicleInfo& vehicle)
 {
-    QList<QStandardItem*> cells;
-    for (const QString& text : { QStringLiteral("删除"), QString(), vehicle.makeName, vehicle.seriesName, QString() })
-        cells << new QStandardItem(text);
-    cells.first()->setData(vehicle.makeID, Qt::UserRole + 19);
-    cells.first()->setData(vehicle.seriesID, Qt::UserRole + 20);
-    cells.first()->setForeground(QColor(0xff, 0x49, 0x49));
-    carSeriesModel->appendRow(cells);
+    carSeriesModel->appendRowData({ vehicle.makeName, vehicle.seriesName, QString(), vehicle.makeID, vehicle.seriesID });
 }
 
 void CRegisteraccountWnd_wfn::onDelItemCarserises(const QModelIndex& index)
 {
+    if (index.model() != carSeriesModel || index.row() < 0 || index.row() >= carSeriesModel->rowCount())
+        return;
     const QModelIndex first = carSeriesModel->index(index.row(), 0);
     const QString makerId = first.data(Qt::UserRole + 19).toString();
     const QString seriesId = first.data(Qt::UserRole + 20).toString();
@@ -1305,20 +1325,20 @@ void CRegisteraccountWnd_wfn::onDelItemCarserises(const QModelIndex& index)
             break;
         }
     }
-    carSeriesModel->removeRow(index.row());
+    carSeriesModel->removeRowData(index.row());
     resizeCarSeriesTable();
 }
 
 void CRegisteraccountWnd_wfn::onDelItemAllcarserises()
 {
     vehicles.clear();
-    carSeriesModel->removeRows(0, carSeriesModel->rowCount());
+    carSeriesModel->clearRowDatas();
     resizeCarSeriesTable();
 }
 
 void CRegisteraccountWnd_wfn::rebuildCarSeriesTable()
 {
-    carSeriesModel->removeRows(0, carSeriesModel->rowCount());
+    carSeriesModel->clearRowDatas();
     for (const OrganVehicleInfo& vehicle : qAsConst(vehicles))
         appendCarSeriesRow(vehicle);
     resizeCarSeriesTable();
@@ -1329,7 +1349,6 @@ void CRegisteraccountWnd_wfn::resizeCarSeriesTable()
     const int rows = carSeriesModel->rowCount();
     for (int i = 0; i < rows; ++i)
         tableViewCarSerises->setRowHeight(i, 35);
-    tableViewCarSerises->horizontalHeader()->setFixedHeight(35);
     const int height = rows >= 1 ? (rows + 1) * 35 : 0;
     tableViewCarSerises->setFixedHeight(height);
     frameCarSerises->setFixedHeight(height + 40);
@@ -1352,6 +1371,30 @@ void CRegisteraccountWnd_wfn::showCategories(const QList<OrganCategoryInfo>& lis
         categoryGroup->addButton(button, category.id);
         categoryLayout->addWidget(button);
     }
+    categoryEditButton = new QPushButton(QStringLiteral("编辑"), frameCategory);
+    categoryEditButton->setObjectName(QStringLiteral("categoryEditButton"));
+    categoryEditButton->setFixedSize(60, 30);
+    categoryEditButton->setCursor(Qt::PointingHandCursor);
+    categoryEditButton->setStyleSheet(QString::fromLatin1(kEditButton));
+    connect(categoryEditButton, &QPushButton::clicked, this, &CRegisteraccountWnd_wfn::on_editCategory_clicked);
+    categoryLayout->addWidget(categoryEditButton);
+}
+
+void CRegisteraccountWnd_wfn::on_editCategory_clicked()
+{
+    EditProductCategory picker(this);
+    picker.setSelectedCategories(categories);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    categories.clear();
+    const QMap<int, QString> chosen = picker.selectedCategories();
+    for (auto it = chosen.cbegin(); it != chosen.cend(); ++it) {
+        OrganCategoryInfo category;
+        category.id = it.key();
+        category.categoryName = it.value();
+        categories.append(category);
+    }
+    showCategories(categories);
 }
 
 // ---- Photos ---------------------------------------------------------------

@@ -25,6 +25,8 @@
 #include <memory>
 
 class CAreaWidget;
+class CMaincategoryCarSerises;
+class CTableView;
 class CLineEdit;
 class CStyleSheetStackedWidget;
 class CTextEdit;
@@ -37,8 +39,6 @@ class QLabel;
 class QModelIndex;
 class QPushButton;
 class QScrollArea;
-class QStandardItemModel;
-class QTableView;
 class QTimer;
 
 // Registers a new account with its organisation. Opened by the login window's
@@ -125,7 +125,7 @@ public:
     QFrame* frameCarSerises = nullptr;
     Combo* comboBoxFactory = nullptr;
     Combo* comboBoxCarSerises = nullptr;
-    QTableView* tableViewCarSerises = nullptr;
+    CTableView* tableViewCarSerises = nullptr;
     QPushButton* pushButtonDelAll = nullptr;
     QFrame* frameCategory = nullptr;
     Combo* comboLocalCity = nullptr;
@@ -142,7 +142,7 @@ public:
     QButtonGroup* roleTypeGroup = nullptr;
     QButtonGroup* categoryGroup = nullptr;
     QPushButton* categoryEditButton = nullptr;
-    QStandardItemModel* carSeriesModel = nullptr;
+    CMaincategoryCarSerises* carSeriesModel = nullptr;
 
 public slots:
     void onVerifyAccount();
@@ -165,6 +165,7 @@ public slots:
     void OnUpdateLocalCity();
     void onDelItemCarserises(const QModelIndex& index);
     void onDelItemAllcarserises();
+    void on_editCategory_clicked();
     void on_pushButtonGetVerify_clicked();
     void on_pushButtonRegister_clicked();
     void onAddImageClicked();

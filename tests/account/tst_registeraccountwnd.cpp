@@ -5,6 +5,11 @@
 #include "ApiServiceBase.h"
 #include "BoxAnswerer.h"
 #include "CAreaWidget.h"
+#include "CDelItemDelegate.h"
+#include "CMaincategoryCarSerises.h"
+#include "CTableView.h"
+#include "CategoryWidgetItem.h"
+#include "EditProductCategory.h"
 #include "CRegisteraccountWnd_wfn.h"
 #include "CTextEdit.h"
 #include "FakeOssServer.h"
@@ -23,8 +28,11 @@
 #include <QLabel>
 #include <QMutex>
 #include <QPushButton>
-#include <QStandardItemModel>
-#include <QTableView>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QtTest>
 
 namespace {
@@ -98,9 +106,14 @@ private slots:
     void failedUploadReenablesButton();
     void closingLicenceRequiresItAgain();
     void knownOrganisationFillsForm();
+    void categoryPickerReplacesCategories();
+    void makerBoxesCompleteOnAnyPart();
+    void deleteIconRemovesItsRow();
     void completeInformationMode();
 
 private:
+    // Two makers, Toyota (5, series 501 and 502) and Audi (6), handed to the window.
+    void giveMakers(CRegisteraccountWnd_wfn& w);
     // A window shown, with its area chosen and its first replies in.
     std::unique_ptr<CRegisteraccountWnd_wfn> openWindow(bool chooseArea = true);
     void fillValidForm(CRegisteraccountWnd_wfn& w);
@@ -771,6 +784,169 @@ void TestRegisterAccountWnd::knownOrganisationFillsForm()
     QCOMPARE(w->lineEditPassword->text(), QString());
     QCOMPARE(w->lineEditCompanyName->text(), QString());
     QCOMPARE(w->label_4->width(), 120);
+}
+
+void TestRegisterAccountWnd::categoryPickerReplacesCategories()
+{
+    const QVariantMap organ { { "id", 31 }, { "organName", "天河宏达配件批发中心" }, { "className", "配件批发商" },
+        { "province", 44 }, { "city", 4401 }, { "district", 440106 }, { "organTypes", "7" } };
+    setReply("grpos005",
+        ok(QVariantMap { { "organ", organ },
+            { "organCategoryList", QVariantList { QVariantMap { { "id", 8 }, { "categoryName", "滤清器" } } } } }));
+    setReply("gca033",
+        ok(QVariantMap { { "industryList",
+            QVariantList { QVariantMap { { "id", 30 }, { "name", "雨刮" }, { "parentID", 0 }, { "childCnt", 0 } },
+                QVariantMap { { "id", 3 }, { "name", "轮胎" }, { "parentID", 0 }, { "childCnt", 0 } } } } }));
+    auto w = openWindow(false);
+    w->lineEditPhone->field()->setText(QStringLiteral("13800001111"));
+    emit w->lineEditPhone->field()->editingFinished();
+    QTRY_COMPARE(w->knownOrgan().id, 31);
+    auto tags = [&] {
+        QStringList out;
+        for (int i = 0; i < w->frameCategory->layout()->count(); ++i)
+            if (auto* button = qobject_cast<QPushButton*>(w->frameCategory->layout()->itemAt(i)->widget()))
+                out << button->text();
+        return out;
+    };
+    QCOMPARE(tags(), (QStringList { "滤清器", "编辑" }));
+    QVERIFY(w->categoryEditButton);
+
+    // The picker starts from the window's categories; what it returns
+    // replaces them in id order.
+    QStringList shownInPicker;
+    auto pick = [&](const QStringList& add, bool confirm) {
+        shownInPicker = QStringList { "(no picker)" };
+        QTimer::singleShot(0, this, [&, add, confirm] {
+            auto* picker = qobject_cast<EditProductCategory*>(QApplication::activeModalWidget());
+            if (!picker || !QTest::qWaitFor([&] { return picker->addCategoryListWidget->count() == 2; }, 20000)) {
+                // Never leave the test waiting on a modal window.
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+                return;
+            }
+            shownInPicker.clear();
+            for (int i = 0; i < picker->chocedCategoryListWidget->count(); ++i)
+                shownInPicker << static_cast<CategoryWidgetItem*>(
+                    picker->chocedCategoryListWidget->itemWidget(picker->chocedCategoryListWidget->item(i)))->name();
+            for (int i = 0; i < picker->addCategoryListWidget->count(); ++i) {
+                auto* row = static_cast<CategoryWidgetItem*>(
+                    picker->addCategoryListWidget->itemWidget(picker->addCategoryListWidget->item(i)));
+                if (add.contains(row->name()))
+                    row->productPushButton->click();
+            }
+            (confirm ? picker->okButton : picker->cancelButton)->click();
+        });
+        w->categoryEditButton->click();
+    };
+    pick({ "雨刮", "轮胎" }, true);
+    QCOMPARE(shownInPicker, QStringList { "滤清器" });
+    QStringList chosen;
+    for (const OrganCategoryInfo& category : w->chosenCategories())
+        chosen << QStringLiteral("%1 %2").arg(category.id).arg(category.categoryName);
+    QCOMPARE(chosen, (QStringList { "3 轮胎", "8 滤清器", "30 雨刮" }));
+    QCOMPARE(tags(), (QStringList { "轮胎", "滤清器", "雨刮", "编辑" }));
+
+    // Cancelled: nothing changes.
+    pick({ "雨刮" }, false);
+    QCOMPARE(shownInPicker, (QStringList { "轮胎", "滤清器", "雨刮" }));
+    QCOMPARE(w->chosenCategories().size(), 3);
+    QCOMPARE(tags(), (QStringList { "轮胎", "滤清器", "雨刮", "编辑" }));
+}
+
+void TestRegisterAccountWnd::giveMakers(CRegisteraccountWnd_wfn& w)
+{
+    setReply("car013",
+        ok(QVariantMap { { "seriesList",
+            QVariantList { QVariantMap { { "seriesid", 501 }, { "name", "卡罗拉" } },
+                QVariantMap { { "seriesid", 502 }, { "name", "凯美瑞" } } } } }));
+    auto* makers = new ApiResponse<MakersBody>;
+    makers->setSuccess(true);
+    MakerInfo toyota;
+    toyota.makeID = 5;
+    toyota.brandID = 50;
+    toyota.name = QStringLiteral("一汽丰田");
+    toyota.pyf = QStringLiteral("F");
+    MakerInfo audi = toyota;
+    audi.makeID = 6;
+    audi.name = QStringLiteral("奥迪");
+    audi.pyf = QStringLiteral("A");
+    makers->body.makesList = { toyota, audi };
+    w.onGetFactoryFinished(makers);
+}
+
+void TestRegisterAccountWnd::makerBoxesCompleteOnAnyPart()
+{
+    auto w = openWindow(false);
+    giveMakers(*w);
+    QVERIFY(w->comboBoxFactory->isEditable());
+    QCompleter* makers = w->comboBoxFactory->completer();
+    QVERIFY(makers);
+    QCOMPARE(makers->model(), w->comboBoxFactory->model());
+
+    // A part of the name in the middle finds the maker; taking it is a choice
+    // of the box, which asks for the maker's series.
+    makers->setCompletionPrefix(QStringLiteral("丰"));
+    QCOMPARE(makers->completionCount(), 1);
+    QCOMPARE(makers->currentCompletion(), QStringLiteral("一汽丰田"));
+    emit makers->activated(makers->completionModel()->index(0, 0));
+    QCOMPARE(w->comboBoxFactory->currentText(), QStringLiteral("一汽丰田"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount("/ctx/vrl/car013") > 0, 20000);
+    QCOMPARE(param(m_server.lastRequest("/ctx/vrl/car013")).value("makeID").toString(), QStringLiteral("5"));
+    QTRY_COMPARE(w->comboBoxCarSerises->count(), 4);
+
+    QCompleter* series = w->comboBoxCarSerises->completer();
+    series->setCompletionPrefix(QStringLiteral("美"));
+    QCOMPARE(series->completionCount(), 1);
+    emit series->activated(series->completionModel()->index(0, 0));
+    QCOMPARE(w->chosenVehicles().size(), 1);
+    QCOMPARE(w->chosenVehicles().first().seriesName, QStringLiteral("凯美瑞"));
+    QCOMPARE(w->chosenVehicles().first().seriesID, QStringLiteral("502"));
+
+    // Rows of the pop-up are at least 30 high.
+    QAbstractItemView* popup = makers->popup();
+    QVERIFY(popup->itemDelegate());
+    QVERIFY(popup->itemDelegate()->sizeHint(QStyleOptionViewItem(), w->comboBoxFactory->model()->index(1, 0)).height() >= 30);
+
+    // A typed name that is no maker is not added to the box.
+    const int count = w->comboBoxFactory->count();
+    w->comboBoxFactory->lineEdit()->setText(QStringLiteral("不存在的厂家"));
+    emit w->comboBoxFactory->lineEdit()->returnPressed();
+    QCOMPARE(w->comboBoxFactory->count(), count);
+    QCOMPARE(w->chosenVehicles().size(), 1);
+}
+
+void TestRegisterAccountWnd::deleteIconRemovesItsRow()
+{
+    auto w = openWindow(false);
+    giveMakers(*w);
+    w->frameOffline->show();
+    w->frameCarSerises->show();
+    for (const char* name : { "卡罗拉", "凯美瑞" }) {
+        w->comboBoxFactory->setCurrentIndex(w->comboBoxFactory->findText(QStringLiteral("一汽丰田")));
+        QTRY_VERIFY(w->comboBoxCarSerises->count() > 2);
+        w->comboBoxCarSerises->setCurrentIndex(w->comboBoxCarSerises->findText(QString::fromUtf8(name)));
+    }
+    QCOMPARE(w->carSeriesModel->rowCount(), 2);
+    QTRY_VERIFY(w->tableViewCarSerises->isVisible());
+    QTRY_COMPARE(w->tableViewCarSerises->header()->sectionSize(0), 50);
+    QCOMPARE(w->tableViewCarSerises->header()->sectionSize(1), 30);
+
+    // The delete icon sits inset by 15, 7, -15, -8 in its cell; a click on it
+    // removes that row and its entry.
+    w->tableViewCarSerises->viewport()->repaint();
+    auto* icons = qobject_cast<CDelItemDelegate*>(w->tableViewCarSerises->itemDelegateForColumn(0));
+    QVERIFY(icons);
+    const QModelIndex first = w->carSeriesModel->index(0, 0);
+    const QRect cell = w->tableViewCarSerises->visualRect(first);
+    const QRect icon = icons->buttonRect(first, 0);
+    QCOMPARE(icon.topLeft(), cell.topLeft() + QPoint(15, 7));
+    QCOMPARE(icon.bottomRight(), cell.bottomRight() + QPoint(-15, -8));
+    QTest::mouseClick(w->tableViewCarSerises->viewport(), Qt::LeftButton, {}, icon.center());
+    QCOMPARE(w->carSeriesModel->rowCount(), 1);
+    QCOMPARE(w->carSeriesModel->index(0, 3).data().toString(), QStringLiteral("凯美瑞"));
+    QCOMPARE(w->chosenVehicles().size(), 1);
+    QCOMPARE(w->chosenVehicles().first().seriesName, QStringLiteral("凯美瑞"));
+    QCOMPARE(w->tableViewCarSerises->height(), 70);
 }
 
 void TestRegisterAccountWnd::completeInformationMode()

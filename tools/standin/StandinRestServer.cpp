@@ -179,7 +179,9 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("gis017"), { &StandinRestServer::groupAgreementStatus, true } },
         { QStringLiteral("grpad307"), { &StandinRestServer::groupAdDetail, true } },
         { QStringLiteral("mbq001"), { &StandinRestServer::vipInfo, true } },
-        { QStringLiteral("gca033"), { &StandinRestServer::categories, true } },
+        // The category tree is public: the registration form edits categories before a login.
+        { QStringLiteral("gca033"), { &StandinRestServer::categories, false } },
+        { QStringLiteral("gca011"), { &StandinRestServer::goodsCategories, true } },
         { QStringLiteral("standinpush"), { &StandinRestServer::pushNotice, false } },
     }
 {
@@ -1361,8 +1363,8 @@ QVariant StandinRestServer::companyTypes(const Call&)
         QVariantList { type(11, QStringLiteral("汽车修理厂"),
                            { role(111, QStringLiteral("快修店"), QStringLiteral("以保养、快修为主的门店")),
                                role(112, QStringLiteral("综合维修厂"), QString()) }),
-            type(12, QStringLiteral("配件批发商"), { role(121, QStringLiteral("全车件经销商"), QString()) }),
-            type(13, QStringLiteral("配件零售商"),
+            type(6, QStringLiteral("配件批发商"), { role(121, QStringLiteral("全车件经销商"), QString()) }),
+            type(5, QStringLiteral("配件零售商"),
                 { role(131, QStringLiteral("全车件经销商"), QString()),
                     role(132, QStringLiteral("横向件经销商"), QString()) }) } } };
 }
@@ -1441,6 +1443,18 @@ QVariant StandinRestServer::carSeries(const Call& call)
         list << QVariantMap { { QStringLiteral("seriesid"), make * 100 + i + 1 }, { QStringLiteral("name"), names.at(i) },
             { QStringLiteral("makeID"), make } };
     return QVariantMap { { QStringLiteral("seriesList"), list } };
+}
+
+QVariant StandinRestServer::goodsCategories(const Call&)
+{
+    auto category = [](int id, const char* code, const char* name) {
+        return QVariantMap { { QStringLiteral("id"), id }, { QStringLiteral("gcategoryCode"), QString::fromLatin1(code) },
+            { QStringLiteral("gcategoryName"), QString::fromUtf8(name) } };
+    };
+    return QVariantMap { { QStringLiteral("gcategoryList"),
+        QVariantList { category(11, "GC011", "活塞"), category(12, "GC012", "机油滤清器"),
+            category(13, "GC013", "火花塞"), category(21, "GC021", "刹车片"), category(22, "GC022", "刹车盘"),
+            category(3, "GC003", "轮胎"), category(4, "GC004", "灯具") } } };
 }
 
 QVariant StandinRestServer::categories(const Call& call)

@@ -120,6 +120,7 @@ private:
     QVariant groupAdDetail(const Call& call);
     QVariant vipInfo(const Call& call);
     QVariant categories(const Call& call);
+    QVariant goodsCategories(const Call& call);
     // Test hook (StandinPushHook.cpp).
     QVariant pushNotice(const Call& call);
     // Registration, password recovery, organisation completion and the
