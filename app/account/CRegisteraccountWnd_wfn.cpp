@@ -1249,9 +1249,10 @@ void CRegisteraccountWnd_wfn::OnSaveCarSerises(int index)
 {
     if (index <= 0)
         return;
-    const QString makerName = comboBoxFactory->currentText();
+    // The boxes are editable: the entries' own names, not what is typed.
+    const QString makerName = comboBoxFactory->itemText(comboBoxFactory->currentIndex());
     const QString makerId = comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString();
-    const QString seriesName = comboBoxCarSerises->currentText();
+    const QString seriesName = comboBoxCarSerises->itemText(index);
     const QString seriesId = comboBoxCarSerises->itemData(index, Qt::UserRole).toString();
     comboBoxFactory->setCurrentIndex(0);
     {
