@@ -6,6 +6,7 @@
 #include "HVSlotsPVOID.h"
 #include "StateNotifier.h"
 
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
@@ -68,9 +69,15 @@ template <typename Fn> bool runTogether(int count, Fn fn)
     while (ready < count)
         QThread::yieldCurrentThread();
     go = true;
+    // Eight threads spinning at once can take long on a loaded machine. A
+    // thread still running is waited for, never destroyed (that aborts).
+    QDeadlineTimer deadline(120000);
     bool ok = true;
     for (QThread* t : threads) {
-        ok = t->wait(10000) && ok;
+        if (!t->wait(deadline)) {
+            ok = false;
+            t->wait();
+        }
         delete t;
     }
     return ok;
