@@ -9,6 +9,8 @@
 #include "CCompleteAccountWnd.h"
 #include "CLineEdit.h"
 #include "CLineEditSearch.h"
+#include "CMaincategoryBrand.h"
+#include "CTableView.h"
 #include "CPushButtonLicense.h"
 #include "CShopPhotoFrame.h"
 #include "CTextEdit.h"
@@ -17,6 +19,7 @@
 #include "HVConfiger.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
+#include "SessionData.h"
 #include "TestHome.h"
 
 #include <QButtonGroup>
@@ -24,8 +27,6 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTableView>
-#include <QStandardItemModel>
 #include <QtTest>
 
 namespace {
@@ -305,9 +306,11 @@ void TestCompleteAccountWnd::saveSendsCodesAndStoredLicence()
     QCOMPARE(photos.at(0).toMap().value("photoType").toInt(), 1);
     QCOMPARE(photos.at(0).toMap().value("path").toString(), w->licenceKey());
     QCOMPARE(photos.at(1).toMap().value("photoType").toInt(), 2);
-    // Nobody is logged in here: the window says nothing and stays open.
-    QCOMPARE(finished.count(), 0);
-    QVERIFY(w->pushButtonYes->isEnabled());
+    // The returned login data goes into the session; the window says so and is accepted.
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    QVERIFY(boxes.anyContains(QStringLiteral("企业信息已完善!")));
+    QCOMPARE(SessionData::getAccessToken(), QStringLiteral("t"));
 }
 
 void TestCompleteAccountWnd::failedLicenceUploadSendsNoKey()

@@ -489,6 +489,13 @@ void TestStandin::wrongPasswordIsRefused()
 
 void TestStandin::servicesNeedALogin()
 {
+    // Before a login (the client's placeholder token) the registration form gets the configuration.
+    SessionData::setAccessToken(QString());
+    ApiResponse<ConfigBody> before;
+    ApiService::instance()->getAppConfig(&before);
+    QVERIFY2(before.isSuccess(), qPrintable(before.getReturnMsg()));
+    QVERIFY(!before.body.oss.endpoint.isEmpty());
+
     SessionData::setAccessToken(QStringLiteral("made-up-token"));
     ApiResponse<ConfigBody> config;
     ApiService::instance()->getAppConfig(&config);
@@ -897,9 +904,10 @@ void TestStandin::restartKeepsPortsAndClearsAStaleProsody()
     QCOMPARE(object.value(QStringLiteral("apiUrl")).toString(), m_apiUrl);
     QCOMPARE(object.value(QStringLiteral("imPort")).toInt(), int(m_imPort));
 
-    // Killed outright: its prosody ends with it.
+    // Killed outright: its prosody ends with it. Prosody writes its pid file
+    // itself, which on a loaded machine can come after the stand-in is ready.
+    QTRY_VERIFY_WITH_TIMEOUT(prosodyPid() > 0, kChatMs);
     const pid_t first = prosodyPid();
-    QVERIFY(first > 0);
     QCOMPARE(::kill(first, 0), 0);
     second.process().kill();
     QVERIFY(second.process().waitForFinished(30000));

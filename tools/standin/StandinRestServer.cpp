@@ -437,8 +437,9 @@ QVariant StandinRestServer::appConfig(const Call& call)
 {
     // Asked for without a login by the registration form; a session that is
     // no longer valid is still told to log in again.
+    // The client sends "kzq" in place of a token before anyone has logged in.
     const QString token = call.envelope.value(QStringLiteral("accessToken")).toString();
-    if (!token.isEmpty()) {
+    if (!token.isEmpty() && token != QLatin1String("kzq")) {
         QMutexLocker locker(&m_mutex);
         if (!m_tokens.contains(token))
             throw Refusal { QStringLiteral("401"), QStringLiteral("登录已失效，请重新登录") };
