@@ -27,7 +27,6 @@ struct Values
     bool hctRoot = false;
     bool vekOrgan = false;
     bool customerService = false;
-    int registrationOutcome = 0;
     LatestNews latestNews;
 };
 
@@ -213,15 +212,6 @@ bool isCustomerService()
 void setCustomerService(bool customerService)
 {
     write(&Values::customerService, customerService);
-}
-
-int getRegistrationOutcome()
-{
-    return read(&Values::registrationOutcome);
-}
-void setRegistrationOutcome(int outcome)
-{
-    write(&Values::registrationOutcome, outcome);
 }
 
 LatestNews getLatestNews()

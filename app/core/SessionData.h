@@ -71,12 +71,8 @@ void setVekOrgan(bool vek);
 
 bool isCustomerService();
 void setCustomerService(bool customerService);
-// What a registration in this run came to: 0 none, 2 its success dialog was
-// accepted, 1 otherwise. The mine page decides its first screen by it.
-int getRegistrationOutcome();
 // The newest news the news check found.
 LatestNews getLatestNews();
 void setLatestNews(const LatestNews& news);
-void setRegistrationOutcome(int outcome);
 
 } // namespace SessionData

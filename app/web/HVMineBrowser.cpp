@@ -10,6 +10,7 @@
 #include "HVPlatform.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "RegistrationOutcome.h"
 #include "SessionData.h"
 
 #include <QUrl>
@@ -77,7 +78,7 @@ void HVMineBrowser::updateOrganInfo()
 
 void HVMineBrowser::onLoadingSuccess()
 {
-    const int outcome = SessionData::getRegistrationOutcome();
+    const int outcome = registrationOutcome();
     if (outcome == 2) {
         post(AppEventOpenPersonalInfo);
         return;

@@ -23,6 +23,7 @@
 #include "HvPaths.h"
 #include "LocalServer.h"
 #include "PageCommandFixture.h"
+#include "RegistrationOutcome.h"
 #include "SessionData.h"
 #include "TestHome.h"
 #include "WebTestPage.h"
@@ -182,7 +183,7 @@ void TestPageClasses::init()
     user.bindPhone = QStringLiteral("13800001001");
     user.userName = QStringLiteral("me");
     SessionData::setUserInfo(user);
-    SessionData::setRegistrationOutcome(0);
+    setRegistrationOutcome(0);
     SessionData::setVipInfo(VipInfoExt());
     m_events->clear();
     m_server.clearRequests();
@@ -280,7 +281,7 @@ void TestPageClasses::mineLoadingSuccess()
     QFETCH(QString, grade);
     QFETCH(QString, box);
     QFETCH(QList<uint>, events);
-    SessionData::setRegistrationOutcome(outcome);
+    setRegistrationOutcome(outcome);
     VipInfoExt vip;
     vip.status = status;
     vip.grade = grade;
