@@ -32,6 +32,11 @@ function(quorvel_add_test name)
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
+  if(QUORVEL_SANITIZE MATCHES "thread")
+    # The thread checker cannot see Qt's own locks: the hand-overs through Qt's
+    # queues are listed in this file.
+    list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan-qt.supp")
+  endif()
   if("x11" IN_LIST T_LABELS)
     list(APPEND env "QTWEBENGINE_DISABLE_SANDBOX=1" "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
   else()

@@ -4,83 +4,42 @@
 #include "BackgroundWorker.h"
 #include "JsLiteral.h"
 #include "LatestNews.h"
+#include "NewsCheck.h"
 #include "NewsListBody.h"
 #include "SessionData.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QMutex>
-#include <QPointer>
-#include <QThreadPool>
-#include <QWaitCondition>
 
 #include <atomic>
 
 namespace {
 
-constexpr int kPollIntervalMs = 60 * 1000;
-
 std::atomic<qint64> g_lastNewsTime { 0 };
-std::atomic<int> g_runningPolls { 0 };
 
-} // namespace
-
-// The state one news check shares with its page: the page ends it, and
-// what it finds reaches the page only while the page exists.
-struct NewsPoll
+// One look for news newer than the last known, on a pool thread; what it
+// finds is kept and announced on the GUI thread, while the page exists.
+NewsCheck::Look newsLook(HVNewsBrowser* page)
 {
-    QMutex mutex;
-    QWaitCondition wake;
-    bool stopped = false;
-    QPointer<HVNewsBrowser> page; // read on the GUI thread only
-
-    void stop()
-    {
-        QMutexLocker locker(&mutex);
-        stopped = true;
-        wake.wakeAll();
-    }
-    bool isStopped()
-    {
-        QMutexLocker locker(&mutex);
-        return stopped;
-    }
-    // Waits the interval; false when stopped meanwhile.
-    bool waitInterval()
-    {
-        QMutexLocker locker(&mutex);
-        if (!stopped)
-            wake.wait(&mutex, kPollIntervalMs);
-        return !stopped;
-    }
-};
-
-namespace {
-
-// One check: asks for news newer than the last known and announces them.
-void checkLatestNews(const std::shared_ptr<NewsPoll>& poll)
-{
-    ApiResponse<LatestNews> reply;
-    ApiService::instance()->getLatestNews(int(g_lastNewsTime.load()), &reply);
-    if (!reply.isSuccess() || reply.body.hasNewMsg <= 0 || poll->isStopped())
-        return;
-    g_lastNewsTime.store(reply.body.now);
-    SessionData::setLatestNews(reply.body);
-    const int count = reply.body.hasNewMsg;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [poll, count] {
-            if (poll->page && !poll->isStopped())
-                emit poll->page->sgLatestNews(count);
-        },
-        Qt::QueuedConnection);
+    return [page]() -> std::function<void()> {
+        ApiResponse<LatestNews> reply;
+        ApiService::instance()->getLatestNews(int(g_lastNewsTime.load()), &reply);
+        if (!reply.isSuccess() || reply.body.hasNewMsg <= 0)
+            return {};
+        const LatestNews news = reply.body;
+        return [page, news] {
+            g_lastNewsTime.store(news.now);
+            SessionData::setLatestNews(news);
+            emit page->sgLatestNews(news.hasNewMsg);
+        };
+    };
 }
 
 } // namespace
 
 HVNewsBrowser::HVNewsBrowser(QWidget* parent)
     : HVBrowserFrame(parent)
+    , m_check(std::make_unique<NewsCheck>(newsLook(this)))
 {
     loadUrl(
         buildPageUrl(QStringLiteral("/news/view/index"), QStringLiteral("/static/jzt/dist/news.html#/news/view/index")),
@@ -89,8 +48,8 @@ HVNewsBrowser::HVNewsBrowser(QWidget* parent)
 
 HVNewsBrowser::~HVNewsBrowser()
 {
-    if (m_poll)
-        m_poll->stop();
+    // Before anything of the page goes: a find on its way is dropped.
+    m_check->stop();
 }
 
 void HVNewsBrowser::reloadNews()
@@ -105,7 +64,7 @@ qint64 HVNewsBrowser::lastNewsTime()
 
 int HVNewsBrowser::runningPolls()
 {
-    return g_runningPolls.load();
+    return NewsCheck::running();
 }
 
 void HVNewsBrowser::handleJsCommand(const QString& type, const QVariantMap& params)
@@ -166,26 +125,8 @@ void HVNewsBrowser::on_apiGetNewsList_finished(void* respon)
     } else {
         g_lastNewsTime.store(QDateTime::currentSecsSinceEpoch());
     }
-    startPoll();
-}
-
-void HVNewsBrowser::startPoll()
-{
-    // One check per page.
-    if (m_poll)
-        return;
-    m_poll = std::make_shared<NewsPoll>();
-    m_poll->page = this;
-    const std::shared_ptr<NewsPoll> poll = m_poll;
-    ++g_runningPolls;
-    QThreadPool::globalInstance()->start([poll] {
-        do {
-            if (poll->isStopped())
-                break;
-            checkLatestNews(poll);
-        } while (poll->waitInterval());
-        --g_runningPolls;
-    });
+    // One check per page; it runs until the page goes.
+    m_check->start();
 }
 
 void HVNewsBrowser::onEndFlushLatestNews(void* respon)
@@ -195,9 +136,7 @@ void HVNewsBrowser::onEndFlushLatestNews(void* respon)
 
 void HVNewsBrowser::HasLatestNews()
 {
-    // A check of its own, never on the GUI thread; it is announced like the
-    // poll's while this page exists.
-    auto poll = std::make_shared<NewsPoll>();
-    poll->page = this;
-    QThreadPool::globalInstance()->start([poll] { checkLatestNews(poll); });
+    // A look of its own, never on the GUI thread; announced like the
+    // repeating ones while this page exists.
+    m_check->lookOnce();
 }

@@ -6,7 +6,7 @@
 #include <QList>
 #include <memory>
 
-struct NewsPoll;
+class NewsCheck;
 
 // The news page of the message page. It can also keep watch for news: one
 // news-list request, then a check for newer news every minute on a pool
@@ -48,10 +48,8 @@ protected:
     void handleJsCommand(const QString& type, const QVariantMap& params) override;
 
 private:
-    void startPoll();
-
     bool m_groupRequested = false;
     int m_pendingGroupId = 0;
     QList<FriendInfo> m_pendingMembers;
-    std::shared_ptr<NewsPoll> m_poll;
+    std::unique_ptr<NewsCheck> m_check;
 };
