@@ -127,6 +127,9 @@ public:
     // message the caller deletes never leaves a dangling entry here.
     QList<ChatMessage> messages;
     std::atomic<bool> previewBusy { false };
+    // Counts finished downloads: a preview composed before one finished must
+    // not replace the finished picture when it arrives after it.
+    quint64 finishedDownloads = 0;
     std::function<QRect()> areaSource;
 
     ChatMessage* currentMessage()
@@ -244,13 +247,14 @@ void ImageViewerFeeder::onDownloadProgress(const HVFileInfo& file, uint progress
     source.picture = QSize(int(picWidth(*message)), int(picHeight(*message)));
     source.thumbPath = message->getThumbLocalPath();
     source.thumb1000Path = message->getThumb1000LocalPath();
-    QThreadPool::globalInstance()->start([this, source] {
+    const quint64 finishedBefore = finishedDownloads;
+    QThreadPool::globalInstance()->start([this, source, finishedBefore] {
         const QImage preview = composePreviewImage(source);
         QMetaObject::invokeMethod(
             this,
-            [this, preview, id = source.messageId] {
+            [this, preview, id = source.messageId, finishedBefore] {
                 ChatMessage* shown = currentMessage();
-                if (shown && shown->getID() == id)
+                if (shown && shown->getID() == id && finishedDownloads == finishedBefore)
                     viewer->setViewImage(preview);
             },
             Qt::QueuedConnection);
@@ -262,6 +266,7 @@ void ImageViewerFeeder::onDownloadProgress(const HVFileInfo& file, uint progress
 
 void ImageViewerFeeder::onDownloadFinished(const HVFileInfo& file, uint result)
 {
+    ++finishedDownloads;
     if (!viewer || !viewer->isVisible())
         return;
     ChatMessage* message = currentMessage();
