@@ -2,6 +2,7 @@
 
 #include "ApiResponse.h"
 #include "ApiService.h"
+#include "BusiGroupDlg.h"
 #include "BusiGroupMsgItemWidget.h"
 #include "BusinessGroupDetailBody.h"
 #include "CDetailsPage.h"
@@ -23,6 +24,7 @@
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
 #include "IImAccountService.h"
+#include "JoinBusiGroupDlg.h"
 #include "JsLiteral.h"
 #include "JsOperations.h"
 #include "OrderMessage.h"
@@ -136,15 +138,49 @@ QString isHctUserText()
     return SessionData::isHctRoot() ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-// The defaults: the program's own windows.
-PushMessageHandler::Dialogs defaultDialogs()
+} // namespace
+
+PushMessageHandler::PushMessageHandler()
+    : m_dialogs(programDialogs())
 {
-    PushMessageHandler::Dialogs dialogs;
-    dialogs.joinPrompt = [](const QString& title, const QString& tip, bool) {
-        CHVMessageBox::information(CTKSMainWindow::instance(), title, tip);
+}
+
+PushMessageHandler::Dialogs PushMessageHandler::programDialogs()
+{
+    Dialogs dialogs;
+    dialogs.groupDialog = [](const PushMessage& push, int mode, bool readOnly, int agreementId, int* role) {
+        QWidget* parent = CTKSMainWindow::existingInstance();
+        if (mode == BusiGroupDlg::ModeAnnouncement) {
+            // Shown once the announcement is there; the notice is read already.
+            auto* dialog = new BusiGroupDlg(push, mode, false, parent);
+            QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+            QObject::connect(dialog, &BusiGroupDlg::sgGroupAdLoaded, dialog, [dialog](bool loaded) {
+                if (loaded)
+                    dialog->open();
+                else
+                    dialog->deleteLater();
+            });
+            dialog->requestGroupAd();
+            return false;
+        }
+        BusiGroupDlg dialog(push, mode, readOnly, parent);
+        if (mode == BusiGroupDlg::ModeAgreement) {
+            dialog.setAgreementId(agreementId);
+            dialog.requestAgreement();
+        }
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        if (role)
+            *role = dialog.getSelectedRole();
+        return accepted;
+    };
+    dialogs.joinPrompt = [](const QString& title, const QString& tip, bool certify) {
+        JoinBusiGroupDlg prompt(CTKSMainWindow::existingInstance());
+        prompt.setTitle(title);
+        prompt.setTip(tip, certify);
+        prompt.exec();
     };
     dialogs.success = [](const QString& title, const QString& textShown) {
-        CHVMessageBox::success(CTKSMainWindow::instance(), title, textShown);
+        CHVMessageBox::success(CTKSMainWindow::existingInstance(), title, textShown);
     };
     dialogs.openPage = [](const QUrl& url) {
         CPhpDialog* dialog = CPhpDialog::createDialog(1000, 700, nullptr, Qt::NonModal);
@@ -154,18 +190,11 @@ PushMessageHandler::Dialogs defaultDialogs()
         dialog->show();
     };
     dialogs.organDetails = [](int organId) {
-        CDetailsPage dialog(CTKSMainWindow::instance());
+        CDetailsPage dialog(CTKSMainWindow::existingInstance());
         dialog.setOrganId(organId);
         dialog.exec();
     };
     return dialogs;
-}
-
-} // namespace
-
-PushMessageHandler::PushMessageHandler()
-    : m_dialogs(defaultDialogs())
-{
 }
 
 PushMessageHandler* PushMessageHandler::createInstance()

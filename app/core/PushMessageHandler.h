@@ -25,7 +25,8 @@ public:
     {
         // The business-group dialog (mode 0 join, 1 agreement, 2 announcement),
         // modal; true when accepted, with the chosen member role in *role.
-        // Mode 2 shows only when the announcement loads (false otherwise).
+        // Mode 2 is not waited for: the announcement shows once it has loaded,
+        // never when it cannot, and false is returned.
         std::function<bool(const PushMessage& push, int mode, bool readOnly, int agreementId, int* role)> groupDialog;
         // The join prompt with its tip and, when certify is set, its button.
         std::function<void(const QString& title, const QString& tip, bool certify)> joinPrompt;
@@ -36,6 +37,8 @@ public:
     };
 
     static PushMessageHandler* instance();
+    // The program's own windows, parented to the main window when there is one.
+    static Dialogs programDialogs();
 
     void setDialogs(Dialogs dialogs);
     const Dialogs& dialogs() const { return m_dialogs; }

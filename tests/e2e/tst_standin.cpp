@@ -5,10 +5,13 @@
 // its prosody ends with it.
 #include "ApiService.h"
 #include "BrandsBody.h"
+#include "BusiGroupAdBody.h"
 #include "ConfigBody.h"
 #include "ChatRoomDetail.h"
 #include "FriendsBody.h"
 #include "GroupChat.h"
+#include "GroupAgreementBody.h"
+#include "GroupAgreementStatus.h"
 #include "GrpAdBody.h"
 #include "GroupServiceStaffInfoListBody.h"
 #include "HVConfiger.h"
@@ -281,6 +284,7 @@ private slots:
     void roomHistoryOnlyForMembers_data();
     void roomHistoryOnlyForMembers();
     void servicesTheClientCalls();
+    void businessGroupNoticeDetails();
     void customerServiceRooms();
     void roomListNamesTheUsersRooms();
     void nonMemberCannotJoinReadOrPost();
@@ -673,6 +677,38 @@ void TestStandin::servicesTheClientCalls()
     QCOMPARE(names.body.sessionInfoList.first().name, QStringLiteral("王芳"));
     QVERIFY(!m_standin.output().contains(QLatin1String("no such service here: gp")));
     QVERIFY(!m_standin.output().contains(QLatin1String("no such service here: grpad")));
+}
+
+void TestStandin::businessGroupNoticeDetails()
+{
+    // What the business-group notices' details ask: the agreement to accept,
+    // the announcement, the answer to an invitation.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    const int group = m_group.toInt();
+    ApiResponse<GroupAgreementStatus> status;
+    ApiService::instance()->getGroupAgreementStatus(group, &status);
+    QVERIFY2(status.isSuccess(), qPrintable(status.getReturnMsg()));
+    ApiResponse<GroupAgreementBody> agreement;
+    ApiService::instance()->getGroupAgreement(group, status.body.id, &agreement);
+    QVERIFY2(agreement.isSuccess(), qPrintable(agreement.getReturnMsg()));
+    QVERIFY(!agreement.body.grpAgreement.content.isEmpty());
+    ApiResponse<BusiGroupAdBody> announcement;
+    ApiService::instance()->getBusiGroupAdDetail(1, group, &announcement);
+    QVERIFY2(announcement.isSuccess(), qPrintable(announcement.getReturnMsg()));
+    QVERIFY(!announcement.body.grpAd.title.isEmpty());
+
+    // An invitation's answer waits for the group's review.
+    ApiResponse<int> answer;
+    ApiService::instance()->replyGroupInvitation(group, 0, 0, 0, 2, &answer);
+    QVERIFY2(answer.isSuccess(), qPrintable(answer.getReturnMsg()));
+    QCOMPARE(answer.body, 0);
+    ApiResponse<int> wrongRole;
+    ApiService::instance()->replyGroupInvitation(group, 0, 0, 0, 7, &wrongRole);
+    QVERIFY(!wrongRole.isSuccess());
+    ApiResponse<int> otherGroup;
+    ApiService::instance()->replyGroupInvitation(group + 1000, 0, 0, 0, 1, &otherGroup);
+    QVERIFY(!otherGroup.isSuccess());
+    QVERIFY(!m_standin.output().contains(QLatin1String("no such service here: gis")));
 }
 
 void TestStandin::customerServiceRooms()

@@ -2,8 +2,10 @@
 // whatever the machine's zone, closing and replacing cards with the flags
 // they leave on the stored notices, the business-group read state, the
 // store-management answer, the cards' buttons and elision, and the storage
-// keys of the cards' icons.
+// keys of the cards' icons; the business-group notices acted on through the
+// program's own group dialog and join prompt.
 #include "ApiServiceBase.h"
+#include "BusiGroupDlg.h"
 #include "BusiGroupMsgItemWidget.h"
 #include "BusiGroupMsgView.h"
 #include "DFTMsgItemWidget.h"
@@ -21,20 +23,31 @@
 #include "HVPlatform.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "JoinBusiGroupDlg.h"
+#include "MessageBoxWatcher.h"
 #include "NoticeKeys.h"
 #include "PushMessageHandler.h"
 #include "PushMessageReceiver.h"
+#include "SafeHtmlView.h"
+#include "SessionData.h"
 #include "SystemMsgItemWidget.h"
 #include "SystemMsgView.h"
 #include "TestHome.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -46,6 +59,11 @@ IContextService* ctx()
 FakeRestServer::Reply ok()
 {
     return FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", QVariantMap {} } });
+}
+
+FakeRestServer::Reply ok(const QVariantMap& result)
+{
+    return FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", result } });
 }
 
 FakeRestServer::Reply failed()
@@ -160,6 +178,61 @@ struct ZoneGuard
     }
 };
 
+template <typename Dialog> QList<Dialog*> visibleDialogs()
+{
+    QList<Dialog*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<Dialog*>(window);
+        if (dialog && dialog->isVisible())
+            found << dialog;
+    }
+    return found;
+}
+
+// Acts on the first visible dialog of its kind once ready() holds for it. The
+// dialogs run their own modal loops, so the test acts from inside them; one
+// that never gets ready is closed after a minute, so the test fails instead
+// of hanging.
+template <typename Dialog> class DialogDriver : public QObject
+{
+public:
+    DialogDriver(std::function<bool(Dialog*)> ready, std::function<void(Dialog*)> act)
+        : m_ready(std::move(ready))
+        , m_act(std::move(act))
+    {
+        m_clock.start();
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::poll);
+        m_timer.start();
+    }
+
+    int acted = 0;
+    bool gaveUp = false;
+
+private:
+    void poll()
+    {
+        const QList<Dialog*> dialogs = visibleDialogs<Dialog>();
+        if (dialogs.isEmpty())
+            return;
+        Dialog* dialog = dialogs.first();
+        if (m_ready(dialog)) {
+            m_timer.stop();
+            ++acted;
+            m_act(dialog);
+        } else if (m_clock.hasExpired(60000)) {
+            m_timer.stop();
+            gaveUp = true;
+            dialog->reject();
+        }
+    }
+
+    std::function<bool(Dialog*)> m_ready;
+    std::function<void(Dialog*)> m_act;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
+
 } // namespace
 
 class TestNoticeLists : public QObject
@@ -192,6 +265,10 @@ private slots:
     void storageKeys_data();
     void storageKeys();
     void iconFilesStayInTheAvatarFolder();
+    void invitationThroughTheGroupDialog_data();
+    void invitationThroughTheGroupDialog();
+    void agreementThroughTheGroupDialog();
+    void announcementThroughTheGroupDialog();
 
 private:
     TestHome m_home;
@@ -229,6 +306,7 @@ void TestNoticeLists::init()
 
 void TestNoticeLists::cleanup()
 {
+    PushMessageHandler::instance()->setDialogs({});
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -657,5 +735,217 @@ void TestNoticeLists::iconFilesStayInTheAvatarFolder()
     QVERIFY(requestNoticeIcon(push).isEmpty());
 }
 
+void TestNoticeLists::invitationThroughTheGroupDialog_data()
+{
+    QTest::addColumn<int>("groupType");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("sentRole"); // 0: no answer sent
+    QTest::addColumn<QString>("success");
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("seller of a buyer-and-seller group") << 0 << true << 2 << "加入标题inv成功！" << "";
+    QTest::newRow("dialog closed") << 0 << false << 0 << "" << "";
+    QTest::newRow("stock-transfer group, not certified")
+        << 1 << true << 0 << "" << "您还未认证为联盟版会员，无法加入该群。";
+}
+
+void TestNoticeLists::invitationThroughTheGroupDialog()
+{
+    QFETCH(int, groupType);
+    QFETCH(bool, accept);
+    QFETCH(int, sentRole);
+    QFETCH(QString, success);
+    QFETCH(QString, prompt);
+    PushMessageHandler::instance()->setDialogs(PushMessageHandler::programDialogs());
+    m_server.setReply("/ctx/tks2/gis001",
+        ok({ { "grpInfo", QVariantMap { { "id", 31 }, { "grpName", "华东配件群" }, { "type", groupType } } } }));
+    m_server.setReply("/ctx/tks2/grpagree006", ok({ { "grpAgreements", QVariantList {} } }));
+    m_server.setReply("/ctx/tks2/gis016", ok({ { "status", 1 } }));
+    VipInfoExt vip;
+    vip.grade = QStringLiteral("20");
+    SessionData::setVipInfo(vip);
+
+    BusiGroupMsgView view;
+    arrive(noticeMap("inv", 200, "8002", serverTimeText(0),
+        { { "grpId", 31 }, { "organName", "申城汽配" }, { "inviteOrganId", 3 }, { "inviteUserId", 4 },
+            { "inviteEmpId", 5 } }));
+    auto* card = cardOf<BusiGroupMsgItemWidget>(view, "inv");
+    QVERIFY(card);
+
+    // The join page: who invites, the group's yellow page, the role row for
+    // a group with buyers and sellers.
+    QString invitedBy;
+    QString groupName;
+    bool okBeforeRole = true;
+    DialogDriver<BusiGroupDlg> dialog(
+        [groupType](BusiGroupDlg* shown) {
+            return groupType == 0 ? shown->widgetRole->isVisibleTo(shown) : shown->pushButtonOk->isEnabled();
+        },
+        [&](BusiGroupDlg* shown) {
+            invitedBy = shown->labelTitle->text();
+            groupName = shown->getGroupInfo().grpName;
+            okBeforeRole = shown->pushButtonOk->isEnabled();
+            if (groupType == 0)
+                shown->radioButtonSeller->click();
+            if (accept)
+                shown->pushButtonOk->click();
+            else
+                shown->reject();
+        });
+    QStringList promptTexts;
+    bool certifyShown = true;
+    DialogDriver<JoinBusiGroupDlg> joinPrompt([](JoinBusiGroupDlg*) { return true; },
+        [&](JoinBusiGroupDlg* shown) {
+            for (QLabel* label : shown->findChildren<QLabel*>())
+                promptTexts << label->text();
+            certifyShown = shown->pushButtonCertificate->isVisibleTo(shown);
+            shown->accept();
+        });
+    MessageBoxWatcher boxes;
+    button(card, "pushButtonDetail")->click();
+    QCOMPARE(dialog.acted, 1);
+    QCOMPARE(invitedBy, QStringLiteral("标题inv-申城汽配 邀请你加入该群"));
+    QCOMPARE(groupName, QStringLiteral("华东配件群"));
+    QCOMPARE(m_server.lastRequest("/ctx/tks2/gis001").map().value("param").toMap().value("grpId").toInt(), 31);
+    if (groupType == 0)
+        QVERIFY(!okBeforeRole);
+
+    if (sentRole) {
+        QVERIFY(m_server.waitForRequests("/ctx/tks2/gis016", 1, 20000));
+        const QVariantMap sent = m_server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
+        QCOMPARE(sent.value("grpId").toInt(), 31);
+        QCOMPARE(sent.value("createOrganId").toInt(), 3);
+        QCOMPARE(sent.value("createUserId").toInt(), 4);
+        QCOMPARE(sent.value("inviteEmpId").toInt(), 5);
+        QCOMPARE(sent.value("type").toInt(), sentRole);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { success }, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(button(card, "pushButtonAgree")->text(), QStringLiteral("已同意"), 20000);
+        QVERIFY(!button(card, "pushButtonAgree")->isEnabled());
+        QCOMPARE(flag("inv", "Handled").toBool(), true);
+    }
+    if (!prompt.isEmpty()) {
+        // The prompt carries the notice's title and the tip, without the
+        // certify button (that only goes with a success).
+        QTRY_COMPARE_WITH_TIMEOUT(joinPrompt.acted, 1, 20000);
+        QVERIFY(promptTexts.contains(prompt));
+        QVERIFY(promptTexts.contains(QStringLiteral("标题inv")));
+        QVERIFY(!certifyShown);
+    }
+    cleanup();
+    if (!sentRole) {
+        QCOMPARE(m_server.requestCount("/ctx/tks2/gis016"), 0);
+        QVERIFY(boxes.texts.isEmpty());
+        QCOMPARE(button(card, "pushButtonAgree")->text(), QStringLiteral("同意"));
+        QVERIFY(!flag("inv", "Handled").toBool());
+    }
+    if (prompt.isEmpty())
+        QCOMPARE(joinPrompt.acted, 0);
+    QVERIFY(!dialog.gaveUp);
+}
+
+void TestNoticeLists::agreementThroughTheGroupDialog()
+{
+    PushMessageHandler::instance()->setDialogs(PushMessageHandler::programDialogs());
+    m_server.setReply("/ctx/tks2/gis017", ok({ { "agreement", 0 }, { "id", 41 } }));
+    m_server.setReply("/ctx/tks2/grpagree003",
+        ok({ { "grpAgreement", QVariantMap { { "title", "成员协议" }, { "content", "<p>第一条 诚信经营</p>" } } } }));
+    m_server.setReply("/ctx/tks2/grpagree007", ok());
+    BusiGroupMsgView view;
+    arrive(noticeMap("agr", 200, "8001", serverTimeText(0), { { "grpId", 31 } }));
+    auto* card = cardOf<BusiGroupMsgItemWidget>(view, "agr");
+    QVERIFY(card);
+
+    // The agreement the status names, shown on its own page; OK joins.
+    struct Seen
+    {
+        int page = -1;
+        QString title;
+        QString text;
+        QString ok;
+        bool okEnabled = false;
+    };
+    const auto record = [](BusiGroupDlg* shown) {
+        return Seen { shown->stackedWidget->currentIndex(), shown->labelAgreementTitle->text(),
+            shown->frameAgreementContent->toPlainText(), shown->pushButtonOk->text(),
+            shown->pushButtonOk->isEnabled() };
+    };
+    const auto loaded = [](BusiGroupDlg* shown) { return !shown->labelAgreementTitle->text().isEmpty(); };
+    Seen first;
+    auto accepting = std::make_unique<DialogDriver<BusiGroupDlg>>(loaded, [&](BusiGroupDlg* shown) {
+        first = record(shown);
+        shown->pushButtonOk->click();
+    });
+    button(card, "pushButtonDetail")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(accepting->acted, 1, 20000);
+    QCOMPARE(first.page, 1);
+    QCOMPARE(first.title, QStringLiteral("成员协议"));
+    QVERIFY(first.text.contains(QStringLiteral("第一条 诚信经营")));
+    QCOMPARE(first.ok, QStringLiteral("同意"));
+    QVERIFY(first.okEnabled);
+    const QVariantMap asked = m_server.lastRequest("/ctx/tks2/grpagree003").map().value("param").toMap();
+    QCOMPARE(asked.value("grpId").toInt(), 31);
+    QCOMPARE(asked.value("id").toInt(), 41);
+    QTRY_COMPARE_WITH_TIMEOUT(flag("agr", "Handled").toBool(), true, 20000);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/grpagree007"), 1);
+    QCOMPARE(m_server.lastRequest("/ctx/tks2/grpagree007").map().value("param").toMap().value("grpId").toInt(), 31);
+
+    // Handled: read-only, nothing more to accept.
+    Seen again;
+    auto closing = std::make_unique<DialogDriver<BusiGroupDlg>>(loaded, [&](BusiGroupDlg* shown) {
+        again = record(shown);
+        shown->reject();
+    });
+    button(card, "pushButtonDetail")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(closing->acted, 1, 20000);
+    QCOMPARE(again.ok, QStringLiteral("已同意"));
+    QVERIFY(!again.okEnabled);
+    QVERIFY(again.text.contains(QStringLiteral("第一条")));
+    cleanup();
+    QCOMPARE(m_server.requestCount("/ctx/tks2/grpagree007"), 1);
+    QVERIFY(visibleDialogs<BusiGroupDlg>().isEmpty());
+}
+
+void TestNoticeLists::announcementThroughTheGroupDialog()
+{
+    PushMessageHandler::instance()->setDialogs(PushMessageHandler::programDialogs());
+    m_server.setReply("/ctx/tks2/grpad307",
+        ok({ { "grpAd", QVariantMap { { "title", "停业通知" }, { "content", "<p>五一放假三天</p>" } } } }));
+    BusiGroupMsgView view;
+    arrive(noticeMap("ad", 200, "8006", serverTimeText(0), { { "grpId", 31 }, { "noticeId", 9 } }));
+    auto* card = cardOf<BusiGroupMsgItemWidget>(view, "ad");
+    QVERIFY(card && card->hasUnreadMark());
+
+    // Read at once; the announcement shows once it has loaded.
+    button(card, "pushButtonDetail")->click();
+    QVERIFY(!card->hasUnreadMark());
+    QCOMPARE(flag("ad", "Readed").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleDialogs<BusiGroupDlg>().size(), 1, 20000);
+    BusiGroupDlg* shown = visibleDialogs<BusiGroupDlg>().first();
+    QVERIFY(shown->isModal());
+    QCOMPARE(shown->stackedWidget->currentIndex(), 2);
+    QCOMPARE(shown->labelAnnouncementTitle->text(), QStringLiteral("停业通知"));
+    QVERIFY(shown->frameAnnouncementContent->toPlainText().contains(QStringLiteral("五一放假三天")));
+    QCOMPARE(shown->pushButtonOk->text(), QStringLiteral("关闭"));
+    const QVariantMap asked = m_server.lastRequest("/ctx/tks2/grpad307").map().value("param").toMap();
+    QCOMPARE(asked.value("id").toInt(), 9);
+    QCOMPARE(asked.value("grpId").toInt(), 31);
+    QPointer<BusiGroupDlg> closed(shown);
+    shown->pushButtonOk->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!closed, 20000);
+
+    // An announcement that cannot be loaded shows nothing, and leaves nothing behind.
+    m_server.setReply("/ctx/tks2/grpad307", failed());
+    button(card, "pushButtonDetail")->click();
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/grpad307", 2, 20000));
+    cleanup();
+    QVERIFY(visibleDialogs<BusiGroupDlg>().isEmpty());
+    const auto anyGroupDialog = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.cbegin(), windows.cend(),
+            [](QWidget* window) { return qobject_cast<BusiGroupDlg*>(window) != nullptr; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!anyGroupDialog(), 20000);
+}
+
 QTEST_MAIN(TestNoticeLists)
 #include "tst_noticelists.moc"
+

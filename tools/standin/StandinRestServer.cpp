@@ -178,6 +178,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("grpagree007"), { &StandinRestServer::nothing, true } },
         { QStringLiteral("gis017"), { &StandinRestServer::groupAgreementStatus, true } },
         { QStringLiteral("grpad307"), { &StandinRestServer::groupAdDetail, true } },
+        { QStringLiteral("gis016"), { &StandinRestServer::groupInvitationAnswer, true } },
         { QStringLiteral("mbq001"), { &StandinRestServer::vipInfo, true } },
         // The category tree is public: the registration form edits categories before a login.
         { QStringLiteral("gca033"), { &StandinRestServer::categories, false } },
@@ -1167,6 +1168,17 @@ QVariant StandinRestServer::groupAdDetail(const Call& call)
     body.grpAd.title = QStringLiteral("%1公告").arg(m_seed.group.name);
     body.grpAd.content = QStringLiteral("<p>本群周末照常营业，欢迎询价。</p>");
     return body.toMap();
+}
+
+QVariant StandinRestServer::groupInvitationAnswer(const Call& call)
+{
+    checkGroup(call);
+    const int type = call.param.value(QStringLiteral("type")).toInt();
+    if (type != 1 && type != 2)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("成员类型错误") };
+    // The answer waits for the group's secretary, who is nobody here: the
+    // membership stays as seeded.
+    return QVariantMap { { QStringLiteral("status"), 0 } };
 }
 
 QVariant StandinRestServer::vipInfo(const Call& call)

@@ -118,6 +118,7 @@ private:
     QVariant groupAgreement(const Call& call);
     QVariant groupAgreementStatus(const Call& call);
     QVariant groupAdDetail(const Call& call);
+    QVariant groupInvitationAnswer(const Call& call);
     QVariant vipInfo(const Call& call);
     QVariant categories(const Call& call);
     QVariant goodsCategories(const Call& call);
