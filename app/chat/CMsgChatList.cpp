@@ -547,9 +547,6 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
         saveSession(session);
         sessions << session;
     }
-    // The newest ends on top.
-    std::stable_sort(sessions.begin(), sessions.end(),
-        [](HVSession* a, HVSession* b) { return lastSeconds(a) < lastSeconds(b); });
     for (HVSession* session : qAsConst(sessions)) {
         CHVListItem* row = findItemBySessionId(session->getID());
         if (!row) {
@@ -560,8 +557,31 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
                 continue;
         }
         row->update();
-        showOnTop(row);
+        placeByActivity(row, session);
     }
+}
+
+void CMsgChatList::placeByActivity(CHVListItem* row, HVSession* session)
+{
+    // The rooms of one list may arrive in several bursts, and rows listed
+    // meanwhile may be older or newer: the rows with newer activity stay
+    // above this one, in their order, the others go below.
+    const qint64 last = lastSeconds(session);
+    QList<CHVListItem*> newer;
+    for (CHVListItem* other : sessionItems()) {
+        if (other == row || other->getItemType() == ItemService)
+            continue;
+        HVSession* stored = ChatSession::findSession(other->getSessionID());
+        if (stored && lastSeconds(stored) > last)
+            newer << other;
+    }
+    std::sort(newer.begin(), newer.end(),
+        [](CHVListItem* a, CHVListItem* b) { return a->getRecencyRank() > b->getRecencyRank(); });
+    row->setHidden(false);
+    list()->setListItemMsgTop(list()->row(row));
+    for (CHVListItem* other : qAsConst(newer))
+        list()->setListItemMsgTop(list()->row(other));
+    list()->scrollToTop();
 }
 
 bool CMsgChatList::matches(const QString& text) const

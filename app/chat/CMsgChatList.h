@@ -86,10 +86,11 @@ private:
     void showOnTop(CHVListItem* row);
     void unhide(CHVListItem* row, HVSession* session);
     // A room the server listed and this client had no conversation for: its
-    // newest message is fetched first, and the rooms that arrived together
-    // are listed by their last activity.
+    // newest message is fetched first, then it takes its place among the
+    // listed rows by its last activity.
     void seedRoom(const QString& sessionId);
     void onSeededRoomsFetched(void* data);
+    void placeByActivity(CHVListItem* row, HVSession* session);
     bool matches(const QString& text) const;
     static bool isServiceKind(int kind);
 

@@ -84,6 +84,7 @@ private slots:
     void rowMenus();
     void selectingResetsUnread();
     void badgeCountsEachUnreadMessageOnce();
+    void roomBroughtByItsFirstMessagesCountsEachOnce();
     void pinnedRowClicks();
     void messageBringsBackOrMovesRow_data();
     void messageBringsBackOrMovesRow();
@@ -370,6 +371,60 @@ void TestMsgChatList::badgeCountsEachUnreadMessageOnce()
     QCOMPARE(list.getUnreadTotal(), 0);
 }
 
+void TestMsgChatList::roomBroughtByItsFirstMessagesCountsEachOnce()
+{
+    // The room's newest line, as the room service keeps it, is fetched for
+    // a room that comes without its messages.
+    struct HandlerGuard
+    {
+        FakeRestServer& server;
+        ~HandlerGuard() { server.setHandler({}); }
+    } guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_brought");
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (!call.request.path.endsWith(QLatin1String("/rms004")))
+            return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+        const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
+            { QStringLiteral("timePeg"), QDateTime::currentMSecsSinceEpoch() },
+            { QStringLiteral("body"), QStringLiteral("second") } };
+        return ok(QVariantMap { { QStringLiteral("roomId"), roomId }, { QStringLiteral("msgList"), QVariantList { record } } });
+    });
+    HVSession* open = addSession(QStringLiteral("jzt_1_reading"), 3000);
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.OnItemClicked(list.findItemBySessionId(open->getID()));
+
+    // Two lines to a room this client has no conversation for: the first
+    // brings the room. The room's join then hands both out again from its
+    // history.
+    const auto deliver = [&](const QString& id) {
+        HVMessage message;
+        message.setID(id);
+        message.setType(2);
+        message.setSessionId(roomId);
+        message.setSenderId(QStringLiteral("2002"));
+        message.setBody(id);
+        ctx()->OnAddMessage(message, true);
+    };
+    for (const QString& id : { QStringLiteral("2002_k1"), QStringLiteral("2002_k2"), QStringLiteral("2002_k1"),
+             QStringLiteral("2002_k2") })
+        deliver(id);
+    QTRY_VERIFY(list.findItemBySessionId(roomId));
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    HVSession* room = ChatSession::findSession(roomId);
+    QVERIFY(room);
+    QCOMPARE(room->getInc(), 2u);
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.list()->itemWidget(list.findItemBySessionId(roomId)));
+    QVERIFY(row);
+    QVERIFY(!row->badge()->isHidden());
+    QCOMPARE(row->badge()->text(), QStringLiteral("2"));
+    QCOMPARE(list.getUnreadTotal(), 2);
+}
+
 void TestMsgChatList::pinnedRowClicks()
 {
     CMsgChatList list;
@@ -457,8 +512,10 @@ void TestMsgChatList::sessionOpenAndPushEventsMoveRows()
     QSignalSpy clicked(&list, &CChatListBase::sg_chatItemClicked);
     QSignalSpy notified(&list, &CChatListBase::sg_notifyMsgNumber);
 
-    // 18: a new session comes in on top; a hidden or service one does not.
-    addSession(QStringLiteral("jzt_1_new"), 500);
+    // 18: a new session comes in by its last activity (a room the service
+    // keeps no line of keeps the time it came with, which the store makes
+    // now); a hidden or service one does not.
+    addSession(QStringLiteral("jzt_1_new"), 1500);
     sendEvent(18, QStringLiteral("jzt_1_new"));
     addSession(QStringLiteral("jzt_1_quiet"), 600, 0, true);
     sendEvent(18, QStringLiteral("jzt_1_quiet"));
@@ -513,8 +570,11 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
         const QString room = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("roomId")).toString();
         if (!call.request.path.endsWith(QLatin1String("/rms004")))
             return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+        const QHash<QString, qint64> times { { QStringLiteral("jzt_1_busy"), newer },
+            { QStringLiteral("jzt_1_quiet"), older }, { QStringLiteral("jzt_1_between"), (older + newer) / 2 },
+            { QStringLiteral("jzt_1_oldest"), older - 600000 } };
         const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
-            { QStringLiteral("timePeg"), room == QLatin1String("jzt_1_busy") ? newer : older },
+            { QStringLiteral("timePeg"), times.value(room) },
             { QStringLiteral("body"), QStringLiteral("hi") } };
         return ok(QVariantMap { { QStringLiteral("roomId"), room }, { QStringLiteral("msgList"), QVariantList { record } } });
     });
@@ -538,6 +598,16 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
         QCOMPARE(room->getMsgList().size(), 1);
         QCOMPARE(room->getInc(), 0u);
     }
+
+    // Rooms of a later burst take their places among the rows already
+    // listed rather than the top.
+    for (const QString& id : { QStringLiteral("jzt_1_oldest"), QStringLiteral("jzt_1_between") }) {
+        HVSession* room = addSession(id, 0);
+        room->setLastTime(QDateTime::currentMSecsSinceEpoch());
+        sendEvent(18, id);
+    }
+    QTRY_COMPARE(rows(list),
+        (QStringList { "#cs", "jzt_1_mine", "jzt_1_busy", "jzt_1_between", "jzt_1_quiet", "jzt_1_oldest" }));
 }
 
 void TestMsgChatList::searchNeedsEveryKeyword_data()
