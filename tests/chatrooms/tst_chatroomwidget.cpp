@@ -15,6 +15,7 @@
 #include "EventUpdateUI.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
+#include "HVAvatar.h"
 #include "HVCodecImpl.h"
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
@@ -80,6 +81,12 @@ public:
         record(QStringLiteral("remove ") + room + ' ' + id);
     }
     void ModifyMembers(const QString& room) override { record(QStringLiteral("modify ") + room); }
+    // As the chat server does: the new room reaches the context.
+    void CreateSession(const HVSession& session) override
+    {
+        record(QStringLiteral("create ") + session.getID());
+        ctx()->OnAddSession(session);
+    }
     QList<Sent> sent()
     {
         QMutexLocker locker(&m_lock);
@@ -235,6 +242,8 @@ private slots:
     void searchMatchesNickOrOrganisation();
     void rowButtonsOnHover_data();
     void rowButtonsOnHover();
+    void memberChatOpensThePrivateConversation_data();
+    void memberChatOpensThePrivateConversation();
     void panelButtonsByRoomKind_data();
     void panelButtonsByRoomKind();
     void exitAsksFirst();
@@ -467,6 +476,61 @@ void TestChatRoomWidget::rowButtonsOnHover()
     QCOMPARE(!item->deleteButton()->isHidden(), remove);
     hover(item, false);
     QVERIFY(item->chatButton()->isHidden() && item->deleteButton()->isHidden());
+}
+
+void TestChatRoomWidget::memberChatOpensThePrivateConversation_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("unionId");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("byAvatar");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("new conversation") << "3003" << QString() << false << false << "organ_0_31_22_3003_1001";
+    QTest::newRow("conversation held already") << "3004" << QString() << true << false << "organ_0_31_22_3004_1001";
+    QTest::newRow("alliance room") << "3006" << "7" << false << false << "union_7_33_22_3006_1001";
+    QTest::newRow("by the avatar") << "3005" << QString() << false << true << "organ_0_32_22_3005_1001";
+    QTest::newRow("own row") << kMe << QString() << false << true << QString();
+}
+
+void TestChatRoomWidget::memberChatOpensThePrivateConversation()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, unionId);
+    QFETCH(bool, known);
+    QFETCH(bool, byAvatar);
+    QFETCH(QString, opened);
+    if (known) {
+        HVSession held;
+        held.setID(opened);
+        held.setType(HV_SESSION_ROOM);
+        QVERIFY(ctx()->OnAddSession(held));
+    }
+    HVSession* room = addRoom("jzt_1_", { kMe, member }, {}, unionId);
+    ChatRoomWidget panel;
+    panel.setRoomId(room->getID());
+    ChatRoomItemWidget* row = memberRow(panel, member);
+    QVERIFY(row);
+    QSignalSpy events(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived);
+
+    hover(row, true);
+    if (byAvatar)
+        QTest::mouseClick(row->avatar(), Qt::LeftButton);
+    else
+        QTest::mouseClick(row->chatButton(), Qt::LeftButton);
+
+    QStringList requests;
+    for (const QList<QVariant>& event : qAsConst(events)) {
+        if (event.at(0).toUInt() == 1001)
+            requests << event.at(1).value<HVEventMessage>().getID();
+    }
+    // The message page is asked to open the two members' own conversation,
+    // made on the server first unless it is held already.
+    QCOMPARE(requests, opened.isEmpty() ? QStringList() : QStringList { opened });
+    const QStringList expectedChanges
+        = known || opened.isEmpty() ? QStringList() : QStringList { QStringLiteral("create ") + opened };
+    QCOMPARE(m_im->changes(), expectedChanges);
+    if (!opened.isEmpty())
+        QVERIFY(ctx()->GetSession(opened));
 }
 
 void TestChatRoomWidget::panelButtonsByRoomKind_data()

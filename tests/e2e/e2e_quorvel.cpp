@@ -9,8 +9,11 @@
 // "row <session id> <badge> <title>" ... "rows-end", "open <session id>",
 // "shown <sender id> <text>" ... "shown-end", "login-tip <text>" (the login
 // window's message, when it changes), "error <text>".
+// "member-chat <member id>" once that member's chat button of the open
+// room's member panel was clicked.
 // Lines in: "login <account> <password>", "rows", "click <session id>",
-// "service" (the customer-service row), "send <text>", "shown", "exit".
+// "service" (the customer-service row), "send <text>", "shown",
+// "member-chat <member id>" (waits for the member's row), "exit".
 #include "AppStartup.h"
 #include "CChatListBase.h"
 #include "CHVChatViewItemText.h"
@@ -22,6 +25,8 @@
 #include "CTKSGraphicsView.h"
 #include "CTKSMainWindow.h"
 #include "ChatListItemWidget.h"
+#include "ChatRoomItemWidget.h"
+#include "ChatRoomWidget.h"
 #include "ChatSession.h"
 #include "CComboBoxLogin.h"
 #include "HVMessage.h"
@@ -118,6 +123,8 @@ private:
             send(rest);
         else if (command == QLatin1String("shown"))
             shown();
+        else if (command == QLatin1String("member-chat"))
+            memberChat(rest, 0);
         else if (command == QLatin1String("exit"))
             exitProgram();
         else
@@ -252,6 +259,37 @@ private:
             }
         }
         say(QStringLiteral("shown-end"));
+    }
+
+    // The member panel fills once the room's members are fetched: the row is
+    // looked for again for a while.
+    void memberChat(const QString& memberId, int attempt)
+    {
+        QWidget* view = openView();
+        auto* panel = view ? view->findChild<ChatRoomWidget*>() : nullptr;
+        // The panel opens with the title bar's member button.
+        auto* button = view ? view->findChild<QPushButton*>(QStringLiteral("titleMenuChatMember")) : nullptr;
+        if (panel && !panel->isVisible() && button && button->isVisible() && attempt % 50 == 0)
+            QTest::mouseClick(button, Qt::LeftButton);
+        ChatRoomItemWidget* member = nullptr;
+        if (panel) {
+            for (ChatRoomItemWidget* row : panel->findChildren<ChatRoomItemWidget*>()) {
+                if (row->buId() == memberId && row->isVisible())
+                    member = row;
+            }
+        }
+        if (!member) {
+            if (attempt >= 600)
+                say(QStringLiteral("error no member ") + memberId);
+            else
+                QTimer::singleShot(100, this, [this, memberId, attempt] { memberChat(memberId, attempt + 1); });
+            return;
+        }
+        // The chat button shows while the pointer is over the row.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(member, &enter);
+        QTest::mouseClick(member->chatButton(), Qt::LeftButton);
+        say(QStringLiteral("member-chat ") + memberId);
     }
 
     void exitProgram()

@@ -413,9 +413,8 @@ void TstE2eFlow::twoUsersConverse()
     auto wang = startProgram(QStringLiteral("wangfang"));
     QVERIFY(wang);
 
-    // Each lists the rooms of the user and no room of others. (Their order
-    // by last activity is not checked here: one run in about six leaves the
-    // organisation room below the group room, a fault still open.)
+    // Each lists the rooms of the user, the latest activity first, and no
+    // room of others.
     for (Program* program : { zhang.get(), wang.get() }) {
         QStringList ids;
         QVERIFY2(QTest::qWaitFor(
@@ -427,12 +426,17 @@ void TstE2eFlow::twoUsersConverse()
                      },
                      kStepMs),
             qPrintable(ids.join(QLatin1Char(' ')) + QLatin1Char('\n') + program->report()));
+        QVERIFY2(ids.indexOf(organRoom) < ids.indexOf(groupRoom), qPrintable(ids.join(QLatin1Char(' '))));
         QVERIFY(!ids.contains(othersRoom));
     }
 
-    // Both open their conversation; a line typed by one shows at once in
+    // Both open their conversation, 张伟 through the chat button of 王芳's
+    // row in the group's member panel; a line typed by one shows at once in
     // the other's.
-    zhang->command(QStringLiteral("click ") + organRoom);
+    zhang->command(QStringLiteral("click ") + groupRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("open ") + groupRoom), kStepMs);
+    zhang->command(QStringLiteral("member-chat bu1003a213"));
+    QTRY_VERIFY2_WITH_TIMEOUT(zhang->has(QStringLiteral("member-chat bu1003a213")), qPrintable(zhang->report()), kStepMs);
     wang->command(QStringLiteral("click ") + organRoom);
     QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("open ") + organRoom), kStepMs);
     QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
