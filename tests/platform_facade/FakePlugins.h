@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 // Records every platform event (type, id, text) in arrival order.
 class EventLog : public QObject
@@ -28,10 +29,15 @@ public:
         QString text;
     };
 
+    // A copy of its own: the list the raising threads append to is never
+    // shared with a reader.
     QList<Entry> entries() const
     {
-        QMutexLocker locker(&m_mutex);
-        return m_entries;
+        std::lock_guard<std::mutex> locker(m_mutex);
+        QList<Entry> copy;
+        for (const Entry& e : m_entries)
+            copy << e;
+        return copy;
     }
     QList<uint> types() const
     {
@@ -43,19 +49,20 @@ public:
     int count(uint type) const { return types().count(type); }
     void clear()
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         m_entries.clear();
     }
 
 public slots:
     void onEvent(uint type, HVEventMessage message)
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         m_entries << Entry{type, message.getID(), message.getInfoString()};
     }
 
 private:
-    mutable QMutex m_mutex;
+    // A standard mutex: the thread checker sees it (Qt's own is outside its view).
+    mutable std::mutex m_mutex;
     QList<Entry> m_entries;
 };
 
@@ -120,18 +127,21 @@ public:
 
     QStringList calls() const
     {
-        QMutexLocker locker(&m_mutex);
-        return m_calls;
+        std::lock_guard<std::mutex> locker(m_mutex);
+        QStringList copy;
+        for (const QString& call : m_calls)
+            copy << call;
+        return copy;
     }
     int count(const QString& call) const { return calls().count(call); }
 
 private:
     void log(const QString& call)
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         m_calls << call;
     }
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QStringList m_calls;
 };
 

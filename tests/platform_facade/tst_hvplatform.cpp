@@ -37,6 +37,16 @@ private:
     FakeBusiness* m_business = nullptr;
     FakePersistence* m_persistence = nullptr;
     std::unique_ptr<EventLog> m_events;
+    // The IM services the platform made; it makes them on a pool thread.
+    QList<FakeImService*> created() const
+    {
+        std::lock_guard<std::mutex> lock(m_createdLock);
+        QList<FakeImService*> copy;
+        for (FakeImService* service : m_created)
+            copy << service;
+        return copy;
+    }
+    mutable std::mutex m_createdLock;
     QList<FakeImService*> m_created;
     QMetaObject::Connection m_connection;
     void login(unsigned int model, const QString& password = QString());
@@ -48,6 +58,7 @@ void TestHVPlatform::initTestCase()
     HVPlatform::instance()->setLoginTimings(0, 20);
     HVPlatform::instance()->setImServiceFactory([this] {
         auto* service = new FakeImService;
+        std::lock_guard<std::mutex> lock(m_createdLock);
         m_created << service;
         return service;
     });
@@ -61,6 +72,7 @@ void TestHVPlatform::init()
     m_events = std::make_unique<EventLog>();
     m_connection = connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent,
                            m_events.get(), &EventLog::onEvent, Qt::DirectConnection);
+    std::lock_guard<std::mutex> lock(m_createdLock);
     m_created.clear();
 }
 
@@ -84,7 +96,7 @@ void TestHVPlatform::login(unsigned int model, const QString& password)
 void TestHVPlatform::successfulLoginEventOrder()
 {
     login(2, "pw");
-    QTRY_COMPARE(m_created.size(), 1);
+    QTRY_COMPARE(created().size(), 1);
     QTRY_COMPARE(m_events->types().size(), 3);
     QCOMPARE(m_events->types(), (QList<uint>{1, 3, 5}));
     QVERIFY(m_persistence->calls().contains("login:1001"));
@@ -139,13 +151,13 @@ void TestHVPlatform::imStartUpWaitsForConfiguration()
     };
     QVERIFY(!HVConfiger::instance()->isImConfigReady());
     login(2, "pw");
-    QTRY_COMPARE(m_created.size(), 1);
+    QTRY_COMPARE(created().size(), 1);
     QCOMPARE(m_business->configCalls.load(), 4);
     QCOMPARE(m_events->count(4), 3);
     QCOMPARE(m_events->count(3), 1);
-    QCOMPARE(m_created.first()->initCalls.load(), 1);
-    QCOMPARE(m_created.first()->userId, QStringLiteral("1001"));
-    QCOMPARE(HVPlatform::instance()->getImAccountService(), m_created.first());
+    QCOMPARE(created().first()->initCalls.load(), 1);
+    QCOMPARE(created().first()->userId, QStringLiteral("1001"));
+    QCOMPARE(HVPlatform::instance()->getImAccountService(), created().first());
 }
 
 void TestHVPlatform::uninitEndsTheImStartUpWait()
@@ -162,7 +174,7 @@ void TestHVPlatform::uninitEndsTheImStartUpWait()
     HVPlatform::instance()->uninit();
     // Nothing of the platform's is left on the pool to hold the exit.
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
-    QVERIFY(m_created.isEmpty());
+    QVERIFY(created().isEmpty());
     QCOMPARE(m_business->configCalls.load(), 1);
 }
 
@@ -180,7 +192,7 @@ void TestHVPlatform::loginOutBeforeTheImStartsStartsNoIm()
     gate.release();
     QTRY_VERIFY(!HVPlatform::instance()->isLogining());
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
-    QVERIFY(m_created.isEmpty());
+    QVERIFY(created().isEmpty());
     QVERIFY(!HVPlatform::instance()->getImAccountService());
 }
 
@@ -191,8 +203,8 @@ void TestHVPlatform::loginOutEndsThePlatformLogin()
         return true;
     };
     login(0, "secret");
-    QTRY_COMPARE(m_created.size(), 1);
-    QTRY_COMPARE(m_created.first()->initCalls.load(), 1);
+    QTRY_COMPARE(created().size(), 1);
+    QTRY_COMPARE(created().first()->initCalls.load(), 1);
     const int destroyedBefore = FakeImService::destroyed;
 
     HVPlatform::instance()->LoginOut();
@@ -203,7 +215,7 @@ void TestHVPlatform::loginOutEndsThePlatformLogin()
     QVERIFY(context->GetLoginInfo()->getPassword().isEmpty());
     // A later login of the same process works as before.
     login(0, "secret");
-    QTRY_COMPARE(m_created.size(), 2);
+    QTRY_COMPARE(created().size(), 2);
 }
 
 void TestHVPlatform::imPasswordForms_data()
@@ -227,8 +239,10 @@ void TestHVPlatform::imPasswordForms()
     };
     const bool withPassword = !QByteArray(QTest::currentDataTag()).startsWith("silent");
     login(model, withPassword ? QStringLiteral("pa|ss#1") : QString());
-    QTRY_COMPARE(m_created.size(), 1);
-    QCOMPARE(m_created.first()->password, password);
+    QTRY_COMPARE(created().size(), 1);
+    // The service is made first, then started with its password.
+    QTRY_COMPARE(created().first()->initCalls.load(), 1);
+    QCOMPARE(created().first()->password, password);
 }
 
 QTEST_GUILESS_MAIN(TestHVPlatform)
