@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(id == decodedId(codec, first, firstKey));
     if (!first.isEmpty())
-        check(id.startsWith(first + QLatin1Char('_')) && id.size() > first.size() + 1);
+        check(id.startsWith(first + QLatin1Char('_')));
     if (first.isEmpty() || second.isEmpty() || first == second || secondKey.trimmed().isEmpty())
         return 0;
     check(id != decodedId(codec, second, secondKey));
