@@ -5,7 +5,7 @@
 // context store's event; the plain pinger sends and receives on its own
 // thread. Five rounds of each, interleaved at random so that a busy machine
 // weighs on both alike. At the end: the median and the mean ping-pong of
-// each side and their ratios (target: at most 1.3). On a busy machine run it
+// each side and their ratios (goal: at most 1.2). On a busy machine run it
 // as "chrt -f 10 build/bin/bench_xmpp_roundtrip" (prosody inherits it).
 // Run: build/bin/bench_xmpp_roundtrip
 #include <benchmark/benchmark.h>
@@ -51,6 +51,8 @@ namespace {
 
 constexpr int kRoundTrips = 200;
 constexpr int kRounds = 5;
+// The platform account's ping-pong over the plain pair's, at most.
+constexpr double kGoal = 1.2;
 
 class JsonCodec final : public IHVCodec
 {
@@ -349,16 +351,20 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     g_fixture.reset();
     if (!g_platformTimes.empty() && !g_plainTimes.empty()) {
-        std::printf("ping-pongs: %zu platform, %zu plain (rounds of %d)\n", g_platformTimes.size(), g_plainTimes.size(),
-            kRoundTrips);
-        const double platformMedian = median(g_platformTimes);
-        const double plainMedian = median(g_plainTimes);
-        const double platformMean = mean(g_platformTimes);
-        const double plainMean = mean(g_plainTimes);
-        std::printf("median: platform account %.0f us, plain gloox pair %.0f us, ratio %.2f (target <= 1.30)\n",
-            platformMedian, plainMedian, platformMedian / plainMedian);
-        std::printf("mean:   platform account %.0f us, plain gloox pair %.0f us, ratio %.2f\n", platformMean, plainMean,
-            platformMean / plainMean);
+        std::printf("\nping-pongs: %zu platform, %zu plain (rounds of %d); ours vs reference:\n",
+            g_platformTimes.size(), g_plainTimes.size(), kRoundTrips);
+        const auto line = [](const char* what, double ours, double reference, bool goal) {
+            const double ratio = ours / reference;
+            std::printf("%-8s platform account %8.0f us  vs  plain gloox pair %8.0f us  ratio %.2f", what, ours,
+                reference, ratio);
+            if (goal)
+                std::printf(" (goal <= %.2f)%s", kGoal, ratio <= kGoal ? "" : " MISSED");
+            std::printf("\n");
+        };
+        line("median", median(g_platformTimes), median(g_plainTimes), true);
+        line("mean", mean(g_platformTimes), mean(g_plainTimes), false);
+        line("fastest", *std::min_element(g_platformTimes.begin(), g_platformTimes.end()),
+            *std::min_element(g_plainTimes.begin(), g_plainTimes.end()), false);
     }
     return 0;
 }

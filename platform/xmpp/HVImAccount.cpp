@@ -32,7 +32,6 @@
 #include <gloox/carbons.h>
 #include <gloox/disco.h>
 #include <gloox/event.h>
-#include <gloox/forward.h>
 #include <gloox/iq.h>
 #include <gloox/jid.h>
 #include <gloox/rostermanager.h>
@@ -406,7 +405,8 @@ void HVImAccount::enableCarbons()
 {
     if (!m_client)
         return;
-    m_client->registerStanzaExtension(new gloox::Forward());
+    // A carbon copy carries its forwarded stanza inside; a forward on its
+    // own is nothing this client handles, so no filter for one is evaluated.
     m_client->registerStanzaExtension(new gloox::Carbons());
     // To our own server (empty recipient); nothing depends on the answer, but
     // the server refuses an IQ without an id.

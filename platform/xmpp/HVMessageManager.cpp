@@ -84,8 +84,7 @@ HVMessageManager::HVMessageManager(HVImAccount* account)
     HVClient* client = account ? account->getClient() : nullptr;
     if (!client)
         return;
-    client->registerStanzaExtension(new HVAmpReport());
-    HVPubSubBridge::registerWith(client);
+    // HVClient registers the extensions of delivery reports and pubsub pushes.
     // Delivery reports (from the server) and carbons (from the own bare JID)
     // carry no body; gloox opens no session for such chat stanzas, so these
     // two sessions catch them.

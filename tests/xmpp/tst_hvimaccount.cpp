@@ -137,6 +137,7 @@ private slots:
     void refusesOldLogin();
     void droppedPeerIsAnErrorNotAKill();
     void queuedWorkRunsAtOnce();
+    void acknowledgesHandledStanzas();
 
 private:
     std::unique_ptr<TestAccount> makeAccount(const QString& user, const QString& password);
@@ -636,6 +637,37 @@ void TestHVImAccount::queuedWorkRunsAtOnce()
     clock.start();
     account.reset();
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHVImAccount::acknowledgesHandledStanzas()
+{
+    // The server asks for the count of handled stanzas (XEP-0198 <r/>) and
+    // the account answers with every stanza counted: what it leaves
+    // unacknowledged the server delivers again elsewhere when the stream ends.
+    const auto lastAnswer = [] {
+        static const QRegularExpression pattern(QStringLiteral("^<a xmlns='urn:xmpp:sm:3' h='(\\d+)'"));
+        int h = -1;
+        for (const LogLine& line : logLines()) {
+            const QRegularExpressionMatch match = pattern.match(line.text);
+            if (line.category == QLatin1String("gloox") && match.hasMatch())
+                h = qMax(h, match.captured(1).toInt());
+        }
+        return h;
+    };
+    auto account = makeAccount("carol", "pw|c#3");
+    account->connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+
+    XmppProbe bob(m_prosody, "bob", "pw|b#2");
+    bob.start();
+    QTRY_VERIFY_WITH_TIMEOUT(bob.m_connected.load(), 15000);
+    const QString to = m_prosody.jid("carol") + QLatin1Char('/') + QLatin1String(HVImAccount::kResource);
+    constexpr int kBurst = 40;
+    for (int i = 0; i < kBurst; ++i)
+        bob.post([&bob, to, i] { bob.sendChat(to, QStringLiteral("burst %1").arg(i)); });
+    // The count runs from the stream's start: the burst and the login's own.
+    QTRY_VERIFY2_WITH_TIMEOUT(lastAnswer() >= kBurst, qPrintable(QString::number(lastAnswer())), 15000);
+    QVERIFY(account->isConnected());
 }
 
 QTEST_GUILESS_MAIN(TestHVImAccount)
