@@ -16,6 +16,10 @@
 
 namespace {
 
+// Transfers of several MiB through the fake server: a limit that holds on a
+// loaded machine and in a sanitizer build; it only ends a hang.
+constexpr int kTransferWait = 60000;
+
 QByteArray randomBytes(int size, quint32 seed)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -199,7 +203,7 @@ void TestOssInterface::queuedTransfersSignal()
     m_server.putObject(QStringLiteral("files/a.bin"), data);
     const QString target = home(QStringLiteral("rec/files/139/files/a.bin"));
     m_oss->AddTask(fileInfo(QStringLiteral("files/a.bin"), target, QStringLiteral("a")), TaskDownload, TaskPriorHigh);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
     QCOMPARE(m_recorder.downloadFinished.first().value, 200u);
     QCOMPARE(m_recorder.downloadFinished.first().info.key_id, QStringLiteral("a"));
     QVERIFY(readFile(target) == data);
@@ -211,7 +215,7 @@ void TestOssInterface::queuedTransfersSignal()
     QVERIFY(m_home->writeFile(QStringLiteral("up.bin"), data));
     m_oss->AddTask(fileInfo(QStringLiteral("uploads/up.bin"), source, QString(), QStringLiteral("msg-1")), TaskUpload,
                    TaskPriorLow);
-    QTRY_COMPARE(m_recorder.uploadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.uploadFinished.size(), 1, kTransferWait);
     QCOMPARE(m_recorder.uploadFinished.first().value, 200u);
     QCOMPARE(m_recorder.uploadFinished.first().info.msg_id, QStringLiteral("msg-1"));
     QVERIFY(m_server.object(QStringLiteral("uploads/up.bin")) == data);
@@ -268,13 +272,13 @@ void TestOssInterface::interruptedDownloadResumes()
     HVFileInfo info = fileInfo(key, target, QStringLiteral("resume"));
     info.override = true;
     m_oss->AddTask(info, TaskDownload, TaskPriorNormal);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
     QCOMPARE(m_recorder.downloadFinished.first().value, 4294967295u);
     QVERIFY(!QFile::exists(target));
     const int firstGets = m_server.requests("GET", key).size();
 
     m_oss->AddTask(info, TaskDownload, TaskPriorNormal);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 2, kTransferWait);
     QCOMPARE(m_recorder.downloadFinished.last().value, 200u);
     QVERIFY(readFile(target) == data);
     const auto gets = m_server.requests("GET", key);
@@ -292,7 +296,7 @@ void TestOssInterface::uploadSurvivesRestart()
     const HVFileInfo info = fileInfo(key, home(QStringLiteral("large.bin")), QStringLiteral("large"));
     m_server.failNext("PUT", key, QStringLiteral("partNumber=2&"));
     m_oss->AddTask(info, TaskUpload, TaskPriorHigh);
-    QTRY_COMPARE(m_recorder.uploadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.uploadFinished.size(), 1, kTransferWait);
     QCOMPARE(m_recorder.uploadFinished.first().value, 4294967295u);
     QVERIFY(!m_server.hasObject(key));
 
@@ -302,7 +306,7 @@ void TestOssInterface::uploadSurvivesRestart()
                            m_server.bucket(), QStringLiteral("oss.example.com")));
     m_server.clearRequests();
     m_oss->AddTask(info, TaskUpload, TaskPriorHigh);
-    QTRY_COMPARE(m_recorder.uploadFinished.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.uploadFinished.size(), 2, kTransferWait);
     QCOMPARE(m_recorder.uploadFinished.last().value, 200u);
     QVERIFY(m_server.object(key) == data);
     QStringList parts;
@@ -340,7 +344,7 @@ void TestOssInterface::duplicateKeysQueuedOnce()
         QVERIFY(m_oss->getTaskItem(keyId.isEmpty() ? msgId : keyId));
     QVERIFY(m_oss->InitOss(m_server.endpoint(), m_server.accessKeyId(), m_server.accessKeySecret(),
                            m_server.bucket(), QStringLiteral("oss.example.com")));
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), downloads);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), downloads, kTransferWait);
     QCOMPARE(m_server.requests("HEAD", QStringLiteral("dup.bin")).size(), downloads);
 }
 
@@ -353,8 +357,8 @@ void TestOssInterface::failuresAreSignalled()
                    TaskPriorHigh);
     m_oss->AddTask(fileInfo(QStringLiteral("absent.bin"), home(QStringLiteral("absent.bin")), QStringLiteral("absent")),
                    TaskDownload, TaskPriorHigh);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 2);
-    QTRY_COMPARE(m_recorder.uploadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 2, kTransferWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.uploadFinished.size(), 1, kTransferWait);
     for (const auto& event : m_recorder.downloadFinished + m_recorder.uploadFinished)
         QCOMPARE(event.value, 4294967295u);
     QVERIFY(!QFile::exists(home(QStringLiteral("absent.bin"))));
@@ -372,7 +376,7 @@ void TestOssInterface::failedMoveIsFailure()
     HVFileInfo info = fileInfo(QStringLiteral("img/c.png@100w_100h.png"), target, QStringLiteral("blocked"));
     info.override = true;
     m_oss->AddTask(info, TaskDownload, TaskPriorHigh);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
     QCOMPARE(m_recorder.downloadFinished.first().value, 4294967295u);
     QVERIFY(!QFile::exists(target + QStringLiteral(".temp")));
     QVERIFY(!m_oss->DownloadFile(info, OssConfigInfo()));
@@ -390,7 +394,7 @@ void TestOssInterface::httpsStaysHttps()
     HVFileInfo info = fileInfo(url, home(QStringLiteral("tls/s.bin")), QStringLiteral("tls"));
     info.override = true;
     m_oss->AddTask(info, TaskDownload, TaskPriorHigh);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
     QCOMPARE(m_recorder.downloadFinished.first().value, 4294967295u);
     QCOMPARE(m_recorder.downloadFinished.first().info.url, url);
     QVERIFY(m_server.requests().isEmpty());
@@ -411,7 +415,7 @@ void TestOssInterface::earlierDownloadIsReused()
     QVERIFY(m_oss->DownloadFile(second, OssConfigInfo()));
     QCOMPARE(readFile(home(QStringLiteral("cache/two.bin"))), QByteArray("cached content"));
     QVERIFY(m_server.requests().isEmpty());
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
     QCOMPARE(m_recorder.downloadFinished.first().value, 200u);
 
     // override fetches again.
@@ -485,7 +489,7 @@ void TestOssInterface::messageFoldersArePrivate()
     m_server.putObject(QStringLiteral("private/g.bin"), data);
     const QString target = home(QStringLiteral("downloads/inner/g.bin"));
     m_oss->AddTask(fileInfo(QStringLiteral("private/g.bin"), target), TaskDownload, TaskPriorNormal);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
     QCOMPARE(m_recorder.downloadFinished.first().value, 200u);
     QCOMPARE(TestHome::unixMode(home(QStringLiteral("downloads/inner"))), 0700);
 }
@@ -513,8 +517,8 @@ void TestOssInterface::registerEvent()
                          static_cast<RegisterType>(RegDownloadProcess | RegDownloadFinished));
     m_oss->RegisterEvent(&finished, "1OnDownloadFinished(const HVFileInfo&, uint)", RegDownloadFinished);
     m_oss->AddTask(fileInfo(QString(), QString(), QStringLiteral("register")), TaskDownload, TaskPriorHigh);
-    QTRY_COMPARE(finished.registered, 1);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.registered, 1, kTransferWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
     QCOMPARE(both.registered, 0);
 }
 
@@ -540,7 +544,7 @@ void TestOssInterface::logsCarryNoSecrets()
     const QString rules = qEnvironmentVariable("QT_LOGGING_RULES");
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     m_oss->AddTask(fileInfo(url, home(QStringLiteral("log/a")), QStringLiteral("log-a")), TaskDownload, TaskPriorHigh);
-    QTRY_COMPARE(m_recorder.downloadFinished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
     OssConfigInfo other{m_server.endpoint(), m_server.accessKeyId(), QStringLiteral("other-secret"),
                         m_server.bucket(), QString()};
     HVFileInfo info = fileInfo(QStringLiteral("x"), home(QStringLiteral("log/b")));

@@ -58,10 +58,15 @@ int logCount(const QString& needle)
 
 constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 
+// Reaches the account's protected sending through a member pointer: the
+// account is no AccountAccess, so a cast to one would be undefined.
 class AccountAccess : public HVImAccount
 {
 public:
-    using HVImAccount::sendMessage;
+    static void send(HVImAccount* account, const HVMessage& msg)
+    {
+        (account->*&AccountAccess::sendMessage)(msg, false);
+    }
 };
 
 gloox::Tag* stanza(const char* name, const QString& to, const char* type = nullptr)
@@ -240,7 +245,7 @@ void TestChatRooms::flushAccount()
     msg.setID(id);
     msg.setSessionId(QStringLiteral("bob"));
     msg.setSenderId(QStringLiteral("alice"));
-    static_cast<AccountAccess*>(m_service->account())->sendMessage(msg, false);
+    AccountAccess::send(m_service->account(), msg);
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(id + QLatin1Char('|')), 10000);
 }
 

@@ -30,6 +30,10 @@
 
 namespace {
 
+// Connections, TLS and reconnection rounds with a real server: a limit that
+// holds on a loaded machine and in a sanitizer build; it only ends a hang.
+constexpr int kWait = 60000;
+
 struct LogLine
 {
     QString category;
@@ -211,7 +215,7 @@ void TestHVImAccount::connectsOnceWithVerifiedTls()
     account->connect();
     account->connect(); // the running connection thread makes it a no-op
     QVERIFY(account->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
     QVERIFY(account->isConnected());
     QCOMPARE(m_recorder->infos.first(), QStringLiteral("未知错误"));
     QCOMPARE(m_recorder->ids.first(), QString());
@@ -264,7 +268,7 @@ void TestHVImAccount::refusesServerOfAnotherCa()
     account->setReconnectDelay(100);
     account->connect();
     // It keeps trying, and every attempt is refused.
-    QTRY_VERIFY_WITH_TIMEOUT(countLines(QStringLiteral("第3次尝试连接")) == 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(countLines(QStringLiteral("第3次尝试连接")) == 1, kWait);
     QVERIFY(countLines(QStringLiteral("server certificate refused"), QStringLiteral("xmpp")) >= 2);
     QVERIFY(!account->isConnected());
     QVERIFY(account->isActive());
@@ -280,10 +284,10 @@ void TestHVImAccount::reconnectsAfterServerRestart()
     auto account = makeAccount("alice", "pw|a#1");
     account->setReconnectDelay(1500);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
 
     QVERIFY2(m_prosody.restart(), qPrintable(m_prosody.lastError()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), kWait);
     QVERIFY(account->isConnected());
     QVERIFY(countLines(QStringLiteral("连接已经断开, error code"), QStringLiteral("im连接断开")) >= 1);
     // The new attempt waits for the reconnect delay after the stream ended
@@ -314,7 +318,7 @@ void TestHVImAccount::reconnectsAfterServerRestart()
                 && line.text.contains(QLatin1String("urn:xmpp:sm:3"));
         return n;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(smEnabled() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(smEnabled() >= 2, kWait);
 }
 
 void TestHVImAccount::answeredPingsKeepTheStream()
@@ -322,8 +326,8 @@ void TestHVImAccount::answeredPingsKeepTheStream()
     auto account = makeAccount("bob", "pw|b#2");
     account->setHeartbeatInterval(100);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(pingsSent(logLines()) >= 8, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(pingsSent(logLines()) >= 8, kWait);
     QVERIFY(account->isConnected());
     QCOMPARE(countLines(QStringLiteral("心跳超时")), 0);
     // Pings go to the account's own address.
@@ -340,7 +344,7 @@ void TestHVImAccount::answeredPingsKeepTheStream()
             delete tag;
         return n;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(unacknowledged() <= 3, qPrintable(QString::number(unacknowledged())), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(unacknowledged() <= 3, qPrintable(QString::number(unacknowledged())), kWait);
 }
 
 void TestHVImAccount::unansweredPingsCloseTheStream()
@@ -349,8 +353,8 @@ void TestHVImAccount::unansweredPingsCloseTheStream()
     account->setHeartbeatInterval(150);
     account->setMaxMissedPings(3);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), kWait);
     QVERIFY(countLines(QStringLiteral("心跳超时，将断开连接进行重连"), QStringLiteral("im心跳超时")) >= 1);
 
     // The first stream carried four pings: the fourth unanswered one closes it.
@@ -368,22 +372,22 @@ void TestHVImAccount::signInElsewhereStopsReconnecting()
 {
     auto account = makeAccount("carol", "pw|c#3");
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
 
     {
         XmppProbe other(m_prosody, "carol", "pw|c#3", QStringLiteral("tkpc"));
         other.start();
-        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 10 }), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 10 }), kWait);
         // The connection thread ends instead of knocking the other client off.
-        QTRY_VERIFY_WITH_TIMEOUT(!account->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!account->isActive(), kWait);
         QVERIFY(other.m_connected);
         QCOMPARE(countLines(QStringLiteral("次尝试连接")), 1);
         QVERIFY(!account->isConnected());
 
         // Only an explicit connect signs in again.
         account->connect();
-        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 10, 8 }), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(other.m_ended, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 10, 8 }), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(other.m_ended, kWait);
     }
     QVERIFY(account->isConnected());
 }
@@ -394,7 +398,7 @@ void TestHVImAccount::enablesCarbons()
     auto account = makeAccount("alice", "pw|a#1");
     account->getClient()->registerMessageHandler(&carbons);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
 
     // Wait for the server's answer to the enable request.
     QString enableId;
@@ -414,18 +418,18 @@ void TestHVImAccount::enablesCarbons()
             }
             return false;
         }(),
-        10000);
+        kWait);
 
     XmppProbe aliceElsewhere(m_prosody, "alice", "pw|a#1", QStringLiteral("mobile"));
     XmppProbe bob(m_prosody, "bob", "pw|b#2");
     aliceElsewhere.start();
     bob.start();
-    QTRY_VERIFY_WITH_TIMEOUT(aliceElsewhere.m_connected && bob.m_connected, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(aliceElsewhere.m_connected && bob.m_connected, kWait);
     bob.sendChat(m_prosody.jid("alice") + "/mobile", QStringLiteral("to the phone"));
-    QTRY_COMPARE_WITH_TIMEOUT(aliceElsewhere.messages().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(aliceElsewhere.messages().size(), 1, kWait);
     // The account's message managers take the copy; the stream log shows it came.
-    QTRY_VERIFY_WITH_TIMEOUT(countLines(QStringLiteral("<received xmlns='urn:xmpp:carbons:2'"), QStringLiteral("gloox")) >= 1,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        countLines(QStringLiteral("<received xmlns='urn:xmpp:carbons:2'"), QStringLiteral("gloox")) >= 1, kWait);
 }
 
 namespace {
@@ -456,8 +460,8 @@ void TestHVImAccount::refusesProsodyWithoutTls()
     auto account = makeAccount("alice", "pw|a#1");
     account->setReconnectDelay(100);
     account->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(countLines(QStringLiteral("第3次尝试连接")) == 1, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(countLines(QStringLiteral("第3次尝试连接")) == 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, kWait);
     QVERIFY(!account->isConnected());
     QVERIFY(countLines(QStringLiteral("offers no TLS"), QStringLiteral("xmpp")) >= 1);
     QVERIFY(!m_recorder->infos.first().isEmpty());
@@ -479,12 +483,12 @@ void TestHVImAccount::refusesPlainWithoutStartTls()
     auto account = makeAccount("alice", "pw|a#1");
     account->setReconnectDelay(100);
     account->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(server.connections() >= 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections() >= 2, kWait);
     const QByteArray received = server.received();
     QVERIFY2(received.contains("<stream:stream"), received.constData());
     QVERIFY2(!received.contains("<auth"), received.constData());
     QVERIFY2(!received.contains("<password"), received.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, kWait);
     QVERIFY(countLines(QStringLiteral("offers no TLS"), QStringLiteral("xmpp")) >= 1);
     account.reset();
     QVERIFY(!server.received().contains("<auth"));
@@ -522,15 +526,15 @@ void TestHVImAccount::refusesOldLogin()
     account->setCaFiles({ certs.caFile });
     account->setReconnectDelay(100);
     account->connect();
-    QTRY_VERIFY_WITH_TIMEOUT(server.connections() >= 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.connections() >= 2, kWait);
     if (tls)
-        QTRY_VERIFY_WITH_TIMEOUT(server.tlsStreams() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.tlsStreams() >= 2, kWait);
     const QByteArray received = server.received();
     QVERIFY2(received.contains("<stream:stream"), received.constData());
     QVERIFY2(!received.contains("jabber:iq:auth"), received.constData());
     QVERIFY2(!received.contains("<password"), received.constData());
     QVERIFY2(!received.contains("<auth"), received.constData());
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 9 }, kWait);
     QVERIFY(countLines(tls ? QStringLiteral("offers no SASL") : QStringLiteral("offers no TLS"), QStringLiteral("xmpp")) >= 1);
     account.reset();
     QVERIFY(!server.received().contains("jabber:iq:auth"));
@@ -575,7 +579,7 @@ void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
     account->setCaFiles({ certs.caFile });
 
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
     // The connection thread writes to a peer that has closed: the first write
     // draws a reset, the next meets the broken pipe.
     std::atomic_bool entered { false };
@@ -594,13 +598,13 @@ void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
         client->whitespacePing();
         wrote = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(entered.load(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(entered.load(), kWait);
     server.closeConnections();
     peerGone.release();
     // Without the account's ignoring SIGPIPE the process ends here.
-    QTRY_VERIFY_WITH_TIMEOUT(wrote.load(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(wrote.load(), kWait);
     // Lost (and then, after the reconnect delay, connected again).
-    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->types.size() >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->types.size() >= 2, kWait);
     QCOMPARE(m_recorder->types.at(1), 9u);
     account.reset();
     struct sigaction now {};
@@ -616,22 +620,22 @@ void TestHVImAccount::queuedWorkRunsAtOnce()
     auto account = makeAccount("bob", "pw|b#2");
     account->setReceiveSlice(10 * 60 * 1000);
     account->connect();
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
     for (int i = 0; i < 3; ++i) {
         std::atomic_bool ran { false };
         account->post([&] { ran = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(ran.load(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ran.load(), kWait);
     }
     // So does a message: it reaches the peer while the account's stream is quiet.
     XmppProbe alice(m_prosody, "alice", "pw|a#1");
     alice.start();
-    QTRY_VERIFY_WITH_TIMEOUT(alice.m_connected.load(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(alice.m_connected.load(), kWait);
     HVClient* client = account->getClient();
     const std::string to = (m_prosody.jid("alice") + "/probe").toStdString();
     account->post([client, to] {
         client->send(gloox::Message(gloox::Message::Chat, gloox::JID(to), "queued"));
     });
-    QTRY_VERIFY_WITH_TIMEOUT(alice.hasBody(QStringLiteral("queued")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(alice.hasBody(QStringLiteral("queued")), kWait);
     // And a release ends the connection thread at once.
     QElapsedTimer clock;
     clock.start();

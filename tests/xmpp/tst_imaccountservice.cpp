@@ -113,10 +113,15 @@ gloox::Tag* chatTag(const QString& to, const QString& id, const QString& body)
 
 // One-to-one sending is the account's: every session reports itself as a room
 // to the service.
+// Reaches the account's protected sending through a member pointer: the
+// account is no AccountAccess, so a cast to one would be undefined.
 class AccountAccess : public HVImAccount
 {
 public:
-    using HVImAccount::sendMessage;
+    static void send(HVImAccount* account, const HVMessage& msg)
+    {
+        (account->*&AccountAccess::sendMessage)(msg, false);
+    }
 };
 
 } // namespace
@@ -219,7 +224,7 @@ void TestImAccountService::sendChat(const QString& to, const QString& id, const 
     msg.setSessionId(to);
     msg.setSenderId("alice");
     msg.setBody(body);
-    static_cast<AccountAccess*>(m_service->account())->sendMessage(msg, false);
+    AccountAccess::send(m_service->account(), msg);
 }
 
 void TestImAccountService::initTestCase()
