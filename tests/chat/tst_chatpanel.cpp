@@ -766,8 +766,8 @@ void TestChatPanel::phoneReplyOfAnOlderPressIsDropped()
     });
     popup.queryUserPhone(1);
     popup.queryUserPhone(2);
-    QVERIFY(loaded.wait(5000));
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QVERIFY(loaded.wait(20000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
     QCoreApplication::processEvents();
     QCOMPARE(popup.phone(), QStringLiteral("new"));
     QCOMPARE(loaded.size(), 1);

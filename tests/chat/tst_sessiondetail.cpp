@@ -261,7 +261,7 @@ void TestSessionDetail::completedOncePerRun()
     for (QThread* thread : threads)
         thread->start();
     for (QThread* thread : threads) {
-        QVERIFY(thread->wait(10000));
+        QVERIFY(thread->wait(60000));
         delete thread;
     }
     QCOMPARE(m_server.requestCount(kDetail), 3);

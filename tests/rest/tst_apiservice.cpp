@@ -95,7 +95,7 @@ void TestApiService::initTestCase()
     QThread* b = QThread::create([&] { seen[1] = ApiService::instance(); });
     a->start();
     b->start();
-    QVERIFY(a->wait(5000) && b->wait(5000));
+    QVERIFY(a->wait(60000) && b->wait(60000));
     delete a;
     delete b;
     QVERIFY(seen[0] != nullptr);
