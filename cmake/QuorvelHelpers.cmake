@@ -30,8 +30,7 @@ function(quorvel_add_test name)
   if(QUORVEL_SANITIZE)
     # Findings fail the test; leaks of the libraries' one-off allocations do not.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
-      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
-      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan-qt.supp")
+      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   if(QUORVEL_SANITIZE MATCHES "thread")
     # The thread checker cannot see Qt's own locks: the hand-overs through Qt's
