@@ -547,6 +547,11 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
         saveSession(session);
         sessions << session;
     }
+    // Oldest first: only rows listed before this burst can then be newer
+    // than the room being placed, so a first login with many rooms moves
+    // few rows.
+    std::stable_sort(sessions.begin(), sessions.end(),
+        [](HVSession* a, HVSession* b) { return lastSeconds(a) < lastSeconds(b); });
     for (HVSession* session : qAsConst(sessions)) {
         CHVListItem* row = findItemBySessionId(session->getID());
         if (!row) {
