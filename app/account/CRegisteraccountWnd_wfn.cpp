@@ -97,6 +97,12 @@ CRegisteraccountWnd_wfn::FileChooser& fileChooser()
     return chooser;
 }
 
+std::function<void()>& completeInfoDialog()
+{
+    static std::function<void()> run;
+    return run;
+}
+
 QLabel* caption(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(parent);
@@ -146,6 +152,17 @@ CRegisteraccountWnd_wfn::~CRegisteraccountWnd_wfn() = default;
 void CRegisteraccountWnd_wfn::setFileChooser(FileChooser chooser)
 {
     fileChooser() = std::move(chooser);
+}
+
+void CRegisteraccountWnd_wfn::setCompleteInfoDialog(std::function<void()> run)
+{
+    completeInfoDialog() = std::move(run);
+}
+
+void CRegisteraccountWnd_wfn::on_pushButtonCompleteInfo_clicked()
+{
+    if (completeInfoDialog())
+        completeInfoDialog()();
 }
 
 void CRegisteraccountWnd_wfn::setupUi()
@@ -479,6 +496,42 @@ void CRegisteraccountWnd_wfn::setupUi()
     QWidget::setTabOrder(lineEditInvitecode->field(), pushButtonRegister);
 
     connect(pushButtonRegister, &QPushButton::clicked, this, &CRegisteraccountWnd_wfn::on_pushButtonRegister_clicked);
+
+    // The success page; the window never turns to it.
+    auto* success = new QWidget(stackedWidget);
+    success->setObjectName(QStringLiteral("pageSuccess"));
+    auto* successLayout = new QVBoxLayout(success);
+    successLayout->setSpacing(15);
+    successLayout->addStretch(1);
+    auto* successRow = row();
+    successRow->addStretch(1);
+    auto* successIcon = new QLabel(success);
+    successIcon->setObjectName(QStringLiteral("labelSuccessIcon"));
+    successIcon->setFixedSize(35, 35);
+    successIcon->setScaledContents(true);
+    successIcon->setPixmap(QPixmap(QStringLiteral(":/Resources/success.png")));
+    successRow->addWidget(successIcon);
+    auto* successText = new QLabel(QStringLiteral("恭喜您注册成功！"), success);
+    successText->setObjectName(QStringLiteral("labelSuccess"));
+    successText->setStyleSheet(QStringLiteral(".QLabel{border:0px;background:transparent;font:20px;color:#222222;}"));
+    successRow->addWidget(successText);
+    successRow->addStretch(1);
+    successLayout->addLayout(successRow);
+    auto* successHint = new QLabel(QStringLiteral("完善企业信息后才能使用更多功能"), success);
+    successHint->setObjectName(QStringLiteral("labelSuccessHint"));
+    successHint->setAlignment(Qt::AlignCenter);
+    successHint->setStyleSheet(QString::fromLatin1(kCaptionStyle));
+    successLayout->addWidget(successHint);
+    pushButtonCompleteInfo = new QPushButton(QStringLiteral("立即完善"), success);
+    pushButtonCompleteInfo->setObjectName(QStringLiteral("pushButtonCompleteInfo"));
+    pushButtonCompleteInfo->setFixedSize(200, 30);
+    pushButtonCompleteInfo->setCursor(Qt::PointingHandCursor);
+    pushButtonCompleteInfo->setStyleSheet(QString::fromLatin1(kPrimaryButton));
+    successLayout->addWidget(pushButtonCompleteInfo, 0, Qt::AlignHCenter);
+    successLayout->addStretch(2);
+    stackedWidget->addWidget(success);
+    connect(pushButtonCompleteInfo, &QPushButton::clicked, this,
+        &CRegisteraccountWnd_wfn::on_pushButtonCompleteInfo_clicked);
 }
 
 void CRegisteraccountWnd_wfn::init()

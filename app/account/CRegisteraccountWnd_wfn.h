@@ -61,6 +61,9 @@ public:
     ~CRegisteraccountWnd_wfn() override;
 
     static void setFileChooser(FileChooser chooser);
+    // Runs the organisation-information web page for the success page's
+    // button; the program installs it (the page lives in the web area).
+    static void setCompleteInfoDialog(std::function<void()> run);
     // The short name the registration derives from an organisation's name.
     static QString abbreviationOf(const QString& organName);
 
@@ -138,6 +141,7 @@ public:
     QPushButton* pushButtonAddImg = nullptr;
     VerifyInput* lineEditInvitecode = nullptr;
     QPushButton* pushButtonRegister = nullptr;
+    QPushButton* pushButtonCompleteInfo = nullptr;
     QButtonGroup* organRoleGroup = nullptr;
     QButtonGroup* roleTypeGroup = nullptr;
     QButtonGroup* categoryGroup = nullptr;
@@ -168,6 +172,7 @@ public slots:
     void on_editCategory_clicked();
     void on_pushButtonGetVerify_clicked();
     void on_pushButtonRegister_clicked();
+    void on_pushButtonCompleteInfo_clicked();
     void onAddImageClicked();
     void onRegisterAccount(void* response);
     void onGetVerificationCode(void* response);

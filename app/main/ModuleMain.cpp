@@ -2,7 +2,9 @@
 // can load libquorvel.so and call it, and the quorvel executable links to it.
 #include "AccountWindows.h"
 #include "AppStartup.h"
+#include "CRegisteraccountWnd_wfn.h"
 #include "CTKSMainWindow.h"
+#include "HVWebDialog.h"
 #include "ProgramStrings.h"
 
 #include <dlfcn.h>
@@ -22,6 +24,10 @@ const char* launcherIdentity()
 extern "C" __attribute__((visibility("default"))) int main(int argc, char** argv)
 {
     installAccountWindows();
+    CRegisteraccountWnd_wfn::setCompleteInfoDialog([] {
+        HVWebDialog dialog(0);
+        dialog.exec();
+    });
     setMainWindowHooks({ [] { return static_cast<QWidget*>(CTKSMainWindow::instance()); },
         [](QWidget*) { CTKSMainWindow::releaseInstance(); } });
     // Through the launcher the edition is the launcher's; the version code is

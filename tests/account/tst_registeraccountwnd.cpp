@@ -110,6 +110,7 @@ private slots:
     void makerBoxesCompleteOnAnyPart();
     void deleteIconRemovesItsRow();
     void completeInformationMode();
+    void successPageRunsTheWebPage();
 
 private:
     // Two makers, Toyota (5, series 501 and 502) and Audi (6), handed to the window.
@@ -971,6 +972,19 @@ void TestRegisterAccountWnd::completeInformationMode()
     QCOMPARE(body.value("vcode").toString(), QStringLiteral("654321"));
     QCOMPARE(body.value("verId").toString(), QStringLiteral("ver-9"));
     QCOMPARE(body.value("address").toString(), QString());
+}
+
+void TestRegisterAccountWnd::successPageRunsTheWebPage()
+{
+    int runs = 0;
+    CRegisteraccountWnd_wfn::setCompleteInfoDialog([&runs] { ++runs; });
+    auto w = openWindow(false);
+    // The success page is there, but the window stays on the form.
+    QCOMPARE(w->stackedWidget->count(), 2);
+    QCOMPARE(w->stackedWidget->currentIndex(), 0);
+    w->pushButtonCompleteInfo->click();
+    CRegisteraccountWnd_wfn::setCompleteInfoDialog({});
+    QCOMPARE(runs, 1);
 }
 
 QTEST_MAIN(TestRegisterAccountWnd)
