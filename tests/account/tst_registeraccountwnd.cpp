@@ -11,6 +11,7 @@
 #include "CategoryWidgetItem.h"
 #include "EditProductCategory.h"
 #include "CRegisteraccountWnd_wfn.h"
+#include "CStyleSheetStackedWidget.h"
 #include "CTextEdit.h"
 #include "FakeOssServer.h"
 #include "FakeRestServer.h"
