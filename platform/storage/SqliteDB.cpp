@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 #include <QThreadStorage>
@@ -18,6 +19,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcSqlite, "sqlite")
 
@@ -35,11 +38,22 @@ constexpr int kMaxBoundKeys = 500;
 // One open connection per store object and thread, with its prepared
 // statements. Qt connections must stay on the thread that made them; they are
 // closed when the thread ends or the store goes away.
+// Statements that read rows run on SQLite itself: each value goes straight
+// into the row handed to the reader, where Qt's result would first keep a
+// copy of every value of the row.
 struct ThreadConnection
 {
     QString name;
     QHash<QString, QSqlQuery> statements;
+    QHash<QString, sqlite3_stmt*> readers;
 };
+
+void finalizeReaders(ThreadConnection& c)
+{
+    for (sqlite3_stmt* statement : qAsConst(c.readers))
+        sqlite3_finalize(statement);
+    c.readers.clear();
+}
 
 struct ThreadConnections
 {
@@ -49,6 +63,8 @@ struct ThreadConnections
     {
         if (g_exiting)
             return;
+        // SQLite refuses to close a connection with statements left.
+        finalizeReaders(c);
         c.statements.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(c.name, false);
@@ -76,6 +92,77 @@ ThreadConnections& threadConnections()
 QString bindText(int count)
 {
     return QStringLiteral("%1 bound").arg(count);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QString sqliteError(sqlite3* handle)
+{
+    return QString::fromUtf8(sqlite3_errmsg(handle));
+}
+
+// Binds as Qt's SQLite driver does, so that a value matches the same rows
+// whichever path runs the statement.
+int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.userType()) {
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(statement, index, value.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    default: {
+        QString text;
+        if (value.userType() == QMetaType::QDateTime)
+            text = value.toDateTime().toString(Qt::ISODateWithMs);
+        else if (value.userType() == QMetaType::QTime)
+            text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        else
+            text = value.toString();
+        return sqlite3_bind_text16(
+            statement, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// A column's value as Qt's SQLite driver gives it.
+void readColumn(sqlite3_stmt* statement, int column, QVariant& value)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        value = QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+        break;
+    case SQLITE_FLOAT:
+        value = QVariant(sqlite3_column_double(statement, column));
+        break;
+    case SQLITE_NULL:
+        value = QVariant(QVariant::String);
+        break;
+    case SQLITE_BLOB:
+        value = QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+            sqlite3_column_bytes(statement, column)));
+        break;
+    default: {
+        const auto* text = static_cast<const QChar*>(sqlite3_column_text16(statement, column));
+        value = QVariant(QString(text, sqlite3_column_bytes16(statement, column) / int(sizeof(QChar))));
+        break;
+    }
+    }
 }
 
 } // namespace
@@ -323,6 +410,10 @@ bool SqliteDB::run(const QString& sql, const QList<QVariant>& values, const RowR
     if (!db.isOpen())
         return false;
     ThreadConnection& connection = threadConnections().bySerial[m_serial];
+    if (reader) {
+        if (sqlite3* handle = sqliteHandle(db))
+            return read(handle, connection.readers, sql, values, reader);
+    }
     auto it = connection.statements.find(sql);
     if (it == connection.statements.end()) {
         QSqlQuery query(db);
@@ -359,6 +450,87 @@ bool SqliteDB::run(const QString& sql, const QList<QVariant>& values, const RowR
     }
     query.finish();
     return ok;
+}
+
+bool SqliteDB::read(sqlite3* handle, QHash<QString, sqlite3_stmt*>& statements, const QString& sql,
+    const QList<QVariant>& values, const RowReader& reader)
+{
+    const auto fail = [&](const QString& error) {
+        qCCritical(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL--(%1) PARAMS--(%2) ERROR--(%3)")
+                                              .arg(sql, bindText(values.size()), error);
+        return false;
+    };
+    sqlite3_stmt* statement = statements.value(sql, nullptr);
+    // A reader that runs a statement of its own while its rows are read
+    // gets a statement of its own.
+    sqlite3_stmt* transient = nullptr;
+    if (!statement || sqlite3_stmt_busy(statement)) {
+        sqlite3_stmt* prepared = nullptr;
+        const void* tail = nullptr;
+        if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &prepared, &tail)
+                != SQLITE_OK
+            || !prepared) {
+            sqlite3_finalize(prepared);
+            return fail(sqliteError(handle));
+        }
+        // One statement per call, as Qt's driver has it.
+        if (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty()) {
+            sqlite3_finalize(prepared);
+            return fail(QStringLiteral("Unable to execute multiple statements at a time"));
+        }
+        if (statement)
+            transient = prepared;
+        else
+            statements.insert(sql, prepared);
+        statement = prepared;
+    }
+    const auto done = [&](bool ok) {
+        if (transient) {
+            sqlite3_finalize(transient);
+        } else {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+        return ok;
+    };
+    const int parameters = sqlite3_bind_parameter_count(statement);
+    if (parameters != values.size())
+        return done(fail(QStringLiteral("%1 values for %2 parameters").arg(values.size()).arg(parameters)));
+    for (int i = 0; i < values.size(); ++i) {
+        if (bindValue(statement, i + 1, values.at(i)) != SQLITE_OK)
+            return done(fail(sqliteError(handle)));
+    }
+
+    // One map whose values are overwritten in place per row: no node is
+    // allocated unless a reader kept the previous row.
+    const int columns = sqlite3_column_count(statement);
+    QVariantMap row;
+    for (int i = 0; i < columns; ++i)
+        row.insert(QString(static_cast<const QChar*>(sqlite3_column_name16(statement, i))).remove(QLatin1Char('"')),
+            QVariant());
+    QVector<int> columnAt;
+    columnAt.reserve(row.size());
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        for (int i = columns - 1; i >= 0; --i) {
+            if (QString(static_cast<const QChar*>(sqlite3_column_name16(statement, i))).remove(QLatin1Char('"'))
+                == it.key()) {
+                columnAt << i;
+                break;
+            }
+        }
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        int k = 0;
+        for (auto it = row.begin(); it != row.end(); ++it, ++k)
+            readColumn(statement, columnAt.at(k), it.value());
+        reader(row);
+    }
+    if (step != SQLITE_DONE)
+        return done(fail(sqliteError(handle)));
+    qCDebug(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL(%1) PARAMS(%2) success")
+                                       .arg(sql, bindText(values.size()));
+    return done(true);
 }
 
 bool SqliteDB::execute(const QString& sql, const QList<QVariant>& values, QSqlQuery& query)

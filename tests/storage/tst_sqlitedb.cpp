@@ -121,6 +121,9 @@ private slots:
     void replaceSelectAndRemove();
     void bindsByColumnName();
     void selectWhereMatchesEveryCondition();
+    void readsValuesAsQtDriverDoes();
+    void readRefusesStackedStatements();
+    void recordMayQueryWhileItLoads();
     void removeByKeyList();
     void removeByTextKeyList();
     void databaseFilesArePrivate();
@@ -287,6 +290,124 @@ void TestSqliteDB::selectWhereMatchesEveryCondition()
     found.clear();
     QVERIFY(store.selectWhere("message", {{"body", "hi"}}, found));
     QCOMPARE(found.size(), 2);
+}
+
+void TestSqliteDB::readsValuesAsQtDriverDoes()
+{
+    // Every storage class, an empty text and NULLs, matched by bound values
+    // of each kind: the store's rows equal, value and type, what Qt's own
+    // driver reads from the file.
+    TestStore store("types",
+        {{"kinds", "id",
+            HvProperties(QVariantMap{{"id", QString()}, {"n", 0}, {"big", qint64(0)}, {"real", 0.0},
+                {"text", QString()}, {"raw", QByteArray()}, {"flag", false}})}});
+    const QList<QVariantMap> rows{
+        {{"id", "a"}, {"n", 7}, {"big", qint64(1) << 40}, {"real", 2.5}, {"text", QStringLiteral("轴承 6204")},
+            {"raw", QByteArray("\0\x01\xff", 3)}, {"flag", true}},
+        {{"id", "b"}, {"n", -1}, {"text", QStringLiteral("")}},
+        {{"id", "c"}},
+    };
+    for (const QVariantMap& row : rows)
+        QVERIFY(store.save("kinds", QVariant(row)));
+
+    const QList<QPair<QString, QVariant>> conditions{
+        {"id", QStringLiteral("a")}, {"n", 7}, {"big", qint64(1) << 40}, {"real", 2.5}, {"flag", true},
+        {"raw", QByteArray("\0\x01\xff", 3)}, {"n", uint(7)}, {"text", QStringLiteral("")}};
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "types-direct");
+    db.setDatabaseName(store.filePath());
+    QVERIFY(db.open());
+    for (const auto& condition : conditions) {
+        QList<QVariantMap> ours;
+        QVERIFY(store.selectWhere("kinds", {{condition.first, condition.second}}, ours));
+        QSqlQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("select * from kinds where %1=? order by id").arg(condition.first)));
+        query.addBindValue(condition.second);
+        QVERIFY(query.exec());
+        QList<QVariantMap> theirs;
+        while (query.next()) {
+            QVariantMap row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row.insert(query.record().fieldName(i), query.value(i));
+            theirs << row;
+        }
+        QVERIFY2(!theirs.isEmpty(), qPrintable(condition.first));
+        QCOMPARE(ours.size(), theirs.size());
+        for (int r = 0; r < ours.size(); ++r) {
+            QCOMPARE(ours.at(r).keys(), theirs.at(r).keys());
+            for (const QString& column : theirs.at(r).keys()) {
+                const QVariant mine = ours.at(r).value(column);
+                const QVariant qt = theirs.at(r).value(column);
+                QVERIFY2(mine.userType() == qt.userType() && mine == qt && mine.isNull() == qt.isNull(),
+                    qPrintable(QStringLiteral("%1.%2: %3 vs %4").arg(condition.first, column, mine.toString(),
+                        qt.toString())));
+            }
+        }
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("types-direct");
+
+    // A null value matches nothing, as "= NULL" does.
+    QList<QVariantMap> none;
+    QVERIFY(store.selectWhere("kinds", {{"text", QString()}}, none));
+    QVERIFY(none.isEmpty());
+}
+
+void TestSqliteDB::readRefusesStackedStatements()
+{
+    TestStore store("stacked", {{"message", "id", messageSample()}});
+    Message m;
+    m.id = "kept";
+    QVERIFY(store.save("message", m));
+    QList<QVariantMap> rows;
+    QVERIFY(!store.queryRows("select * from message; delete from message", {}, rows));
+    QVERIFY(!store.queryRows("select * from message where id=?", {}, rows));
+    rows.clear();
+    QVERIFY(store.queryRows("select * from message", {}, rows));
+    QCOMPARE(rows.size(), 1);
+}
+
+namespace {
+
+// A record that reads its siblings while it is being read itself.
+struct Nested : public IMapConvertible
+{
+    static inline TestStore* store = nullptr;
+    QString id;
+    int siblings = -1;
+
+    QVariantMap toMap() const override { return {{"id", id}}; }
+    void loadMap(const QVariantMap& map) override
+    {
+        id = map.value("id").toString();
+        QList<QVariantMap> all;
+        if (store && store->queryRows("select * from message order by id", {}, all))
+            siblings = all.size();
+    }
+};
+
+} // namespace
+
+void TestSqliteDB::recordMayQueryWhileItLoads()
+{
+    TestStore store("nested", {{"message", "id", messageSample()}});
+    for (const char* id : {"1", "2", "3"}) {
+        Message m;
+        m.id = id;
+        QVERIFY(store.save("message", m));
+    }
+    Nested::store = &store;
+    QList<Nested> rows;
+    QVERIFY(store.queryRows("select * from message order by id", {}, rows));
+    Nested::store = nullptr;
+    QCOMPARE(rows.size(), 3);
+    for (const Nested& row : qAsConst(rows))
+        QCOMPARE(row.siblings, 3);
+    QCOMPARE(rows.last().id, QStringLiteral("3"));
+    // The statement is whole again for the next read.
+    QList<QVariantMap> again;
+    QVERIFY(store.queryRows("select * from message order by id", {}, again));
+    QCOMPARE(again.size(), 3);
 }
 
 void TestSqliteDB::removeByKeyList()
