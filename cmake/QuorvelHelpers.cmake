@@ -79,7 +79,10 @@ pkg_check_modules(GLOOX REQUIRED IMPORTED_TARGET GLOBAL gloox)
 # of a module it does not link). This runs after the whole tree is configured,
 # so new targets pick it up without any edit. A target opts out with the
 # property QUORVEL_NO_PCH, a source with SKIP_PRECOMPILE_HEADERS.
-option(QUORVEL_PCH "Use precompiled headers" ON)
+# Off by default: on this kind of machine loading a header of 130-200 MB costs
+# each source more system time than parsing its own headers, and batches (the
+# unity build below) already parse those once per several sources.
+option(QUORVEL_PCH "Use precompiled headers" OFF)
 
 set(QUORVEL_PCH_STD
   <algorithm> <atomic> <functional> <map> <memory> <mutex> <string> <utility> <vector>)
@@ -228,11 +231,19 @@ function(quorvel_apply_precompiled_headers)
       set(opts "")
     endif()
     list(FILTER opts EXCLUDE REGEX "^-W")
-    # Targets with options of their own (the tests' -O0) share a header built
-    # with exactly those options; anything fancier goes without one.
+    # Targets with options of their own after the top folder's (the tests'
+    # -O0) share a header built with those added; anything fancier goes
+    # without one.
     set(sig "")
     if(NOT opts STREQUAL top_opts)
-      if(NOT top_opts STREQUAL "" OR opts MATCHES "[<>$]")
+      list(LENGTH top_opts n_top)
+      if(n_top GREATER 0)
+        list(SUBLIST opts 0 ${n_top} head)
+        list(SUBLIST opts ${n_top} -1 opts)
+      else()
+        set(head "")
+      endif()
+      if(NOT head STREQUAL top_opts OR opts MATCHES "[<>$]")
         continue()
       endif()
       string(MAKE_C_IDENTIFIER "${opts}" sig)
@@ -289,7 +300,7 @@ function(quorvel_apply_precompiled_headers)
     endif()
     _quorvel_pch_host(${kind} "${_mods_${kind}}" host)
     if(DEFINED _opts_${kind})
-      set_property(TARGET ${host} PROPERTY COMPILE_OPTIONS ${_opts_${kind}})
+      set_property(TARGET ${host} APPEND PROPERTY COMPILE_OPTIONS ${_opts_${kind}})
     endif()
     foreach(t IN LISTS _targets_${kind})
       set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${host})
@@ -306,10 +317,55 @@ function(quorvel_apply_precompiled_headers)
   endforeach()
 endfunction()
 
+# Unity builds ----------------------------------------------------------------
+# A source's compile is mostly the Qt and standard headers it includes, and on
+# a small machine the start-up of the compiler and its cache wrapper is much of
+# the rest. Each target's sources are compiled in batches of a few, which read
+# those headers once; helpers in anonymous namespaces therefore need names
+# distinct within their target. A batch hides a missing include that an earlier
+# source of the batch happens to provide: scripts/check-sources compiles every
+# source on its own (QUORVEL_UNITY=OFF). Libraries only: a test program is
+# mostly one source.
+option(QUORVEL_UNITY "Compile the sources of each library in batches" ON)
+set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+
+# quorvel_compile_alone(<target> <source>...): sources that share the name of
+# a file-local helper with another source of the target stay out of its
+# batches (a batch would see both definitions).
+function(quorvel_compile_alone target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+function(quorvel_apply_unity_build)
+  if(NOT QUORVEL_UNITY)
+    return()
+  endif()
+  _quorvel_targets_in(${CMAKE_SOURCE_DIR} targets)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(t MATCHES "^quorvel_pch_"
+        OR NOT type MATCHES "^(SHARED_LIBRARY|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+    list(LENGTH sources units)
+    if(units GREATER 1)
+      set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH})
+    endif()
+  endforeach()
+endfunction()
+
+function(quorvel_apply_build_speedups)
+  quorvel_apply_unity_build()
+  quorvel_apply_precompiled_headers()
+endfunction()
+
 get_property(_quorvel_pch_deferred GLOBAL PROPERTY _quorvel_pch_deferred)
 if(NOT _quorvel_pch_deferred)
   set_property(GLOBAL PROPERTY _quorvel_pch_deferred TRUE)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quorvel_apply_precompiled_headers)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quorvel_apply_build_speedups)
 endif()
 
 # A program's resource bundle is a shared library that nothing calls: its
