@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPointer>
 #include <QWebEnginePage>
 #include <QtTest>
