@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace msgpage;

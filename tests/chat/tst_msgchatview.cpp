@@ -26,6 +26,7 @@
 #include "SessionData.h"
 #include "TestHome.h"
 
+#include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QCheckBox>
 #include <QLabel>

@@ -15,6 +15,7 @@
 #include "addRoomMembers.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
