@@ -63,12 +63,19 @@ private:
     QString m_text;
 };
 
+// As the program's view does, rows are added with an estimate (a one-line
+// text bubble) and their bubbles are built as they come into view.
+constexpr int kEstimatedRowHeight = 66;
+
 class BenchView final : public CHVChatView
 {
 public:
     using CHVChatView::CHVChatView;
     using CHVChatView::on_timeout;
     void setAllCanSelected(bool, bool) override { }
+
+protected:
+    CHVChatViewItem* createItem(const QString& key) override { return new BenchItem(key.toInt()); }
 };
 
 class RowModel final : public QAbstractListModel
@@ -105,8 +112,11 @@ std::unique_ptr<BenchView> openChatView(int rows)
 {
     auto view = std::make_unique<BenchView>();
     view->resize(kViewWidth, kViewHeight);
+    QVector<CHVChatView::PendingItem> pending;
+    pending.reserve(rows);
     for (int i = 0; i < rows; ++i)
-        view->addItem(new BenchItem(i));
+        pending.append({ QString::number(i), kEstimatedRowHeight });
+    view->addPendingItems(pending);
     view->show();
     QApplication::processEvents();
     view->on_timeout();

@@ -86,6 +86,22 @@ QString text(const HVMessage* message, const char* key)
     return ChatMessage(*message).getBusinessParam(QLatin1String(key)).toString();
 }
 
+// Until a bubble is laid out its row takes about what its kind takes with
+// one line of text: only the scroll range moves when the real size comes.
+int estimatedHeight(const HVMessage* message)
+{
+    switch (int(message->getType())) {
+    case kTypeText:
+        return 66;
+    case kTypeNotice:
+        return 30;
+    case kTypeImage:
+        return 150;
+    default:
+        return 110;
+    }
+}
+
 QString displayName(const HVUser* user)
 {
     return user ? user->getNick() + QLatin1Char('-') + user->getOrgsName() : QString();
@@ -199,13 +215,20 @@ QList<HVMessage*> CTKSGraphicsView::sortedMessages() const
 
 int CTKSGraphicsView::addFiltered(const QList<HVMessage*>& messages, int typeFilter)
 {
+    // The bubbles are built as their rows come into view.
     int added = 0;
+    QVector<PendingItem> rows;
     for (HVMessage* message : messages) {
         if (!passes(message, typeFilter))
             continue;
-        addMessage(message);
         ++added;
+        const QString id = message->getID();
+        if (items.contains(id) || !hasChatViewItem(message))
+            continue;
+        items.insert(id, nullptr);
+        rows.append({ id, estimatedHeight(message) });
     }
+    addPendingItems(rows);
     return added;
 }
 
@@ -230,14 +253,13 @@ int CTKSGraphicsView::loadLastMessages(int count, int typeFilter)
 
 void CTKSGraphicsView::loadMessagesBetween(uint from, uint to, int typeFilter, int* added)
 {
-    int count = 0;
+    QList<HVMessage*> between;
     for (HVMessage* message : sortedMessages()) {
         const unsigned long long secs = message->getTime() / 1000;
-        if (secs < from || secs >= to || !passes(message, typeFilter))
-            continue;
-        addMessage(message);
-        ++count;
+        if (secs >= from && secs < to)
+            between << message;
     }
+    const int count = addFiltered(between, typeFilter);
     if (added)
         *added = count;
 }
@@ -279,13 +301,12 @@ int CTKSGraphicsView::previousPageStart()
 
 void CTKSGraphicsView::searchMessages(const QString& keyword, int* found)
 {
-    int count = 0;
+    QList<HVMessage*> matches;
     for (HVMessage* message : sortedMessages()) {
-        if (int(message->getType()) != kTypeText || !ChatMessage(*message).getText().contains(keyword))
-            continue;
-        addMessage(message);
-        ++count;
+        if (int(message->getType()) == kTypeText && ChatMessage(*message).getText().contains(keyword))
+            matches << message;
     }
+    const int count = addFiltered(matches, kAllTypes);
     if (found)
         *found = count;
 }
@@ -294,16 +315,44 @@ void CTKSGraphicsView::addMessage(HVMessage* message)
 {
     if (!message || items.contains(message->getID()))
         return;
+    CHVChatViewItem* item = buildItem(message);
+    if (!item)
+        return;
+    addItem(item, false);
+    items.insert(message->getID(), item);
+}
+
+CHVChatViewItem* CTKSGraphicsView::buildItem(HVMessage* message)
+{
     if (int(message->getType()) == kTypeImage)
         ChatMessage::prepareImage(message);
     CHVChatViewItem* item = createChatViewItem(message);
     if (!item)
-        return;
+        return nullptr;
     const ITEMTYPE kind = item->getItemType();
     if (kind == ITEMTYPE_QUOTE || kind == ITEMTYPE_INQUIRY || kind == ITEMTYPE_ORDER)
         item->setHasUnread(true);
-    addItem(item, false);
-    items.insert(message->getID(), item);
+    return item;
+}
+
+CHVChatViewItem* CTKSGraphicsView::createItem(const QString& messageId)
+{
+    // The message may have gone from the session since its row was added.
+    HVMessage* message = findMessage(messageId);
+    CHVChatViewItem* item = message ? buildItem(message) : nullptr;
+    if (item)
+        items.insert(messageId, item);
+    else
+        items.remove(messageId);
+    return item;
+}
+
+CHVChatViewItem* CTKSGraphicsView::messageItem(const QString& messageId) const
+{
+    const auto it = items.constFind(messageId);
+    if (it == items.cend())
+        return nullptr;
+    return it.value() ? it.value() : getItem(getScene()->indexOfKey(messageId));
 }
 
 void CTKSGraphicsView::clearMessages()
@@ -322,10 +371,7 @@ void CTKSGraphicsView::updateMessageItem(HVMessage* message)
 
 void CTKSGraphicsView::setItemsHasUnread(bool unread)
 {
-    for (QGraphicsItem* graphicsItem : getScene()->getItems()) {
-        if (auto* item = dynamic_cast<CHVChatViewItem*>(graphicsItem))
-            item->setHasUnread(unread);
-    }
+    applyToAllItems([unread](CHVChatViewItem* item) { item->setHasUnread(unread); });
     updateItems();
 }
 
@@ -338,16 +384,16 @@ HVMessage* CTKSGraphicsView::findMessage(const QString& messageId) const
 void CTKSGraphicsView::setAllCanSelected(bool canSelected, bool withCards)
 {
     CHVChatViewScene* scene = getScene();
-    for (QGraphicsItem* graphicsItem : scene->getItems()) {
-        auto* talk = dynamic_cast<CHVChatViewItemTalk*>(graphicsItem);
+    applyToAllItems([scene, canSelected, withCards](CHVChatViewItem* item) {
+        auto* talk = dynamic_cast<CHVChatViewItemTalk*>(item);
         if (!talk || (!withCards && dynamic_cast<CHVChatViewItemObject*>(talk)))
-            continue;
+            return;
         talk->setCanSelected(canSelected);
         if (!canSelected) {
             talk->setIsSelected(false);
-            scene->ItemSelectMap()[graphicsItem] = false;
+            scene->ItemSelectMap()[item] = false;
         }
-    }
+    });
 }
 
 QStringList CTKSGraphicsView::getSelectedMsgIds() const
@@ -355,7 +401,8 @@ QStringList CTKSGraphicsView::getSelectedMsgIds() const
     QStringList ids;
     CHVChatViewScene* scene = getScene();
     const QHash<QGraphicsItem*, bool>& selected = scene->ItemSelectMap();
-    for (QGraphicsItem* graphicsItem : scene->getItems()) {
+    // Only built bubbles can have been chosen.
+    for (QGraphicsItem* graphicsItem : scene->getBuiltItems()) {
         auto* item = dynamic_cast<CHVChatViewItem*>(graphicsItem);
         if (item && selected.value(graphicsItem, false))
             ids << item->getMsgID();

@@ -3,7 +3,7 @@
 #include "CHVChatView.h"
 #include "ChatViewActions.h"
 
-#include <QMap>
+#include <QHash>
 #include <QSet>
 #include <QPointer>
 #include <QString>
@@ -52,7 +52,8 @@ public:
     void setItemsHasUnread(bool unread);
     HVMessage* findMessage(const QString& messageId) const;
     bool hasMessageItem(const QString& messageId) const { return items.contains(messageId); }
-    CHVChatViewItem* messageItem(const QString& messageId) const { return items.value(messageId); }
+    // Builds the bubble of a message whose row has not come into view yet.
+    CHVChatViewItem* messageItem(const QString& messageId) const;
 
     // A held message is shown while its sending waits (the service notice):
     // its send time-out fails nothing until released, and starts anew then.
@@ -81,7 +82,11 @@ public slots:
 signals:
     void sgChatStick(bool stick);
 
+protected:
+    CHVChatViewItem* createItem(const QString& messageId) override;
+
 private:
+    CHVChatViewItem* buildItem(HVMessage* message);
     QList<HVMessage*> sortedMessages() const;
     int addFiltered(const QList<HVMessage*>& messages, int typeFilter);
     HVMessage* transferMessage(const HVFileInfo& file) const;
@@ -105,7 +110,8 @@ private:
     HvMp3Player* player = nullptr;
     int pageStart = 0;
     HVSession* session = nullptr;
-    QMap<QString, CHVChatViewItem*> items;
+    // Every message shown; null while its row waits to come into view.
+    QHash<QString, CHVChatViewItem*> items;
     QSet<QString> heldSending;
     MsgReadUserWnd* readStateWnd = nullptr;
     ChatViewActions m_actions;

@@ -75,17 +75,38 @@ QString expressionImagePath(const QString& code)
     return QStringLiteral(":/Resources/msgpage/expression/%1.png").arg(name);
 }
 
-CHVChatViewItem* createChatViewItem(HVMessage* message)
+bool hasChatViewItem(HVMessage* message)
 {
     if (!message)
+        return false;
+    switch (message->getType()) {
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 15:
+        return true;
+    case 12:
+        return message->getIsShow()
+            && !ChatMessage(*message).getBusinessParam(QStringLiteral("text")).toString().isEmpty();
+    default:
+        return false;
+    }
+}
+
+CHVChatViewItem* createChatViewItem(HVMessage* message)
+{
+    if (!hasChatViewItem(message))
         return nullptr;
     const unsigned int type = message->getType();
-    if (type == 12) {
-        const ChatMessage chat(*message);
-        if (!message->getIsShow() || chat.getBusinessParam(QStringLiteral("text")).toString().isEmpty())
-            return nullptr;
+    if (type == 12)
         return new CHVChatViewItemInfo(message);
-    }
 
     auto makeData = [message]() {
         return new IChatViewTalkItemData(

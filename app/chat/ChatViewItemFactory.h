@@ -11,6 +11,9 @@ class HVMessage;
 // stays owned by the caller and must outlive the bubble; it is never changed.
 CHVChatViewItem* createChatViewItem(HVMessage* message);
 
+// Whether createChatViewItem gives the message a bubble.
+bool hasChatViewItem(HVMessage* message);
+
 // Title-line time of a message: days are counted at UTC+8 whatever the
 // machine's zone. nowSecs is the current time in seconds since the epoch.
 QString chatTimeText(unsigned long long msecs, qint64 nowSecs);

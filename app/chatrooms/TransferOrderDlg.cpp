@@ -322,10 +322,10 @@ void TransferOrderDlg::setSessionId(const QString& sessionId)
 
 void TransferOrderDlg::preselectNewest()
 {
-    const QList<QGraphicsItem*> items = m_view->getScene()->getItems();
+    // From the newest back: only those rows' bubbles are built.
     int selected = 0;
-    for (auto it = items.crbegin(); it != items.crend() && selected < kPreselected; ++it) {
-        auto* item = dynamic_cast<CHVChatViewItem*>(*it);
+    for (int i = m_view->getCount() - 1; i >= 0 && selected < kPreselected; --i) {
+        CHVChatViewItem* item = m_view->getItem(i);
         // Notice lines and the more-messages row are not messages to pass on.
         if (!item || item->getItemType() == ITEMTYPE_NOTICE || item->isMore())
             continue;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -23,6 +24,9 @@ namespace {
 constexpr int kResizeSettleMs = 100;
 constexpr int kBottomMargin = 8;
 constexpr int kInitialSceneSide = 300;
+// Passes of laying out rows near the viewport: each corrects estimates that
+// may bring further rows into reach.
+constexpr int kMaxLayoutPasses = 16;
 
 constexpr int kNotifyOpen = 7;
 constexpr int kNotifyPlay = 8;
@@ -155,6 +159,7 @@ CHVChatView::CHVChatView(QWidget* parent)
     m_pScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     setScene(m_pScene);
     m_pScene->setSceneRect(0, 0, kInitialSceneSide, kInitialSceneSide);
+    m_pScene->setBuilder([this](const CHVChatViewScene::Row& row) { return buildRow(row.key, row.added); });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CHVChatView::syncShownItems);
 
     connect(&m_notify, &CHVChatViewNotify::itemNotify, this, &CHVChatView::OnItemNotifyIn);
@@ -214,52 +219,150 @@ void CHVChatView::addItem(CHVChatViewItem* item, bool atTop)
         return;
     item->setChatView(this);
 
-    CHVChatViewItem* first = m_pScene->getCount() > 0 ? asMessageItem(m_pScene->getItem(0)) : nullptr;
+    CHVChatViewItem* first = atTop ? getItem(0) : nullptr;
     const bool afterMore = atTop && first && first->isMore();
+    const int index = m_pScene->addItem(item, atTop, afterMore);
+    markRowsChanged(index);
     if (m_bLayoutDeferred) {
-        m_pScene->addItem(item, atTop, afterMore);
         m_bLayoutDirty = true;
         return;
     }
-
-    const bool topsKnown = m_itemTops.size() == m_pScene->getCount();
-    const QSize size = item->calcSize(QSize(m_nViewWidth, m_nContentHeight));
-    if (!atTop) {
-        item->setPosition(0, m_nContentHeight, size.width(), size.height(), m_nViewWidth);
-        if (topsKnown)
-            m_itemTops.append(m_nContentHeight);
-    } else {
-        const int start = afterMore ? 1 : 0;
-        const int top = afterMore ? int(first->rect().bottom()) : 0;
-        item->setPosition(0, top, size.width(), size.height(), m_nViewWidth);
-        const QList<QGraphicsItem*> items = m_pScene->getItems();
-        for (int i = start; i < items.size(); ++i) {
-            CHVChatViewItem* moved = asMessageItem(items.at(i));
-            if (!moved)
-                continue;
-            const QRectF r = moved->rect();
-            moved->setPosition(0, int(r.top() + size.height()), int(r.width()), int(r.height()), m_nViewWidth);
-        }
-        if (topsKnown) {
-            for (int i = start; i < m_itemTops.size(); ++i)
-                m_itemTops[i] += size.height();
-            m_itemTops.insert(start, top);
-        }
-    }
-    m_pScene->addItem(item, atTop, afterMore);
-    m_nContentHeight += size.height();
+    // Every row below moves, shown or not.
+    ensureTops();
+    layOutRow(index, m_itemTops.at(index));
+    ensureTops();
     updateSceneRect();
     scrollToBottom();
     syncShownItems();
 }
 
+void CHVChatView::addPendingItems(const QVector<PendingItem>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    const int first = m_pScene->getCount();
+    const quint32 added = ++m_changeCount;
+    m_pScene->reserve(first + rows.size());
+    for (const PendingItem& row : rows) {
+        const int height = qMax(0, row.estimatedHeight);
+        m_pScene->addPending(row.key, height, added);
+        m_nContentHeight += height;
+    }
+    markRowsChanged(first);
+    if (m_bLayoutDeferred) {
+        m_bLayoutDirty = true;
+        return;
+    }
+    updateSceneRect();
+    scrollToBottom();
+    syncShownItems();
+}
+
+void CHVChatView::applyToAllItems(const std::function<void(CHVChatViewItem*)>& change)
+{
+    if (m_pScene->getPendingCount() == 0)
+        m_changesForPending.clear();
+    else
+        m_changesForPending.append(qMakePair(++m_changeCount, change));
+    const QList<QGraphicsItem*> built = m_pScene->getBuiltItems();
+    for (QGraphicsItem* graphicsItem : built) {
+        if (CHVChatViewItem* item = asMessageItem(graphicsItem))
+            change(item);
+    }
+}
+
+CHVChatViewItem* CHVChatView::createItem(const QString& /*key*/)
+{
+    return nullptr;
+}
+
+QGraphicsItem* CHVChatView::buildRow(const QString& key, quint32 added)
+{
+    CHVChatViewItem* item = createItem(key);
+    if (!item)
+        return nullptr;
+    item->setChatView(this);
+    for (const auto& change : qAsConst(m_changesForPending)) {
+        if (change.first > added)
+            change.second(item);
+    }
+    return item;
+}
+
+bool CHVChatView::layOutRow(int index, int top)
+{
+    if (m_pScene->row(index).laidOut)
+        return false;
+    CHVChatViewItem* item = asMessageItem(m_pScene->getItem(index));
+    CHVChatViewScene::Row& row = m_pScene->row(index);
+    row.laidOut = true;
+    int height = 0;
+    // Hidden items take no room.
+    if (item && item->isVisible()) {
+        const QSize size = item->calcSize(QSize(m_nViewWidth, m_nContentHeight));
+        item->setPosition(0, top, size.width(), size.height(), m_nViewWidth);
+        height = size.height();
+    }
+    if (height == row.height && item)
+        return false;
+    m_nContentHeight += height - row.height;
+    row.height = height;
+    markRowsChanged(index + 1);
+    return true;
+}
+
+bool CHVChatView::dropEmptyRows()
+{
+    const int first = m_pScene->dropEmptyRows();
+    if (first < 0)
+        return false;
+    markRowsChanged(first);
+    int height = 0;
+    for (int i = 0; i < m_pScene->getCount(); ++i)
+        height += m_pScene->row(i).height;
+    m_nContentHeight = height;
+    return true;
+}
+
+void CHVChatView::ensureTops(qreal through)
+{
+    const int count = m_pScene->getCount();
+    if (m_itemTops.size() != count) {
+        m_topsFrom = qMin(m_topsFrom, qMin(int(m_itemTops.size()), count));
+        m_itemTops.resize(count);
+    }
+    if (m_topsFrom >= count)
+        return;
+    int y = 0;
+    if (m_topsFrom > 0)
+        y = m_itemTops.at(m_topsFrom - 1) + m_pScene->row(m_topsFrom - 1).height;
+    int i = m_topsFrom;
+    while (i < count) {
+        m_itemTops[i] = y;
+        const CHVChatViewScene::Row& row = m_pScene->row(i);
+        CHVChatViewItem* item = row.laidOut ? asMessageItem(row.item) : nullptr;
+        if (item && item->isVisible()) {
+            const QRectF r = item->rect();
+            if (int(r.top()) != y)
+                item->setPosition(0, y, int(r.width()), int(r.height()), m_nViewWidth);
+        }
+        ++i;
+        // The first row starting below through ends what is needed.
+        if (y > through)
+            break;
+        y += row.height;
+    }
+    m_topsFrom = i;
+}
+
 void CHVChatView::removeItem(CHVChatViewItem* item)
 {
-    if (!item || !m_pScene->getItems().contains(item))
+    if (!item || m_pScene->indexOf(item) < 0)
         return;
     if (m_pContextItem == item)
         m_pContextItem = nullptr;
     m_pScene->removeItem(item);
+    markRowsChanged(0);
     updateItems();
 }
 
@@ -267,7 +370,9 @@ void CHVChatView::removeAllItems()
 {
     m_pContextItem = nullptr;
     m_pScene->removeAllItems();
+    m_changesForPending.clear();
     m_itemTops.clear();
+    m_topsFrom = 0;
     m_nContentHeight = 0;
     updateSceneRect();
 }
@@ -277,20 +382,31 @@ void CHVChatView::updateItems()
     if (m_nViewWidth == 0)
         return;
     m_bLayoutDirty = false;
+    m_pScene->dropEmptyRows();
     const QSize viewSize(m_nViewWidth, m_nContentHeight);
+    const int count = m_pScene->getCount();
+    m_itemTops.resize(count);
     int y = 0;
-    const QList<QGraphicsItem*> items = m_pScene->getItems();
-    m_itemTops.resize(items.size());
-    for (int i = 0; i < items.size(); ++i) {
-        // Hidden items take no room: they start where the next one does.
+    for (int i = 0; i < count; ++i) {
         m_itemTops[i] = y;
-        CHVChatViewItem* item = asMessageItem(items.at(i));
+        CHVChatViewScene::Row& row = m_pScene->row(i);
+        // A row not built yet keeps its estimate until it comes into reach.
+        if (row.pending) {
+            y += row.height;
+            continue;
+        }
+        row.laidOut = true;
+        row.height = 0;
+        // Hidden items take no room: they start where the next one does.
+        CHVChatViewItem* item = asMessageItem(row.item);
         if (!item || !item->isVisible())
             continue;
         const QSize size = item->calcSize(viewSize);
         item->setPosition(0, y, size.width(), size.height(), m_nViewWidth);
-        y += size.height();
+        row.height = size.height();
+        y += row.height;
     }
+    m_topsFrom = count;
     m_nContentHeight = y;
     updateSceneRect();
     syncShownItems();
@@ -349,37 +465,95 @@ void CHVChatView::updateSceneRect()
         m_pScene->setSceneRect(0, 0, content.width(), qMax(content.height() * 2, qreal(kInitialSceneSide)));
 }
 
-QPair<int, int> CHVChatView::itemRange(qreal top, qreal bottom) const
+QPair<int, int> CHVChatView::itemRange(qreal top, qreal bottom)
 {
+    ensureTops(bottom);
     // The last item starting at or above top holds it; hidden items share
-    // their top with the next one and are passed over.
-    const auto first = std::upper_bound(m_itemTops.cbegin(), m_itemTops.cend(), top);
-    const auto last = std::lower_bound(m_itemTops.cbegin(), m_itemTops.cend(), bottom);
-    const int from = qMax(0, int(first - m_itemTops.cbegin()) - 1);
-    return qMakePair(from, qMax(from, int(last - m_itemTops.cbegin())));
+    // their top with the next one and are passed over. Tops past the known
+    // ones start below bottom.
+    const auto begin = m_itemTops.cbegin();
+    const auto end = begin + m_topsFrom;
+    const auto first = std::upper_bound(begin, end, top);
+    const auto last = std::lower_bound(begin, end, bottom);
+    const int from = qMax(0, int(first - begin) - 1);
+    return qMakePair(from, qMax(from, int(last - begin)));
 }
 
-QVector<QGraphicsItem*> CHVChatView::itemsBetween(qreal top, qreal bottom) const
+QPair<int, int> CHVChatView::layOutBetween(qreal top, qreal bottom, bool keepScreen)
+{
+    QScrollBar* bar = verticalScrollBar();
+    QPair<int, int> range(0, 0);
+    for (int pass = 0;; ++pass) {
+        range = itemRange(top, bottom);
+        if (pass == kMaxLayoutPasses)
+            break;
+        // The row at the top of the screen stays where it is while the rows
+        // above it get their real heights.
+        const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+        const int anchor = itemRange(visible.top(), visible.top()).first;
+        const int anchorTop = anchor < m_topsFrom ? m_itemTops.at(anchor) : 0;
+        const bool atBottom = bar->value() >= bar->maximum();
+        const int contentHeight = m_nContentHeight;
+        bool changed = false;
+        int y = range.first < m_topsFrom ? m_itemTops.at(range.first) : 0;
+        for (int i = range.first; i < range.second; ++i) {
+            changed = layOutRow(i, y) || changed;
+            y += m_pScene->row(i).height;
+        }
+        if (!changed)
+            break;
+        if (m_nContentHeight != contentHeight)
+            updateSceneRect();
+        if (!keepScreen)
+            continue;
+        ensureTops(visible.top());
+        const int shift = anchor < m_topsFrom ? m_itemTops.at(anchor) - anchorTop : 0;
+        if (atBottom)
+            scrollToBottom();
+        else if (shift != 0)
+            bar->setValue(bar->value() + shift);
+        const QRectF moved = mapToScene(viewport()->rect()).boundingRect();
+        const qreal margin = top - visible.top();
+        top = moved.top() + margin;
+        bottom = moved.bottom() + (bottom - visible.bottom());
+    }
+    return range;
+}
+
+QVector<QGraphicsItem*> CHVChatView::itemsBetween(qreal top, qreal bottom)
 {
     QVector<QGraphicsItem*> result;
-    if (m_itemTops.size() != m_pScene->getCount())
+    if (!layoutReady())
         return result;
-    const QPair<int, int> range = itemRange(top, bottom);
+    if (dropEmptyRows())
+        updateSceneRect();
+    const QPair<int, int> range = layOutBetween(top, bottom, false);
     result.reserve(range.second - range.first + 2);
-    for (int i = range.first; i < range.second; ++i)
-        result.append(m_pScene->getItem(i));
+    for (int i = range.first; i < range.second; ++i) {
+        if (QGraphicsItem* item = m_pScene->getBuiltItem(i))
+            result.append(item);
+    }
     return result;
 }
 
 void CHVChatView::syncShownItems()
 {
     // Until the items have places (first resize) nothing is shown.
-    if (m_nViewWidth == 0 || m_itemTops.size() != m_pScene->getCount())
+    if (!layoutReady() || m_bSyncing)
         return;
+    const QScopedValueRollback<bool> syncing(m_bSyncing, true);
+    if (dropEmptyRows())
+        updateSceneRect();
     const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
     // A page above and below, so that small scrolls do not change the scene.
     const qreal margin = viewport()->height();
-    QVector<QGraphicsItem*> wanted = itemsBetween(visible.top() - margin, visible.bottom() + margin);
+    const QPair<int, int> range = layOutBetween(visible.top() - margin, visible.bottom() + margin, true);
+    QVector<QGraphicsItem*> wanted;
+    wanted.reserve(range.second - range.first + 2);
+    for (int i = range.first; i < range.second; ++i) {
+        if (QGraphicsItem* item = m_pScene->getBuiltItem(i))
+            wanted.append(item);
+    }
     // The item with the keyboard or the mouse keeps it while it is away.
     if (QGraphicsItem* focus = m_pScene->focusItem())
         wanted.append(focus->topLevelItem());
@@ -428,7 +602,7 @@ void CHVChatView::doCopy()
 {
     // In display order, shown or scrolled away.
     QList<CHVChatViewItem*> items;
-    const QList<QGraphicsItem*> all = m_pScene->getItems();
+    const QList<QGraphicsItem*> all = m_pScene->getBuiltItems();
     for (QGraphicsItem* graphicsItem : all) {
         if (!graphicsItem->isSelected())
             continue;

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+#include <limits>
+
 #include "CHVChatViewConfiguration.h"
 #include "CHVChatViewNotify.h"
 
@@ -37,6 +40,19 @@ public:
 
     // Takes ownership. atTop adds an older message (under the more-messages item).
     void addItem(CHVChatViewItem* item, bool atTop = false);
+    // Rows at the bottom whose items are built by createItem(key) only when
+    // they come near the viewport or are asked for (getItem). Until its item
+    // is laid out a row takes its estimated height; the view keeps the rows
+    // on screen in place as the estimates are corrected.
+    struct PendingItem
+    {
+        QString key;
+        int estimatedHeight = 0;
+    };
+    void addPendingItems(const QVector<PendingItem>& rows);
+    // A change to every message item: made now to the items built, and to
+    // the rows pending now once their items are built.
+    void applyToAllItems(const std::function<void(CHVChatViewItem*)>& change);
     void removeItem(CHVChatViewItem* item);
     void removeAllItems();
     void updateItems();
@@ -185,6 +201,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+    // Builds the item of a pending row; null drops the row.
+    virtual CHVChatViewItem* createItem(const QString& key);
+
     // The message menu for an item, or null when its type has none.
     QMenu* createContextMenu(CHVChatViewItem* item);
     CHVChatViewItem* contextItem() const;
@@ -303,13 +322,37 @@ private:
     void notifyContextItem(int type);
     QGraphicsItem* sceneItemAt(const QPointF& scenePos);
     // Indices [first, last) of the items overlapping the rows [top, bottom).
-    QPair<int, int> itemRange(qreal top, qreal bottom) const;
-    QVector<QGraphicsItem*> itemsBetween(qreal top, qreal bottom) const;
-    // Puts the items near the viewport into the scene and takes the others out.
+    QPair<int, int> itemRange(qreal top, qreal bottom);
+    // Lays out the items of [top, bottom) first: their rows may be pending.
+    QVector<QGraphicsItem*> itemsBetween(qreal top, qreal bottom);
+    // Lays out the rows of [top, bottom) until no estimate there is left;
+    // keepScreen follows the screen (the range moves with it) and keeps
+    // its top row in place. Returns the rows of the range.
+    QPair<int, int> layOutBetween(qreal top, qreal bottom, bool keepScreen);
+    // Builds, measures and lays out the rows near the viewport, keeps the
+    // row at the top of the screen in place while heights above it are
+    // corrected, puts those items into the scene and takes the others out.
     void syncShownItems();
+    QGraphicsItem* buildRow(const QString& key, quint32 added);
+    // Builds, measures and places at top a row not laid out yet; true when
+    // its height changed (the rows below are then stale).
+    bool layOutRow(int index, int top);
+    // Brings the row tops up to date through the first row starting below
+    // through, and moves the laid-out items whose top changed.
+    void ensureTops(qreal through = std::numeric_limits<qreal>::max());
+    // Drops the rows whose build gave no item; true when there were some.
+    bool dropEmptyRows();
+    void markRowsChanged(int from) { m_topsFrom = qMin(m_topsFrom, from); }
+    bool layoutReady() const { return m_nViewWidth > 0 && !m_bLayoutDirty; }
 
     CHVChatViewScene* m_pScene = nullptr;
-    // The top of each item in display order, as laid out; empty or stale
-    // (size differs from the count) until the next layout.
+    // The top of each row in display order; those from m_topsFrom on are
+    // stale. m_nContentHeight is the sum of all row heights at all times.
     QVector<int> m_itemTops;
+    int m_topsFrom = 0;
+    // Counts additions and changes to all items, so that a pending row gets
+    // the changes made after it was added when its item is built.
+    quint32 m_changeCount = 0;
+    QVector<QPair<quint32, std::function<void(CHVChatViewItem*)>>> m_changesForPending;
+    bool m_bSyncing = false;
 };

@@ -3,6 +3,8 @@
 #include <QGraphicsItem>
 #include <QSet>
 
+#include <algorithm>
+
 CHVChatViewScene::CHVChatViewScene(QObject* parent)
     : QGraphicsScene(parent)
 {
@@ -11,44 +13,136 @@ CHVChatViewScene::CHVChatViewScene(QObject* parent)
 CHVChatViewScene::~CHVChatViewScene()
 {
     // The graphics scene deletes what it holds; the rest is ours.
-    for (QGraphicsItem* item : qAsConst(m_items)) {
-        if (item->scene() != this)
-            delete item;
+    for (const Row& row : m_rows) {
+        if (row.item && row.item->scene() != this)
+            delete row.item;
     }
 }
 
-void CHVChatViewScene::addItem(QGraphicsItem* item, bool atTop, bool afterMore)
+int CHVChatViewScene::addItem(QGraphicsItem* item, bool atTop, bool afterMore)
 {
     m_unmapped.append(item);
-    if (!atTop)
-        m_items.append(item);
-    else if (afterMore && !m_items.isEmpty())
-        m_items.insert(1, item);
-    else
-        m_items.prepend(item);
+    Row row;
+    row.item = item;
+    size_t at = m_rows.size();
+    if (atTop)
+        at = afterMore && !m_rows.empty() ? 1 : 0;
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(at), std::move(row));
+    return int(at);
+}
+
+void CHVChatViewScene::addPending(const QString& key, int estimatedHeight, quint32 added)
+{
+    Row row;
+    row.key = key;
+    row.height = estimatedHeight;
+    row.added = added;
+    row.pending = true;
+    m_rows.push_back(std::move(row));
+    ++m_pendingCount;
 }
 
 void CHVChatViewScene::removeItem(QGraphicsItem* item)
 {
+    const int index = indexOf(item);
+    if (index < 0)
+        return;
     hide(item);
     m_shown.removeOne(item);
     m_selectMap.remove(item);
     m_unmapped.removeOne(item);
-    m_items.removeOne(item);
+    m_rows.erase(m_rows.begin() + index);
     delete item;
 }
 
 void CHVChatViewScene::removeAllItems()
 {
-    for (QGraphicsItem* item : qAsConst(m_items)) {
-        if (item->scene() != this)
-            delete item;
+    for (const Row& row : m_rows) {
+        if (row.item && row.item->scene() != this)
+            delete row.item;
     }
     clear();
-    m_items.clear();
+    m_rows.clear();
+    m_pendingCount = 0;
+    m_hasEmptyRows = false;
     m_shown.clear();
     m_selectMap.clear();
     m_unmapped.clear();
+}
+
+int CHVChatViewScene::dropEmptyRows()
+{
+    if (!m_hasEmptyRows)
+        return -1;
+    m_hasEmptyRows = false;
+    const auto empty = [](const Row& row) { return !row.item && !row.pending; };
+    const auto first = std::find_if(m_rows.begin(), m_rows.end(), empty);
+    const int index = first == m_rows.end() ? -1 : int(first - m_rows.begin());
+    m_rows.erase(std::remove_if(first, m_rows.end(), empty), m_rows.end());
+    return index;
+}
+
+QGraphicsItem* CHVChatViewScene::build(Row& row) const
+{
+    row.pending = false;
+    --m_pendingCount;
+    row.item = m_builder ? m_builder(row) : nullptr;
+    if (row.item)
+        m_unmapped.append(row.item);
+    else
+        m_hasEmptyRows = true;
+    return row.item;
+}
+
+QList<QGraphicsItem*> CHVChatViewScene::getItems() const
+{
+    QList<QGraphicsItem*> items;
+    items.reserve(int(m_rows.size()));
+    for (Row& row : m_rows) {
+        QGraphicsItem* item = row.pending ? build(row) : row.item;
+        if (item)
+            items.append(item);
+    }
+    return items;
+}
+
+QList<QGraphicsItem*> CHVChatViewScene::getBuiltItems() const
+{
+    QList<QGraphicsItem*> items;
+    for (const Row& row : m_rows) {
+        if (row.item)
+            items.append(row.item);
+    }
+    return items;
+}
+
+QGraphicsItem* CHVChatViewScene::getItem(int index) const
+{
+    if (index < 0 || index >= getCount())
+        return nullptr;
+    Row& row = m_rows[size_t(index)];
+    return row.pending ? build(row) : row.item;
+}
+
+QGraphicsItem* CHVChatViewScene::getBuiltItem(int index) const
+{
+    return index < 0 || index >= getCount() ? nullptr : m_rows[size_t(index)].item;
+}
+
+int CHVChatViewScene::indexOf(const QGraphicsItem* item) const
+{
+    if (!item)
+        return -1;
+    const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(), [item](const Row& row) { return row.item == item; });
+    return it == m_rows.cend() ? -1 : int(it - m_rows.cbegin());
+}
+
+int CHVChatViewScene::indexOfKey(const QString& key) const
+{
+    if (key.isEmpty())
+        return -1;
+    const auto it = std::find_if(m_rows.cbegin(), m_rows.cend(), [&key](const Row& row) { return row.key == key; });
+    return it == m_rows.cend() ? -1 : int(it - m_rows.cbegin());
 }
 
 QHash<QGraphicsItem*, bool>& CHVChatViewScene::ItemSelectMap()
@@ -96,8 +190,8 @@ void CHVChatViewScene::hide(QGraphicsItem* item)
 void CHVChatViewScene::clearAllSelection()
 {
     clearSelection();
-    for (QGraphicsItem* item : qAsConst(m_items)) {
-        if (item->isSelected())
-            item->setSelected(false);
+    for (const Row& row : m_rows) {
+        if (row.item && row.item->isSelected())
+            row.item->setSelected(false);
     }
 }
