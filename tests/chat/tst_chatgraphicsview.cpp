@@ -1,6 +1,7 @@
 // The chat graphics view: loading never shows a message twice, the type and
 // day filters, transfer events driving file state and send status, voice
 // playback states and selection.
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -72,6 +73,7 @@ private slots:
     void addingAgainChangesNothing();
     void pagesOfTheStore();
     void sessionObjectLoadsWhole();
+    void longConversationBuildsBubblesInView();
     void transferEvents_data();
     void transferEvents();
     void transferQueueReachesTheView();
@@ -212,6 +214,60 @@ void TestChatGraphicsView::sessionObjectLoadsWhole()
     view.loadPage(55, 17);
     QCOMPARE(view.getCount(), 60);
     QVERIFY(view.findMessage(QStringLiteral("o59")));
+}
+
+void TestChatGraphicsView::longConversationBuildsBubblesInView()
+{
+    // Far more messages than the screen holds: bubbles are built as their
+    // rows come into view, and whatever names a message still reaches it.
+    HVSession outside;
+    outside.setID(QStringLiteral("jzt_1_long"));
+    for (int i = 0; i < 400; ++i)
+        outside.addMessage(makeMessage(outside.getID(), QStringLiteral("L%1").arg(i, 3, 10, QLatin1Char('0')), 2, kDay + i));
+    HVMessage hidden = makeMessage(outside.getID(), QStringLiteral("hidden"), 12, kDay + 200);
+    hidden.setIsShow(false);
+    outside.addMessage(hidden);
+
+    CTKSGraphicsView view;
+    view.configure(new CHVChatViewConfiguration(CHVChatViewMode_Normal, 0, new MyChatViewModelAccess(&outside), 1));
+    view.setSession(&outside);
+    view.resize(400, 300);
+    view.loadPage(0, 17);
+    CHVChatViewScene* scene = view.getScene();
+    QCOMPARE(view.getCount(), 400);
+    QVERIFY(view.hasMessageItem(QStringLiteral("L000")));
+    QVERIFY(!view.hasMessageItem(QStringLiteral("hidden")));
+    QVERIFY(scene->getBuiltItems().isEmpty());
+
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar* bar = view.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    const QList<QGraphicsItem*> built = scene->getBuiltItems();
+    QVERIFY2(built.size() < 60, qPrintable(QString::number(built.size())));
+    auto* newest = static_cast<CHVChatViewItem*>(built.last());
+    QCOMPARE(newest->getMsgID(), QStringLiteral("L399"));
+    QCOMPARE(view.scene()->itemAt(newest->rect().center(), QTransform()), newest);
+
+    // Multi-select mode reaches bubbles built after it began.
+    view.setAllCanSelected(true, true);
+    auto* oldest = dynamic_cast<CHVChatViewItemTalk*>(view.messageItem(QStringLiteral("L000")));
+    QVERIFY(oldest);
+    QCOMPARE(oldest->getMsgID(), QStringLiteral("L000"));
+    QVERIFY(oldest->getCanSelected());
+    oldest->toggleChecked();
+    QCOMPARE(view.getSelectedMsgIds(), QStringList { "L000" });
+
+    // Messages gone from the session before their bubbles were built leave
+    // the view instead of a gap.
+    const int bubbles = scene->getBuiltItems().size();
+    outside.clearMessages();
+    QVERIFY(!view.messageItem(QStringLiteral("L100")));
+    QVERIFY(!view.hasMessageItem(QStringLiteral("L100")));
+    scene->getItems();
+    view.updateItems();
+    QCOMPARE(view.getCount(), bubbles);
+    QVERIFY(view.hasMessageItem(QStringLiteral("L000")));
 }
 
 void TestChatGraphicsView::transferEvents_data()

@@ -69,6 +69,47 @@ private:
     int* m_deleted;
 };
 
+// Builds the items of pending rows, keyed by message id: heights come from
+// m_heights (50 when not given), keys in m_gone build nothing (a message
+// gone since its row was added).
+class PendingChatView : public RecordingChatView
+{
+public:
+    using RecordingChatView::RecordingChatView;
+
+    QHash<QString, int> m_heights;
+    QSet<QString> m_gone;
+    QStringList m_built;
+    int* m_deleted = nullptr;
+
+protected:
+    CHVChatViewItem* createItem(const QString& key) override
+    {
+        m_built << key;
+        if (m_gone.contains(key))
+            return nullptr;
+        if (m_deleted)
+            return new CountedItem(key, m_deleted);
+        return new TestChatItem(key, m_heights.value(key, 50), ITEMTYPE_TEXT, key);
+    }
+};
+
+QVector<CHVChatView::PendingItem> pendingRows(const QStringList& keys, int estimate)
+{
+    QVector<CHVChatView::PendingItem> rows;
+    for (const QString& key : keys)
+        rows.append({ key, estimate });
+    return rows;
+}
+
+QStringList numbered(int from, int to)
+{
+    QStringList keys;
+    for (int i = from; i < to; ++i)
+        keys << QString::number(i);
+    return keys;
+}
+
 QStringList ids(CHVChatView& view)
 {
     QStringList result;
@@ -99,6 +140,8 @@ private slots:
     void longConversationShowsRowsNearTheViewport();
     void selectionAndCopyReachRowsScrolledAway();
     void itemsAwayFromTheSceneAreOwned();
+    void pendingRowsAreBuiltAsTheyComeIntoView();
+    void pendingRowsTakeChangesAndMayVanish();
     void selectMapAndMore();
     void dragSelection();
     void pressAndFocusOutUnselect();
@@ -455,6 +498,112 @@ void TestChatView::itemsAwayFromTheSceneAreOwned()
     fill();
     m_view.reset();
     QCOMPARE(deleted, 300);
+}
+
+void TestChatView::pendingRowsAreBuiltAsTheyComeIntoView()
+{
+    // 300 rows estimated at 40 pixels whose bubbles are 20 to 110 high.
+    PendingChatView view;
+    view.resize(400, 300);
+    const auto real = [](int row) { return 20 + (row % 4) * 30; };
+    for (int i = 0; i < 300; ++i)
+        view.m_heights.insert(QString::number(i), real(i));
+    view.addPendingItems(pendingRows(numbered(0, 300), 40));
+    QCOMPARE(view.getCount(), 300);
+    QCOMPARE(view.m_nContentHeight, 300 * 40);
+    QVERIFY(view.m_built.isEmpty());
+
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.layoutDeferred());
+    QScrollBar* bar = view.verticalScrollBar();
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    CHVChatViewScene* scene = view.getScene();
+
+    // Only the rows around the screen have bubbles; the newest is on screen
+    // at the very bottom, and the scroll range counts real heights where
+    // they are known and estimates elsewhere.
+    QVERIFY2(view.m_built.size() < 40, qPrintable(view.m_built.join(',')));
+    QVERIFY(!view.m_built.contains(QStringLiteral("150")));
+    auto* newest = static_cast<CHVChatViewItem*>(scene->getBuiltItem(299));
+    QVERIFY(newest);
+    int expected = 0;
+    for (int i = 0; i < 300; ++i)
+        expected += scene->getBuiltItem(i) ? real(i) : 40;
+    QCOMPARE(view.m_nContentHeight, expected);
+    QCOMPARE(view.sceneRect().height(), qreal(expected));
+    QCOMPARE(newest->rect().bottom(), qreal(expected));
+    QCOMPARE(view.scene()->itemAt(newest->rect().center(), QTransform()), newest);
+
+    // A jump to rows never built: the row that the estimates put at the top
+    // of the screen stays there while the rows above get their real heights.
+    bar->setValue(100 * 40);
+    auto* atTop = static_cast<CHVChatViewItem*>(scene->getBuiltItem(100));
+    QVERIFY(atTop && scene->getBuiltItem(99));
+    QVERIFY(!scene->getBuiltItem(50));
+    QCOMPARE(view.mapToScene(0, 0).y(), atTop->rect().top());
+    QCOMPARE(view.scene()->itemAt(atTop->rect().center(), QTransform()), atTop);
+
+    // Paged from the top to the bottom, every row is built once and placed
+    // under the one before, those built first included.
+    bar->setValue(0);
+    while (bar->value() < bar->maximum())
+        bar->setValue(bar->value() + bar->pageStep());
+    QCOMPARE(view.m_built.size(), 300);
+    int y = 0;
+    for (int i = 0; i < 300; ++i) {
+        QCOMPARE(view.getItem(i)->rect().top(), qreal(y));
+        y += real(i);
+    }
+    QCOMPARE(view.m_nContentHeight, y);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(view.scene()->itemAt(newest->rect().center(), QTransform()), newest);
+}
+
+void TestChatView::pendingRowsTakeChangesAndMayVanish()
+{
+    int deleted = 0;
+    int built = 0;
+    {
+        PendingChatView view;
+        view.resize(400, 300);
+        view.m_deleted = &deleted;
+        view.addPendingItems(pendingRows(numbered(0, 50), 40));
+        CHVChatViewItem* early = view.getItem(0);
+        QCOMPARE(view.m_built, QStringList { "0" });
+        QCOMPARE(early->getChatView(), &view);
+
+        // A change to all items reaches the rows pending then when they are
+        // built, and not rows added after it.
+        view.applyToAllItems([](CHVChatViewItem* item) { item->setHasUnread(true); });
+        view.addPendingItems(pendingRows(numbered(50, 60), 40));
+        QVERIFY(early->getHasUnread());
+        QVERIFY(view.getItem(49)->getHasUnread());
+        QVERIFY(!view.getItem(55)->getHasUnread());
+        QCOMPARE(view.getScene()->getBuiltItems().size(), 3);
+
+        // The view deletes every item built, shown or not.
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(!view.layoutDeferred());
+        built = view.m_built.size();
+        QVERIFY(built > 3);
+    }
+    QCOMPARE(deleted, built);
+
+    // Rows whose message went away before they were built leave no gap.
+    PendingChatView view;
+    view.resize(400, 300);
+    view.m_gone = { QStringLiteral("gone1"), QStringLiteral("gone2") };
+    view.addPendingItems(pendingRows({ "a", "gone1", "b", "gone2" }, 40));
+    QCOMPARE(view.getCount(), 4);
+    QVERIFY(!view.getItem(3));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_VERIFY(!view.layoutDeferred());
+    QCOMPARE(ids(view), (QStringList { "a", "b" }));
+    QCOMPARE(view.getItem(1)->rect().top(), 50.0);
+    QCOMPARE(view.m_nContentHeight, 100);
 }
 
 void TestChatView::selectMapAndMore()

@@ -324,7 +324,7 @@ bool CHVChatView::dropEmptyRows()
     return true;
 }
 
-void CHVChatView::ensureTops(qreal through)
+void CHVChatView::ensureTops(qreal through, int lastRow)
 {
     const int count = m_pScene->getCount();
     if (m_itemTops.size() != count) {
@@ -348,7 +348,7 @@ void CHVChatView::ensureTops(qreal through)
         }
         ++i;
         // The first row starting below through ends what is needed.
-        if (y > through)
+        if (y > through && i > lastRow)
             break;
         y += row.height;
     }
@@ -409,6 +409,10 @@ void CHVChatView::updateItems()
     m_topsFrom = count;
     m_nContentHeight = y;
     updateSceneRect();
+    // Until the layout settles, a view that keeps to the newest shows the
+    // newest already: the oldest rows are not built only to scroll away.
+    if (m_bLayoutDeferred && m_bScrollMaxAfterResize)
+        scrollToBottom();
     syncShownItems();
 }
 
@@ -506,7 +510,7 @@ QPair<int, int> CHVChatView::layOutBetween(qreal top, qreal bottom, bool keepScr
             updateSceneRect();
         if (!keepScreen)
             continue;
-        ensureTops(visible.top());
+        ensureTops(visible.top(), anchor);
         const int shift = anchor < m_topsFrom ? m_itemTops.at(anchor) - anchorTop : 0;
         if (atBottom)
             scrollToBottom();

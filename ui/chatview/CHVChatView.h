@@ -334,12 +334,12 @@ private:
     // corrected, puts those items into the scene and takes the others out.
     void syncShownItems();
     QGraphicsItem* buildRow(const QString& key, quint32 added);
-    // Builds, measures and places at top a row not laid out yet; true when
-    // its height changed (the rows below are then stale).
+    // Builds and measures a row not laid out yet and places it at top; true
+    // when its height changed (the tops below are then stale).
     bool layOutRow(int index, int top);
-    // Brings the row tops up to date through the first row starting below
-    // through, and moves the laid-out items whose top changed.
-    void ensureTops(qreal through = std::numeric_limits<qreal>::max());
+    // Brings the row tops up to date through lastRow and the first row
+    // starting below through, and moves the laid-out items whose top changed.
+    void ensureTops(qreal through = std::numeric_limits<qreal>::max(), int lastRow = -1);
     // Drops the rows whose build gave no item; true when there were some.
     bool dropEmptyRows();
     void markRowsChanged(int from) { m_topsFrom = qMin(m_topsFrom, from); }

@@ -1,7 +1,7 @@
 #include "CHVChatViewScene.h"
 
 #include <QGraphicsItem>
-#include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -158,13 +158,19 @@ QHash<QGraphicsItem*, bool>& CHVChatViewScene::ItemSelectMap()
 
 void CHVChatViewScene::showOnly(const QVector<QGraphicsItem*>& items)
 {
-    const QSet<QGraphicsItem*> wanted(items.cbegin(), items.cend());
+    // A few dozen items on every scroll: sorted pointers, no hash to build.
+    QVarLengthArray<QGraphicsItem*, 64> wanted(items.cbegin(), items.cend());
+    std::sort(wanted.begin(), wanted.end());
     for (QGraphicsItem* item : qAsConst(m_shown)) {
-        if (!wanted.contains(item))
+        if (!std::binary_search(wanted.cbegin(), wanted.cend(), item))
             hide(item);
     }
     m_shown.clear();
+    QGraphicsItem* previous = nullptr;
     for (QGraphicsItem* item : wanted) {
+        if (item == previous)
+            continue;
+        previous = item;
         if (item->scene() != this)
             QGraphicsScene::addItem(item);
         m_shown.append(item);
