@@ -582,6 +582,11 @@ void TestChatView::pendingRowsTakeChangesAndMayVanish()
         QVERIFY(!view.getItem(55)->getHasUnread());
         QCOMPARE(view.getScene()->getBuiltItems().size(), 3);
 
+        // A row built while the select map is held keeps what it is given.
+        view.getScene()->ItemSelectMap()[view.getItem(20)] = true;
+        QCOMPARE(view.getScene()->ItemSelectMap().value(view.getItem(20)), true);
+        QCOMPARE(view.getScene()->ItemSelectMap().value(early, true), false);
+
         // The view deletes every item built, shown or not.
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

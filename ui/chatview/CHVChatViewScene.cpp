@@ -149,8 +149,11 @@ QHash<QGraphicsItem*, bool>& CHVChatViewScene::ItemSelectMap()
 {
     if (!m_unmapped.isEmpty()) {
         m_selectMap.reserve(m_selectMap.size() + m_unmapped.size());
-        for (QGraphicsItem* item : qAsConst(m_unmapped))
-            m_selectMap.insert(item, false);
+        // An item built while the map was held may have its entry already.
+        for (QGraphicsItem* item : qAsConst(m_unmapped)) {
+            if (!m_selectMap.contains(item))
+                m_selectMap.insert(item, false);
+        }
         m_unmapped.clear();
     }
     return m_selectMap;
