@@ -55,11 +55,18 @@ int HVUtils::getRandomInterger(int min, int max)
 
 quint64 HVUtils::getCurrentTimestamp()
 {
-    return getTimestamp(QDateTime::currentDateTimeUtc());
+    // Every message made stamps itself: no text round trip for the clock.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    return now >= 0 ? quint64(now) : getTimestamp(QDateTime::currentDateTimeUtc());
 }
 
 quint64 HVUtils::getTimestamp(QDateTime dateTime)
 {
+    // The digits of the seconds followed by three of the milliseconds, read
+    // as one number: from the epoch on that is the count of milliseconds.
+    const qint64 secs = dateTime.toSecsSinceEpoch();
+    if (dateTime.isValid() && secs >= 0)
+        return quint64(secs) * 1000 + quint64(dateTime.time().msec());
     const QString text
         = QStringLiteral("%1%2").arg(dateTime.toSecsSinceEpoch()).arg(dateTime.time().msec(), 3, 10, QLatin1Char('0'));
     return text.toULongLong();

@@ -90,7 +90,20 @@ HVClient::~HVClient() = default;
 
 void HVClient::sendStreamManagement()
 {
+    m_sentAtAckRequest = keptStanzasSent();
     reqStreamManagement();
+}
+
+void HVClient::askForAckWhenDue()
+{
+    if (keptStanzasSent() - m_sentAtAckRequest >= kAckRequestEvery)
+        sendStreamManagement();
+}
+
+long HVClient::keptStanzasSent()
+{
+    const gloox::StatisticsStruct stats = getStatistics();
+    return stats.messageStanzasSent + stats.iqStanzasSent + stats.presenceStanzasSent + stats.s10nStanzasSent;
 }
 
 void HVClient::prepareStream()
@@ -104,6 +117,7 @@ void HVClient::prepareStream()
     m_resourceBound = false;
     m_smContext = CtxSMInvalid;
     m_smHandled = 0;
+    m_sentAtAckRequest = keptStanzasSent();
     // Without resumption: gloox 1.0.24 stalls, never binding, when the server
     // refuses to resume (after a server restart or a sign-in elsewhere).
     setStreamManagement(true, false);

@@ -23,10 +23,19 @@ public:
     HVClient(const gloox::JID& jid, const std::string& password, int port = -1);
     ~HVClient() override;
 
+    // gloox keeps every stanza it sends until the server acknowledges it,
+    // and the server only does when asked: after this many stanzas the
+    // client asks (askForAckWhenDue).
+    static constexpr int kAckRequestEvery = 16;
+
     // Asks the server how many stanzas it has handled (XEP-0198 <r/>), so that
     // it acknowledges what a resumed or new stream carried. Nothing is sent
     // when stream management is not on for the stream.
     void sendStreamManagement();
+    // Asks as sendStreamManagement does once kAckRequestEvery stanzas went out
+    // since the last request, so that the copies gloox keeps stay few. Call
+    // after receiving, when the server's answer does not hold up a send.
+    void askForAckWhenDue();
 
     // Call before every connection attempt: a fresh stream-management state
     // (stream management on, without resumption) and no refusal yet.
@@ -46,5 +55,10 @@ public:
     void handleTag(gloox::Tag* tag) override;
 
 private:
+    // Stanzas sent that gloox keeps for acknowledgement (it counts them all).
+    long keptStanzasSent();
+
     std::atomic<Refusal> m_refusal { Refusal::None };
+    // keptStanzasSent() at the last request for acknowledgement.
+    long m_sentAtAckRequest = 0;
 };

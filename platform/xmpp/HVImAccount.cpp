@@ -147,6 +147,9 @@ void HVImAccount::registClient()
     // The CA list goes onto a fresh TLS object before every attempt.
     m_client->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaAll, this);
     m_client->disableRoster();
+    // Every received stanza is matched against each registered extension.
+    // Nothing here reads the entity capabilities of others' presence.
+    m_client->removeStanzaExtension(gloox::ExtCaps);
     m_client->registerStanzaExtension(new HVStamp());
     m_client->registerStanzaExtension(new HVRoommates());
     // HVClient requires TLS and never logs in the old non-SASL way. Stream
@@ -323,23 +326,34 @@ void HVImAccount::runStream()
             return;
         }
         if (m_wakeFd >= 0 && m_client->socketDescriptor() >= 0) {
-            // Whichever comes first: data on the stream or queued work.
-            waitForStream(m_receiveSliceMs);
-            error = m_client->recv(0);
+            // Whichever comes first: data on the stream or queued work. Woken
+            // for work alone, the work runs without a look at the socket.
+            if (waitForStream(m_receiveSliceMs))
+                error = m_client->recv(0);
         } else {
             error = m_client->recv(m_receiveSliceMs * 1000);
         }
+        // Here, when a message that came in is already passed on, the answer
+        // is back before the next send as a rule; a stream that only sends
+        // gets here on every wake-up as well.
+        if (error == gloox::ConnNoError)
+            m_client->askForAckWhenDue();
     }
 }
 
-void HVImAccount::waitForStream(int ms)
+bool HVImAccount::waitForStream(int ms)
 {
     pollfd fds[2] = { { m_client->socketDescriptor(), POLLIN, 0 }, { m_wakeFd, POLLIN, 0 } };
-    if (::poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+    const int ready = ::poll(fds, 2, ms);
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+        // One read empties the counter.
         quint64 count = 0;
-        while (::read(m_wakeFd, &count, sizeof(count)) > 0) {
+        if (::read(m_wakeFd, &count, sizeof(count)) < 0) {
         }
     }
+    // Only the wake-up: nothing for the stream to read. Otherwise (data, the
+    // peer's end, an error, a timeout) the stream looks itself.
+    return ready <= 0 || fds[0].revents != 0;
 }
 
 void HVImAccount::wakeStream()

@@ -140,8 +140,9 @@ private:
     void failQueuedSends();
     // Wakes the connection thread from waiting on the stream.
     void wakeStream();
-    // Waits up to ms for the stream's socket or the wake-up descriptor.
-    void waitForStream(int ms);
+    // Waits up to ms for the stream's socket or the wake-up descriptor; false
+    // when only the wake-up came, so the socket has nothing to read.
+    bool waitForStream(int ms);
     // A login refused by the client itself: clear log line, event 9.
     void reportRefusal(gloox::ConnectionError e);
 

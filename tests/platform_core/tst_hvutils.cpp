@@ -59,6 +59,8 @@ void tst_HVUtils::timestamps_data()
     QTest::newRow("local zone") << base.addMSecs(120).toOffsetFromUtc(8 * 3600) << secs * 1000 + 120;
     QTest::newRow("epoch") << QDateTime::fromMSecsSinceEpoch(5, Qt::UTC) << quint64(5);
     QTest::newRow("invalid") << QDateTime() << quint64(0);
+    // The text "-2000" reads as no unsigned number.
+    QTest::newRow("before the epoch") << QDateTime::fromMSecsSinceEpoch(-2000, Qt::UTC) << quint64(0);
 }
 
 void tst_HVUtils::timestamps()

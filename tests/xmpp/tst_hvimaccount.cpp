@@ -142,6 +142,7 @@ private slots:
     void droppedPeerIsAnErrorNotAKill();
     void queuedWorkRunsAtOnce();
     void acknowledgesHandledStanzas();
+    void keepsFewStanzasUnacknowledged();
 
 private:
     std::unique_ptr<TestAccount> makeAccount(const QString& user, const QString& password);
@@ -671,6 +672,48 @@ void TestHVImAccount::acknowledgesHandledStanzas()
         bob.post([&bob, to, i] { bob.sendChat(to, QStringLiteral("burst %1").arg(i)); });
     // The count runs from the stream's start: the burst and the login's own.
     QTRY_VERIFY2_WITH_TIMEOUT(lastAnswer() >= kBurst, qPrintable(QString::number(lastAnswer())), 15000);
+    QVERIFY(account->isConnected());
+}
+
+void TestHVImAccount::keepsFewStanzasUnacknowledged()
+{
+    // gloox keeps a copy of every stanza it sent until the server counts it
+    // as handled, and the server only does when asked. With no heartbeat to
+    // ask, a burst of sends must not leave its copies behind.
+    auto account = makeAccount("alice", "pw|a#1");
+    account->setHeartbeatInterval(60 * 60 * 1000);
+    account->connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
+    HVClient* client = account->getClient();
+    // To a user who is not online: nothing comes back on the stream.
+    const std::string to = m_prosody.jid("silent1").toStdString();
+    constexpr int kBurst = 5 * HVClient::kAckRequestEvery;
+    for (int i = 0; i < kBurst; ++i) {
+        account->post([client, to, i] {
+            client->send(gloox::Message(gloox::Message::Chat, gloox::JID(to), "burst " + std::to_string(i)));
+        });
+    }
+    // The copies still kept, as the connection thread sees them.
+    const auto kept = [&account, client] {
+        std::atomic_int count { -1 };
+        account->post([&count, client] {
+            const gloox::TagList copies = client->sendQueue();
+            for (gloox::Tag* tag : copies)
+                delete tag;
+            count = int(copies.size());
+        });
+        if (!QTest::qWaitFor([&count] { return count.load() >= 0; }, kWait))
+            return -1;
+        return count.load();
+    };
+    QElapsedTimer waited;
+    waited.start();
+    int left = kept();
+    while (left > HVClient::kAckRequestEvery && waited.elapsed() < kWait) {
+        QTest::qWait(50);
+        left = kept();
+    }
+    QVERIFY2(left >= 0 && left <= HVClient::kAckRequestEvery, qPrintable(QString::number(left)));
     QVERIFY(account->isConnected());
 }
 
