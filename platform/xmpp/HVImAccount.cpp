@@ -213,6 +213,9 @@ void HVImAccount::connect()
         return;
     m_active = true;
     m_conflict = false;
+    // Running from here on: a release waits for the thread even before it
+    // starts.
+    m_connThreadStopped = false;
     qDebug().noquote() << QStringLiteral("%1启动连接线程").arg(now()) << threadId();
     startTask([this] { connectThread(); });
 }
@@ -265,7 +268,6 @@ void HVImAccount::setCaFiles(const QStringList& files)
 
 void HVImAccount::connectThread()
 {
-    m_connThreadStopped = false;
     qDebug().noquote() << QStringLiteral("%1进入连接线程！").arg(now()) << threadId();
     while (!m_connected && !m_quitting && !m_releaseRequested) {
         const int attempt = ++m_attempts;
@@ -277,9 +279,12 @@ void HVImAccount::connectThread()
             break;
         waitUntil(m_reconnectDelayMs, [this] { return m_quitting || m_releaseRequested || m_connected; });
     }
-    m_active = false;
     qDebug().noquote() << QStringLiteral("%1退出连接线程！").arg(now()) << threadId();
+    // Stopped before inactive: a connect that finds the thread gone starts
+    // the next one only after this one has stopped counting as running, or a
+    // release would take the new thread's client for an idle one.
     m_connThreadStopped = true;
+    m_active = false;
     wakeWaiters();
 }
 
