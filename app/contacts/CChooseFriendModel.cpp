@@ -11,28 +11,13 @@ QVariant CChooseFriendModel::data(const QModelIndex& index, int role) const
 {
     if (!isOwnIndex(index))
         return QVariant();
-    const int row = index.row();
     switch (role) {
-    case Qt::UserRole + 1:
-        return cell(row, 3);
-    case Qt::UserRole + 2:
-        return cell(row, 1);
-    case Qt::UserRole + 3:
-        return cell(row, 2);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
     case Qt::UserRole + 13:
-        return cell(row, 0);
-    case Qt::UserRole + 18:
-        return m_nItemType;
     case Qt::UserRole + 31:
-        if (cellText(row, 0) == QLatin1String("0"))
-            return cell(row, 4);
-        break;
+        return headingRowData(index.row(), role, 4);
     default:
-        break;
+        return subjectData(index, role, { 3, 1, 2 });
     }
-    return CFriendDataBaseModel::data(index, role);
 }
 
 bool CChooseFriendModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -12,21 +12,11 @@ QVariant CChooseObjecterModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int row = index.row();
     switch (role) {
-    case Qt::UserRole + 1:
-        return cell(row, 3);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
     case Qt::UserRole + 7:
         return 2;
-    case Qt::UserRole + 18:
-        return m_nItemType;
     case Qt::UserRole + 31:
         return cell(row, 2);
     default:
-        return CFriendDataBaseModel::data(index, role);
+        return subjectData(index, role, { 3, 0, 1 });
     }
 }

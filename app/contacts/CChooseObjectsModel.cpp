@@ -17,16 +17,9 @@ QVariant CChooseObjectsModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int row = index.row();
     switch (role) {
-    case Qt::UserRole + 1:
-        return cell(row, 4);
-    case Qt::UserRole + 2:
-        return cell(row, 1);
-    case Qt::UserRole + 3:
-        return cell(row, 2);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
     case Qt::UserRole + 13:
-        return cell(row, 0);
+    case Qt::UserRole + 31:
+        return headingRowData(row, role, 8);
     case Qt::UserRole + 14:
         return cell(row, 3);
     case Qt::UserRole + 15:
@@ -35,16 +28,9 @@ QVariant CChooseObjectsModel::data(const QModelIndex& index, int role) const
         return cell(row, 6);
     case Qt::UserRole + 17:
         return cell(row, 7);
-    case Qt::UserRole + 18:
-        return m_nItemType;
-    case Qt::UserRole + 31:
-        if (cellText(row, 0) == QLatin1String("0"))
-            return cell(row, 8);
-        break;
     default:
-        break;
+        return subjectData(index, role, { 4, 1, 2 });
     }
-    return CFriendDataBaseModel::data(index, role);
 }
 
 bool CChooseObjectsModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -12,24 +12,14 @@ QVariant CContributeClientModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int row = index.row();
     switch (role) {
-    case Qt::UserRole + 1:
-        return cell(row, 4);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
     case Qt::UserRole + 4:
         return cell(row, 2);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
     case Qt::UserRole + 6:
         return QStringLiteral("#666666");
     case Qt::UserRole + 7:
         return cell(row, 3);
-    case Qt::UserRole + 18:
-        return 7;
     default:
-        return CFriendDataBaseModel::data(index, role);
+        return subjectData(index, role, { 4, 0, 1 });
     }
 }
 

@@ -12,28 +12,15 @@ QVariant CDevelopmentalCustomerlModel::data(const QModelIndex& index, int role) 
     if (!isOwnIndex(index))
         return QVariant();
     const int row = index.row();
-    const bool phone = index.column() == 1;
     switch (role) {
     case Qt::DisplayRole:
-        return phone ? cell(row, 2) : QVariant();
     case Qt::TextAlignmentRole:
-        return phone ? QVariant(kCentred) : QVariant();
     case Qt::ForegroundRole:
-        return phone ? brushOf("#222222") : QVariant();
-    case Qt::UserRole + 1:
-        return cell(row, 4);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
+        return phoneColumnData(row, index.column() == 1, role);
     case Qt::UserRole + 8: // the shared-friends switch, kept in the row
         return cell(row, 3);
-    case Qt::UserRole + 18:
-        return m_nItemType;
     default:
-        return CFriendDataBaseModel::data(index, role);
+        return subjectData(index, role, { 4, 0, 1 });
     }
 }
 

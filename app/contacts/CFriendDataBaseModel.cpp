@@ -115,6 +115,50 @@ QVariant CFriendDataBaseModel::data(const QModelIndex& index, int role) const
     }
 }
 
+QVariant CFriendDataBaseModel::subjectData(const QModelIndex& index, int role, SubjectCells cells) const
+{
+    const int row = index.row();
+    switch (role) {
+    case Qt::UserRole + 1:
+        return cell(row, cells.id);
+    case Qt::UserRole + 2:
+        return cell(row, cells.avatar);
+    case Qt::UserRole + 3:
+        return cell(row, cells.name);
+    case Qt::UserRole + 5:
+        return QStringLiteral("#222222");
+    case Qt::UserRole + 18:
+        return m_nItemType;
+    default:
+        return CFriendDataBaseModel::data(index, role);
+    }
+}
+
+QVariant CFriendDataBaseModel::headingRowData(int row, int role, int titleCell) const
+{
+    if (role == Qt::UserRole + 13)
+        return cell(row, 0);
+    if (role == Qt::UserRole + 31 && cellText(row, 0) == QLatin1String("0"))
+        return cell(row, titleCell);
+    return QVariant();
+}
+
+QVariant CFriendDataBaseModel::phoneColumnData(int row, bool phoneColumn, int role) const
+{
+    if (!phoneColumn)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cell(row, 2);
+    case Qt::TextAlignmentRole:
+        return kCentred;
+    case Qt::ForegroundRole:
+        return brushOf("#222222");
+    default:
+        return QVariant();
+    }
+}
+
 bool CFriendDataBaseModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!isOwnIndex(index))

@@ -53,6 +53,26 @@ protected:
     // it becomes the only checked row. Announces the check column.
     void checkOnlyRow(int row);
 
+    // Cells of a subject row (a person, an organisation, a group) that the
+    // avatar delegates read.
+    struct SubjectCells
+    {
+        int id;
+        int avatar;
+        int name;
+    };
+    // A subject row's id (UserRole+1), avatar (UserRole+2) and name
+    // (UserRole+3) from its cells, its dark text colour (UserRole+5) and the
+    // model's item type (UserRole+18); any other role as this base serves it.
+    QVariant subjectData(const QModelIndex& index, int role, SubjectCells cells) const;
+    // Pickers with group heading rows: a row's kind (cell 0, "0" for a
+    // heading) under UserRole+13 and a heading's title (cell titleCell) under
+    // UserRole+31; invalid for other roles and for other rows' titles.
+    QVariant headingRowData(int row, int role, int titleCell) const;
+    // The phone column of a person table: the phone (cell 2) centred in dark
+    // text; other columns show nothing under these roles.
+    QVariant phoneColumnData(int row, bool phoneColumn, int role) const;
+
     static QVariant brushOf(const char* colorName);
     static constexpr int kCentred = Qt::AlignHCenter | Qt::AlignVCenter;
     static constexpr int kLeft = Qt::AlignLeft | Qt::AlignVCenter;

@@ -19,6 +19,9 @@
 #include <QRandomGenerator>
 #include <QSet>
 
+#include <initializer_list>
+#include <utility>
+
 namespace {
 
 constexpr auto kGroup = "business";
@@ -43,9 +46,76 @@ void setParam(ValueObject& record, const char* key, const QVariant& value)
     record.setExtendParam(QString::fromLatin1(key), value, QString::fromLatin1(kGroup));
 }
 
+using Params = std::initializer_list<std::pair<const char*, QVariant>>;
+
+void setParams(ValueObject& record, Params params)
+{
+    for (const auto& param : params)
+        setParam(record, param.first, param.second);
+}
+
+// A store record of an organisation or business group with its business
+// parameters.
+template <typename Record> Record businessRecord(const QString& id, const QString& name, Params params)
+{
+    Record record;
+    record.setID(id);
+    record.setName(name);
+    setParams(record, params);
+    return record;
+}
+
 QString organAbbreviation(HVOrganize* organ)
 {
     return organ->getExtendParam(QStringLiteral("organAbbreviation"), QString::fromLatin1(kGroup)).toString();
+}
+
+// A person's store record; the nickname is both name and nick.
+HVUser userRecord(const QString& buId, int userId, const QString& nickName, const QString& phone,
+    const QString& staffName, int isMain, int online)
+{
+    HVUser user;
+    user.setID(buId);
+    user.setName(nickName);
+    user.setNick(nickName);
+    user.setPhone(phone);
+    user.setIsBoss(isMain != 0);
+    user.setStaffName(staffName);
+    user.setStatus(online != 0);
+    user.setExtID(userId);
+    return user;
+}
+
+HVUser staffRecord(const EmployeeExt& employee)
+{
+    HVUser user = userRecord(employee.buId, employee.userId, employee.nickName, employee.bindPhone, employee.staffName,
+        employee.isMain, employee.isOnline);
+    user.setStatusSdec(employee.sdesc);
+    return user;
+}
+
+HVUser staffRecord(const OrganEmployeeInfo& employee)
+{
+    return userRecord(employee.buID, employee.userID, employee.nickName, employee.bindPhone, employee.staffName,
+        employee.isMain, employee.workStatus);
+}
+
+// Staff of one organisation into the store, each with its avatar queued.
+template <typename Staff>
+void addStaff(CFriendsImpl* cache, const QString& organId, const QString& organName, const QString& organAbbreviation,
+    const QList<Staff>& staff)
+{
+    IContextService* store = context();
+    if (!store)
+        return;
+    for (const Staff& member : staff) {
+        HVUser user = staffRecord(member);
+        user.setOrgId(organId);
+        user.setOrgName(organName);
+        user.setOrgsName(organAbbreviation);
+        user.setAvatar(cache->getImagePath(CFriendsImpl::UserAvatar, QString::number(user.getExtID()), QString()));
+        store->OnAddUser(user);
+    }
 }
 
 // Keys of uploads handed out in the current second: a second upload in the
@@ -265,22 +335,34 @@ void CFriendsImpl::setOrganAvatar(HVOrganize& record, const QString& id, const Q
         setParam(record, "organizeAvatar", getImagePath(OrganLogo, id, logoPath));
 }
 
+void CFriendsImpl::setUnionAvatar(HVUnion& record, const QString& id, const QString& logoPath)
+{
+    if (!logoPath.isEmpty())
+        setParam(record, "unionAvatar", getImagePath(UnionLogo, id, logoPath));
+}
+
+HVOrganize CFriendsImpl::organizeRecord(const OrganInfo& organ)
+{
+    const QString id = QString::number(organ.id);
+    auto record = businessRecord<HVOrganize>(id, organ.organName,
+        {
+            { "organAbbreviation", organ.organAbbr },
+            { "organizePhone", organ.telephone },
+            { "organType", organ.organTypes },
+            { "organCertificate", organ.isCertified },
+        });
+    setOrganAvatar(record, id, organ.logoPath);
+    return record;
+}
+
 void CFriendsImpl::addOrganizeFull(const OrganFullInfoBody& body)
 {
     IContextService* store = context();
     if (!store)
         return;
     const OrganInfo& organ = body.organ;
-    const QString id = QString::number(organ.id);
-    HVOrganize record;
-    record.setName(organ.organName);
-    record.setID(id);
-    setParam(record, "organAbbreviation", organ.organAbbr);
-    setParam(record, "organizePhone", organ.telephone);
-    setParam(record, "organType", organ.organTypes);
-    setParam(record, "organCertificate", organ.isCertified);
+    HVOrganize record = organizeRecord(organ);
     setParam(record, "isOrganFriend", body.isOrganFriends);
-    setOrganAvatar(record, id, organ.logoPath);
     for (const OrganPhotoInfo& photo : organ.organPhotoList)
         getImagePath(OrganPicture, QString::number(photo.organID), photo.path);
     for (const OrganVehicleInfo& vehicle : organ.organVehicleList)
@@ -294,16 +376,7 @@ void CFriendsImpl::addOrganize(const OrganInfo& organ)
     IContextService* store = context();
     if (!store)
         return;
-    const QString id = QString::number(organ.id);
-    HVOrganize record;
-    record.setName(organ.organName);
-    record.setID(id);
-    setParam(record, "organAbbreviation", organ.organAbbr);
-    setParam(record, "organizePhone", organ.telephone);
-    setParam(record, "organType", organ.organTypes);
-    setParam(record, "organCertificate", organ.isCertified);
-    setOrganAvatar(record, id, organ.logoPath);
-    store->OnAddOrg(record);
+    store->OnAddOrg(organizeRecord(organ));
 }
 
 void CFriendsImpl::addUser(const UserInfo& user)
@@ -311,15 +384,8 @@ void CFriendsImpl::addUser(const UserInfo& user)
     IContextService* store = context();
     if (!store)
         return;
-    HVUser record;
-    record.setID(user.buID);
-    record.setName(user.nickName);
-    record.setNick(user.nickName);
-    record.setPhone(user.bindPhone);
-    record.setIsBoss(user.isMain != 0);
-    record.setStaffName(user.staffName);
-    record.setStatus(user.workStatus != 0);
-    record.setExtID(user.id);
+    HVUser record
+        = userRecord(user.buID, user.id, user.nickName, user.bindPhone, user.staffName, user.isMain, user.workStatus);
     const QString organId = QString::number(user.organID);
     if (HVOrganize* organ = store->GetOrg(organId)) {
         record.setOrgName(organ->getName());
@@ -333,50 +399,13 @@ void CFriendsImpl::addUser(const UserInfo& user)
 void CFriendsImpl::addEmployees(const QString& organId, const QString& organName, const QString& organAbbreviation,
     const QList<EmployeeExt>& employees)
 {
-    IContextService* store = context();
-    if (!store)
-        return;
-    for (const EmployeeExt& employee : employees) {
-        HVUser user;
-        user.setID(employee.buId);
-        user.setName(employee.nickName);
-        user.setNick(employee.nickName);
-        user.setPhone(employee.bindPhone);
-        user.setIsBoss(employee.isMain != 0);
-        user.setExtID(employee.userId);
-        user.setStaffName(employee.staffName);
-        user.setStatus(employee.isOnline != 0);
-        user.setStatusSdec(employee.sdesc);
-        user.setOrgId(organId);
-        user.setOrgName(organName);
-        user.setOrgsName(organAbbreviation);
-        user.setAvatar(getImagePath(UserAvatar, QString::number(employee.userId), QString()));
-        store->OnAddUser(user);
-    }
+    addStaff(this, organId, organName, organAbbreviation, employees);
 }
 
 void CFriendsImpl::addOrganEmployees(const QString& organId, const QString& organName,
     const QString& organAbbreviation, const QList<OrganEmployeeInfo>& records)
 {
-    IContextService* store = context();
-    if (!store)
-        return;
-    for (const OrganEmployeeInfo& employee : records) {
-        HVUser user;
-        user.setID(employee.buID);
-        user.setName(employee.nickName);
-        user.setNick(employee.nickName);
-        user.setPhone(employee.bindPhone);
-        user.setIsBoss(employee.isMain != 0);
-        user.setExtID(employee.userID);
-        user.setStaffName(employee.staffName);
-        user.setStatus(employee.workStatus != 0);
-        user.setOrgId(organId);
-        user.setOrgName(organName);
-        user.setOrgsName(organAbbreviation);
-        user.setAvatar(getImagePath(UserAvatar, QString::number(employee.userID), QString()));
-        store->OnAddUser(user);
-    }
+    addStaff(this, organId, organName, organAbbreviation, records);
 }
 
 void CFriendsImpl::addSimpleOrgans(const QList<SimpleOrgan>& organs)
@@ -386,12 +415,11 @@ void CFriendsImpl::addSimpleOrgans(const QList<SimpleOrgan>& organs)
         return;
     for (const SimpleOrgan& organ : organs) {
         const QString id = QString::number(organ.id);
-        HVOrganize record;
-        record.setID(id);
-        record.setName(organ.organName);
-        setParam(record, "organAbbreviation", organ.organAbbr);
-        setParam(record, "organizeAvatar", getImagePath(OrganLogo, id, QString()));
-        store->OnAddOrg(record);
+        store->OnAddOrg(businessRecord<HVOrganize>(id, organ.organName,
+            {
+                { "organAbbreviation", organ.organAbbr },
+                { "organizeAvatar", getImagePath(OrganLogo, id, QString()) },
+            }));
     }
 }
 
@@ -401,12 +429,12 @@ void CFriendsImpl::addFriendOrganize(const OrganFriendInfo& friendOrgan)
     if (!store)
         return;
     const QString id = QString::number(friendOrgan.organID);
-    HVOrganize record;
-    record.setName(friendOrgan.organName);
-    record.setID(id);
-    setParam(record, "organizePhone", friendOrgan.phone);
-    setParam(record, "organType", friendOrgan.organTypes);
-    setParam(record, "organCertificate", friendOrgan.isCertified);
+    auto record = businessRecord<HVOrganize>(id, friendOrgan.organName,
+        {
+            { "organizePhone", friendOrgan.phone },
+            { "organType", friendOrgan.organTypes },
+            { "organCertificate", friendOrgan.isCertified },
+        });
     setOrganAvatar(record, id, friendOrgan.logoPath);
     store->OnAddOrg(record);
 }
@@ -418,12 +446,12 @@ void CFriendsImpl::addFriendOrganizes(const QList<OrganFriendInfo>& records)
         return;
     for (const OrganFriendInfo& friendOrgan : records) {
         const QString id = QString::number(friendOrgan.organID);
-        HVOrganize record;
-        record.setID(id);
-        record.setName(friendOrgan.organName);
-        setParam(record, "friendStatus", friendOrgan.status);
-        setParam(record, "isOrganFriend", friendOrgan.isCertified);
-        setParam(record, "organType", friendOrgan.organTypes);
+        auto record = businessRecord<HVOrganize>(id, friendOrgan.organName,
+            {
+                { "friendStatus", friendOrgan.status },
+                { "isOrganFriend", friendOrgan.isCertified },
+                { "organType", friendOrgan.organTypes },
+            });
         setOrganAvatar(record, id, friendOrgan.logoPath);
         store->OnAddOrg(record);
     }
@@ -434,10 +462,7 @@ void CFriendsImpl::addOrganizeDetails(const OrganDetails& details)
     IContextService* store = context();
     if (!store)
         return;
-    HVOrganize record;
-    record.setName(details.organName);
-    record.setID(QString::number(details.organID));
-    store->OnAddOrg(record);
+    store->OnAddOrg(businessRecord<HVOrganize>(QString::number(details.organID), details.organName, {}));
 }
 
 void CFriendsImpl::addFriends(const QList<FriendInfo>& friends)
@@ -448,28 +473,27 @@ void CFriendsImpl::addFriends(const QList<FriendInfo>& friends)
     for (const FriendInfo& entry : friends) {
         const QString id = QString::number(entry.id);
         if (entry.type == 1 || entry.type == 4) {
-            HVOrganize record;
-            record.setID(id);
-            record.setName(entry.name);
-            setParam(record, "organAbbreviation", entry.organAbbr);
-            setParam(record, "friendInitials", entry.py);
-            setParam(record, "friendType", entry.type);
-            setParam(record, "organizeShare", entry.isShare);
-            setParam(record, "organShareID", entry.shareOrganID);
-            setParam(record, "organShareName", entry.shareOrganName);
-            setParam(record, "organType", entry.organTypes);
-            setParam(record, "organStrictSelection", entry.strictSelection);
+            auto record = businessRecord<HVOrganize>(id, entry.name,
+                {
+                    { "organAbbreviation", entry.organAbbr },
+                    { "friendInitials", entry.py },
+                    { "friendType", entry.type },
+                    { "organizeShare", entry.isShare },
+                    { "organShareID", entry.shareOrganID },
+                    { "organShareName", entry.shareOrganName },
+                    { "organType", entry.organTypes },
+                    { "organStrictSelection", entry.strictSelection },
+                });
             setOrganAvatar(record, id, entry.logoPath);
             store->OnAddOrg(record);
         } else if (entry.type == 2 || entry.type == 3) {
-            HVUnion record;
-            record.setID(id);
-            record.setName(entry.name);
-            setParam(record, "friendInitials", entry.py);
-            setParam(record, "friendType", entry.type);
-            setParam(record, "certifiedStatus", entry.isCertified);
-            if (!entry.logoPath.isEmpty())
-                setParam(record, "unionAvatar", getImagePath(UnionLogo, id, entry.logoPath));
+            auto record = businessRecord<HVUnion>(id, entry.name,
+                {
+                    { "friendInitials", entry.py },
+                    { "friendType", entry.type },
+                    { "certifiedStatus", entry.isCertified },
+                });
+            setUnionAvatar(record, id, entry.logoPath);
             store->OnAddUnion(record);
         }
     }
@@ -486,22 +510,14 @@ void CFriendsImpl::addFriendRequests(const QList<FriendRequest>& requests)
             QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         bool numeric = false;
         const int type = request.type.toInt(&numeric);
+        const Params params { { "friendApplyTime", applied }, { "friendStatus", request.status } };
         if (numeric && type == 1) {
-            HVOrganize record;
-            record.setID(id);
-            record.setName(request.objectName);
-            setParam(record, "friendApplyTime", applied);
-            setParam(record, "friendStatus", request.status);
+            auto record = businessRecord<HVOrganize>(id, request.objectName, params);
             setOrganAvatar(record, id, request.logoPath);
             store->OnAddOrg(record);
         } else if (numeric && type == 2) {
-            HVUnion record;
-            record.setID(id);
-            record.setName(request.objectName);
-            setParam(record, "friendApplyTime", applied);
-            setParam(record, "friendStatus", request.status);
-            if (!request.logoPath.isEmpty())
-                setParam(record, "unionAvatar", getImagePath(UnionLogo, id, request.logoPath));
+            auto record = businessRecord<HVUnion>(id, request.objectName, params);
+            setUnionAvatar(record, id, request.logoPath);
             store->OnAddUnion(record);
         }
     }
@@ -513,14 +529,13 @@ void CFriendsImpl::addBusinessGroups(const QList<BusinessGroupInfo>& groups)
     if (!store)
         return;
     for (const BusinessGroupInfo& group : groups) {
-        HVUnion record;
-        record.setID(QString::number(group.id));
-        record.setName(group.grpName);
-        setParam(record, "unionType", group.type);
-        setParam(record, "unionOrganID", group.organId);
-        setParam(record, "unionCode", group.grpCode);
-        setParam(record, "unionAuditStatus", group.status);
-        store->OnAddUnion(record);
+        store->OnAddUnion(businessRecord<HVUnion>(QString::number(group.id), group.grpName,
+            {
+                { "unionType", group.type },
+                { "unionOrganID", group.organId },
+                { "unionCode", group.grpCode },
+                { "unionAuditStatus", group.status },
+            }));
     }
 }
 
@@ -531,16 +546,15 @@ void CFriendsImpl::addBusinessGroupsFull(const QList<BusinessGroupInfo>& groups)
         return;
     for (const BusinessGroupInfo& group : groups) {
         const QString id = QString::number(group.id);
-        HVUnion record;
-        record.setID(id);
-        record.setName(group.grpName);
-        setParam(record, "unionAbbreviation", group.grpAbbr);
-        setParam(record, "unionAuditStatus", group.resultType);
-        setParam(record, "unionType", group.type);
-        setParam(record, "unionOrganID", group.organId);
-        setParam(record, "unionCode", group.grpCode);
-        if (!group.logo.isEmpty())
-            setParam(record, "unionAvatar", getImagePath(UnionLogo, id, group.logo));
+        auto record = businessRecord<HVUnion>(id, group.grpName,
+            {
+                { "unionAbbreviation", group.grpAbbr },
+                { "unionAuditStatus", group.resultType },
+                { "unionType", group.type },
+                { "unionOrganID", group.organId },
+                { "unionCode", group.grpCode },
+            });
+        setUnionAvatar(record, id, group.logo);
         store->OnAddUnion(record);
     }
 }
@@ -551,11 +565,14 @@ void CFriendsImpl::setOrganVipInfo(int organId, const VipInfoExt& info)
     HVOrganize* organ = store ? store->GetOrg(QString::number(organId)) : nullptr;
     if (!organ)
         return;
-    setParam(*organ, "organVipGrade", info.grade);
-    setParam(*organ, "organVipName", info.organName);
-    setParam(*organ, "organVipEnding", info.expireTime);
-    setParam(*organ, "organVipAutoFree", info.autoRenew);
-    setParam(*organ, "organVipStatis", info.status);
+    setParams(*organ,
+        {
+            { "organVipGrade", info.grade },
+            { "organVipName", info.organName },
+            { "organVipEnding", info.expireTime },
+            { "organVipAutoFree", info.autoRenew },
+            { "organVipStatis", info.status },
+        });
 }
 
 void CFriendsImpl::requestOrganInfo(int organId)

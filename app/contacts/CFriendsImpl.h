@@ -21,6 +21,9 @@
 
 #include <functional>
 
+class HVOrganize;
+class HVUnion;
+
 // The avatar and logo cache of users, organisations and business groups:
 // where each picture lives in the user's folders, its object key, its
 // download, and the context-store records made from REST records with their
@@ -102,7 +105,11 @@ private:
 
     void queueDownload(const QString& local, const QString& url, bool override);
     // The organisation's logo path, or nothing when it has no logo.
-    void setOrganAvatar(class HVOrganize& record, const QString& id, const QString& logoPath);
+    void setOrganAvatar(HVOrganize& record, const QString& id, const QString& logoPath);
+    // Likewise for a business group.
+    void setUnionAvatar(HVUnion& record, const QString& id, const QString& logoPath);
+    // The store record of an organisation, its logo queued.
+    HVOrganize organizeRecord(const OrganInfo& organ);
 
     TaskSink m_sink;
 };

@@ -29,17 +29,9 @@ QVariant COrganizationYellowpageModel::data(const QModelIndex& index, int role) 
 {
     if (!isOwnIndex(index))
         return QVariant();
-    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        if (index.column() == 0)
-            return labels().value(row);
-        if (index.column() != 1)
-            return QVariant();
-        // Values show once the list holds at least two entries.
-        if (m_values.size() >= 2 && (row == 0 || row == 1 || row == 2 || row == 3 || row == 4 || row == 5))
-            return value(row);
-        return QVariant();
+        return labelOrValue(index, labels(), { 0, 1, 2, 3, 4, 5 });
     case Qt::TextAlignmentRole:
     case Qt::ForegroundRole:
         return labelOrValueLook(index, role, true);

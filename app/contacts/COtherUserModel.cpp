@@ -14,24 +14,10 @@ QVariant COtherUserModel::data(const QModelIndex& index, int role) const
     const int column = index.column() - m_leadColumns;
     switch (role) {
     case Qt::DisplayRole:
-        if (column == 1)
-            return cell(row, 2);
-        return QVariant();
     case Qt::TextAlignmentRole:
-        return column == 1 ? QVariant(kCentred) : QVariant();
     case Qt::ForegroundRole:
-        return column == 1 ? brushOf("#222222") : QVariant();
-    case Qt::UserRole + 1:
-        return cell(row, 3);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
-    case Qt::UserRole + 18:
-        return m_nItemType;
+        return phoneColumnData(row, column == 1, role);
     default:
-        return CFriendDataBaseModel::data(index, role);
+        return subjectData(index, role, { 3, 0, 1 });
     }
 }

@@ -12,21 +12,12 @@ QVariant CSetAllicnceManagerModel::data(const QModelIndex& index, int role) cons
         return QVariant();
     const int row = index.row();
     switch (role) {
-    case Qt::UserRole + 1:
-        return cell(row, 5);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
     case Qt::UserRole + 4:
         return cell(row, 2);
-    case Qt::UserRole + 5:
     case Qt::UserRole + 26:
         return QStringLiteral("#222222");
     case Qt::UserRole + 6:
         return QStringLiteral("#666666");
-    case Qt::UserRole + 18:
-        return m_nItemType;
     case Qt::UserRole + 21:
         return cell(row, 3);
     case Qt::UserRole + 23:
@@ -38,7 +29,7 @@ QVariant CSetAllicnceManagerModel::data(const QModelIndex& index, int role) cons
     case Qt::UserRole + 31:
         return cell(row, 4);
     default:
-        return CFriendDataBaseModel::data(index, role);
+        return subjectData(index, role, { 5, 0, 1 });
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QFont>
 
+#include <algorithm>
+
 CYellowpageModel::CYellowpageModel(int rows, int columns, QObject* parent)
     : QAbstractTableModel(parent)
     , m_nRowCount(qMax(0, rows))
@@ -52,6 +54,17 @@ QVariant CYellowpageModel::splitValue(int i) const
     if (i < 0 || i >= m_values.size())
         return QVariant();
     return m_values.at(i).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+QVariant CYellowpageModel::labelOrValue(
+    const QModelIndex& index, const QStringList& labels, std::initializer_list<int> valueRows) const
+{
+    const int row = index.row();
+    if (index.column() == 0)
+        return labels.value(row);
+    if (index.column() != 1 || m_values.size() < 2)
+        return QVariant();
+    return std::find(valueRows.begin(), valueRows.end(), row) != valueRows.end() ? value(row) : QVariant();
 }
 
 QVariant CYellowpageModel::labelOrValueLook(const QModelIndex& index, int role, bool valueColumn)
