@@ -28,6 +28,7 @@
 #include "MakersBody.h"
 #include "MobileNumber.h"
 #include "MyCategoryBody.h"
+#include "OrganForm.h"
 #include "OrganPictureKey.h"
 #include "SeriesListBody.h"
 #include "SessionData.h"
@@ -51,7 +52,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("完善企业信息");
-const QString kWholeRange = QStringLiteral("全车系");
 const char* const kPictureFilter = "图片(*.bmp *.jpg *.png *.jpeg *.BMP *.JPG *.PNG *.JPEG)";
 const char* const kTypeButton
     = ".QPushButton:checked{border-image: url(:/Resources/login/small_check.png);font: 14px;color: #999999;}"
@@ -403,13 +403,7 @@ void CCompleteAccountWnd::setAccountInfo(
         lineEditCompanyName->setText(organName);
     if (!phone.isEmpty())
         lineEditContactsWay->setText(phone);
-    BackgroundWorker::instance()->start(
-        []() -> void* {
-            auto* reply = new ApiResponse<ConfigBody>;
-            ApiService::instance()->getAppConfig(reply);
-            return reply;
-        },
-        this, &CCompleteAccountWnd::onAppConfigFinished);
+    startAppConfigRequest(this, &CCompleteAccountWnd::onAppConfigFinished);
     // The area selector asks for the provinces when it is first shown.
     areaWidget->setSelectedAreas(0, 0, 0);
     BackgroundWorker::instance()->start(
@@ -430,19 +424,12 @@ void CCompleteAccountWnd::setAccountInfo(
 
 void CCompleteAccountWnd::onAppConfigFinished(void* response)
 {
-    std::unique_ptr<ApiResponse<ConfigBody>> reply(static_cast<ApiResponse<ConfigBody>*>(response));
-    if (!reply)
+    const std::optional<ConfigBody> config = takeAppConfig(response);
+    if (!config)
         return;
-    if (!reply->isSuccess()) {
-        qInfo().noquote() << QStringLiteral("获取应用配置失败！,错误信息：%1").arg(reply->getReturnMsg());
-        return;
-    }
-    const ConfigBody& config = reply->body;
-    HVConfiger::instance()->setImServer(config.im.imDomain, config.im.imIp, config.im.imPcPort.toUInt());
-    qInfo().noquote() << QStringLiteral("初始化IM服务，IM_IP:%1，IM_PORT:%2").arg(config.im.imIp, config.im.imPcPort);
-    // The storage credentials go to the storage client only.
-    if (!HVOssInterface::GetInstance()->InitOss(config.oss.endpoint, config.oss.accessKeyId,
-            config.oss.accessKeySecret, config.oss.bucketName, config.oss.imgServer))
+    HVConfiger::instance()->setImServer(config->im.imDomain, config->im.imIp, config->im.imPcPort.toUInt());
+    qInfo().noquote() << QStringLiteral("初始化IM服务，IM_IP:%1，IM_PORT:%2").arg(config->im.imIp, config->im.imPcPort);
+    if (!initStorage(config->oss))
         qCritical().noquote() << QStringLiteral("初始化阿里云失败！");
 }
 
@@ -570,7 +557,7 @@ void CCompleteAccountWnd::on_apiGetFactory_finished(void* response)
         return;
     }
     m_makers = reply->body.makesList;
-    std::stable_sort(m_makers.begin(), m_makers.end(), [](const MakerInfo& a, const MakerInfo& b) { return a.pyf < b.pyf; });
+    sortMakers(m_makers);
     OnFilterFactory(QString());
     resetBox(comboBoxCarSerises, QStringLiteral("请选择车系"));
     comboBoxCarSerises->setEnabled(false);
@@ -595,14 +582,7 @@ void CCompleteAccountWnd::OnUpdateCarSerises(int index)
     }
     comboBoxCarSerises->setEnabled(true);
     const QString makeID = comboBoxFactory->itemData(index, Qt::UserRole).toString();
-    BackgroundWorker::instance()->start(
-        [makeID]() -> void* {
-            auto* reply = new ApiResponse<SeriesListBody>;
-            reply->context.insert(QStringLiteral("makeID"), makeID);
-            ApiService::instance()->getCarSeries(makeID, reply);
-            return reply;
-        },
-        this, &CCompleteAccountWnd::on_apiGetCarSeries_finished);
+    startCarSeriesRequest(makeID, this, &CCompleteAccountWnd::on_apiGetCarSeries_finished);
 }
 
 void CCompleteAccountWnd::on_apiGetCarSeries_finished(void* response)
@@ -614,9 +594,8 @@ void CCompleteAccountWnd::on_apiGetCarSeries_finished(void* response)
         warn(QStringLiteral("企业信息"), QStringLiteral("获取车系信息失败！"));
         return;
     }
-    // Series of a maker chosen before the current one would be filed under it.
-    const QString current = comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString();
-    if (reply->context.value(QStringLiteral("makeID")).toString() != current)
+    if (!isCurrentMakerReply(
+            *reply, comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString()))
         return;
     m_series = reply->body.seriesList;
     OnFilterCarSerices(QString());
@@ -626,7 +605,7 @@ void CCompleteAccountWnd::OnFilterCarSerices(const QString& text)
 {
     resetBox(comboBoxCarSerises, QStringLiteral("请选择车系"));
     const QSignalBlocker blocker(comboBoxCarSerises);
-    comboBoxCarSerises->addItem(kWholeRange, 0);
+    comboBoxCarSerises->addItem(wholeCarRange(), 0);
     for (const SeriesInfo& series : qAsConst(m_series))
         if (series.name.contains(text))
             comboBoxCarSerises->addItem(series.name, series.seriesid);
@@ -636,63 +615,19 @@ void CCompleteAccountWnd::OnSaveCarSerises(int index)
 {
     if (index <= 0)
         return;
-    const QString makerName = comboBoxFactory->currentText();
-    const QString makerId = comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString();
-    const QString seriesName = comboBoxCarSerises->currentText();
-    const QString seriesId = comboBoxCarSerises->itemData(index, Qt::UserRole).toString();
+    OrganVehicleInfo choice;
+    choice.makeName = comboBoxFactory->currentText();
+    choice.makeID = comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString();
+    choice.seriesName = comboBoxCarSerises->currentText();
+    choice.seriesID = comboBoxCarSerises->itemData(index, Qt::UserRole).toString();
     for (SearchBox* box : { comboBoxFactory, comboBoxCarSerises }) {
         const QSignalBlocker blocker(box->searchField());
         box->searchField()->clear();
     }
     OnFilterFactory(QString());
     OnFilterCarSerices(QString());
-    auto hasWhole = [&] {
-        return std::any_of(m_selectedSeries.cbegin(), m_selectedSeries.cend(),
-            [&](const OrganVehicleInfo& v) { return v.makeID == makerId && v.seriesName == kWholeRange; });
-    };
-    if (seriesName == kWholeRange) {
-        if (hasWhole()) {
-            warn(QStringLiteral("企业信息"), QStringLiteral("您已选择了该厂商的全车系，请重新选择！"));
-            return;
-        }
-        bool others = false;
-        for (int r = 0; r < m_carSeriesModel->rowCount(); ++r)
-            others = others || m_carSeriesModel->index(r, 0).data(Qt::UserRole + 19).toString() == makerId;
-        if (others
-            && CHVMessageBox::question(this, QStringLiteral("企业信息"),
-                   QStringLiteral("选择全车系，该厂商的其他车系将会被清除，确认选择？"),
-                   CHVMessageBox::Yes | CHVMessageBox::Cancel, CHVMessageBox::NoButton, true, false, nullptr)
-                != CHVMessageBox::Yes)
-            return;
-        for (int r = m_carSeriesModel->rowCount() - 1; r >= 0; --r)
-            if (m_carSeriesModel->index(r, 0).data(Qt::UserRole + 19).toString() == makerId)
-                m_carSeriesModel->removeRowData(r);
-        m_selectedSeries.erase(std::remove_if(m_selectedSeries.begin(), m_selectedSeries.end(),
-                                   [&](const OrganVehicleInfo& v) { return v.makeID == makerId; }),
-            m_selectedSeries.end());
-    } else if (hasWhole()) {
-        warn(QStringLiteral("企业信息"), QStringLiteral("您已选择了全车系，包含当前选择的车系！"));
-        return;
-    }
-    bool duplicate = false;
-    for (int r = 0; r < m_carSeriesModel->rowCount(); ++r)
-        duplicate = duplicate
-            || (m_carSeriesModel->index(r, 2).data().toString() == makerName
-                && m_carSeriesModel->index(r, 3).data().toString() == seriesName);
-    if (duplicate) {
-        warn(QStringLiteral("企业"), QStringLiteral("您已经添加了该车系！"));
-    } else {
-        OrganVehicleInfo vehicle;
-        for (const MakerInfo& maker : qAsConst(m_makers))
-            if (QString::number(maker.makeID) == makerId)
-                vehicle.brandID = QString::number(maker.brandID);
-        vehicle.makeID = makerId;
-        vehicle.makeName = makerName;
-        vehicle.seriesID = seriesId;
-        vehicle.seriesName = seriesName;
-        m_selectedSeries.append(vehicle);
-        m_carSeriesModel->appendRowData({ makerName, seriesName, QString(), makerId, seriesId });
-    }
+    if (addCarSeries(this, m_selectedSeries, m_makers, choice))
+        showCarSeries(m_carSeriesModel, m_selectedSeries);
     resizeCarSeriesTable();
     updateContentHeight();
 }
@@ -703,14 +638,8 @@ void CCompleteAccountWnd::on_delItem_carserises(const QModelIndex& index)
     if (index.model() != m_carSeriesModel || index.row() < 0 || index.row() >= m_carSeriesModel->rowCount())
         return;
     const QModelIndex first = m_carSeriesModel->index(index.row(), 0);
-    const QString makerId = first.data(Qt::UserRole + 19).toString();
-    const QString seriesId = first.data(Qt::UserRole + 20).toString();
-    for (int i = 0; i < m_selectedSeries.size(); ++i) {
-        if (m_selectedSeries.at(i).makeID == makerId && m_selectedSeries.at(i).seriesID == seriesId) {
-            m_selectedSeries.removeAt(i);
-            break;
-        }
-    }
+    removeCarSeries(
+        m_selectedSeries, first.data(Qt::UserRole + 19).toString(), first.data(Qt::UserRole + 20).toString());
     m_carSeriesModel->removeRowData(index.row());
     resizeCarSeriesTable();
     updateContentHeight();

@@ -5,36 +5,37 @@
 #include "BackgroundWorker.h"
 #include "CAreaWidget.h"
 #include "CDelItemDelegate.h"
-#include "CMaincategoryCarSerises.h"
-#include "CNoFocusDelegate.h"
-#include "CTableView.h"
-#include "ComboBoxDelegate.h"
-#include "EditProductCategory.h"
+#include "CFriendsImpl.h"
 #include "CHVMessageBox.h"
 #include "CLineEdit.h"
+#include "CMaincategoryCarSerises.h"
+#include "CNoFocusDelegate.h"
 #include "CPushButtonSelect.h"
 #include "CStyleSheetStackedWidget.h"
+#include "CTableView.h"
 #include "CTextEdit.h"
+#include "ComboBoxDelegate.h"
 #include "ConfigBody.h"
-#include "IndExtBody.h"
-#include "IndustryBody.h"
-#include "LocationCityBody.h"
-#include "MakersBody.h"
-#include "OfflineOrganBody.h"
-#include "SeriesListBody.h"
-#include "CFriendsImpl.h"
 #include "DesktopTools.h"
+#include "EditProductCategory.h"
 #include "FlowLayout.h"
 #include "HVLoginInfo.h"
 #include "HVOssInterface.h"
 #include "HVUiHelper.h"
 #include "ImgWidget.h"
+#include "IndExtBody.h"
+#include "IndustryBody.h"
+#include "LocationCityBody.h"
 #include "LoginRespBody.h"
+#include "MakersBody.h"
 #include "MobileNumber.h"
+#include "OfflineOrganBody.h"
+#include "OrganForm.h"
 #include "OrganPictureKey.h"
 #include "RegisterParam.h"
 #include "RegisterSuccess.h"
 #include "RegistrationOutcome.h"
+#include "SeriesListBody.h"
 #include "VerificationCodes.h"
 
 #include <QApplication>
@@ -665,29 +666,16 @@ void CRegisteraccountWnd_wfn::init()
 
 void CRegisteraccountWnd_wfn::loadAppConfig()
 {
-    BackgroundWorker::instance()->start(
-        []() -> void* {
-            auto* reply = new ApiResponse<ConfigBody>;
-            ApiService::instance()->getAppConfig(reply);
-            return reply;
-        },
-        this, &CRegisteraccountWnd_wfn::onAppConfigFinished);
+    startAppConfigRequest(this, &CRegisteraccountWnd_wfn::onAppConfigFinished);
 }
 
 void CRegisteraccountWnd_wfn::onAppConfigFinished(void* response)
 {
-    std::unique_ptr<ApiResponse<ConfigBody>> reply(static_cast<ApiResponse<ConfigBody>*>(response));
-    if (!reply)
+    const std::optional<ConfigBody> config = takeAppConfig(response);
+    if (!config)
         return;
-    if (!reply->isSuccess()) {
-        qInfo().noquote() << QStringLiteral("获取应用配置失败！,错误信息：%1").arg(reply->getReturnMsg());
-        return;
-    }
-    // The storage credentials go to the storage client only: never logged,
-    // never written anywhere.
-    const OssInfo& oss = reply->body.oss;
+    initStorage(config->oss);
     HVOssInterface* storage = HVOssInterface::GetInstance();
-    storage->InitOss(oss.endpoint, oss.accessKeyId, oss.accessKeySecret, oss.bucketName, oss.imgServer);
     storage->RegisterEvent(this, "1OnDownloadedImageFinished(const HVFileInfo&, uint)", RegDownloadFinished);
     storage->RegisterEvent(this, "1OnUploadedImageFinished(const HVFileInfo&, uint)", RegUploadFinished);
     pushButtonAddLicense->setEnabled(true);
@@ -1225,7 +1213,7 @@ void CRegisteraccountWnd_wfn::onGetFactoryFinished(void* response)
         return;
     }
     makers = reply->body.makesList;
-    std::stable_sort(makers.begin(), makers.end(), [](const MakerInfo& a, const MakerInfo& b) { return a.pyf < b.pyf; });
+    sortMakers(makers);
     {
         const QSignalBlocker blocker(comboBoxFactory);
         comboBoxFactory->clear();
@@ -1263,14 +1251,7 @@ void CRegisteraccountWnd_wfn::OnFactoryChange(int index)
 
 void CRegisteraccountWnd_wfn::requestCarSeries(const QString& makeID)
 {
-    BackgroundWorker::instance()->start(
-        [makeID]() -> void* {
-            auto* reply = new ApiResponse<SeriesListBody>;
-            reply->context.insert(QStringLiteral("makeID"), makeID);
-            ApiService::instance()->getCarSeries(makeID, reply);
-            return reply;
-        },
-        this, &CRegisteraccountWnd_wfn::onGetCarSeriesFinished);
+    startCarSeriesRequest(makeID, this, &CRegisteraccountWnd_wfn::onGetCarSeriesFinished);
 }
 
 void CRegisteraccountWnd_wfn::onGetCarSeriesFinished(void* response)
@@ -1283,16 +1264,14 @@ void CRegisteraccountWnd_wfn::onGetCarSeriesFinished(void* response)
             CHVMessageBox::Ok, CHVMessageBox::NoButton, true);
         return;
     }
-    // The series of a maker chosen before the current one would be filed
-    // under the wrong maker.
-    const QString current = comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString();
-    if (reply->context.value(QStringLiteral("makeID")).toString() != current)
+    if (!isCurrentMakerReply(
+            *reply, comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString()))
         return;
     seriesList = reply->body.seriesList;
     const QSignalBlocker blocker(comboBoxCarSerises);
     comboBoxCarSerises->clear();
     comboBoxCarSerises->addItem(QStringLiteral("请选择车系"));
-    comboBoxCarSerises->addItem(QStringLiteral("全车系"), 0);
+    comboBoxCarSerises->addItem(wholeCarRange(), 0);
     for (const SeriesInfo& series : qAsConst(seriesList))
         comboBoxCarSerises->addItem(series.name, series.seriesid);
     comboBoxCarSerises->setCurrentIndex(0);
@@ -1303,67 +1282,18 @@ void CRegisteraccountWnd_wfn::OnSaveCarSerises(int index)
     if (index <= 0)
         return;
     // The boxes are editable: the entries' own names, not what is typed.
-    const QString makerName = comboBoxFactory->itemText(comboBoxFactory->currentIndex());
-    const QString makerId = comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString();
-    const QString seriesName = comboBoxCarSerises->itemText(index);
-    const QString seriesId = comboBoxCarSerises->itemData(index, Qt::UserRole).toString();
+    OrganVehicleInfo choice;
+    choice.makeName = comboBoxFactory->itemText(comboBoxFactory->currentIndex());
+    choice.makeID = comboBoxFactory->itemData(comboBoxFactory->currentIndex(), Qt::UserRole).toString();
+    choice.seriesName = comboBoxCarSerises->itemText(index);
+    choice.seriesID = comboBoxCarSerises->itemData(index, Qt::UserRole).toString();
     comboBoxFactory->setCurrentIndex(0);
     {
         const QSignalBlocker blocker(comboBoxCarSerises);
         comboBoxCarSerises->setCurrentIndex(0);
     }
-    const QString whole = QStringLiteral("全车系");
-    auto hasWhole = [&] {
-        return std::any_of(vehicles.cbegin(), vehicles.cend(),
-            [&](const OrganVehicleInfo& v) { return v.makeID == makerId && v.seriesName == whole; });
-    };
-    if (seriesName == whole) {
-        if (hasWhole()) {
-            CHVMessageBox::warning(this, QStringLiteral("企业信息"),
-                QStringLiteral("您已选择了该厂商的全车系，请重新选择！"), CHVMessageBox::Ok, CHVMessageBox::NoButton, true);
-            return;
-        }
-        const bool others = std::any_of(vehicles.cbegin(), vehicles.cend(),
-            [&](const OrganVehicleInfo& v) { return v.makeID == makerId; });
-        if (others) {
-            const auto answer = CHVMessageBox::question(this, QStringLiteral("企业信息"),
-                QStringLiteral("选择全车系，该厂商的其他车系将会被清除，确认选择？"),
-                CHVMessageBox::Yes | CHVMessageBox::Cancel, CHVMessageBox::NoButton, true, false, nullptr);
-            if (answer != CHVMessageBox::Yes)
-                return;
-            vehicles.erase(std::remove_if(vehicles.begin(), vehicles.end(),
-                               [&](const OrganVehicleInfo& v) { return v.makeID == makerId; }),
-                vehicles.end());
-            rebuildCarSeriesTable();
-        }
-    } else if (hasWhole()) {
-        CHVMessageBox::warning(this, QStringLiteral("企业信息"), QStringLiteral("您已选择了全车系，包含当前选择的车系！"),
-            CHVMessageBox::Ok, CHVMessageBox::NoButton, true);
-        return;
-    }
-    const bool duplicate = std::any_of(vehicles.cbegin(), vehicles.cend(),
-        [&](const OrganVehicleInfo& v) { return v.makeName == makerName && v.seriesName == seriesName; });
-    if (duplicate) {
-        CHVMessageBox::warning(this, QStringLiteral("企业"), QStringLiteral("您已经添加了该车系！"), CHVMessageBox::Ok,
-            CHVMessageBox::NoButton, true);
-        return;
-    }
-    OrganVehicleInfo vehicle;
-    for (const MakerInfo& maker : qAsConst(makers))
-        if (QString::number(maker.makeID) == makerId)
-            vehicle.brandID = QString::number(maker.brandID);
-    vehicle.makeID = makerId;
-    vehicle.makeName = makerName;
-    vehicle.seriesID = seriesId;
-    vehicle.seriesName = seriesName;
-    vehicles.append(vehicle);
-    appendCarSeriesRow(vehicle);
-    resizeCarSeriesTable();
-}
-
-void CRegisteraccountWnd_wfn::appendCarSeriesRow(const OrganVehicleInfo& vehicle)
-{
-    carSeriesModel->appendRowData({ vehicle.makeName, vehicle.seriesName, QString(), vehicle.makeID, vehicle.seriesID });
+    if (addCarSeries(this, vehicles, makers, choice))
+        rebuildCarSeriesTable();
 }
 
 void CRegisteraccountWnd_wfn::onDelItemCarserises(const QModelIndex& index)
@@ -1371,14 +1301,7 @@ void CRegisteraccountWnd_wfn::onDelItemCarserises(const QModelIndex& index)
     if (index.model() != carSeriesModel || index.row() < 0 || index.row() >= carSeriesModel->rowCount())
         return;
     const QModelIndex first = carSeriesModel->index(index.row(), 0);
-    const QString makerId = first.data(Qt::UserRole + 19).toString();
-    const QString seriesId = first.data(Qt::UserRole + 20).toString();
-    for (int i = 0; i < vehicles.size(); ++i) {
-        if (vehicles.at(i).makeID == makerId && vehicles.at(i).seriesID == seriesId) {
-            vehicles.removeAt(i);
-            break;
-        }
-    }
+    removeCarSeries(vehicles, first.data(Qt::UserRole + 19).toString(), first.data(Qt::UserRole + 20).toString());
     carSeriesModel->removeRowData(index.row());
     resizeCarSeriesTable();
 }
@@ -1392,9 +1315,7 @@ void CRegisteraccountWnd_wfn::onDelItemAllcarserises()
 
 void CRegisteraccountWnd_wfn::rebuildCarSeriesTable()
 {
-    carSeriesModel->clearRowDatas();
-    for (const OrganVehicleInfo& vehicle : qAsConst(vehicles))
-        appendCarSeriesRow(vehicle);
+    showCarSeries(carSeriesModel, vehicles);
     resizeCarSeriesTable();
 }
 

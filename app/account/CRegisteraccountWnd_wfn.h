@@ -194,7 +194,6 @@ private:
     void showCategories(const QList<OrganCategoryInfo>& list);
     void rebuildCarSeriesTable();
     void resizeCarSeriesTable();
-    void appendCarSeriesRow(const OrganVehicleInfo& vehicle);
     void showPhotos();
     void downloadShopPhotos();
     void stopCountdown();
