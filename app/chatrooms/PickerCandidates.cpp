@@ -46,6 +46,30 @@ QString storeStaffUser(int userId, int organId, const QString& name)
     return id;
 }
 
+QList<HVUser*> matchingColleagues(const CandidateLists& lists, const QString& filter)
+{
+    const UserInfo me = SessionData::getUserInfo();
+    QList<HVUser*> users;
+    for (HVUser* user : lists.colleagues.value(me.organID)) {
+        if (user->getNick().contains(filter) && user->getID() != me.buID)
+            users << user;
+    }
+    return users;
+}
+
+QList<StaffCandidate> staffCandidates(const CandidateLists& lists, CandidateSource source)
+{
+    QList<StaffCandidate> staff;
+    if (source == CandidateSource::PlatformStaff) {
+        for (const ServiceStaffInfo& info : lists.platformStaff)
+            staff << StaffCandidate { info.userId, info.organId, info.nickName };
+    } else if (source == CandidateSource::GroupStaff) {
+        for (const GroupServiceStaffInfo& info : lists.groupStaff)
+            staff << StaffCandidate { info.userId, info.organId, info.staffName };
+    }
+    return staff;
+}
+
 void loadCandidates(QObject* owner, CandidateSource source, int groupId, CandidateLists* lists,
     std::function<void()> loaded)
 {

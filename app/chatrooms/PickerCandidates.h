@@ -48,6 +48,22 @@ struct CandidateLists
     }
 };
 
+// The colleagues of the logged-in user's organisation whose nickname
+// contains filter, the user left out.
+QList<HVUser*> matchingColleagues(const CandidateLists& lists, const QString& filter);
+
+// A customer-service staff member as the pickers list it.
+struct StaffCandidate
+{
+    int userId;
+    int organId;
+    QString name;
+};
+
+// The staff of source in list order, platform staff by nickname and group
+// staff by staff name; nothing for colleagues.
+QList<StaffCandidate> staffCandidates(const CandidateLists& lists, CandidateSource source);
+
 // Fetches one source on the pool and fills its list in lists, then calls
 // loaded on the GUI thread. A failed reply changes nothing and calls nothing;
 // a reply that arrives after owner has gone is dropped.

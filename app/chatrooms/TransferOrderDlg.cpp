@@ -36,6 +36,9 @@ namespace {
 
 
 constexpr int kLastMessages = 100;
+// The candidates of each mode.
+constexpr CandidateSource kTransferSources[]
+    = { CandidateSource::Colleagues, CandidateSource::PlatformStaff, CandidateSource::GroupStaff };
 constexpr int kSecondsPerDay = 86400;
 
 QString dateText(const QDate& date)
@@ -210,20 +213,8 @@ void TransferOrderDlg::loadMembers()
 {
     m_candidates.clear();
     m_selectedUserIds.clear();
-    const auto show = [this] { ShowMembers(QString()); };
-    switch (m_mode) {
-    case 0:
-        loadCandidates(this, CandidateSource::Colleagues, m_groupId, &m_candidates, show);
-        break;
-    case 1:
-        loadCandidates(this, CandidateSource::PlatformStaff, m_groupId, &m_candidates, show);
-        break;
-    case 2:
-        loadCandidates(this, CandidateSource::GroupStaff, m_groupId, &m_candidates, show);
-        break;
-    default:
-        break;
-    }
+    if (m_mode >= 0 && m_mode < int(std::size(kTransferSources)))
+        loadCandidates(this, kTransferSources[m_mode], m_groupId, &m_candidates, [this] { ShowMembers(QString()); });
 }
 
 void TransferOrderDlg::ShowMembers()
@@ -234,33 +225,17 @@ void TransferOrderDlg::ShowMembers()
 void TransferOrderDlg::ShowMembers(QString filter)
 {
     m_tree->clear();
-    if (m_mode == 0) {
-        const UserInfo me = SessionData::getUserInfo();
-        const QList<HVUser*> users = m_candidates.colleagues.value(me.organID);
-        for (HVUser* user : users) {
-            if (!user->getNick().contains(filter) || user->getID() == me.buID)
-                continue;
+    if (m_mode < 0 || m_mode >= int(std::size(kTransferSources)))
+        return;
+    const CandidateSource source = kTransferSources[m_mode];
+    if (source == CandidateSource::Colleagues) {
+        for (HVUser* user : matchingColleagues(m_candidates, filter)) {
             const QString status = user->getStatus() ? QStringLiteral("<font color=#57A64A >【%1】</font>")
                                                      : QStringLiteral("<font color=#999999 >【%1】</font>");
             addRow(user->getID(), user->getNick().toHtmlEscaped() + status.arg(user->getStatusSdec().toHtmlEscaped()));
         }
-        return;
     }
-    struct Staff
-    {
-        int userId;
-        int organId;
-        QString name;
-    };
-    QList<Staff> staff;
-    if (m_mode == 1) {
-        for (const ServiceStaffInfo& info : qAsConst(m_candidates.platformStaff))
-            staff << Staff { info.userId, info.organId, info.nickName };
-    } else if (m_mode == 2) {
-        for (const GroupServiceStaffInfo& info : qAsConst(m_candidates.groupStaff))
-            staff << Staff { info.userId, info.organId, info.staffName };
-    }
-    for (const Staff& entry : qAsConst(staff))
+    for (const StaffCandidate& entry : staffCandidates(m_candidates, source))
         addRow(storeStaffUser(entry.userId, entry.organId, entry.name), entry.name.toHtmlEscaped());
 }
 

@@ -24,12 +24,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
 constexpr int kNoDataPage = 2;
-
+// The candidates of each mode; mode 1 lists friends, which are not fetched.
+const std::optional<CandidateSource> kPickerSources[]
+    = { CandidateSource::Colleagues, std::nullopt, CandidateSource::PlatformStaff, CandidateSource::GroupStaff };
 
 QTreeWidget* makeTree(const QString& name, QWidget* parent)
 {
@@ -50,6 +54,11 @@ QPushButton* makeButton(const QString& name, const QString& text, QWidget* paren
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QString::fromLatin1(qss_chat_button_blue));
     return button;
+}
+
+std::optional<CandidateSource> pickerSourceOf(int mode)
+{
+    return mode >= 0 && mode < int(std::size(kPickerSources)) ? kPickerSources[mode] : std::nullopt;
 }
 
 } // namespace
@@ -186,20 +195,8 @@ void addRoomMembers::loadMembers()
 {
     m_candidates.clear();
     m_selectedIds.clear();
-    const auto show = [this] { ShowMembers(QString()); };
-    switch (m_mode) {
-    case 0:
-        loadCandidates(this, CandidateSource::Colleagues, m_groupId, &m_candidates, show);
-        break;
-    case 2:
-        loadCandidates(this, CandidateSource::PlatformStaff, m_groupId, &m_candidates, show);
-        break;
-    case 3:
-        loadCandidates(this, CandidateSource::GroupStaff, m_groupId, &m_candidates, show);
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<CandidateSource> source = pickerSourceOf(m_mode))
+        loadCandidates(this, *source, m_groupId, &m_candidates, [this] { ShowMembers(QString()); });
 }
 
 void addRoomMembers::ShowMembers()
@@ -212,32 +209,15 @@ void addRoomMembers::ShowMembers(QString filter)
     m_colleagueTreeWidget->clear();
     m_friendsTreeWidget->clear();
 
-    if (m_mode == 0) {
-        const UserInfo me = SessionData::getUserInfo();
-        const QList<HVUser*> users = m_candidates.colleagues.value(me.organID);
-        for (HVUser* user : users) {
-            if (!user->getNick().contains(filter) || user->getID() == me.buID)
-                continue;
+    const std::optional<CandidateSource> source = pickerSourceOf(m_mode);
+    if (source == CandidateSource::Colleagues) {
+        for (HVUser* user : matchingColleagues(m_candidates, filter)) {
             addRow(user->getID(),
                 user->getNick().toHtmlEscaped()
                     + QStringLiteral("<font color=#999999 >【%1】</font>").arg(user->getStatusSdec().toHtmlEscaped()));
         }
-    } else if (m_mode == 2 || m_mode == 3) {
-        struct Staff
-        {
-            int userId;
-            int organId;
-            QString name;
-        };
-        QList<Staff> staff;
-        if (m_mode == 2) {
-            for (const ServiceStaffInfo& info : qAsConst(m_candidates.platformStaff))
-                staff << Staff { info.userId, info.organId, info.nickName };
-        } else {
-            for (const GroupServiceStaffInfo& info : qAsConst(m_candidates.groupStaff))
-                staff << Staff { info.userId, info.organId, info.staffName };
-        }
-        for (const Staff& entry : qAsConst(staff))
+    } else if (source) {
+        for (const StaffCandidate& entry : staffCandidates(m_candidates, *source))
             addRow(storeStaffUser(entry.userId, entry.organId, entry.name), entry.name.toHtmlEscaped());
     }
 

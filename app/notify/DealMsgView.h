@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NoticePanel.h"
+
 #include "PushMessage.h"
 
 #include <QMap>
@@ -31,12 +33,7 @@ public slots:
     void on_ItemClose(QWidget* pItemWidget);
 
 private:
-    QGridLayout* gridLayout = nullptr;
-    QFrame* frameMain = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    QFrame* frameTitle = nullptr;
-    QHBoxLayout* horizontalLayout_2 = nullptr;
-    QLabel* labelTitle = nullptr;
+    NoticePanel m_panel;
     QListWidget* listWidget = nullptr;
     QMap<QWidget*, QListWidgetItem*> cardItems;
 };

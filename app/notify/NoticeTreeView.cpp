@@ -19,54 +19,15 @@ namespace {
 
 constexpr int kTreeWidth = 530;
 
-constexpr auto kFrameStyle = ".QFrame{background-color:#f9fafc;border:0px;}";
-constexpr auto kTitleStyle = ".QLabel{border:0px;background:transparent;color:#454545;font:bold 16px; }";
-constexpr auto kTreeStyle = "QTreeView{ background-color:transparent; border:0px; font:12px; }\n"
-                            "QTreeView::item{ background-color:transparent; color:#666666; border:0px; min-height:60px; }\n"
-                            "QTreeView::item:selected{ background-color:transparent; color:#666666; border:0px; }\n"
-                            "QTreeView QScrollBar:vertical{ max-width:7px; border:0px; background-color:transparent; }\n"
-                            "QTreeView QScrollBar::handle:vertical{ background-color:#dddddd; border-radius:3px; }\n"
-                            "QTreeView QScrollBar::add-line:vertical{ border:0px; height:0px; }\n"
-                            "QTreeView QScrollBar::sub-line:vertical{ border:0px; height:0px; }";
-
 } // namespace
 
 NoticeTreeView::NoticeTreeView(int noticeType, const char* treeName, const QString& title, QWidget* parent)
     : QWidget(parent)
     , m_noticeType(noticeType)
 {
-    gridLayout = new QGridLayout(this);
-    gridLayout->setObjectName(QStringLiteral("gridLayout"));
-    gridLayout->setSpacing(0);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    frameMain = new QFrame(this);
-    frameMain->setObjectName(QStringLiteral("frameMain"));
-    frameMain->setFrameShape(QFrame::StyledPanel);
-    frameMain->setFrameShadow(QFrame::Raised);
-    frameMain->setStyleSheet(QString::fromLatin1(kFrameStyle));
-    gridLayout->addWidget(frameMain, 0, 0);
-    verticalLayout = new QVBoxLayout(frameMain);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setSpacing(0);
-    verticalLayout->setContentsMargins(10, 0, 0, 0);
+    m_panel = NoticePanel::build(this, title, 10);
 
-    frameTitle = new QFrame(frameMain);
-    frameTitle->setObjectName(QStringLiteral("frameTitle"));
-    frameTitle->setFrameShape(QFrame::StyledPanel);
-    frameTitle->setFrameShadow(QFrame::Raised);
-    frameTitle->setFixedHeight(36);
-    frameTitle->setStyleSheet(QString::fromLatin1(kFrameStyle));
-    horizontalLayout_2 = new QHBoxLayout(frameTitle);
-    horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
-    horizontalLayout_2->setSpacing(0);
-    horizontalLayout_2->setContentsMargins(0, 8, 10, 6);
-    labelTitle = new QLabel(title, frameTitle);
-    labelTitle->setObjectName(QStringLiteral("labelTitle"));
-    labelTitle->setStyleSheet(QString::fromLatin1(kTitleStyle));
-    horizontalLayout_2->addWidget(labelTitle);
-    verticalLayout->addWidget(frameTitle);
-
-    m_tree = new QTreeWidget(frameMain);
+    m_tree = new QTreeWidget(m_panel.main);
     m_tree->setObjectName(QString::fromLatin1(treeName));
     m_tree->setFixedWidth(kTreeWidth);
     m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -75,8 +36,8 @@ NoticeTreeView::NoticeTreeView(int noticeType, const char* treeName, const QStri
     m_tree->setIndentation(0);
     m_tree->setHeaderLabel(QStringLiteral("1"));
     m_tree->header()->setVisible(false);
-    m_tree->setStyleSheet(QString::fromLatin1(kTreeStyle));
-    verticalLayout->addWidget(m_tree);
+    m_tree->setStyleSheet(NoticePanel::listStyle("QTreeView", "min-height:60px"));
+    m_panel.column->addWidget(m_tree);
 
     connect(PushMessageReceiver::instance(), &PushMessageReceiver::messageReceived, this,
         &NoticeTreeView::on_PushMessage);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NoticePanel.h"
+
 #include "PushMessage.h"
 
 #include <QMap>
@@ -56,12 +58,7 @@ protected:
     QMap<QWidget*, QTreeWidgetItem*> cardItems;
 
 private:
-    QGridLayout* gridLayout = nullptr;
-    QFrame* frameMain = nullptr;
-    QVBoxLayout* verticalLayout = nullptr;
-    QFrame* frameTitle = nullptr;
-    QHBoxLayout* horizontalLayout_2 = nullptr;
-    QLabel* labelTitle = nullptr;
+    NoticePanel m_panel;
     QTreeWidget* m_tree = nullptr;
     const int m_noticeType;
 };
