@@ -143,6 +143,24 @@ QVariant CFriendDataBaseModel::headingRowData(int row, int role, int titleCell) 
     return QVariant();
 }
 
+QVariant CFriendDataBaseModel::numberedListData(int row, int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == 1)
+            return row + 1;
+        return column >= 2 ? cell(row, column - 2) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (column == 1)
+            return kCentred;
+        return column >= 2 ? QVariant(kLeft) : QVariant();
+    case Qt::ForegroundRole:
+        return brushOf("#222222");
+    default:
+        return QVariant();
+    }
+}
+
 QVariant CFriendDataBaseModel::phoneColumnData(int row, bool phoneColumn, int role) const
 {
     if (!phoneColumn)

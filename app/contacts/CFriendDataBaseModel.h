@@ -69,6 +69,10 @@ protected:
     // heading) under UserRole+13 and a heading's title (cell titleCell) under
     // UserRole+31; invalid for other roles and for other rows' titles.
     QVariant headingRowData(int row, int role, int titleCell) const;
+    // A numbered list (the delete icon in column 0, the row's number in
+    // column 1, its cells from column 2 on): texts, alignment and dark text;
+    // invalid for other roles.
+    QVariant numberedListData(int row, int column, int role) const;
     // The phone column of a person table: the phone (cell 2) centred in dark
     // text; other columns show nothing under these roles.
     QVariant phoneColumnData(int row, bool phoneColumn, int role) const;

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "MenuEntry.h"
-
-#include <QString>
+#include "MenuCard.h"
 
 // One menu entry.
-struct AppMenu : public MenuEntry<AppMenu>
+struct AppMenu : public MenuCard<AppMenu>
 {
     int mode = 0;
     int grpId = 0;
@@ -22,7 +20,7 @@ struct AppMenu : public MenuEntry<AppMenu>
         v("grpSkip", s.grpSkip);
         v("toolsAppLink", s.toolsAppLink);
         v("toolsPcLink", s.toolsPcLink);
-        entryFields(s, v);
+        MenuCard::fields(s, v);
         v("createTime", s.createTime);
         v("updateTime", s.updateTime);
     }

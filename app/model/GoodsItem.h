@@ -1,11 +1,9 @@
 #pragma once
 
-#include "GoodsFields.h"
-
-#include <QString>
+#include "GoodsCard.h"
 
 // Goods item quoted for a group-bill line.
-struct GoodsItem : public GoodsFields<GoodsItem>
+struct GoodsItem : public GoodsCard<GoodsItem>
 {
     QString item;
     QString supplierType;
@@ -17,7 +15,7 @@ struct GoodsItem : public GoodsFields<GoodsItem>
     template <class S, class V> static void fields(S& s, V& v)
     {
         v("item", s.item);
-        goodsFields(s, v);
+        GoodsCard::fields(s, v);
         v("supplierType", s.supplierType);
         v("supplierID", s.supplierID);
         v("supplierName", s.supplierName);

@@ -1,37 +1,8 @@
 #pragma once
 
-#include "MapFields.h"
-
-#include <QList>
-#include <QString>
-#include <QStringList>
-#include <QVariantMap>
+#include "ChatRoomCard.h"
 
 // The room that a GroupChat reply created: ChatRoomInfo without appChan and self.
-struct GroupChatInfo : public MapRecord<GroupChatInfo>
+struct GroupChatInfo : public ChatRoomCard<GroupChatInfo>
 {
-    QString grpAbbr;
-    QString roomId;
-    int type = 0;
-    QString domains;
-    QString title;
-    QString info;
-    QString createBuId;
-    int createTime = 0;
-    int isClose = 0;
-    int grpId = 0;
-
-    template <class S, class V> static void fields(S& s, V& v)
-    {
-        v("grpAbbr", s.grpAbbr);
-        v("roomId", s.roomId);
-        v("type", s.type);
-        v("domains", s.domains);
-        v("title", s.title);
-        v("info", s.info);
-        v("createBuId", s.createBuId);
-        v("createTime", s.createTime);
-        v("isClose", s.isClose);
-        v("grpId", s.grpId);
-    }
 };

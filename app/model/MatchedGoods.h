@@ -1,15 +1,15 @@
 #pragma once
 
-#include "GoodsFields.h"
+#include "GoodsCard.h"
 
 // Goods matched to a parts-bill line.
-struct MatchedGoods : public GoodsFields<MatchedGoods>
+struct MatchedGoods : public GoodsCard<MatchedGoods>
 {
     int amount = 0;
 
     template <class S, class V> static void fields(S& s, V& v)
     {
-        goodsFields(s, v);
+        GoodsCard::fields(s, v);
         v("amount", s.amount);
     }
 };

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "MenuEntry.h"
+#include "MenuCard.h"
 
 // One shortcut menu.
-struct ShortcutMenu : public MenuEntry<ShortcutMenu>
+struct ShortcutMenu : public MenuCard<ShortcutMenu>
 {
     uint createTime = 0;
     uint updateTime = 0;
 
     template <class S, class V> static void fields(S& s, V& v)
     {
-        entryFields(s, v);
+        MenuCard::fields(s, v);
         v("createTime", s.createTime);
         v("updateTime", s.updateTime);
     }

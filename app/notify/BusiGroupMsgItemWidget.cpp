@@ -57,13 +57,9 @@ void BusiGroupMsgItemWidget::setPushMessage(const PushMessage& msg)
 {
     keepMessage(msg);
     requestNoticeIcon(msg);
-    QString content;
-    if (PushMessageHandler::hasDetail(msg)) {
-        content = elide(msg.content, 380);
-        if (isElided(content)) {
-            content = elide(msg.content, 320);
-            pushButtonExpand->show();
-        }
+    const bool withDetail = PushMessageHandler::hasDetail(msg);
+    const QString content = collapsedContent(msg.content, withDetail, pushButtonExpand);
+    if (withDetail) {
         QString detail = QStringLiteral("查看详情>>");
         if (msg.busiTypeNum == 8015)
             detail = QStringLiteral("查看投诉>>");
@@ -77,11 +73,6 @@ void BusiGroupMsgItemWidget::setPushMessage(const PushMessage& msg)
         }
         pushButtonDetail->setText(detail);
         pushButtonDetail->show();
-        labelContent->setToolTip(PlainToolTip(msg.content));
-    } else {
-        content = elide(msg.content, 400);
-        if (isElided(content))
-            pushButtonExpand->show();
     }
     setDisplayTexts({ timeText(), msg.icon.mid(4), msg.title, content });
 }

@@ -52,20 +52,10 @@ void HCTMsgItemWidget::setPushMessage(const PushMessage& msg)
 {
     keepMessage(msg);
     requestNoticeIcon(msg);
-    QString content;
-    if (PushMessageHandler::hasDetail(msg)) {
-        content = elide(msg.content, 380);
-        if (isElided(content)) {
-            content = elide(msg.content, 320);
-            pushButtonMore->show();
-        }
+    const bool withDetail = PushMessageHandler::hasDetail(msg);
+    const QString content = collapsedContent(msg.content, withDetail, pushButtonMore);
+    if (withDetail)
         pushButtonDetail->show();
-        labelContent->setToolTip(PlainToolTip(msg.content));
-    } else {
-        content = elide(msg.content, 400);
-        if (isElided(content))
-            pushButtonMore->show();
-    }
     setDisplayTexts({ timeText(), msg.icon.mid(4), msg.title, content, msg.seq });
 }
 

@@ -160,6 +160,22 @@ void NoticeTreeCard::setDisplayTexts(const QStringList& texts)
     }
 }
 
+QString NoticeTreeCard::collapsedContent(const QString& content, bool withDetail, QPushButton* expand)
+{
+    QString shown;
+    if (withDetail) {
+        shown = elide(content, 380);
+        if (isElided(shown))
+            shown = elide(content, 320);
+        labelContent->setToolTip(PlainToolTip(content));
+    } else {
+        shown = elide(content, 400);
+    }
+    if (isElided(shown))
+        expand->show();
+    return shown;
+}
+
 void NoticeTreeCard::expandContent(QPushButton* button, bool checked, int collapsedWidth)
 {
     if (checked) {

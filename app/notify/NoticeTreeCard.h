@@ -50,6 +50,11 @@ protected:
     void keepMessage(const PushMessage& msg) { m_push = msg; }
     QHBoxLayout* contentRow() const { return m_contentRow; }
     QString timeText() const;
+    // The content as a card shows it collapsed: beside a detail link
+    // (withDetail), whole up to 380 px and else elided at 320 px, with the
+    // whole content as tooltip; without one, elided at 400 px. expand shows
+    // when the content is cut.
+    QString collapsedContent(const QString& content, bool withDetail, QPushButton* expand);
     // Shows the whole content (checked) or the content elided at width.
     void expandContent(QPushButton* button, bool checked, int collapsedWidth);
     QPushButton* makeLinkButton(const char* name, const QString& text);

@@ -4,9 +4,9 @@
 
 #include <QString>
 
-// The entry that menu records share under their own names (an application
-// menu entry, a shortcut menu).
-template <class R> struct MenuEntry : public MapRecord<R>
+// The menu entry that menu records share under their own names (an
+// application menu entry, a shortcut menu).
+template <class R> struct MenuCard : public MapRecord<R>
 {
     int id = 0;
     QString code;
@@ -19,7 +19,7 @@ template <class R> struct MenuEntry : public MapRecord<R>
     int type = 0;
     QString bindTools;
 
-    template <class S, class V> static void entryFields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("id", s.id);
         v("code", s.code);

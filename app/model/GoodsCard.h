@@ -6,7 +6,7 @@
 
 // The goods description that bill lines carry under their own record names
 // (goods quoted for a group-bill line, goods matched to a parts-bill line).
-template <class R> struct GoodsFields : public MapRecord<R>
+template <class R> struct GoodsCard : public MapRecord<R>
 {
     QString goodsSysCode;
     QString standCode;
@@ -21,7 +21,7 @@ template <class R> struct GoodsFields : public MapRecord<R>
     double price = 0.0;
     QString warranty;
 
-    template <class S, class V> static void goodsFields(S& s, V& v)
+    template <class S, class V> static void fields(S& s, V& v)
     {
         v("goodsSysCode", s.goodsSysCode);
         v("standCode", s.standCode);
