@@ -40,7 +40,9 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
 
 namespace {
 
@@ -98,6 +100,13 @@ bool isMobile(const QString& phone)
 {
     static const QRegularExpression pattern(QStringLiteral("\\A1[0-9]{10}\\z"));
     return pattern.match(phone).hasMatch();
+}
+
+// A search word matches when it is empty or any of the fields holds it.
+bool matches(const QString& keyword, std::initializer_list<QString> fields)
+{
+    return keyword.isEmpty()
+        || std::any_of(fields.begin(), fields.end(), [&](const QString& field) { return field.contains(keyword); });
 }
 
 int secondsNow()
@@ -371,7 +380,7 @@ QVariantMap StandinRestServer::newSmsCode(const QString& phone)
     return body.toMap();
 }
 
-void StandinRestServer::takeSmsCode(const QString& phone, const QString& verId, const QString& code)
+void StandinRestServer::checkSmsCode(const QString& phone, const QString& verId, const QString& code, bool useUp)
 {
     QMutexLocker locker(&m_mutex);
     auto it = m_smsCodes.find(verId);
@@ -382,7 +391,8 @@ void StandinRestServer::takeSmsCode(const QString& phone, const QString& verId, 
             m_smsCodes.erase(it);
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
     }
-    m_smsCodes.erase(it); // one use only
+    if (useUp)
+        m_smsCodes.erase(it); // one use only
 }
 
 QVariant StandinRestServer::sendSmsCode(const Call& call)
@@ -404,20 +414,10 @@ QVariant StandinRestServer::loginBySms(const Call& call)
     if (!user || user->phone != phone) {
         // Checked without using the code up: the client goes on to register
         // the number with the same code.
-        {
-            QMutexLocker locker(&m_mutex);
-            auto it = m_smsCodes.find(verId);
-            if (it == m_smsCodes.end() || it->phone != phone || it->expires < QDateTime::currentDateTimeUtc())
-                throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
-            if (it->code != code) {
-                if (++it->failures >= kSmsCodeAttempts)
-                    m_smsCodes.erase(it);
-                throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
-            }
-        }
+        checkSmsCode(phone, verId, code, false);
         throw Refusal { QStringLiteral("500"), QStringLiteral("该用户未注册") };
     }
-    takeSmsCode(phone, verId, code);
+    checkSmsCode(phone, verId, code);
     m_log(QStringLiteral("login by SMS code: %1").arg(user->userName));
     return loginBody(*user);
 }
@@ -563,8 +563,7 @@ QVariant StandinRestServer::employees(const Call& call)
     for (const StandinSeed::User& user : m_seed.users) {
         if (user.organId != call.user->organId)
             continue;
-        if (!query.isEmpty() && !user.nickName.contains(query) && !user.staffName.contains(query)
-            && !user.phone.contains(query))
+        if (!matches(query, { user.nickName, user.staffName, user.phone }))
             continue;
         list << employee(user);
     }
@@ -577,7 +576,7 @@ QList<const StandinSeed::Organ*> StandinRestServer::partners(int organId, const 
     for (const StandinSeed::Organ& organ : m_seed.organs) {
         if (organ.id == organId)
             continue;
-        if (!keyword.isEmpty() && !organ.name.contains(keyword) && !organ.abbr.contains(keyword))
+        if (!matches(keyword, { organ.name, organ.abbr }))
             continue;
         out << &organ;
     }
@@ -897,8 +896,7 @@ QVariant StandinRestServer::serviceRoomId(const Call& call)
 
 QVariant StandinRestServer::groupServiceRoomId(const Call& call)
 {
-    if (call.param.value(QStringLiteral("grpId")).toInt() != m_seed.group.id)
-        throw Refusal { QStringLiteral("500"), QStringLiteral("商圈不存在") };
+    checkGroup(call);
     const QString roomId = call.user->isCs ? QString() : m_seed.serviceRoomId(*call.user);
     return QVariantMap { { QStringLiteral("roomId"), roomId } };
 }
@@ -1000,7 +998,7 @@ QVariant StandinRestServer::quickReplies(const Call& call)
     const QString keyword = call.param.value(QStringLiteral("keyword")).toString();
     QuickReplyBody body;
     for (const StandinSeed::QuickReply& seeded : m_seed.quickReplies) {
-        if (!keyword.isEmpty() && !seeded.shortcut.contains(keyword) && !seeded.content.contains(keyword))
+        if (!matches(keyword, { seeded.shortcut, seeded.content }))
             continue;
         QuickReply item;
         item.id = seeded.id;
@@ -1016,7 +1014,7 @@ QVariant StandinRestServer::newsList(const Call& call)
     const QString keyword = call.param.value(QStringLiteral("keyWord")).toString();
     NewsListBody body;
     for (const StandinSeed::News& news : m_seed.news) {
-        if (!keyword.isEmpty() && !news.title.contains(keyword) && !news.content.contains(keyword))
+        if (!matches(keyword, { news.title, news.content }))
             continue;
         const StandinSeed::Organ* organ = organById(news.organId);
         NewsDetail detail;
@@ -1068,16 +1066,9 @@ QVariant StandinRestServer::myBusinessGroups(const Call& call)
     const StandinSeed::BusinessGroup& group = m_seed.group;
     BusinessGroupBody body;
     const bool member = group.memberOrgans.contains(call.user->organId);
-    const bool matches = key.isEmpty() || group.name.contains(key) || group.abbr.contains(key);
-    if ((call.service == QLatin1String("gis006") && member) || (call.service == QLatin1String("gis007") && matches)) {
-        BusinessGroupInfo info;
-        info.id = group.id;
-        info.organId = group.ownerOrganId;
-        info.grpCode = group.code;
-        info.grpName = group.name;
-        info.grpAbbr = group.abbr;
-        info.status = 1;
-        info.organName = organById(group.ownerOrganId)->name;
+    const bool found = matches(key, { group.name, group.abbr });
+    if ((call.service == QLatin1String("gis006") && member) || (call.service == QLatin1String("gis007") && found)) {
+        BusinessGroupInfo info = groupInfo();
         info.resultType = member ? 1 : 0;
         body.grpInfos << info;
     }
@@ -1086,33 +1077,24 @@ QVariant StandinRestServer::myBusinessGroups(const Call& call)
 
 QVariant StandinRestServer::businessGroupDetail(const Call& call)
 {
-    const StandinSeed::BusinessGroup& group = m_seed.group;
-    if (call.param.value(QStringLiteral("grpId")).toInt() != group.id)
-        throw Refusal { QStringLiteral("500"), QStringLiteral("商圈不存在") };
+    checkGroup(call);
     BusinessGroupDetailBody body;
-    body.grpInfo.id = group.id;
-    body.grpInfo.organId = group.ownerOrganId;
-    body.grpInfo.grpCode = group.code;
-    body.grpInfo.grpName = group.name;
-    body.grpInfo.grpAbbr = group.abbr;
-    body.grpInfo.status = 1;
-    body.grpInfo.organName = organById(group.ownerOrganId)->name;
+    body.grpInfo = groupInfo();
     body.grpInfo.introduction = QStringLiteral("<p>本地演示商圈</p>");
     return body.toMap();
 }
 
 QVariant StandinRestServer::businessGroupMembers(const Call& call)
 {
+    checkGroup(call);
     const StandinSeed::BusinessGroup& group = m_seed.group;
-    if (call.param.value(QStringLiteral("grpId")).toInt() != group.id)
-        throw Refusal { QStringLiteral("500"), QStringLiteral("商圈不存在") };
     const QString key = call.param.value(QStringLiteral("queryKey")).toString();
     BusiGroupMembersBody body;
     int serial = 0;
     for (int organId : group.memberOrgans) {
         const StandinSeed::Organ* organ = organById(organId);
         ++serial;
-        if (!organ || (!key.isEmpty() && !organ->name.contains(key) && !organ->abbr.contains(key)))
+        if (!organ || !matches(key, { organ->name, organ->abbr }))
             continue;
         BusiGroupMembers member;
         member.id = serial;
@@ -1126,6 +1108,20 @@ QVariant StandinRestServer::businessGroupMembers(const Call& call)
     return body.toMap();
 }
 
+
+BusinessGroupInfo StandinRestServer::groupInfo() const
+{
+    const StandinSeed::BusinessGroup& group = m_seed.group;
+    BusinessGroupInfo info;
+    info.id = group.id;
+    info.organId = group.ownerOrganId;
+    info.grpCode = group.code;
+    info.grpName = group.name;
+    info.grpAbbr = group.abbr;
+    info.status = 1;
+    info.organName = organById(group.ownerOrganId)->name;
+    return info;
+}
 
 void StandinRestServer::checkGroup(const Call& call) const
 {
@@ -1196,37 +1192,35 @@ QVariant StandinRestServer::vipInfo(const Call& call)
 
 // ---- Members and organisations registered here ------------------------------
 
+const StandinSeed::User* StandinRestServer::registeredUser(const std::function<bool(const StandinSeed::User&)>& match) const
+{
+    QMutexLocker locker(&m_accountsMutex);
+    for (const StandinSeed::User& user : m_newUsers)
+        if (match(user))
+            return &user;
+    return nullptr;
+}
+
 const StandinSeed::User* StandinRestServer::userByLogin(const QString& name) const
 {
     if (const StandinSeed::User* user = m_seed.userByLogin(name))
         return user;
-    QMutexLocker locker(&m_accountsMutex);
-    for (const StandinSeed::User& user : m_newUsers)
-        if (!name.isEmpty() && (user.userName == name || user.phone == name))
-            return &user;
-    return nullptr;
+    return registeredUser(
+        [&](const StandinSeed::User& user) { return !name.isEmpty() && (user.userName == name || user.phone == name); });
 }
 
 const StandinSeed::User* StandinRestServer::userByBuId(const QString& buId) const
 {
     if (const StandinSeed::User* user = m_seed.userByBuId(buId))
         return user;
-    QMutexLocker locker(&m_accountsMutex);
-    for (const StandinSeed::User& user : m_newUsers)
-        if (!buId.isEmpty() && user.buId == buId)
-            return &user;
-    return nullptr;
+    return registeredUser([&](const StandinSeed::User& user) { return !buId.isEmpty() && user.buId == buId; });
 }
 
 const StandinSeed::User* StandinRestServer::userById(int id) const
 {
     if (const StandinSeed::User* user = m_seed.userById(id))
         return user;
-    QMutexLocker locker(&m_accountsMutex);
-    for (const StandinSeed::User& user : m_newUsers)
-        if (user.id == id)
-            return &user;
-    return nullptr;
+    return registeredUser([&](const StandinSeed::User& user) { return user.id == id; });
 }
 
 const StandinSeed::Organ* StandinRestServer::organById(int id) const
@@ -1269,7 +1263,7 @@ QVariant StandinRestServer::registerAccount(const Call& call)
         throw Refusal { QStringLiteral("500"), QStringLiteral("注册信息不完整") };
     if (userByLogin(phone))
         throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号已注册") };
-    takeSmsCode(phone, p.value(QStringLiteral("verId")).toString(), p.value(QStringLiteral("vcode")).toString());
+    checkSmsCode(phone, p.value(QStringLiteral("verId")).toString(), p.value(QStringLiteral("vcode")).toString());
 
     StandinSeed::User user;
     StandinSeed::Organ organ;
@@ -1322,7 +1316,7 @@ QVariant StandinRestServer::resetPassword(const Call& call)
         throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号未注册") };
     if (password.size() < 6 || password.size() > 20)
         throw Refusal { QStringLiteral("500"), QStringLiteral("密码长度为6～20位") };
-    takeSmsCode(phone, call.param.value(QStringLiteral("verId")).toString(),
+    checkSmsCode(phone, call.param.value(QStringLiteral("verId")).toString(),
         call.param.value(QStringLiteral("vcode")).toString());
     {
         QMutexLocker locker(&m_accountsMutex);

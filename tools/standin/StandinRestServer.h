@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BusinessGroupInfo.h"
 #include "FakeHttpServer.h"
 #include "MsgRecord.h"
 #include "StandinSeed.h"
@@ -144,9 +145,14 @@ private:
     const StandinSeed::User* userByBuId(const QString& buId) const;
     const StandinSeed::User* userById(int id) const;
     const StandinSeed::Organ* organById(int id) const;
+    // The first member registered here that match accepts.
+    const StandinSeed::User* registeredUser(const std::function<bool(const StandinSeed::User&)>& match) const;
+    // The business group's own card, as its lists and its detail show it.
+    BusinessGroupInfo groupInfo() const;
     QString passwordOf(const StandinSeed::User& user) const;
-    // Checks an SMS code of phone and uses it up; throws the refusal.
-    void takeSmsCode(const QString& phone, const QString& verId, const QString& code);
+    // Checks an SMS code of phone and, with useUp, uses it up; throws the
+    // refusal. Wrong codes count against the code either way.
+    void checkSmsCode(const QString& phone, const QString& verId, const QString& code, bool useUp = true);
     QVariantMap newSmsCode(const QString& phone);
 
     // Seeded, made by a client through the service, a customer's service
