@@ -7,33 +7,29 @@
 // to each other live, see and clear the badge and exit; a customer talks to
 // the community's agent. The stand-in is started as the run command starts
 // it and must have answered every service the programs called.
-#include "AppHelper.h"
 #include "AppStartup.h"
-#include "BusinessImplExt.h"
 #include "CChatListBase.h"
+#include "CComboBoxLogin.h"
+#include "CHVChatViewItem.h"
 #include "CHVList.h"
 #include "CHVListItem.h"
-#include "CHVChatViewItem.h"
-#include "HVMineBrowser.h"
-#include "HVUnifiedToolsFrame.h"
-#include "CTKSWebMainWindow.h"
 #include "CHVRichEdit.h"
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
 #include "CMsgChatView.h"
 #include "CTKSGraphicsView.h"
 #include "CTKSMainWindow.h"
-#include "QIconMenuButton.h"
-#include "CComboBoxLogin.h"
-#include "DefaultPersistenceService.h"
-#include "HVCodecImpl.h"
+#include "CTKSWebMainWindow.h"
 #include "HVConfiger.h"
 #include "HVMessage.h"
-#include "HVPlatform.h"
-#include "HVOssInterface.h"
-#include "PHPUpdater_wfn.h"
+#include "HVMineBrowser.h"
+#include "HVUnifiedToolsFrame.h"
+#include "InProcessClient.h"
 #include "MsgChatViewForm.h"
+#include "QIconMenuButton.h"
+#include "StandinCommunity.h"
 #include "TestHome.h"
+#include "UnaskedBoxes.h"
 #include "WebEngine.h"
 #include "frmlogin.h"
 
@@ -41,13 +37,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -78,52 +71,6 @@ void watchWarnings(QtMsgType type, const QMessageLogContext& context, const QStr
         g_previousHandler(type, context, text);
 }
 
-// A child process whose output lines are collected as they come.
-class Child
-{
-public:
-    explicit Child(const QString& program)
-        : m_program(program)
-    {
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
-            [this] { m_output += QString::fromUtf8(m_process.readAllStandardOutput()); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
-            [this] { m_errors += QString::fromUtf8(m_process.readAllStandardError()); });
-    }
-    ~Child() { stop(); }
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(15000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    void start(const QStringList& arguments, const QProcessEnvironment& environment)
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.start(m_program, arguments);
-    }
-    void write(const QString& line) { m_process.write((line + QLatin1Char('\n')).toUtf8()); }
-    bool hasLine(const QString& line) const { return m_output.split(QLatin1Char('\n')).contains(line); }
-    bool hasLineStarting(const QString& start) const
-    {
-        const QStringList lines = m_output.split(QLatin1Char('\n'));
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); });
-    }
-    QString output() const { return m_output; }
-    QString report() const { return m_output + QStringLiteral("\n--- stderr ---\n") + m_errors.right(4000); }
-    QProcess& process() { return m_process; }
-
-private:
-    QString m_program;
-    QProcess m_process;
-    QString m_output;
-    QString m_errors;
-};
-
 // The real program for one user, with the driver of its windows.
 class Program
 {
@@ -145,7 +92,7 @@ public:
         m_child.start({}, environment);
     }
 
-    Child& child() { return m_child; }
+    ChildProcess& child() { return m_child; }
     QProcess& process() { return m_child.process(); }
     // What the driver said, then the end of the program's own log.
     QString report() const
@@ -222,7 +169,7 @@ private:
     QString m_name;
     QTemporaryDir m_home;
     QTemporaryDir m_runtime;
-    Child m_child;
+    ChildProcess m_child;
 };
 
 } // namespace
@@ -244,70 +191,31 @@ private:
     bool endProgram(Program& program);
 
     TestHome m_home;
-    QTemporaryDir m_state;
-    Child m_standin { QStringLiteral(STANDIN_PROGRAM) };
-    QString m_apiUrl;
-    QString m_webUrl;
-    QString m_caFile;
-    QMap<QString, QString> m_passwords; // by user name
+    StandinCommunity m_standin { QStringLiteral(STANDIN_PROGRAM) };
     // Message boxes nobody asked for: recorded and closed.
-    QStringList m_boxes;
-    QTimer m_boxWatch;
+    UnaskedBoxes m_boxes;
 };
 
 void TstE2eFlow::initTestCase()
 {
     g_previousHandler = qInstallMessageHandler(watchWarnings);
     QLoggingCategory::setFilterRules(QStringLiteral("sqlite.debug=false"));
-    QVERIFY(m_state.isValid());
-    m_standin.start({ QStringLiteral("--state"), m_state.path() }, QProcessEnvironment::systemEnvironment());
-    QTRY_VERIFY2_WITH_TIMEOUT(m_standin.hasLine(QStringLiteral("ready")), qPrintable(m_standin.report()), kStartMs);
-
-    QFile info(m_state.filePath(QStringLiteral("standin.json")));
-    QVERIFY(info.open(QIODevice::ReadOnly));
-    const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
-    m_apiUrl = object.value(QStringLiteral("apiUrl")).toString();
-    m_caFile = object.value(QStringLiteral("imCaFile")).toString();
-    m_webUrl = object.value(QStringLiteral("webUrl")).toString();
-    const QRegularExpression line(
-        QStringLiteral("^\\s+(\\S+)\\s+phone (\\d+)\\s+password (\\S+)"), QRegularExpression::MultilineOption);
-    auto it = line.globalMatch(m_standin.output());
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        m_passwords.insert(m.captured(1), m.captured(3));
-    }
-    QVERIFY(m_passwords.contains(QStringLiteral("zhangwei")));
+    QVERIFY2(m_standin.start(kStartMs), qPrintable(m_standin.report()));
+    QVERIFY(m_standin.accounts().contains(QStringLiteral("zhangwei")));
 
     // What the run command writes into the client's configuration.
     QVERIFY(m_home.writeFile(QString::fromLatin1(HVConfiger::kConfigFile),
-        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\nToolsHost=%3\n").arg(m_apiUrl, m_caFile, m_webUrl).toUtf8()));
-    HVConfiger::instance()->init(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
-
-    // The program's own plug-ins, as its start-up installs them.
-    HVPlatform::instance()->init(new BusinessImplExt, new DefaultPersistenceService, new HVCodecImpl);
-    connect(&m_boxWatch, &QTimer::timeout, this, [this] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* text = modal ? modal->findChild<QLabel*>(QStringLiteral("msgBox_text")) : nullptr;
-        if (!text)
-            return;
-        m_boxes << text->text();
-        qobject_cast<QDialog*>(modal)->reject();
-    });
-    m_boxWatch.start(50);
-    frmlogin::setUpdateQuestion([](const QString&) { return false; });
-    CTKSMainWindow::setProgramLauncher([](const QString&, const QStringList&) { return true; });
-    CTKSMainWindow::setLoopExit([](int) {});
+        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\nToolsHost=%3\n")
+            .arg(m_standin.apiUrl(), m_standin.caFile(), m_standin.webUrl())
+            .toUtf8()));
+    InProcessClient::start(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
+    m_boxes.watch();
 }
 
 void TstE2eFlow::cleanupTestCase()
 {
-    CTKSMainWindow::releaseInstance();
-    // As the program ends: the pool's long-running tasks stop first.
-    PHPUpdater_wfn::instance()->requestStop();
-    HVPlatform::instance()->uninit();
-    HVOssInterface::GetInstance()->UninitOss();
+    InProcessClient::stop();
     m_standin.stop();
-    AppHelper::unregisterKeyInSharedMemory();
     qInstallMessageHandler(g_previousHandler);
 }
 
@@ -322,7 +230,7 @@ void TstE2eFlow::mainRoad()
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         // A user the programs of the later cases leave alone.
         login.comboBoxAccount->setEditText(QStringLiteral("liuyang"));
-        login.lineEditPass->setText(m_passwords.value(QStringLiteral("liuyang")));
+        login.lineEditPass->setText(m_standin.password(QStringLiteral("liuyang")));
         QTest::mouseClick(login.pushButtonLogin, Qt::LeftButton);
         QTRY_VERIFY2_WITH_TIMEOUT(login.result() == QDialog::Accepted,
             qPrintable(login.labelErrorTip->text() + QLatin1Char(' ') + login.pushButtonLogin->text()), kStartMs);
@@ -373,18 +281,18 @@ void TstE2eFlow::mainRoad()
     QTRY_VERIFY_WITH_TIMEOUT(shownTab().contains(QStringLiteral("b_findSaler")), kStepMs);
     window->webMainWindow()->on_pushButtonWebToolsHide_clicked();
 
-    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(QLatin1Char('\n'))));
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.joined()));
     QVERIFY2(g_wiringFaults.isEmpty(), qPrintable(g_wiringFaults.join(QLatin1Char('\n'))));
 }
 
 std::unique_ptr<Program> TstE2eFlow::startProgram(const QString& userName)
 {
-    auto program = std::make_unique<Program>(userName, m_apiUrl, m_caFile);
+    auto program = std::make_unique<Program>(userName, m_standin.apiUrl(), m_standin.caFile());
     if (!QTest::qWaitFor([&] { return program->has(QStringLiteral("login-window")); }, kProgramStartMs)) {
         qWarning().noquote() << program->report();
         return nullptr;
     }
-    program->command(QStringLiteral("login %1 %2").arg(userName, m_passwords.value(userName)));
+    program->command(QStringLiteral("login %1 %2").arg(userName, m_standin.password(userName)));
     if (!QTest::qWaitFor([&] { return program->has(QStringLiteral("online")); }, kProgramStartMs)) {
         qWarning().noquote() << program->report();
         return nullptr;

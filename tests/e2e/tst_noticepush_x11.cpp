@@ -2,8 +2,6 @@
 // category to a logged-in user, and the running client lists its category's
 // row with the unread badge and shows the notice's card in that category's
 // list, on a real X server with the program's own plug-ins and windows.
-#include "AppHelper.h"
-#include "BusinessImplExt.h"
 #include "CHVList.h"
 #include "CHVListItem.h"
 #include "CMsgChatList.h"
@@ -13,16 +11,14 @@
 #include "ChatSession.h"
 #include "DealMsgItemWidget.h"
 #include "DealMsgView.h"
-#include "DefaultPersistenceService.h"
-#include "HVCodecImpl.h"
 #include "HVConfiger.h"
-#include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IImAccountService.h"
+#include "InProcessClient.h"
 #include "NoticeTreeCard.h"
 #include "NoticeTreeView.h"
-#include "PHPUpdater_wfn.h"
+#include "StandinCommunity.h"
 #include "TestHome.h"
 #include "WebEngine.h"
 #include "frmlogin.h"
@@ -34,10 +30,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -95,70 +88,30 @@ private slots:
 
 private:
     QVariantMap push(const QVariantMap& param);
-    QString standinOutput();
 
     TestHome m_home;
-    QTemporaryDir m_state;
-    QProcess m_standin;
-    QString m_output;
-    QString m_apiUrl;
-    QString m_password;
+    StandinCommunity m_standin { QStringLiteral(STANDIN_PROGRAM) };
     QNetworkAccessManager m_network;
 };
 
-QString TstNoticePush::standinOutput()
-{
-    m_output += QString::fromUtf8(m_standin.readAllStandardOutput());
-    return m_output;
-}
-
 void TstNoticePush::initTestCase()
 {
-    QVERIFY(m_state.isValid());
-    m_standin.setProcessChannelMode(QProcess::SeparateChannels);
-    m_standin.start(QStringLiteral(STANDIN_PROGRAM), { QStringLiteral("--state"), m_state.path() });
-    QTRY_VERIFY2_WITH_TIMEOUT(standinOutput().split('\n').contains(QStringLiteral("ready")),
-        qPrintable(m_output + QString::fromUtf8(m_standin.readAllStandardError())), kStartMs);
-
-    QFile info(m_state.filePath(QStringLiteral("standin.json")));
-    QVERIFY(info.open(QIODevice::ReadOnly));
-    const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
-    m_apiUrl = object.value(QStringLiteral("apiUrl")).toString();
-    const QRegularExpressionMatch account
-        = QRegularExpression(QStringLiteral("^\\s+zhangwei\\s+phone \\d+\\s+password (\\S+)"),
-            QRegularExpression::MultilineOption)
-              .match(m_output);
-    QVERIFY(account.hasMatch());
-    m_password = account.captured(1);
-
+    QVERIFY2(m_standin.start(kStartMs), qPrintable(m_standin.report()));
+    QVERIFY(m_standin.accounts().contains(QStringLiteral("zhangwei")));
     QVERIFY(m_home.writeFile(QString::fromLatin1(HVConfiger::kConfigFile),
-        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\n")
-            .arg(m_apiUrl, object.value(QStringLiteral("imCaFile")).toString())
-            .toUtf8()));
-    HVConfiger::instance()->init(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
-    HVPlatform::instance()->init(new BusinessImplExt, new DefaultPersistenceService, new HVCodecImpl);
-    frmlogin::setUpdateQuestion([](const QString&) { return false; });
-    CTKSMainWindow::setProgramLauncher([](const QString&, const QStringList&) { return true; });
-    CTKSMainWindow::setLoopExit([](int) {});
+        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\n").arg(m_standin.apiUrl(), m_standin.caFile()).toUtf8()));
+    InProcessClient::start(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
 }
 
 void TstNoticePush::cleanupTestCase()
 {
-    CTKSMainWindow::releaseInstance();
-    PHPUpdater_wfn::instance()->requestStop();
-    HVPlatform::instance()->uninit();
-    HVOssInterface::GetInstance()->UninitOss();
-    if (m_standin.state() != QProcess::NotRunning) {
-        m_standin.terminate();
-        if (!m_standin.waitForFinished(15000))
-            m_standin.kill();
-    }
-    AppHelper::unregisterKeyInSharedMemory();
+    InProcessClient::stop();
+    m_standin.stop();
 }
 
 QVariantMap TstNoticePush::push(const QVariantMap& param)
 {
-    QNetworkRequest request(QUrl(m_apiUrl + QStringLiteral("/standinpush")));
+    QNetworkRequest request(QUrl(m_standin.apiUrl() + QStringLiteral("/standinpush")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray body = QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("param"), param } }).toJson();
     QNetworkReply* reply = m_network.post(request, body);
@@ -178,7 +131,7 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
         login.show();
         QVERIFY(loaded.count() > 0 || loaded.wait(kStepMs));
         login.comboBoxAccount->setEditText(QStringLiteral("zhangwei"));
-        login.lineEditPass->setText(m_password);
+        login.lineEditPass->setText(m_standin.password(QStringLiteral("zhangwei")));
         QTest::mouseClick(login.pushButtonLogin, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(login.result() == QDialog::Accepted, kStartMs);
     }

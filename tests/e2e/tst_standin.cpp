@@ -6,23 +6,24 @@
 #include "ApiService.h"
 #include "BrandsBody.h"
 #include "BusiGroupAdBody.h"
-#include "ConfigBody.h"
 #include "ChatRoomDetail.h"
+#include "ConfigBody.h"
 #include "FriendsBody.h"
-#include "GroupChat.h"
 #include "GroupAgreementBody.h"
 #include "GroupAgreementStatus.h"
-#include "GrpAdBody.h"
+#include "GroupChat.h"
 #include "GroupServiceStaffInfoListBody.h"
+#include "GrpAdBody.h"
 #include "HVConfiger.h"
 #include "LoginRespBody.h"
 #include "MsgRecordsBody.h"
 #include "OrganMemberBody.h"
-#include "SessionData.h"
 #include "ServiceRespBody.h"
 #include "ServiceSessionListBody.h"
+#include "SessionData.h"
 #include "SessionListBody.h"
 #include "SessionUserInfo.h"
+#include "StandinCommunity.h"
 #include "TestHome.h"
 #include "VerificationCodes.h"
 #include "VipInfoExtBody.h"
@@ -59,60 +60,7 @@ namespace {
 constexpr int kStartMs = 60000;
 constexpr int kChatMs = 30000;
 
-// A child process whose output lines are collected as they come.
-class Child
-{
-public:
-    explicit Child(const QString& program)
-        : m_program(program)
-    {
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
-            [this] { m_output += QString::fromUtf8(m_process.readAllStandardOutput()); });
-        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
-            [this] { m_errors += QString::fromUtf8(m_process.readAllStandardError()); });
-    }
-    ~Child()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(15000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    void start(
-        const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-    {
-        m_process.setProcessEnvironment(environment);
-        m_process.start(m_program, arguments);
-    }
-    void write(const QString& line) { m_process.write((line + QLatin1Char('\n')).toUtf8()); }
-    bool hasLine(const QString& line) const { return m_output.split(QLatin1Char('\n')).contains(line); }
-    bool hasLineStarting(const QString& start) const
-    {
-        const QStringList lines = m_output.split(QLatin1Char('\n'));
-        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); });
-    }
-    QString output() const { return m_output; }
-    QString report() const { return m_output + QStringLiteral("\n--- stderr ---\n") + m_errors.right(4000); }
-    QProcess& process() { return m_process; }
-
-private:
-    QString m_program;
-    QProcess m_process;
-    QString m_output;
-    QString m_errors;
-};
-
-struct Account
-{
-    QString userName;
-    QString phone;
-    QString password;
-};
-
+using Account = StandinAccount;
 
 // A bare XMPP client for what the program never does on purpose: it joins,
 // posts and creates rooms by raw stanzas and records every answer. gloox runs
@@ -298,7 +246,7 @@ private slots:
     void restartKeepsPortsAndClearsAStaleProsody();
 
 private:
-    std::unique_ptr<Child> client(const QStringList& arguments, QTemporaryDir& home);
+    std::unique_ptr<ChildProcess> client(const QStringList& arguments, QTemporaryDir& home);
     bool restLogin(const Account& account, LoginRespBody* body = nullptr);
     QString smsCodeFor(const QString& phone, int seen);
     // A raw XMPP client logged in as the seeded user.
@@ -306,8 +254,7 @@ private:
     QString id(const QString& userName) const { return m_ids.value(userName); }
 
     TestHome m_home;
-    QTemporaryDir m_state;
-    Child m_standin { QStringLiteral(STANDIN_PROGRAM) };
+    StandinCommunity m_standin { QStringLiteral(STANDIN_PROGRAM) };
     QString m_apiUrl;
     QString m_webUrl;
     QString m_caFile;
@@ -321,29 +268,15 @@ void TestStandin::initTestCase()
 {
     // Every exchange would be logged in full otherwise.
     QLoggingCategory::setFilterRules(QStringLiteral("api.debug=false"));
-    QVERIFY(m_state.isValid());
-    m_standin.start({ QStringLiteral("--state"), m_state.path() });
-    QTRY_VERIFY2_WITH_TIMEOUT(m_standin.hasLine(QStringLiteral("ready")), qPrintable(m_standin.report()), kStartMs);
-
-    QFile info(m_state.filePath(QStringLiteral("standin.json")));
-    QVERIFY(info.open(QIODevice::ReadOnly));
-    const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
-    m_apiUrl = object.value(QStringLiteral("apiUrl")).toString();
-    m_caFile = object.value(QStringLiteral("imCaFile")).toString();
-    m_webUrl = object.value(QStringLiteral("webUrl")).toString();
+    QVERIFY2(m_standin.start(kStartMs), qPrintable(m_standin.report()));
+    m_apiUrl = m_standin.apiUrl();
+    m_caFile = m_standin.caFile();
+    m_webUrl = m_standin.webUrl();
     QVERIFY(m_apiUrl.startsWith(QLatin1String("http://127.0.0.1:")));
     QVERIFY(QFile::exists(m_caFile));
-
-    const QRegularExpression line(
-        QStringLiteral("^\\s+(\\S+)\\s+phone (\\d+)\\s+password (\\S+)"), QRegularExpression::MultilineOption);
-    auto it = line.globalMatch(m_standin.output());
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        m_accounts.insert(m.captured(1), Account { m.captured(1), m.captured(2), m.captured(3) });
-    }
-
-    m_imPort = static_cast<quint16>(object.value(QStringLiteral("imPort")).toInt());
-    m_group = object.value(QStringLiteral("group")).toString();
+    m_accounts = m_standin.accounts();
+    m_imPort = m_standin.imPort();
+    m_group = m_standin.group();
 
     QVERIFY(m_home.writeFile(
         QString::fromLatin1(HVConfiger::kConfigFile), QStringLiteral("[General]\nApiUrl=%1\n").arg(m_apiUrl).toUtf8()));
@@ -365,9 +298,9 @@ std::unique_ptr<XmppProbe> TestStandin::probe(const QString& userName)
     return std::make_unique<XmppProbe>(body.user.jid, password, m_imPort, m_caFile);
 }
 
-std::unique_ptr<Child> TestStandin::client(const QStringList& arguments, QTemporaryDir& home)
+std::unique_ptr<ChildProcess> TestStandin::client(const QStringList& arguments, QTemporaryDir& home)
 {
-    auto child = std::make_unique<Child>(QStringLiteral(E2E_CLIENT_PROGRAM));
+    auto child = std::make_unique<ChildProcess>(QStringLiteral(E2E_CLIENT_PROGRAM));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QUORVEL_HOME"), home.path());
     child->start(
@@ -391,12 +324,7 @@ bool TestStandin::restLogin(const Account& account, LoginRespBody* body)
 // The code the stand-in printed for phone, after the seen codes before it.
 QString TestStandin::smsCodeFor(const QString& phone, int seen)
 {
-    const QRegularExpression pattern(QStringLiteral("SMS code for %1: (\\d{6})").arg(phone));
-    QStringList codes;
-    auto it = pattern.globalMatch(m_standin.output());
-    while (it.hasNext())
-        codes << it.next().captured(1);
-    return codes.value(seen);
+    return m_standin.smsCodes(phone).value(seen);
 }
 
 void TestStandin::accountsArePrinted()
@@ -906,7 +834,7 @@ void TestStandin::webPagesForEveryRoute()
 
 void TestStandin::childrenEndWithTheStandin()
 {
-    QFile pidFile(m_state.filePath(QStringLiteral("prosody/prosody.pid")));
+    QFile pidFile(m_standin.statePath(QStringLiteral("prosody/prosody.pid")));
     QVERIFY(pidFile.open(QIODevice::ReadOnly));
     const pid_t prosody = static_cast<pid_t>(pidFile.readAll().trimmed().toLongLong());
     QVERIFY(prosody > 0);
@@ -917,24 +845,24 @@ void TestStandin::childrenEndWithTheStandin()
     QCOMPARE(m_standin.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(m_standin.process().exitCode(), 0);
     QVERIFY2(::kill(prosody, 0) != 0, "prosody outlived the stand-in");
-    QVERIFY(!QFile::exists(m_state.filePath(QStringLiteral("standin.json"))));
+    QVERIFY(!QFile::exists(m_standin.statePath(QStringLiteral("standin.json"))));
 }
 
 void TestStandin::restartKeepsPortsAndClearsAStaleProsody()
 {
     const auto prosodyPid = [this] {
-        QFile file(m_state.filePath(QStringLiteral("prosody/prosody.pid")));
+        QFile file(m_standin.statePath(QStringLiteral("prosody/prosody.pid")));
         return file.open(QIODevice::ReadOnly) ? static_cast<pid_t>(file.readAll().trimmed().toLongLong()) : 0;
     };
-    const auto startAgain = [this](Child& standin) {
-        standin.start({ QStringLiteral("--state"), m_state.path() });
+    const auto startAgain = [this](ChildProcess& standin) {
+        standin.start({ QStringLiteral("--state"), m_standin.statePath() });
         return QTest::qWaitFor([&] { return standin.hasLine(QStringLiteral("ready")); }, kStartMs);
     };
 
     // Same state, same addresses: a client configured before still reaches it.
-    Child second(QStringLiteral(STANDIN_PROGRAM));
+    ChildProcess second(QStringLiteral(STANDIN_PROGRAM));
     QVERIFY2(startAgain(second), qPrintable(second.report()));
-    QFile info(m_state.filePath(QStringLiteral("standin.json")));
+    QFile info(m_standin.statePath(QStringLiteral("standin.json")));
     QVERIFY(info.open(QIODevice::ReadOnly));
     const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
     QCOMPARE(object.value(QStringLiteral("apiUrl")).toString(), m_apiUrl);
@@ -952,10 +880,11 @@ void TestStandin::restartKeepsPortsAndClearsAStaleProsody()
     // A prosody of this state left running: the next start ends it.
     QProcess stale;
     stale.start(QStringLiteral("prosody"),
-        { QStringLiteral("-F"), QStringLiteral("--config"), m_state.filePath(QStringLiteral("prosody/prosody.cfg.lua")) });
+        { QStringLiteral("-F"), QStringLiteral("--config"),
+            m_standin.statePath(QStringLiteral("prosody/prosody.cfg.lua")) });
     QVERIFY(stale.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(prosodyPid() == static_cast<pid_t>(stale.processId()), kChatMs);
-    Child third(QStringLiteral(STANDIN_PROGRAM));
+    ChildProcess third(QStringLiteral(STANDIN_PROGRAM));
     QVERIFY2(startAgain(third), qPrintable(third.report()));
     QTRY_VERIFY2_WITH_TIMEOUT(stale.state() == QProcess::NotRunning, qPrintable(third.report()), kChatMs);
     QVERIFY(prosodyPid() != static_cast<pid_t>(stale.processId()));

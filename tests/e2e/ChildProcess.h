@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// A child process whose output is collected as it comes, read by lines.
+class ChildProcess
+{
+public:
+    explicit ChildProcess(const QString& program);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    void start(const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    // Asks it to end, then ends it.
+    void stop();
+    void write(const QString& line);
+    bool hasLine(const QString& line) const;
+    bool hasLineStarting(const QString& start) const;
+    QString output() const { return m_output; }
+    // All it wrote and the end of its error output, for failure messages.
+    QString report() const;
+    QProcess& process() { return m_process; }
+
+private:
+    QString m_program;
+    QProcess m_process;
+    QString m_output;
+    QString m_errors;
+};

@@ -1,0 +1,54 @@
+#include "StandinCommunity.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
+
+StandinCommunity::StandinCommunity(const QString& program)
+    : m_process(program)
+{
+}
+
+bool StandinCommunity::start(int timeoutMs)
+{
+    if (!m_state.isValid())
+        return false;
+    m_process.start({ QStringLiteral("--state"), m_state.path() });
+    if (!QTest::qWaitFor([this] { return m_process.hasLine(QStringLiteral("ready")); }, timeoutMs))
+        return false;
+    QFile info(statePath(QStringLiteral("standin.json")));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    m_info = QJsonDocument::fromJson(info.readAll()).object();
+    return !m_info.isEmpty();
+}
+
+QMap<QString, StandinAccount> StandinCommunity::accounts() const
+{
+    static const QRegularExpression line(
+        QStringLiteral("^\\s+(\\S+)\\s+phone (\\d+)\\s+password (\\S+)"), QRegularExpression::MultilineOption);
+    QMap<QString, StandinAccount> accounts;
+    auto it = line.globalMatch(m_process.output());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        accounts.insert(m.captured(1), StandinAccount { m.captured(1), m.captured(2), m.captured(3) });
+    }
+    return accounts;
+}
+
+QStringList StandinCommunity::smsCodes(const QString& phone) const
+{
+    const QRegularExpression pattern(
+        QStringLiteral("SMS code for %1: (\\d{6})").arg(QRegularExpression::escape(phone)));
+    QStringList codes;
+    auto it = pattern.globalMatch(m_process.output());
+    while (it.hasNext())
+        codes << it.next().captured(1);
+    return codes;
+}
+
+QString StandinCommunity::statePath(const QString& name) const
+{
+    return name.isEmpty() ? m_state.path() : m_state.filePath(name);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <QJsonObject>
+#include <QMap>
+#include <QTemporaryDir>
+
+// A seeded account as the stand-in prints it on start.
+struct StandinAccount
+{
+    QString userName;
+    QString phone;
+    QString password;
+};
+
+// The stand-in community (tools/standin) on a state folder of its own, as the
+// run command starts it: its addresses, its seeded accounts and the SMS codes
+// it prints.
+class StandinCommunity
+{
+public:
+    explicit StandinCommunity(const QString& program);
+
+    // Starts it and waits until it is ready and has written its addresses;
+    // false when it did not within timeoutMs (report() says why).
+    bool start(int timeoutMs);
+    void stop() { m_process.stop(); }
+
+    QString apiUrl() const { return m_info.value(QStringLiteral("apiUrl")).toString(); }
+    QString webUrl() const { return m_info.value(QStringLiteral("webUrl")).toString(); }
+    QString caFile() const { return m_info.value(QStringLiteral("imCaFile")).toString(); }
+    quint16 imPort() const { return static_cast<quint16>(m_info.value(QStringLiteral("imPort")).toInt()); }
+    QString group() const { return m_info.value(QStringLiteral("group")).toString(); }
+    // By user name.
+    QMap<QString, StandinAccount> accounts() const;
+    QString password(const QString& userName) const { return accounts().value(userName).password; }
+    // The codes it printed for phone, oldest first.
+    QStringList smsCodes(const QString& phone) const;
+
+    // The state folder, or a path inside it.
+    QString statePath(const QString& name = QString()) const;
+    QProcess& process() { return m_process.process(); }
+    bool hasLine(const QString& line) const { return m_process.hasLine(line); }
+    QString output() const { return m_process.output(); }
+    QString report() const { return m_process.report(); }
+
+private:
+    QTemporaryDir m_state;
+    ChildProcess m_process;
+    QJsonObject m_info;
+};
