@@ -2,6 +2,7 @@
 #include "ApiServiceBase.h"
 #include "ChatMessage.h"
 #include "ChatNotices.h"
+#include "FakeLogin.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
@@ -67,23 +68,12 @@ void TestChatNotices::initTestCase()
 {
     QVERIFY(m_server.start());
     m_server.setDefaultReply(FakeRestServer::raw(R"({"retCode":"200","result":{}})", "application/json"));
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
-    HVPlatform::instance()->setLoginTimings(0, 20);
+    useFakePeers(m_home, m_server);
     HVPlatform::instance()->setImServiceFactory([this] {
         m_im = new SendingIm;
         return m_im;
     });
-    HVPlatform::instance()->init(new FakeBusiness, new FakePersistence, new FakeCodec);
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY(m_im && m_im->IsActive());
-    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QVERIFY(logInWithPlugins(new FakeBusiness, new FakePersistence, new FakeCodec));
 
     HVSession room;
     room.setID(QStringLiteral("jzt_1_room"));

@@ -23,12 +23,12 @@
 #include "HVSession.h"
 #include "HVSessionListManager.h"
 #include "HVUser.h"
-#include "IBusiProcess.h"
 #include "IContextService.h"
 #include "IHVCodec.h"
 #include "IImAccountService.h"
 #include "ImTestConfig.h"
 #include "MsgChatViewForm.h"
+#include "ProsodyRooms.h"
 #include "ProsodyServer.h"
 #include "SessionData.h"
 #include "TestHome.h"
@@ -37,8 +37,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 
 IContextService* ctx()
 {
@@ -78,25 +76,14 @@ struct Received
     QString text;
 };
 
-class LoginOnly final : public IBusiProcess
+// As the program does: the restore walks the session list.
+class SessionListBusiness final : public LoginOnly
 {
 public:
-    bool Login(QString&) override { return true; }
-    bool LoadAppConfig(QString&) override { return true; }
-    bool InitBusiness(QString&) override { return true; }
-    // As the program does: the restore walks the session list.
     void DefineLists() override
     {
         HVPlatform::instance()->getContextService()->DefineList(QStringLiteral("Session"), new HVSessionListManager);
     }
-    void ReservedHook1() override { }
-    void ReservedHook2() override { }
-    void OnSessionAdded(HVSession*) override { }
-    void OnSessionsLoaded(QMap<QString, HVSession>) override { }
-    bool FilterMessage(HVMessage*) override { return true; }
-    void OnMessageAdded(HVMessage*) override { }
-    bool FilterNotifyMessage(HVMessage*) override { return true; }
-    void ReservedHook3() override { }
 };
 
 class Panel : public CChatViewBase
@@ -145,13 +132,7 @@ private:
     QString writeImage(const QString& name, QSize size, QColor color) const;
 
     TestHome m_home;
-    ProsodyServer m_prosody { [] {
-        ProsodyServer::Options o;
-        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList { "hvroom" };
-        o.mucModules = QStringList { "hvroomitems" };
-        return o;
-    }() };
+    ProsodyServer m_prosody { ProsodyRooms::options() };
     FakeRestServer m_server;
     FakeOssServer m_oss;
     std::unique_ptr<XmppProbe> m_bob;
@@ -160,36 +141,18 @@ private:
 
 void TestChatPanelSend::initTestCase()
 {
-    QVERIFY(m_prosody.registerUser("1001", "1|pw-me") && m_prosody.registerUser("2002", "pw-bob"));
-    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
-    QVERIFY(configureImServer(m_prosody, m_home));
-    QVERIFY(m_server.start());
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    QVERIFY2(ProsodyRooms::startPeers(m_prosody, m_home, m_server), qPrintable(m_prosody.lastError()));
     m_server.setDefaultReply(FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", QVariant() } }));
     QVERIFY(m_oss.start());
     QVERIFY(HVOssInterface::GetInstance()->InitOss(m_oss.endpoint(), m_oss.accessKeyId(), m_oss.accessKeySecret(),
         m_oss.bucket(), QStringLiteral("oss.example.com")));
     HVPlatform::instance()->setLoginTimings(0, 20);
-    HVPlatform::instance()->init(new LoginOnly, new DefaultPersistenceService, new FieldCodec);
+    HVPlatform::instance()->init(new SessionListBusiness, new DefaultPersistenceService, new FieldCodec);
 
-    UserInfo me;
-    me.buID = QStringLiteral("1001");
-    me.id = 11;
-    me.organID = 7;
-    me.nickName = QStringLiteral("Li");
-    SessionData::setUserInfo(me);
-    m_bob = std::make_unique<XmppProbe>(m_prosody, "2002", "pw-bob");
-    m_bob->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
-
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw-me"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()->IsActive(), 15000);
+    ProsodyRooms::setMe(QStringLiteral("Li"));
+    m_bob = ProsodyRooms::connectBob(m_prosody);
+    QVERIFY(m_bob);
+    QVERIFY(ProsodyRooms::logIn());
     QCOMPARE(ctx()->GetMySelf()->getID(), QStringLiteral("1001"));
     HVOssInterface::GetInstance()->setUserPhoneSource([] { return QStringLiteral("13800001001"); });
 }
@@ -214,14 +177,7 @@ QString TestChatPanelSend::createRoomWithBob()
     local->addUser(QStringLiteral("2002"));
     ChatSession::createSession(local.session(), true, false);
     const QString id = local->getID();
-    const std::string to = (roomJid(id) + QStringLiteral("/bob")).toStdString();
-    m_bob->post([this, to] {
-        auto* presence = new gloox::Tag("presence");
-        presence->addAttribute("to", to);
-        auto* x = new gloox::Tag(presence, "x");
-        x->setXmlns(kMucNs);
-        m_bob->client().send(presence);
-    });
+    ProsodyRooms::enterRoom(*m_bob, roomJid(id));
     // A marker through the room tells that bob is in it.
     HVMessage marker;
     marker.setID(QStringLiteral("marker-") + id);

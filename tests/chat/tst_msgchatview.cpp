@@ -2,15 +2,16 @@
 // with the service notice, room-error prompts, pushed notices and the
 // title-menu actions, against a fake REST service and a recording IM service.
 #include "ApiServiceBase.h"
+#include "CHVChatViewItemTalk.h"
 #include "CListItemWidgetData.h"
 #include "CMsgChatView.h"
-#include "CHVChatViewItemTalk.h"
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ChatNotices.h"
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
 #include "EventMessageReceiver.h"
+#include "FakeLogin.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
@@ -287,23 +288,12 @@ void TestMsgChatView::initTestCase()
 {
     QVERIFY(m_server.start());
     m_server.setDefaultReply(ok());
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
-    HVPlatform::instance()->setLoginTimings(0, 20);
+    useFakePeers(m_home, m_server);
     HVPlatform::instance()->setImServiceFactory([this] {
         m_im = new RecordingIm;
         return m_im;
     });
-    HVPlatform::instance()->init(new FakeBusiness, new FakePersistence, new FakeCodec);
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY(m_im && m_im->IsActive());
-    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QVERIFY(logInWithPlugins(new FakeBusiness, new FakePersistence, new FakeCodec));
 
     HVUser* me = ctx()->GetMySelf();
     QVERIFY(me);

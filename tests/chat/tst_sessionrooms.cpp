@@ -13,11 +13,11 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
-#include "IBusiProcess.h"
 #include "IContextService.h"
 #include "IHVCodec.h"
 #include "IImAccountService.h"
 #include "ImTestConfig.h"
+#include "ProsodyRooms.h"
 #include "ProsodyServer.h"
 #include "SessionData.h"
 #include "TestHome.h"
@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 constexpr uint kOpenEvent = 1001;
 
 IContextService* ctx()
@@ -55,23 +54,6 @@ public:
         }
     }
     void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
-};
-
-class LoginOnly final : public IBusiProcess
-{
-public:
-    bool Login(QString&) override { return true; }
-    bool LoadAppConfig(QString&) override { return true; }
-    bool InitBusiness(QString&) override { return true; }
-    void DefineLists() override { }
-    void ReservedHook1() override { }
-    void ReservedHook2() override { }
-    void OnSessionAdded(HVSession*) override { }
-    void OnSessionsLoaded(QMap<QString, HVSession>) override { }
-    bool FilterMessage(HVMessage*) override { return true; }
-    void OnMessageAdded(HVMessage*) override { }
-    bool FilterNotifyMessage(HVMessage*) override { return true; }
-    void ReservedHook3() override { }
 };
 
 void addUser(const QString& buid, int ext, int organ, const QString& nick, const QString& abbr)
@@ -115,7 +97,6 @@ private slots:
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
-    void bobEnters(const QString& room);
     // A room of mine with bob as member, once the context store holds it.
     QString createRoom();
     int openRequests(const QString& id) const
@@ -127,13 +108,7 @@ private:
     }
 
     TestHome m_home;
-    ProsodyServer m_prosody { [] {
-        ProsodyServer::Options o;
-        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList { "hvroom" };
-        o.mucModules = QStringList { "hvroomitems" };
-        return o;
-    }() };
+    ProsodyServer m_prosody { ProsodyRooms::options() };
     FakeRestServer m_server;
     std::unique_ptr<XmppProbe> m_bob;
     std::unique_ptr<QSignalSpy> m_opens;
@@ -141,12 +116,7 @@ private:
 
 void TestSessionRooms::initTestCase()
 {
-    QVERIFY(m_prosody.registerUser("1001", "1|pw-me") && m_prosody.registerUser("2002", "pw-bob"));
-    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
-    QVERIFY(configureImServer(m_prosody, m_home));
-    QVERIFY(m_server.start());
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    QVERIFY2(ProsodyRooms::startPeers(m_prosody, m_home, m_server), qPrintable(m_prosody.lastError()));
     m_server.setDefaultReply(ok(QVariant()));
     HVPlatform::instance()->setLoginTimings(0, 20);
     HVPlatform::instance()->init(new LoginOnly, new DefaultPersistenceService, new NoticeCodec);
@@ -156,14 +126,9 @@ void TestSessionRooms::initTestCase()
     QObject::disconnect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), nullptr,
         EventMessageReceiver::instance(), nullptr);
 
-    UserInfo me;
-    me.buID = QStringLiteral("1001");
-    me.id = 11;
-    me.organID = 7;
-    SessionData::setUserInfo(me);
-    m_bob = std::make_unique<XmppProbe>(m_prosody, "2002", "pw-bob");
-    m_bob->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+    ProsodyRooms::setMe();
+    m_bob = ProsodyRooms::connectBob(m_prosody);
+    QVERIFY(m_bob);
 }
 
 void TestSessionRooms::cleanupTestCase()
@@ -176,18 +141,6 @@ void TestSessionRooms::init()
 {
     m_server.clearRequests();
     m_opens->clear();
-}
-
-void TestSessionRooms::bobEnters(const QString& room)
-{
-    const std::string to = (roomJid(room) + QStringLiteral("/bob")).toStdString();
-    m_bob->post([this, to] {
-        auto* presence = new gloox::Tag("presence");
-        presence->addAttribute("to", to);
-        auto* x = new gloox::Tag(presence, "x");
-        x->setXmlns(kMucNs);
-        m_bob->client().send(presence);
-    });
 }
 
 QString TestSessionRooms::createRoom()
@@ -227,13 +180,7 @@ void TestSessionRooms::joinAndExitNeedTheImService()
 
 void TestSessionRooms::login()
 {
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw-me"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()->IsActive(), 15000);
+    QVERIFY(ProsodyRooms::logIn());
     HVUser* me = ctx()->GetMySelf();
     QCOMPARE(me->getID(), QStringLiteral("1001"));
     me->setNick(QStringLiteral("Li"));
@@ -285,7 +232,7 @@ void TestSessionRooms::joinSendsANoticeTheRoomSees()
 {
     const QString id = createRoom();
     QVERIFY(ChatSession::findSession(id));
-    bobEnters(id);
+    ProsodyRooms::enterRoom(*m_bob, roomJid(id));
     HVSession* session = ChatSession::findSession(id);
     session->removeUser(QStringLiteral("1001"));
 
@@ -300,7 +247,7 @@ void TestSessionRooms::joinAsMemberOpensAtOnce()
 {
     const QString id = createRoom();
     QVERIFY(ChatSession::findSession(id));
-    bobEnters(id);
+    ProsodyRooms::enterRoom(*m_bob, roomJid(id));
     const int before = m_bob->messages().size();
     QVERIFY(ChatSession::joinChatRoom(id));
     QCOMPARE(openRequests(id), 1);
@@ -319,7 +266,7 @@ void TestSessionRooms::exitSendsNoticeLeavesAndTellsTheServer()
 {
     const QString id = createRoom();
     QVERIFY(ChatSession::findSession(id));
-    bobEnters(id);
+    ProsodyRooms::enterRoom(*m_bob, roomJid(id));
     // Bob is in when he sees the room's messages.
     HVMessage hello;
     hello.setID(QStringLiteral("hello-exit"));

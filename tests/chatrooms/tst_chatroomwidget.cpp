@@ -13,6 +13,7 @@
 #include "DefaultPersistenceService.h"
 #include "EventMessageReceiver.h"
 #include "EventUpdateUI.h"
+#include "FakeLogin.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
 #include "HVAvatar.h"
@@ -285,23 +286,13 @@ void TestChatRoomWidget::initTestCase()
 {
     QVERIFY(m_server.start());
     m_server.setDefaultReply(ok(QVariantMap()));
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
-    HVPlatform::instance()->setLoginTimings(0, 20);
+    useFakePeers(m_home, m_server);
     HVPlatform::instance()->setImServiceFactory([this] {
         m_im = new RecordingIm;
         return m_im;
     });
-    HVPlatform::instance()->init(new FakeBusiness, new DefaultPersistenceService, new HVCodecImpl);
-    HVLoginInfo info;
-    info.setID(QString::fromLatin1(kMe));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY(m_im && m_im->IsActive());
-    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QVERIFY(
+        logInWithPlugins(new FakeBusiness, new DefaultPersistenceService, new HVCodecImpl, QString::fromLatin1(kMe)));
     // The login gives up one pool thread for good: that is the idle count.
     QTRY_VERIFY(QThreadPool::globalInstance()->activeThreadCount() < 0);
     m_idleThreads = QThreadPool::globalInstance()->activeThreadCount();

@@ -7,6 +7,7 @@
 #include "CPayrollWnd.h"
 #include "ChatDialogTestKit.h"
 #include "ChatMessage.h"
+#include "FakeLogin.h"
 #include "FakePlugins.h"
 #include "HVAvatar.h"
 #include "HVConfiger.h"
@@ -128,23 +129,12 @@ void TestPayrollWnd::initTestCase()
     CHVMessageBox::m_gWidth = 360;
     CHVMessageBox::m_gHeight = 254;
     QVERIFY(m_server.start());
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
-    HVPlatform::instance()->setLoginTimings(0, 20);
+    useFakePeers(m_home, m_server);
     HVPlatform::instance()->setImServiceFactory([this] {
         m_im = new RecordingIm;
         return m_im;
     });
-    HVPlatform::instance()->init(new FakeBusiness, new FakePersistence, new FakeCodec);
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY(m_im && m_im->IsActive());
-    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QVERIFY(logInWithPlugins(new FakeBusiness, new FakePersistence, new FakeCodec));
 
     HVUser* me = ctx()->GetMySelf();
     me->setName(QStringLiteral("张伟"));

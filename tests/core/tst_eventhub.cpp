@@ -5,6 +5,7 @@
 #include "ChatSession.h"
 #include "DefaultPersistenceService.h"
 #include "EventMessageReceiver.h"
+#include "FakeLogin.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
 #include "HVCodecImpl.h"
@@ -153,10 +154,7 @@ void TestEventHub::initTestCase()
 {
     QVERIFY(m_server.start());
     m_server.setDefaultReply(FakeRestServer::raw(R"({"retCode":"200","result":{}})", "application/json"));
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
+    useFakePeers(m_home, m_server);
     HVPlatform::instance()->setLoginTimings(0, 20);
     HVPlatform::instance()->setImServiceFactory([this] {
         m_im = new RecordingIm;

@@ -1,46 +1,47 @@
 // The main window against a fake REST service and a platform logged in with
 // fake plug-ins; message boxes and menus are answered as a user would. Its
 // web pages are a local page that records the scripts the window runs.
-#include "MessageBoxGate.h"
 #include "ApiResponseHeader.h"
 #include "ApiServiceBase.h"
 #include "AppStartup.h"
 #include "BusinessImplExt.h"
 #include "CCardsIntroducePage.h"
 #include "CDebugMsgDlg.h"
-#include "HVAvatar.h"
+#include "CHVMessageBox.h"
 #include "CPushButtonOnlineState.h"
 #include "CTKSAboutWnd.h"
 #include "CTKSMainMenu.h"
 #include "CTKSMainWindow.h"
 #include "CTKSWebMainWindow.h"
 #include "ClassLogInfo.h"
-#include "CHVMessageBox.h"
 #include "EventMessageReceiver.h"
+#include "FakeLogin.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
+#include "HVAvatar.h"
 #include "HVCodecImpl.h"
 #include "HVConfiger.h"
 #include "HVEventMessage.h"
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
-#include "HVSession.h"
-#include "HVSessionListManager.h"
 #include "HVMineBrowser.h"
 #include "HVOssInterface.h"
-#include "HVUser.h"
-#include "HVUnifiedToolsFrame.h"
 #include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVSessionListManager.h"
+#include "HVUnifiedToolsFrame.h"
+#include "HVUser.h"
 #include "HvPaths.h"
 #include "IContextService.h"
 #include "LoggerView.h"
+#include "MessageBoxGate.h"
 #include "PHPUpdater_wfn.h"
 #include "QIconMenuButton.h"
 #include "QIconPushButton.h"
 #include "SessionData.h"
-#include "WebEngine.h"
 #include "TestHome.h"
 #include "UserFiles.h"
+#include "WebEngine.h"
 
 #include <QCheckBox>
 #include <QJsonDocument>
@@ -237,17 +238,8 @@ void TestMainWindow::initTestCase()
     ApiServiceBase::RetryInterval = 0;
     useConfig(QByteArray());
     HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
-    HVPlatform::instance()->setLoginTimings(0, 20);
     HVPlatform::instance()->setImServiceFactory([] { return new FakeImService; });
-    HVPlatform::instance()->init(new FakeBusiness, new FakePersistence, new HVCodecImpl);
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY(HVPlatform::instance()->getImAccountService()
-        && HVPlatform::instance()->getImAccountService()->IsActive());
-    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QVERIFY(logInWithPlugins(new FakeBusiness, new FakePersistence, new HVCodecImpl));
     // The content updater's loop has no part in these tests.
     PHPUpdater_wfn::instance()->requestStop();
     CTKSMainWindow::setProgramLauncher([this](const QString&, const QStringList& args) {

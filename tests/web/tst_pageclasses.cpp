@@ -4,7 +4,11 @@
 #include "ApiServiceBase.h"
 #include "CLoadingWnd.h"
 #include "CPhpDialog.h"
+#include "CTKSWebMainWindow.h"
+#include "CTKSWebNavigationMenu.h"
+#include "DesktopTools.h"
 #include "EventMessageReceiver.h"
+#include "FakeLogin.h"
 #include "FakeRestServer.h"
 #include "HVAdsBrowser.h"
 #include "HVConfiger.h"
@@ -17,9 +21,6 @@
 #include "HVUnifiedToolsFrame.h"
 #include "HVWebDialog.h"
 #include "HVWebDlgBrowser.h"
-#include "CTKSWebMainWindow.h"
-#include "CTKSWebNavigationMenu.h"
-#include "DesktopTools.h"
 #include "HvPaths.h"
 #include "LocalServer.h"
 #include "PageCommandFixture.h"
@@ -135,26 +136,15 @@ void TestPageClasses::initTestCase()
 {
     QVERIFY(m_server.start());
     m_server.setDefaultReply(FakeRestServer::raw(R"({"retCode":"500","result":{}})", "application/json"));
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    useFakePeers(m_home, m_server);
     HVConfiger::instance()->setToolsHost(m_server.baseUrl() + QStringLiteral("/web/index"));
-    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
     m_base = HVConfiger::instance()->getBusinessBaseUrl();
     QCOMPARE(m_base, m_server.baseUrl());
-    HVPlatform::instance()->setLoginTimings(0, 20);
     HVPlatform::instance()->setImServiceFactory([this] {
         m_im = new SendingIm;
         return m_im;
     });
-    HVPlatform::instance()->init(new FakeBusiness, new FakePersistence, new MarkingCodec);
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY(m_im && m_im->IsActive());
-    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QVERIFY(logInWithPlugins(new FakeBusiness, new FakePersistence, new MarkingCodec));
 
     pageTestContext()->OnAddUser(makeUser(QStringLiteral("1001"), 1, QStringLiteral("Me"), QStringLiteral("5")));
     HVUser* me = pageTestContext()->GetMySelf();

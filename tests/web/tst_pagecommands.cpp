@@ -6,6 +6,7 @@
 #include "ChatSession.h"
 #include "EventMessageReceiver.h"
 #include "EventUpdateUI.h"
+#include "FakeLogin.h"
 #include "FakePlugins.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
@@ -86,24 +87,12 @@ void TestPageCommands::initTestCase()
 {
     QVERIFY(m_server.start());
     m_server.setDefaultReply(FakeRestServer::raw(R"({"retCode":"500","result":{}})", "application/json"));
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    HVConfiger::instance()->setImServer("im.quorvel.test", "127.0.0.1", 5222);
-    HVPlatform::instance()->setLoginTimings(0, 20);
+    useFakePeers(m_home, m_server);
     HVPlatform::instance()->setImServiceFactory([this] {
         m_im = new SendingIm;
         return m_im;
     });
-    HVPlatform::instance()->init(new FakeBusiness, new FakePersistence, new MarkingCodec);
-
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY(m_im && m_im->IsActive());
-    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    QVERIFY(logInWithPlugins(new FakeBusiness, new FakePersistence, new MarkingCodec));
 
     ctx()->OnAddUser(makeUser(QStringLiteral("1001"), 1, QStringLiteral("Me"), QStringLiteral("5")));
     ctx()->OnAddUser(makeUser(QStringLiteral("2002"), 2002, QStringLiteral("Li"), QStringLiteral("9")));

@@ -10,13 +10,13 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
-#include "IBusiProcess.h"
 #include "IContextService.h"
 #include "IHVCodec.h"
 #include "IImAccountService.h"
 #include "ImTestConfig.h"
 #include "JsOperations.h"
 #include "PageCommandFixture.h"
+#include "ProsodyRooms.h"
 #include "ProsodyServer.h"
 #include "SessionData.h"
 #include "TestHome.h"
@@ -25,8 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 
 IContextService* ctx()
 {
@@ -50,23 +48,6 @@ public:
         message.setBody(body);
     }
     void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
-};
-
-class LoginOnly final : public IBusiProcess
-{
-public:
-    bool Login(QString&) override { return true; }
-    bool LoadAppConfig(QString&) override { return true; }
-    bool InitBusiness(QString&) override { return true; }
-    void DefineLists() override { }
-    void ReservedHook1() override { }
-    void ReservedHook2() override { }
-    void OnSessionAdded(HVSession*) override { }
-    void OnSessionsLoaded(QMap<QString, HVSession>) override { }
-    bool FilterMessage(HVMessage*) override { return true; }
-    void OnMessageAdded(HVMessage*) override { }
-    bool FilterNotifyMessage(HVMessage*) override { return true; }
-    void ReservedHook3() override { }
 };
 
 void addUser(const QString& buid, int ext, int organ, const QString& nick, const QString& abbr)
@@ -95,19 +76,12 @@ private slots:
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
-    void bobEnters(const QString& room);
     void bobSays(const QString& to, const QString& type, const QString& body);
     // The room's affiliations as the server holds them: "user=affiliation,..".
     QString affiliations(const QString& room);
 
     TestHome m_home;
-    ProsodyServer m_prosody { [] {
-        ProsodyServer::Options o;
-        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList { "hvroom" };
-        o.mucModules = QStringList { "hvroomitems" };
-        return o;
-    }() };
+    ProsodyServer m_prosody { ProsodyRooms::options() };
     FakeRestServer m_server;
     std::unique_ptr<XmppProbe> m_bob;
     QString m_room;
@@ -115,34 +89,18 @@ private:
 
 void TestPageRooms::initTestCase()
 {
-    QVERIFY(m_prosody.registerUser("1001", "1|pw-me") && m_prosody.registerUser("2002", "pw-bob"));
-    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
-    QVERIFY(configureImServer(m_prosody, m_home));
-    QVERIFY(m_server.start());
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    QVERIFY2(ProsodyRooms::startPeers(m_prosody, m_home, m_server), qPrintable(m_prosody.lastError()));
     m_server.setDefaultReply(FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", QVariant() } }));
     HVPlatform::instance()->setLoginTimings(0, 20);
     HVPlatform::instance()->init(new LoginOnly, new DefaultPersistenceService, new NoticeCodec);
 
-    UserInfo me;
-    me.buID = QStringLiteral("1001");
-    me.id = 11;
-    me.organID = 7;
-    SessionData::setUserInfo(me);
-    HVLoginInfo info;
-    info.setID(QStringLiteral("1001"));
-    info.setLoginModel(2);
-    info.setPassword(QStringLiteral("pw-me"));
-    HVPlatform::instance()->DoLogin(info);
-    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()->IsActive(), 15000);
+    ProsodyRooms::setMe();
+    QVERIFY(ProsodyRooms::logIn());
     addUser(QStringLiteral("1001"), 11, 7, QStringLiteral("Li"), QStringLiteral("ABC"));
     addUser(QStringLiteral("2002"), 3, 12, QStringLiteral("Bob"), QStringLiteral("BB"));
 
-    m_bob = std::make_unique<XmppProbe>(m_prosody, "2002", "pw-bob");
-    m_bob->start();
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+    m_bob = ProsodyRooms::connectBob(m_prosody);
+    QVERIFY(m_bob);
 }
 
 void TestPageRooms::cleanupTestCase()
@@ -150,18 +108,6 @@ void TestPageRooms::cleanupTestCase()
     JsOperations::instance()->waitForQueued();
     HVPlatform::instance()->uninit();
     m_bob.reset();
-}
-
-void TestPageRooms::bobEnters(const QString& room)
-{
-    const std::string to = (roomJid(room) + QStringLiteral("/bob")).toStdString();
-    m_bob->post([this, to] {
-        auto* presence = new gloox::Tag("presence");
-        presence->addAttribute("to", to);
-        auto* x = new gloox::Tag(presence, "x");
-        x->setXmlns(kMucNs);
-        m_bob->client().send(presence);
-    });
 }
 
 void TestPageRooms::bobSays(const QString& to, const QString& type, const QString& body)
@@ -209,7 +155,7 @@ void TestPageRooms::joinNewRoomWithNotice()
     QCOMPARE(ChatSession::findSession(m_room)->members(), (QStringList { "2002", "1001" }));
 
     // Bob sees the join notice, live or from the room's history.
-    bobEnters(m_room);
+    ProsodyRooms::enterRoom(*m_bob, roomJid(m_room));
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("|muc_addmember|Bob-BB、Li-ABC 加入聊天|")), 15000);
     JsOperations::instance()->waitForQueued();
     QVERIFY(page.log()->boxes.isEmpty());

@@ -1,0 +1,120 @@
+#pragma once
+
+// Two members of a real prosody with this system's room modules: "1001" (me,
+// the client under test, logged in through the platform) and "2002" (bob, a
+// bare XMPP client the test drives). Header only, for the programs that run
+// prosody: they see tests/xmpp and define XMPP_FIXTURE_DIR.
+#include "ApiServiceBase.h"
+#include "FakeRestServer.h"
+#include "HVConfiger.h"
+#include "HVLoginInfo.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "IBusiProcess.h"
+#include "IImAccountService.h"
+#include "ImTestConfig.h"
+#include "ProsodyServer.h"
+#include "SessionData.h"
+#include "TestHome.h"
+#include "UserInfo.h"
+#include "XmppProbe.h"
+
+#include <QTest>
+
+#include <gloox/tag.h>
+
+#include <memory>
+
+namespace ProsodyRooms {
+
+// Prosody with the room fixture modules.
+inline ProsodyServer::Options options()
+{
+    ProsodyServer::Options o;
+    o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
+    o.fixtureModules = QStringList { "hvroom" };
+    o.mucModules = QStringList { "hvroomitems" };
+    return o;
+}
+
+// Registers both members, starts prosody and the REST peer and points the
+// configuration at them (services answered at once, never retried). False
+// when any of it fails; prosody.lastError() says why when prosody did.
+inline bool startPeers(ProsodyServer& prosody, const TestHome& home, FakeRestServer& server)
+{
+    if (!prosody.registerUser("1001", "1|pw-me") || !prosody.registerUser("2002", "pw-bob") || !prosody.start())
+        return false;
+    if (!configureImServer(prosody, home) || !server.start())
+        return false;
+    ApiServiceBase::RetryInterval = 0;
+    HVConfiger::instance()->setApiUrl(server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    return true;
+}
+
+// Me as the REST login reports me.
+inline void setMe(const QString& nickName = QString())
+{
+    UserInfo me;
+    me.buID = QStringLiteral("1001");
+    me.id = 11;
+    me.organID = 7;
+    me.nickName = nickName;
+    SessionData::setUserInfo(me);
+}
+
+// Logs me in; true once the IM service is up and active.
+inline bool logIn()
+{
+    HVLoginInfo info;
+    info.setID(QStringLiteral("1001"));
+    info.setLoginModel(2);
+    info.setPassword(QStringLiteral("pw-me"));
+    HVPlatform::instance()->DoLogin(info);
+    return QTest::qWaitFor([] { return HVPlatform::instance()->getImAccountService() != nullptr; }, 15000)
+        && QTest::qWaitFor([] { return HVPlatform::instance()->getImAccountService()->IsActive(); }, 15000);
+}
+
+// Bob online; null when he could not connect.
+inline std::unique_ptr<XmppProbe> connectBob(const ProsodyServer& prosody)
+{
+    auto bob = std::make_unique<XmppProbe>(prosody, "2002", "pw-bob");
+    bob->start();
+    if (!QTest::qWaitFor([&] { return bob->m_connected.load(); }, 15000))
+        return nullptr;
+    return bob;
+}
+
+// Bob enters the room at roomJid under the nickname "bob".
+inline void enterRoom(XmppProbe& bob, const QString& roomJid)
+{
+    const std::string to = (roomJid + QStringLiteral("/bob")).toStdString();
+    bob.post([&bob, to] {
+        auto* presence = new gloox::Tag("presence");
+        presence->addAttribute("to", to);
+        auto* x = new gloox::Tag(presence, "x");
+        x->setXmlns("http://jabber.org/protocol/muc");
+        bob.client().send(presence);
+    });
+}
+
+} // namespace ProsodyRooms
+
+// The business plug-in of a client that only logs in: every step succeeds,
+// every message passes.
+class LoginOnly : public IBusiProcess
+{
+public:
+    bool Login(QString&) override { return true; }
+    bool LoadAppConfig(QString&) override { return true; }
+    bool InitBusiness(QString&) override { return true; }
+    void DefineLists() override { }
+    void ReservedHook1() override { }
+    void ReservedHook2() override { }
+    void OnSessionAdded(HVSession*) override { }
+    void OnSessionsLoaded(QMap<QString, HVSession>) override { }
+    bool FilterMessage(HVMessage*) override { return true; }
+    void OnMessageAdded(HVMessage*) override { }
+    bool FilterNotifyMessage(HVMessage*) override { return true; }
+    void ReservedHook3() override { }
+};
