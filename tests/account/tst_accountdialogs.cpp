@@ -5,7 +5,6 @@
 #include "AccountWindows.h"
 #include "ApiResponse.h"
 #include "ApiServiceBase.h"
-#include "LoginRespBody.h"
 #include "AppHelper.h"
 #include "BoxAnswerer.h"
 #include "CForgetpasswordWnd.h"
@@ -14,15 +13,17 @@
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVLoginInfo.h"
-#include "HVOssInterface.h"
 #include "HVMessage.h"
+#include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
-#include "IBusiProcess.h"
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
+#include "LoginPlugins.h"
+#include "LoginRespBody.h"
 #include "MobileNumber.h"
 #include "RegisterSuccess.h"
+#include "ServiceReplies.h"
 #include "TestHome.h"
 #include "frmlogin.h"
 
@@ -32,76 +33,6 @@
 #include <QTabWidget>
 #include <QUuid>
 #include <QtTest>
-
-namespace {
-
-using Reply = FakeRestServer::Reply;
-
-Reply ok(const QVariant& result = QVariant())
-{
-    QVariantMap map { { "retCode", "200" }, { "retMsg", "成功" } };
-    if (result.isValid())
-        map.insert("result", result);
-    return FakeRestServer::json(map);
-}
-
-QVariantMap param(const FakeRestServer::Recorded& request)
-{
-    return request.map().value("param").toMap();
-}
-
-class NoPersistence : public IDataPersitenceService
-{
-public:
-    void SaveLoginInfo(HVLoginInfo*) override {}
-    QMap<QString, HVLoginInfo> LoadLoginInfos(QStringList) override { return {}; }
-    void SaveSession(HVSession*) override {}
-    QMap<QString, HVSession> LoadSessions() override { return {}; }
-    bool IsDatabaseExisting() override { return false; }
-    void DeleteSession(HVSession*) override {}
-    void SaveMessage(HVMessage*) override {}
-    QMap<QString, HVMessage> LoadMessages(QString, int) override { return {}; }
-};
-
-// The platform's login step: records whom it was asked to log in.
-class RecordingBusiness : public IBusiProcess
-{
-public:
-    QMutex lock;
-    QStringList ids;
-    QStringList passwords;
-    QList<unsigned> models;
-
-    bool Login(QString& out) override
-    {
-        QMutexLocker locker(&lock);
-        HVLoginInfo* info = HVPlatform::instance()->getContextService()->GetLoginInfo();
-        ids << info->getID();
-        passwords << info->getPassword();
-        models << info->getLoginModel();
-        out = QStringLiteral("密码错误");
-        return false;
-    }
-    bool LoadAppConfig(QString&) override { return true; }
-    bool InitBusiness(QString&) override { return true; }
-    void DefineLists() override {}
-    void ReservedHook1() override {}
-    void ReservedHook2() override {}
-    void OnSessionAdded(HVSession*) override {}
-    void OnSessionsLoaded(QMap<QString, HVSession>) override {}
-    bool FilterMessage(HVMessage*) override { return false; }
-    void OnMessageAdded(HVMessage*) override {}
-    bool FilterNotifyMessage(HVMessage*) override { return false; }
-    void ReservedHook3() override {}
-
-    int count()
-    {
-        QMutexLocker locker(&lock);
-        return ids.size();
-    }
-};
-
-} // namespace
 
 class TestAccountDialogs : public QObject
 {
@@ -128,31 +59,25 @@ private slots:
     void registrationLogsTheAccountIn();
 
 private:
-    void settle();
-    void setReply(const QString& service, const Reply& reply);
-
     TestHome m_home;
     // Closes a box a test does not expect, so that the test fails instead of hanging.
     std::unique_ptr<BoxAnswerer> m_unexpected;
     FakeRestServer m_server;
-    QMutex m_lock;
-    QHash<QString, Reply> m_replies;
-    RecordingBusiness* m_business = nullptr;
+    ServiceReplies m_replies;
+    RecordingLogin* m_business = nullptr;
 };
 
 void TestAccountDialogs::initTestCase()
 {
-    m_business = new RecordingBusiness;
+    m_business = new RecordingLogin;
+    m_business->error = QStringLiteral("密码错误");
     HVPlatform::instance()->setLoginTimings(0, 10);
     HVPlatform::instance()->setImServiceFactory([] { return nullptr; });
-    HVPlatform::instance()->init(m_business, new NoPersistence, nullptr);
+    HVPlatform::instance()->init(m_business, new SavedLogins, nullptr);
     QVERIFY(m_server.start());
     ApiServiceBase::RetryInterval = 0;
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    m_server.setHandler([this](const FakeRestServer::Recorded& request) {
-        QMutexLocker locker(&m_lock);
-        return m_replies.value(request.request.path.section(QLatin1Char('/'), -1), ok());
-    });
+    m_replies.attach(m_server);
     frmlogin::setInfoBox([](QWidget*, const QString&, const QString&) {});
     frmlogin::setUpdateQuestion([](const QString&) { return false; });
 }
@@ -163,33 +88,16 @@ void TestAccountDialogs::init()
     m_server.clearRequests();
     HVConfiger::instance()->setAppKey(QStringLiteral("quorvel-account-test-") + QUuid::createUuid().toString(QUuid::Id128));
     HVConfiger::instance()->setSingleGroup(QString());
-    QMutexLocker locker(&m_lock);
     m_replies.clear();
-    m_replies.insert("sys010", ok(QVariantMap { { "vcode", "111111" }, { "verId", "ver-7" } }));
+    m_replies.set("sys010", ok(QVariantMap { { "vcode", "111111" }, { "verId", "ver-7" } }));
 }
 
 void TestAccountDialogs::cleanup()
 {
     m_unexpected.reset();
-    settle();
+    settlePool();
     AppHelper::unregisterKeyInSharedMemory();
     QTRY_VERIFY(!HVPlatform::instance()->isLogining());
-}
-
-void TestAccountDialogs::settle()
-{
-    // The storage client's three transfer workers stay on the pool once it is set up.
-    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount()
-            <= (HVOssInterface::GetInstance()->isInitialized() ? 3 : 0),
-        20000);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void TestAccountDialogs::setReply(const QString& service, const Reply& reply)
-{
-    QMutexLocker locker(&m_lock);
-    m_replies.insert(service, reply);
 }
 
 void TestAccountDialogs::mobileNumber_data()
@@ -234,7 +142,7 @@ void TestAccountDialogs::recoveryCodeRequest()
     QTRY_COMPARE(boxes.count(), 1);
     QVERIFY(boxes.texts().first().contains(box));
     QVERIFY(boxes.texts().first().contains(QStringLiteral("忘记密码")));
-    settle();
+    settlePool();
     QCOMPARE(m_server.requestCount("/ctx/tks2/sys010"), 0);
     QVERIFY(w.lineEditVerfycode->button()->isEnabled());
 }
@@ -242,7 +150,7 @@ void TestAccountDialogs::recoveryCodeRequest()
 void TestAccountDialogs::recoveryCountdown()
 {
     BoxAnswerer boxes;
-    setReply("sys010", FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "号码未注册" } }));
+    m_replies.set("sys010", FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "号码未注册" } }));
     CForgetpasswordWnd w;
     QPushButton* button = w.lineEditVerfycode->button();
     w.lineEditPhone->field()->setText(QStringLiteral("13800001111"));
@@ -256,7 +164,7 @@ void TestAccountDialogs::recoveryCountdown()
     QCOMPARE(button->text(), QStringLiteral("获取验证码"));
     QVERIFY(!w.resendTimerObject());
 
-    setReply("sys010", ok(QVariantMap { { "vcode", "111111" }, { "verId", "ver-7" } }));
+    m_replies.set("sys010", ok(QVariantMap { { "vcode", "111111" }, { "verId", "ver-7" } }));
     button->click();
     QTRY_COMPARE(button->text(), QStringLiteral("重新获取(60)"));
     QCOMPARE(param(m_server.lastRequest("/ctx/tks2/sys010")).value("bindPhone").toString(), QStringLiteral("13800001111"));
@@ -327,7 +235,7 @@ void TestAccountDialogs::recoverySubmitChecks()
     QCOMPARE(tips.value(input)->text(), tip);
     if (input == QLatin1String("lineEditPhone") || input == QLatin1String("lineEditVerfycode"))
         QCOMPARE(w.lineEditPassword->messageLabel()->text(), QStringLiteral("旧提示"));
-    settle();
+    settlePool();
     QCOMPARE(m_server.requestCount("/ctx/tks2/oum104"), 0);
 }
 
@@ -356,7 +264,7 @@ void TestAccountDialogs::recoverySendsTrimmedValues()
 
 void TestAccountDialogs::recoveryFailureKeepsDialogOpen()
 {
-    setReply("oum104", FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "验证码错误" } }));
+    m_replies.set("oum104", FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "验证码错误" } }));
     BoxAnswerer boxes;
     CForgetpasswordWnd w;
     QSignalSpy finished(&w, &QDialog::finished);
@@ -454,10 +362,10 @@ void TestAccountDialogs::loginWindowOpensAccountWindows()
     QCOMPARE(login.findChildren<CRegisteraccountWnd_wfn*>().size(), 1);
     window->close();
     QVERIFY(login.pushButtonLogin->isEnabled());
-    settle();
+    settlePool();
     QVERIFY(!login.findChild<CRegisteraccountWnd_wfn*>());
-    QCOMPARE(m_business->count(), 0);
-    settle();
+    QCOMPARE(m_business->logins(), 0);
+    settlePool();
 }
 
 void TestAccountDialogs::registrationLogsTheAccountIn()
@@ -473,7 +381,7 @@ void TestAccountDialogs::registrationLogsTheAccountIn()
     login.pushButtonRegister->click();
     auto* window = login.findChild<CRegisteraccountWnd_wfn*>();
     QVERIFY(window);
-    settle();
+    settlePool();
     window->lineEditPhone->field()->setText(QStringLiteral("13800004444"));
     window->lineEditVerfycode->field()->setText(QStringLiteral("123456"));
     window->lineEditCompanyName->field()->setText(QStringLiteral("广州天河宏达汽修"));
@@ -486,10 +394,10 @@ void TestAccountDialogs::registrationLogsTheAccountIn()
     reply->setSuccess(true);
     reply->setReturnCode(QStringLiteral("200"));
     window->onRegisterAccount(reply);
-    QTRY_COMPARE_WITH_TIMEOUT(m_business->count(), 1, 10000);
-    QCOMPARE(m_business->ids.last(), QStringLiteral("13800004444"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_business->logins(), 1, 10000);
+    QCOMPARE(m_business->loginIds.last(), QStringLiteral("13800004444"));
     QCOMPARE(m_business->passwords.last(), QStringLiteral("secret77"));
-    QCOMPARE(m_business->models.last(), 0u);
+    QCOMPARE(m_business->loginModels.last(), 0u);
     QCOMPARE(login.tabWidget->currentIndex(), 0);
     QTRY_VERIFY(!login.findChild<CRegisteraccountWnd_wfn*>());
     QTRY_COMPARE(login.labelErrorTip->text(), QStringLiteral("密码错误"));

@@ -10,15 +10,16 @@
 #include "CLineEdit.h"
 #include "CLineEditSearch.h"
 #include "CMaincategoryBrand.h"
-#include "CTableView.h"
 #include "CPushButtonLicense.h"
 #include "CShopPhotoFrame.h"
+#include "CTableView.h"
 #include "CTextEdit.h"
 #include "FakeOssServer.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
+#include "ServiceReplies.h"
 #include "SessionData.h"
 #include "TestHome.h"
 
@@ -30,29 +31,6 @@
 #include <QtTest>
 
 namespace {
-
-using Reply = FakeRestServer::Reply;
-
-Reply ok(const QVariant& result = QVariant())
-{
-    QVariantMap map { { "retCode", "200" }, { "retMsg", "成功" } };
-    if (result.isValid())
-        map.insert("result", result);
-    return FakeRestServer::json(map);
-}
-
-QVariantList areas(const QList<QPair<int, QString>>& list)
-{
-    QVariantList out;
-    for (const auto& area : list)
-        out << QVariantMap { { "id", area.first }, { "name", area.second } };
-    return out;
-}
-
-QVariantMap param(const FakeRestServer::Recorded& request)
-{
-    return request.map().value("param").toMap();
-}
 
 } // namespace
 
@@ -78,16 +56,13 @@ private:
     void fillValid(CCompleteAccountWnd& w);
     void chooseType(CCompleteAccountWnd& w, int id);
     QString pictureFile(const QString& name);
-    void settle();
-    void setReply(const QString& service, const Reply& reply);
 
     TestHome m_home;
     // Closes a box a test does not expect, so that the test fails instead of hanging.
     std::unique_ptr<BoxAnswerer> m_unexpected;
     FakeRestServer m_server;
     FakeOssServer m_oss;
-    QMutex m_lock;
-    QHash<QString, Reply> m_replies;
+    ServiceReplies m_replies;
     QString m_chosenFile;
 };
 
@@ -98,30 +73,19 @@ void TestCompleteAccountWnd::initTestCase()
     QVERIFY(m_oss.start());
     ApiServiceBase::RetryInterval = 0;
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    m_server.setHandler([this](const FakeRestServer::Recorded& request) {
-        const QString path = request.request.path;
-        if (path.endsWith(QLatin1String("/are001"))) {
-            const QVariantMap p = param(request);
-            const int grade = p.value("grade").toInt();
-            const int parent = p.value("parentID").toInt();
-            if (grade == 2)
-                return ok(QVariantMap { { "areaList", areas({ { 44, "广东" } }) } });
-            if (grade == 3 && parent == 44)
-                return ok(QVariantMap { { "areaList", areas({ { 4401, "广州" } }) } });
-            if (grade == 4 && parent == 4401)
-                return ok(QVariantMap { { "areaList", areas({ { 440106, "天河" } }) } });
-            return ok(QVariantMap { { "areaList", QVariantList() } });
-        }
-        QMutexLocker locker(&m_lock);
-        return m_replies.value(path.section(QLatin1Char('/'), -1), ok());
+    m_replies.attach(m_server);
+    m_replies.compute("are001", [](const QVariantMap& p) {
+        const int grade = p.value("grade").toInt();
+        const int parent = p.value("parentID").toInt();
+        if (grade == 2)
+            return ok(QVariantMap { { "areaList", areas({ { 44, "广东" } }) } });
+        if (grade == 3 && parent == 44)
+            return ok(QVariantMap { { "areaList", areas({ { 4401, "广州" } }) } });
+        if (grade == 4 && parent == 4401)
+            return ok(QVariantMap { { "areaList", areas({ { 440106, "天河" } }) } });
+        return ok(QVariantMap { { "areaList", QVariantList() } });
     });
     CCompleteAccountWnd::setFileChooser([this](QWidget*, const QString&, const QString&) { return m_chosenFile; });
-}
-
-void TestCompleteAccountWnd::setReply(const QString& service, const Reply& reply)
-{
-    QMutexLocker locker(&m_lock);
-    m_replies.insert(service, reply);
 }
 
 void TestCompleteAccountWnd::init()
@@ -129,41 +93,31 @@ void TestCompleteAccountWnd::init()
     m_unexpected = std::make_unique<BoxAnswerer>();
     m_server.clearRequests();
     m_oss.setSecurityToken(QString());
-    QMutexLocker locker(&m_lock);
     m_replies.clear();
-    m_replies.insert("sys002",
-        ok(QVariantMap { { "im", QVariantMap { { "imDomain", "im.example" }, { "imIp", "127.0.0.1" }, { "imPcPort", "5222" } } },
+    m_replies.set("sys002",
+        ok(QVariantMap {
+            { "im", QVariantMap { { "imDomain", "im.example" }, { "imIp", "127.0.0.1" }, { "imPcPort", "5222" } } },
             { "oss",
                 QVariantMap { { "endpoint", m_oss.endpoint() }, { "accessKeyId", m_oss.accessKeyId() },
                     { "accessKeySecret", m_oss.accessKeySecret() }, { "bucketName", m_oss.bucket() },
                     { "imgServer", "img.example" } } } }));
-    m_replies.insert("inds002",
+    m_replies.set("inds002",
         ok(QVariantMap { { "list",
             QVariantList { QVariantMap { { "id", 4 }, { "className", "修理厂" } },
                 QVariantMap { { "id", 5 }, { "className", "零售商" } },
                 QVariantMap { { "id", 6 }, { "className", "批发商" } } } } }));
     // Ids and codes differ on purpose: rows are matched by code.
-    m_replies.insert("gca011",
+    m_replies.set("gca011",
         ok(QVariantMap { { "gcategoryList",
             QVariantList { QVariantMap { { "id", 1 }, { "gcategoryCode", "C-77" }, { "gcategoryName", "滤清器" } },
                 QVariantMap { { "id", 77 }, { "gcategoryCode", "C-1" }, { "gcategoryName", "刹车片" } } } } }));
-    m_replies.insert("oum207", ok(QVariantMap { { "accessToken", "t" } }));
+    m_replies.set("oum207", ok(QVariantMap { { "accessToken", "t" } }));
 }
 
 void TestCompleteAccountWnd::cleanup()
 {
     m_unexpected.reset();
-    settle();
-}
-
-void TestCompleteAccountWnd::settle()
-{
-    // The storage client's three transfer workers stay on the pool once it is set up.
-    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount()
-            <= (HVOssInterface::GetInstance()->isInitialized() ? 3 : 0),
-        20000);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settlePool();
 }
 
 std::unique_ptr<CCompleteAccountWnd> TestCompleteAccountWnd::openWindow()
@@ -172,7 +126,7 @@ std::unique_ptr<CCompleteAccountWnd> TestCompleteAccountWnd::openWindow()
     w->setAccountInfo(QStringLiteral("88"), 9, QStringLiteral("广州天河宏达汽修"), QStringLiteral("13800001111"), false);
     w->show();
     (void)QTest::qWaitFor([&] { return w->m_companyTypeGroup != nullptr; }, 10000);
-    settle();
+    settlePool();
     return w;
 }
 
@@ -239,7 +193,7 @@ void TestCompleteAccountWnd::checks()
     QTRY_COMPARE(boxes.count(), 1);
     QVERIFY2(boxes.texts().first().contains(text), qPrintable(boxes.texts().first()));
     QVERIFY(boxes.texts().first().contains(QStringLiteral("完善企业信息")));
-    settle();
+    settlePool();
     QCOMPARE(m_server.requestCount("/ctx/tks2/oum207"), 0);
 }
 
@@ -286,7 +240,7 @@ void TestCompleteAccountWnd::saveSendsCodesAndStoredLicence()
     w->pushButtonYes->click();
     QVERIFY(!w->pushButtonYes->isEnabled());
     QVERIFY(m_server.waitForRequests("/ctx/tks2/oum207", 1, 20000));
-    settle();
+    settlePool();
     const QVariantMap body = param(m_server.lastRequest("/ctx/tks2/oum207"));
     QCOMPARE(body.value("userId").toString(), QStringLiteral("88"));
     QCOMPARE(body.value("organId").toInt(), 9);
@@ -327,7 +281,7 @@ void TestCompleteAccountWnd::failedLicenceUploadSendsNoKey()
     QVERIFY(w->pushButtonGetLicense->button()->isEnabled());
     w->pushButtonYes->click();
     QVERIFY(m_server.waitForRequests("/ctx/tks2/oum207", 1, 20000));
-    settle();
+    settlePool();
     const QVariantMap body = param(m_server.lastRequest("/ctx/tks2/oum207"));
     QCOMPARE(body.value("isCertified").toInt(), 0);
     QCOMPARE(body.value("organPhotoList").toList().size(), 0);
@@ -359,7 +313,7 @@ void TestCompleteAccountWnd::sameCategoryTwice()
 
 void TestCompleteAccountWnd::rejectedSaveKeepsDialogOpen()
 {
-    setReply("oum207", FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "企业名称已存在" } }));
+    m_replies.set("oum207", FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "企业名称已存在" } }));
     BoxAnswerer boxes;
     auto w = openWindow();
     QSignalSpy finished(w.get(), &QDialog::finished);

@@ -7,12 +7,12 @@
 #include "CAreaWidget.h"
 #include "CDelItemDelegate.h"
 #include "CMaincategoryCarSerises.h"
-#include "CTableView.h"
-#include "CategoryWidgetItem.h"
-#include "EditProductCategory.h"
 #include "CRegisteraccountWnd_wfn.h"
 #include "CStyleSheetStackedWidget.h"
+#include "CTableView.h"
 #include "CTextEdit.h"
+#include "CategoryWidgetItem.h"
+#include "EditProductCategory.h"
 #include "FakeOssServer.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
@@ -22,6 +22,7 @@
 #include "ImgWidget.h"
 #include "MakersBody.h"
 #include "RegistrationOutcome.h"
+#include "ServiceReplies.h"
 #include "TestHome.h"
 
 #include <QButtonGroup>
@@ -38,16 +39,6 @@
 
 namespace {
 
-using Reply = FakeRestServer::Reply;
-
-Reply ok(const QVariant& result = QVariant())
-{
-    QVariantMap map { { "retCode", "200" }, { "retMsg", "成功" } };
-    if (result.isValid())
-        map.insert("result", result);
-    return FakeRestServer::json(map);
-}
-
 Reply failed(const QString& code, const QString& message)
 {
     return FakeRestServer::json(QVariantMap { { "retCode", code }, { "retMsg", message } });
@@ -61,19 +52,6 @@ QVariantMap role(int id, const QString& name, const QString& explain = QString()
 QVariantMap companyType(int id, const QString& name, const QVariantList& roles)
 {
     return { { "id", id }, { "className", name }, { "classifyRolesList", roles } };
-}
-
-QVariantList areas(const QList<QPair<int, QString>>& list)
-{
-    QVariantList out;
-    for (const auto& area : list)
-        out << QVariantMap { { "id", area.first }, { "name", area.second } };
-    return out;
-}
-
-QVariantMap param(const FakeRestServer::Recorded& request)
-{
-    return request.map().value("param").toMap();
 }
 
 } // namespace
@@ -121,16 +99,13 @@ private:
     void fillValidForm(CRegisteraccountWnd_wfn& w);
     void uploadLicence(CRegisteraccountWnd_wfn& w);
     QString pictureFile(const QString& name, const QString& suffix = QStringLiteral("png"));
-    void settle();
-    void setReply(const QString& path, const Reply& reply);
 
     TestHome m_home;
     // Closes a box a test does not expect, so that the test fails instead of hanging.
     std::unique_ptr<BoxAnswerer> m_unexpected;
     FakeRestServer m_server;
     FakeOssServer m_oss;
-    QMutex m_lock;
-    QHash<QString, Reply> m_replies;
+    ServiceReplies m_replies;
     QString m_chosenFile;
     QStringList m_filters;
 };
@@ -142,34 +117,22 @@ void TestRegisterAccountWnd::initTestCase()
     QVERIFY(m_oss.start());
     ApiServiceBase::RetryInterval = 0;
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    m_server.setHandler([this](const FakeRestServer::Recorded& request) {
-        const QString path = request.request.path;
-        if (path.endsWith(QLatin1String("/are001"))) {
-            const QVariantMap p = param(request);
-            const int grade = p.value("grade").toInt();
-            const int parent = p.value("parentID").toInt();
-            if (grade == 2)
-                return ok(QVariantMap { { "areaList", areas({ { 44, "广东" }, { 11, "北京" } }) } });
-            if (grade == 3 && parent == 44)
-                return ok(QVariantMap { { "areaList", areas({ { 4401, "广州" }, { 4403, "深圳" } }) } });
-            if (grade == 4 && parent == 4401)
-                return ok(QVariantMap { { "areaList", areas({ { 440106, "天河" } }) } });
-            return ok(QVariantMap { { "areaList", QVariantList() } });
-        }
-        QMutexLocker locker(&m_lock);
-        const QString service = path.section(QLatin1Char('/'), -1);
-        return m_replies.value(service, ok());
+    m_replies.attach(m_server);
+    m_replies.compute("are001", [](const QVariantMap& p) {
+        const int grade = p.value("grade").toInt();
+        const int parent = p.value("parentID").toInt();
+        if (grade == 2)
+            return ok(QVariantMap { { "areaList", areas({ { 44, "广东" }, { 11, "北京" } }) } });
+        if (grade == 3 && parent == 44)
+            return ok(QVariantMap { { "areaList", areas({ { 4401, "广州" }, { 4403, "深圳" } }) } });
+        if (grade == 4 && parent == 4401)
+            return ok(QVariantMap { { "areaList", areas({ { 440106, "天河" } }) } });
+        return ok(QVariantMap { { "areaList", QVariantList() } });
     });
     CRegisteraccountWnd_wfn::setFileChooser([this](QWidget*, const QString&, const QString& filter) {
         m_filters << filter;
         return m_chosenFile;
     });
-}
-
-void TestRegisterAccountWnd::setReply(const QString& service, const Reply& reply)
-{
-    QMutexLocker locker(&m_lock);
-    m_replies.insert(service, reply);
 }
 
 void TestRegisterAccountWnd::init()
@@ -181,41 +144,30 @@ void TestRegisterAccountWnd::init()
     m_chosenFile.clear();
     setRegistrationOutcome(0);
     HVConfiger::instance()->setSingleGroup(QString());
-    QMutexLocker locker(&m_lock);
     m_replies.clear();
-    m_replies.insert("inds001",
+    m_replies.set("inds001",
         ok(QVariantMap { { "list",
             QVariantList { QVariantMap { { "id", 3 }, { "indName", "轮胎行业" }, { "indCode", "LTHY" } },
                 QVariantMap { { "id", 1 }, { "indName", "汽配行业" }, { "indCode", "QPHY" } } } } }));
-    m_replies.insert("sys002",
+    m_replies.set("sys002",
         ok(QVariantMap { { "oss",
             QVariantMap { { "endpoint", m_oss.endpoint() }, { "accessKeyId", m_oss.accessKeyId() },
                 { "accessKeySecret", m_oss.accessKeySecret() }, { "bucketName", m_oss.bucket() },
                 { "imgServer", "img.example" } } } }));
-    m_replies.insert("inds002",
+    m_replies.set("inds002",
         ok(QVariantMap { { "list",
             QVariantList { companyType(7, "配件商", { role(70, "经销") }),
                 companyType(9, "汽车修理厂", { role(91, "综合维修厂"), role(92, "快修店", "小型维修") }),
                 companyType(10, "第二修理厂", {}) } } }));
-    m_replies.insert("sys011", ok(QVariantMap { { "vcode", "999999" }, { "verId", "ver-1" } }));
-    m_replies.insert("grpos005", ok(QVariantMap { { "organ", QVariantMap { { "id", 0 } } } }));
-    m_replies.insert("oum112", ok(QVariantMap { { "organ", QVariantMap { { "isCertified", 0 } } } }));
+    m_replies.set("sys011", ok(QVariantMap { { "vcode", "999999" }, { "verId", "ver-1" } }));
+    m_replies.set("grpos005", ok(QVariantMap { { "organ", QVariantMap { { "id", 0 } } } }));
+    m_replies.set("oum112", ok(QVariantMap { { "organ", QVariantMap { { "isCertified", 0 } } } }));
 }
 
 void TestRegisterAccountWnd::cleanup()
 {
     m_unexpected.reset();
-    settle();
-}
-
-void TestRegisterAccountWnd::settle()
-{
-    // The storage client's three transfer workers stay on the pool once it is set up.
-    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount()
-            <= (HVOssInterface::GetInstance()->isInitialized() ? 3 : 0),
-        20000);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settlePool();
 }
 
 std::unique_ptr<CRegisteraccountWnd_wfn> TestRegisterAccountWnd::openWindow(bool chooseArea)
@@ -228,7 +180,7 @@ std::unique_ptr<CRegisteraccountWnd_wfn> TestRegisterAccountWnd::openWindow(bool
     // (A helper that returns a value cannot use the test macros; the tests
     // check what they rely on.)
     (void)QTest::qWaitFor([&] { return m_server.requestCount("/ctx/tks2/inds002") > 0; }, 10000);
-    settle();
+    settlePool();
     if (chooseArea) {
         (void)QTest::qWaitFor(
             [&] {
@@ -240,7 +192,7 @@ std::unique_ptr<CRegisteraccountWnd_wfn> TestRegisterAccountWnd::openWindow(bool
             },
             10000);
     }
-    settle();
+    settlePool();
     return w;
 }
 
@@ -306,7 +258,7 @@ void TestRegisterAccountWnd::codeButtonCountsDown()
 
 void TestRegisterAccountWnd::failedCodeReplyEndsCountdown()
 {
-    setReply("sys011", failed("500", "手机号已注册"));
+    m_replies.set("sys011", failed("500", "手机号已注册"));
     auto w = openWindow(false);
     w->lineEditPhone->field()->setText(QStringLiteral("13800001111"));
     w->lineEditVerfycode->button()->click();
@@ -386,7 +338,7 @@ void TestRegisterAccountWnd::submitChecks()
         QCOMPARE(tips.value(tipOn)->text(), text);
         QCOMPARE(boxes.count(), 0);
     }
-    settle();
+    settlePool();
     QCOMPARE(m_server.requestCount("/ctx/tks2/oum112"), 0);
     QVERIFY(w->isEnabled());
 }
@@ -420,7 +372,7 @@ void TestRegisterAccountWnd::registrationSendsTypedCode()
     w->lineEditInvitecode->field()->setText(QStringLiteral(" INV9 "));
     w->lineEditVerfycode->button()->click();
     QVERIFY(m_server.waitForRequests("/ctx/tks2/sys011", 1));
-    settle();
+    settlePool();
     // The code the user typed, not the one the service answered with.
     w->lineEditVerfycode->field()->setText(QStringLiteral("123456"));
     uploadLicence(*w);
@@ -478,7 +430,7 @@ void TestRegisterAccountWnd::successOutcomes()
     QFETCH(QString, answer);
     QFETCH(bool, certifyOffered);
     QFETCH(int, outcome);
-    setReply("oum112", ok(QVariantMap { { "organ", QVariantMap { { "isCertified", certified } } } }));
+    m_replies.set("oum112", ok(QVariantMap { { "organ", QVariantMap { { "isCertified", certified } } } }));
     BoxAnswerer boxes({ { "RegisterSuccess", answer } });
     auto w = openWindow();
     QSignalSpy finished(w.get(), &QDialog::finished);
@@ -507,7 +459,7 @@ void TestRegisterAccountWnd::failureReplies()
     QFETCH(QString, code);
     QFETCH(QString, text);
     QFETCH(bool, closes);
-    setReply("oum112", failed(code, code == QLatin1String("666") ? "请等待审核" : "验证码错误"));
+    m_replies.set("oum112", failed(code, code == QLatin1String("666") ? "请等待审核" : "验证码错误"));
     BoxAnswerer boxes;
     auto w = openWindow();
     QSignalSpy finished(w.get(), &QDialog::finished);
@@ -516,7 +468,7 @@ void TestRegisterAccountWnd::failureReplies()
     w->pushButtonRegister->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 20000);
     QVERIFY2(boxes.texts().first().contains(text), qPrintable(boxes.texts().first()));
-    settle();
+    settlePool();
     QCOMPARE(finished.count(), closes ? 1 : 0);
     if (closes)
         QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
@@ -545,10 +497,10 @@ void TestRegisterAccountWnd::sectionsFollowRoleAndRoleType()
     QFETCH(bool, categories);
     QFETCH(bool, series);
     QFETCH(bool, localCity);
-    setReply("inds002",
+    m_replies.set("inds002",
         ok(QVariantMap { { "list",
-            QVariantList { companyType(
-                9, className, { role(91, "快修店", "小型维修"), role(92, roleType == "快修店" ? "综合" : roleType) }) } } }));
+            QVariantList { companyType(9, className,
+                { role(91, "快修店", "小型维修"), role(92, roleType == "快修店" ? "综合" : roleType) }) } } }));
     auto w = openWindow(false);
     QTRY_VERIFY(w->organRoleGroup->checkedButton());
     QCOMPARE(w->organRoleGroup->checkedButton()->text(), className);
@@ -566,11 +518,12 @@ void TestRegisterAccountWnd::sectionsFollowRoleAndRoleType()
 
 void TestRegisterAccountWnd::noRepairShopTypeGivesNoRole()
 {
-    setReply("inds002", ok(QVariantMap { { "list", QVariantList { companyType(7, "配件商", { role(70, "经销") }) } } }));
+    m_replies.set(
+        "inds002", ok(QVariantMap { { "list", QVariantList { companyType(7, "配件商", { role(70, "经销") }) } } }));
     BoxAnswerer boxes;
     auto w = openWindow();
     QTRY_VERIFY(m_server.requestCount("/ctx/tks2/inds002") > 0);
-    settle();
+    settlePool();
     QCOMPARE(w->organRoleGroup->buttons().size(), 0);
     fillValidForm(*w);
     w->pushButtonRegister->click();
@@ -580,7 +533,7 @@ void TestRegisterAccountWnd::noRepairShopTypeGivesNoRole()
 
 void TestRegisterAccountWnd::carSeriesRules()
 {
-    setReply("car013",
+    m_replies.set("car013",
         ok(QVariantMap { { "seriesList",
             QVariantList { QVariantMap { { "seriesid", 501 }, { "name", "卡罗拉" } },
                 QVariantMap { { "seriesid", 502 }, { "name", "凯美瑞" } } } } }));
@@ -606,9 +559,9 @@ void TestRegisterAccountWnd::carSeriesRules()
     auto choose = [&](int maker, const QString& series) {
         w->comboBoxFactory->setCurrentIndex(w->comboBoxFactory->findText(maker == 5 ? "丰田" : "奥迪"));
         QTRY_VERIFY(w->comboBoxCarSerises->count() > 2);
-        settle();
+        settlePool();
         w->comboBoxCarSerises->setCurrentIndex(w->comboBoxCarSerises->findText(series));
-        settle();
+        settlePool();
     };
     auto rows = [&] {
         QStringList out;
@@ -748,10 +701,10 @@ void TestRegisterAccountWnd::knownOrganisationFillsForm()
         { "telephone", "020-5555" }, { "indName", "汽配行业" }, { "className", "汽车修理厂" },
         { "classRoleName", "综合维修厂" }, { "province", 44 }, { "city", 4401 }, { "district", 440106 },
         { "address", "天河路 1 号" }, { "organTypes", "9" } };
-    setReply("grpos005",
+    m_replies.set("grpos005",
         ok(QVariantMap { { "organ", organ },
             { "organCategoryList", QVariantList { QVariantMap { { "id", 8 }, { "categoryName", "滤清器" } } } } }));
-    setReply("sys106", ok(QVariantMap { { "inviteCode", "" } }));
+    m_replies.set("sys106", ok(QVariantMap { { "inviteCode", "" } }));
     auto w = openWindow(false);
     QCOMPARE(w->label_4->width(), 120);
     w->lineEditPhone->field()->setText(QStringLiteral("13800001111"));
@@ -775,7 +728,7 @@ void TestRegisterAccountWnd::knownOrganisationFillsForm()
 
     // A later lookup that finds nothing takes the known organisation back.
     w->lineEditPassword->field()->setText(QStringLiteral("abc123"));
-    setReply("grpos005", ok(QVariantMap { { "organ", QVariantMap { { "id", 0 } } } }));
+    m_replies.set("grpos005", ok(QVariantMap { { "organ", QVariantMap { { "id", 0 } } } }));
     w->lineEditPhone->field()->setText(QStringLiteral("13800002222"));
     emit w->lineEditPhone->field()->editingFinished();
     QTRY_COMPARE(w->knownOrgan().id, 0);
@@ -792,10 +745,10 @@ void TestRegisterAccountWnd::categoryPickerReplacesCategories()
 {
     const QVariantMap organ { { "id", 31 }, { "organName", "天河宏达配件批发中心" }, { "className", "配件批发商" },
         { "province", 44 }, { "city", 4401 }, { "district", 440106 }, { "organTypes", "7" } };
-    setReply("grpos005",
+    m_replies.set("grpos005",
         ok(QVariantMap { { "organ", organ },
             { "organCategoryList", QVariantList { QVariantMap { { "id", 8 }, { "categoryName", "滤清器" } } } } }));
-    setReply("gca033",
+    m_replies.set("gca033",
         ok(QVariantMap { { "industryList",
             QVariantList { QVariantMap { { "id", 30 }, { "name", "雨刮" }, { "parentID", 0 }, { "childCnt", 0 } },
                 QVariantMap { { "id", 3 }, { "name", "轮胎" }, { "parentID", 0 }, { "childCnt", 0 } } } } }));
@@ -857,7 +810,7 @@ void TestRegisterAccountWnd::categoryPickerReplacesCategories()
 
 void TestRegisterAccountWnd::giveMakers(CRegisteraccountWnd_wfn& w)
 {
-    setReply("car013",
+    m_replies.set("car013",
         ok(QVariantMap { { "seriesList",
             QVariantList { QVariantMap { { "seriesid", 501 }, { "name", "卡罗拉" } },
                 QVariantMap { { "seriesid", 502 }, { "name", "凯美瑞" } } } } }));

@@ -9,12 +9,12 @@
 #include "CHVRichEdit.h"
 #include "CMsgExpression.h"
 #include "CNetBreakTip.h"
+#include "CRiskTip.h"
 #include "CScreenshotOption.h"
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
-#include "CRiskTip.h"
 #include "ChatTip.h"
 #include "DefaultPersistenceService.h"
 #include "DesktopTools.h"
@@ -25,8 +25,8 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
-#include "IBusiProcess.h"
 #include "IContextService.h"
+#include "LoginOnly.h"
 #include "MsgChatViewForm.h"
 #include "MsgPhoneWnd.h"
 #include "MsgTransferWidget.h"
@@ -50,23 +50,6 @@ IContextService* ctx()
 {
     return HVPlatform::instance()->getContextService();
 }
-
-class NoBusiness final : public IBusiProcess
-{
-public:
-    bool Login(QString&) override { return true; }
-    bool LoadAppConfig(QString&) override { return true; }
-    bool InitBusiness(QString&) override { return true; }
-    void DefineLists() override { }
-    void ReservedHook1() override { }
-    void ReservedHook2() override { }
-    void OnSessionAdded(HVSession*) override { }
-    void OnSessionsLoaded(QMap<QString, HVSession>) override { }
-    bool FilterMessage(HVMessage*) override { return true; }
-    void OnMessageAdded(HVMessage*) override { }
-    bool FilterNotifyMessage(HVMessage*) override { return true; }
-    void ReservedHook3() override { }
-};
 
 // Opens the panel's protected helpers to the tests.
 class Panel : public CChatViewBase
@@ -194,7 +177,7 @@ void TestChatPanel::initTestCase()
     QVERIFY(m_rest.start());
     ApiServiceBase::RetryInterval = 0;
     HVConfiger::instance()->setApiUrl(m_rest.baseUrl() + QStringLiteral("/ctx/tks2/"));
-    HVPlatform::instance()->init(new NoBusiness, new DefaultPersistenceService, new PlainCodec);
+    HVPlatform::instance()->init(new LoginOnly, new DefaultPersistenceService, new PlainCodec);
     HVOssInterface::GetInstance()->setUserPhoneSource([] { return QStringLiteral("13800000000"); });
     HVUser user;
     user.setID(QStringLiteral("2002"));

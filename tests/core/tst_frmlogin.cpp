@@ -8,10 +8,10 @@
 #include "HVEventMessage.h"
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
-#include "HVSession.h"
 #include "HVPlatform.h"
-#include "IBusiProcess.h"
+#include "HVSession.h"
 #include "IDataPersitenceService.h"
+#include "LoginPlugins.h"
 #include "TestHome.h"
 #include "frmlogin.h"
 
@@ -26,65 +26,6 @@
 #include <QtTest>
 
 namespace {
-
-// Saved logins as the platform reads them at init.
-class FakePersistence : public IDataPersitenceService
-{
-public:
-    QMap<QString, HVLoginInfo> logins;
-    void SaveLoginInfo(HVLoginInfo*) override {}
-    QMap<QString, HVLoginInfo> LoadLoginInfos(QStringList) override { return logins; }
-    void SaveSession(HVSession*) override {}
-    QMap<QString, HVSession> LoadSessions() override { return {}; }
-    bool IsDatabaseExisting() override { return false; }
-    void DeleteSession(HVSession*) override {}
-    void SaveMessage(HVMessage*) override {}
-    QMap<QString, HVMessage> LoadMessages(QString, int) override { return {}; }
-};
-
-// A login step with a scripted answer that records what it was asked.
-class FakeBusiness : public IBusiProcess
-{
-public:
-    QMutex lock;
-    bool succeed = false;
-    QString error;
-    QStringList loginIds;
-    QList<unsigned> loginModels;
-    QStringList passwords;
-
-    bool Login(QString& out) override
-    {
-        QMutexLocker locker(&lock);
-        HVLoginInfo* info = HVPlatform::instance()->getContextService()->GetLoginInfo();
-        loginIds << info->getID();
-        loginModels << info->getLoginModel();
-        passwords << info->getPassword();
-        out = error;
-        return succeed;
-    }
-    bool LoadAppConfig(QString&) override
-    {
-        HVConfiger::instance()->setImServer(QStringLiteral("test.example"), QStringLiteral("127.0.0.1"), 1);
-        return true;
-    }
-    bool InitBusiness(QString&) override { return true; }
-    void DefineLists() override {}
-    void ReservedHook1() override {}
-    void ReservedHook2() override {}
-    void OnSessionAdded(HVSession*) override {}
-    void OnSessionsLoaded(QMap<QString, HVSession>) override {}
-    bool FilterMessage(HVMessage*) override { return false; }
-    void OnMessageAdded(HVMessage*) override {}
-    bool FilterNotifyMessage(HVMessage*) override { return false; }
-    void ReservedHook3() override {}
-
-    int logins()
-    {
-        QMutexLocker locker(&lock);
-        return loginIds.size();
-    }
-};
 
 HVLoginInfo saved(const QString& id, qint64 time, bool remember, bool autoLogin, const QString& password)
 {
@@ -157,7 +98,7 @@ private:
 
     TestHome m_home;
     FakeRestServer m_server;
-    FakeBusiness* m_business = nullptr;
+    RecordingLogin* m_business = nullptr;
     QStringList m_infoTexts;
     QList<QVariantMap> m_versionReplies;
     bool m_answerUpdate = false;
@@ -196,10 +137,12 @@ void TstFrmLogin::cleanup()
 
 void TstFrmLogin::initPlatform(const QList<HVLoginInfo>& logins)
 {
-    auto* persistence = new FakePersistence;
+    auto* persistence = new SavedLogins;
     for (const HVLoginInfo& info : logins)
         persistence->logins.insert(info.getID(), info);
-    m_business = new FakeBusiness;
+    m_business = new RecordingLogin;
+    m_business->onLoadConfig
+        = [] { HVConfiger::instance()->setImServer(QStringLiteral("test.example"), QStringLiteral("127.0.0.1"), 1); };
     HVPlatform::instance()->init(m_business, persistence, nullptr);
 }
 
