@@ -573,10 +573,13 @@ void TstFrmLogin::updateCheck()
                                             R"("title":" 口号","url":"http://127.0.0.1:1/pkg.zip"})")
                                  .arg(QCoreApplication::applicationFilePath());
     QCOMPARE(updater.first().at(1).toString(), expected);
-    QTRY_VERIFY(QFileInfo::exists(log));
-    QFile file(log);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QStringList recorded = QString::fromUtf8(file.readAll()).trimmed().split(QLatin1Char('\t'));
+    const auto logged = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    // The program creates its log before it writes its line: wait for the line's end.
+    QTRY_VERIFY(logged().endsWith(QLatin1Char('\n')));
+    const QStringList recorded = logged().trimmed().split(QLatin1Char('\t'));
     QCOMPARE(recorded.size(), 2);
     QCOMPARE(recorded.at(1), expected);
 }
