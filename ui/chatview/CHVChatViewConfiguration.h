@@ -4,7 +4,9 @@
 
 class IChatViewModelAccess;
 
-enum CHVChatViewMode
+// A fixed underlying type: callers pass modes as plain numbers, and any mode
+// other than normal lays out as history.
+enum CHVChatViewMode : int
 {
     CHVChatViewMode_Normal = 0,
     CHVChatViewMode_History = 1,
