@@ -214,14 +214,20 @@ void TestBusinessImpl::senderOfAddedMessageIsLookedUp()
     HVMessage other = message(QStringLiteral("l2"), room, QStringLiteral("b61"), 1);
     other.setExtendParam(QStringLiteral("userId"), QStringLiteral("61"), QStringLiteral("business"));
     ctx()->OnAddMessage(other, false);
+    // Only the other's message asks (detail loads of other sessions may ask for
+    // other users, and this peer answers every question with user 61, so the
+    // user alone does not show that the question was asked).
+    const auto asked = [this] {
+        int n = 0;
+        for (const FakeRestServer::Recorded& r : m_server.requests("/ctx/tks2/oum114"))
+            n += QJsonDocument::fromJson(r.request.body).object().value("param").toObject().value("queryUserId").toInt()
+                == 61;
+        return n;
+    };
+    QTRY_COMPARE(asked(), 1);
     QTRY_VERIFY(RosterProvider::instance()->findUserById(61));
     QCOMPARE(RosterProvider::instance()->findUserById(61)->getID(), QStringLiteral("b61"));
-    // Only the other's message asked (detail loads of other sessions may ask too).
-    int asked = 0;
-    for (const FakeRestServer::Recorded& r : m_server.requests("/ctx/tks2/oum114"))
-        asked += QJsonDocument::fromJson(r.request.body).object().value("param").toObject().value("queryUserId").toInt()
-            == 61;
-    QCOMPARE(asked, 1);
+    QCOMPARE(asked(), 1);
 }
 
 void TestBusinessImpl::configurationOnlyOncePerProcess()
