@@ -25,13 +25,16 @@ HVAmpReport::~HVAmpReport() = default;
 
 const std::string& HVAmpReport::filterString() const
 {
-    static const std::string filter = std::string("/message/amp[@xmlns='") + kXmlns + "']";
+    // The namespace is compared in newInstance: gloox parses this text for
+    // every stanza received, and a condition in it costs several times the
+    // bare path.
+    static const std::string filter = "/message/amp";
     return filter;
 }
 
 gloox::StanzaExtension* HVAmpReport::newInstance(const gloox::Tag* tag) const
 {
-    return new HVAmpReport(tag);
+    return tag && tag->findAttribute("xmlns") == kXmlns ? new HVAmpReport(tag) : nullptr;
 }
 
 gloox::Tag* HVAmpReport::tag() const

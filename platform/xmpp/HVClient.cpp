@@ -1,6 +1,7 @@
 #include "HVClient.h"
 
 #include "HVAmpReport.h"
+#include "HVLeanFilter.h"
 #include "HVPubSubBridge.h"
 
 #include <gloox/connectiontcpclient.h>
@@ -74,6 +75,7 @@ HVClient::HVClient(const gloox::JID& jid, const std::string& password, int port)
     // Delivery reports and pubsub pushes are parsed for every message.
     registerStanzaExtension(new HVAmpReport());
     HVPubSubBridge::registerWith(this);
+    HVLeanFilter::registerWith(this);
     // Never log in unencrypted, whatever the server offers.
     setTls(gloox::TLSRequired);
 }

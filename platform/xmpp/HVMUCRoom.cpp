@@ -1,5 +1,6 @@
 #include "HVMUCRoom.h"
 
+#include "HVLeanFilter.h"
 #include "HVMUCRoomConfigHandler.h"
 #include "HVMUCRoomHandler.h"
 
@@ -31,12 +32,17 @@ public:
 
     const std::string& name() const { return m_name; }
 
+    // The namespace is compared here: a condition in the filter text costs
+    // its parse on every stanza received.
     const std::string& filterString() const override
     {
-        static const std::string filter = std::string("/iq/unique[@xmlns='") + kUniqueXmlns + "']";
+        static const std::string filter = "/iq/unique";
         return filter;
     }
-    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override { return new UniqueName(tag); }
+    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override
+    {
+        return tag && tag->findAttribute("xmlns") == kUniqueXmlns ? new UniqueName(tag) : nullptr;
+    }
     gloox::Tag* tag() const override
     {
         auto* t = new gloox::Tag("unique", m_name);
@@ -80,8 +86,11 @@ HVMUCRoom::HVMUCRoom(
     , m_handler(mrh)
     , m_configHandler(dynamic_cast<HVMUCRoomConfigHandler*>(mrch))
 {
-    if (m_parent)
+    if (m_parent) {
         m_parent->registerStanzaExtension(new UniqueName());
+        // gloox's room has just registered its own delay and room prototypes.
+        HVLeanFilter::registerWith(m_parent);
+    }
 }
 
 HVMUCRoom::~HVMUCRoom()

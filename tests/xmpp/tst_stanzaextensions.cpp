@@ -1,6 +1,7 @@
 // The server's own message elements and the extended client operations that
 // parse them, alone and on messages routed by prosody.
 #include "HVAmpReport.h"
+#include "HVLeanFilter.h"
 #include "HVMessageHandler.h"
 #include "HVMessageManager.h"
 #include "HVPubSubBridge.h"
@@ -13,9 +14,13 @@
 #include <QtTest>
 
 #include <gloox/delayeddelivery.h>
+#include <gloox/mucroom.h>
+#include <gloox/parser.h>
 #include <gloox/pubsubevent.h>
 #include <gloox/tag.h>
+#include <gloox/taghandler.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -26,6 +31,38 @@ std::unique_ptr<gloox::StanzaExtension> parse(
 {
     gloox::Tag element(name.toStdString(), text.toStdString());
     return std::unique_ptr<gloox::StanzaExtension>(prototype.newInstance(&element));
+}
+
+// Parses one stanza from its text.
+std::unique_ptr<gloox::Tag> stanzaFrom(const std::string& xml)
+{
+    struct Keeper final : gloox::TagHandler
+    {
+        void handleTag(gloox::Tag* tag) override { kept.reset(tag->clone()); }
+        std::unique_ptr<gloox::Tag> kept;
+    } keeper;
+    gloox::Parser parser(&keeper);
+    std::string text = xml;
+    parser.feed(text);
+    return std::move(keeper.kept);
+}
+
+// What a prototype makes of a stanza, as gloox's extension factory asks it:
+// one line per element its filter finds and it parses.
+QStringList madeFrom(const gloox::StanzaExtension& prototype, const gloox::Tag& stanza)
+{
+    QStringList made;
+    for (const gloox::Tag* element : stanza.findTagList(prototype.filterString())) {
+        std::unique_ptr<gloox::StanzaExtension> ext(prototype.newInstance(element));
+        if (!ext)
+            continue;
+        QString line = QStringLiteral("%1 %2 %3").arg(ext->extensionType()).arg(
+            QString::fromStdString(element->name()), QString::fromStdString(element->findAttribute("xmlns")));
+        if (ext->extensionType() == gloox::ExtDelay)
+            line += QLatin1Char(' ') + QString::fromStdString(static_cast<gloox::DelayedDelivery*>(ext.get())->stamp());
+        made << line;
+    }
+    return made;
 }
 
 class PushRecorder final : public HVMessageHandler
@@ -59,6 +96,8 @@ private slots:
     void filtersAndTypes();
     void copiesKeepTheText();
     void ampReportElement();
+    void standInsMakeWhatGlooxMakes_data();
+    void standInsMakeWhatGlooxMakes();
     void serverStampsRoutedMessages();
     void ampReportOnReceivedMessage();
     void pubSubItemsReachTheHandler();
@@ -166,6 +205,58 @@ void TestStanzaExtensions::ampReportElement()
     std::unique_ptr<gloox::Tag> out(report->tag());
     QCOMPARE(out->findAttribute("to"), std::string("room1@quorvel.test"));
     QCOMPARE(out->xmlns(), std::string(HVAmpReport::kXmlns));
+
+    // An amp element of another namespace is no report.
+    gloox::Tag other("amp");
+    other.setXmlns("urn:example:amp");
+    other.addAttribute("status", "notify");
+    QVERIFY(!std::unique_ptr<gloox::StanzaExtension>(HVAmpReport().newInstance(&other)));
+}
+
+void TestStanzaExtensions::standInsMakeWhatGlooxMakes_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("made");
+    const QString stamp = QStringLiteral(" stamp='2024-05-01T08:00:00Z'");
+    const QString legacy = QStringLiteral(" stamp='20240501T08:00:00'");
+    QTest::newRow("message delay") << "<message type='chat'><body>b</body><delay xmlns='urn:xmpp:delay'" + stamp + "/></message>" << 1;
+    QTest::newRow("presence delay") << "<presence><delay xmlns='urn:xmpp:delay'" + stamp + "/></presence>" << 1;
+    QTest::newRow("message legacy delay") << "<message><x xmlns='jabber:x:delay'" + legacy + "/></message>" << 1;
+    QTest::newRow("presence legacy delay") << "<presence><x xmlns='jabber:x:delay'" + legacy + "/></presence>" << 1;
+    QTest::newRow("delay of the legacy namespace") << "<message><delay xmlns='jabber:x:delay'" + stamp + "/></message>" << 0;
+    QTest::newRow("invitation") << QStringLiteral("<message><x xmlns='http://jabber.org/protocol/muc#user'><invite from='a@quorvel.test'/></x></message>") << 1;
+    QTest::newRow("room presence") << QStringLiteral("<presence><x xmlns='http://jabber.org/protocol/muc#user'><item affiliation='member' role='participant'/></x></presence>") << 1;
+    QTest::newRow("join") << QStringLiteral("<presence><x xmlns='http://jabber.org/protocol/muc'/></presence>") << 1;
+    QTest::newRow("join element in a message") << QStringLiteral("<message><x xmlns='http://jabber.org/protocol/muc'/></message>") << 0;
+    QTest::newRow("room history") << "<message type='groupchat'><body>b</body><delay xmlns='urn:xmpp:delay'" + stamp + "/><x xmlns='http://jabber.org/protocol/muc#user'/></message>" << 2;
+    QTest::newRow("in an iq") << "<iq type='result'><x xmlns='jabber:x:delay'" + legacy + "/><delay xmlns='urn:xmpp:delay'" + stamp + "/></iq>" << 0;
+    QTest::newRow("nested deeper") << "<message><event xmlns='http://jabber.org/protocol/pubsub#event'><delay xmlns='urn:xmpp:delay'" + stamp + "/></event></message>" << 0;
+    QTest::newRow("namespace of the parent only") << QStringLiteral("<message xmlns='jabber:x:delay'><x/></message>") << 0;
+    QTest::newRow("plain chat") << QStringLiteral("<message type='chat'><body>b</body></message>") << 0;
+}
+
+void TestStanzaExtensions::standInsMakeWhatGlooxMakes()
+{
+    // The client's stand-ins for gloox's delay and room prototypes make the
+    // same extensions of every stanza as gloox's own would.
+    QFETCH(QString, xml);
+    QFETCH(int, made);
+    const std::unique_ptr<gloox::Tag> stanza = stanzaFrom(xml.toStdString());
+    QVERIFY(stanza);
+    const gloox::DelayedDelivery delay;
+    const gloox::MUCRoom::MUCUser user;
+    const gloox::MUCRoom::MUC muc;
+    const std::map<int, const gloox::StanzaExtension*> glooxOwn {
+        { delay.extensionType(), &delay }, { user.extensionType(), &user }, { muc.extensionType(), &muc } };
+    const auto standIns = HVLeanFilter::standIns();
+    QCOMPARE(int(standIns.size()), int(glooxOwn.size()));
+    int total = 0;
+    for (const auto& standIn : standIns) {
+        const QStringList ours = madeFrom(*standIn, *stanza);
+        QCOMPARE(ours, madeFrom(*glooxOwn.at(standIn->extensionType()), *stanza));
+        total += ours.size();
+    }
+    QCOMPARE(total, made);
 }
 
 void TestStanzaExtensions::serverStampsRoutedMessages()
