@@ -333,8 +333,10 @@ void HVImAccount::runStream()
         if (m_wakeFd >= 0 && m_client->socketDescriptor() >= 0) {
             // Whichever comes first: data on the stream or queued work. Woken
             // for work alone, the work runs without a look at the socket.
-            if (waitForStream(m_receiveSliceMs))
+            if (waitForStream(m_receiveSliceMs)) {
                 error = m_client->recv(0);
+                quickAck();
+            }
         } else {
             error = m_client->recv(m_receiveSliceMs * 1000);
         }
@@ -344,6 +346,18 @@ void HVImAccount::runStream()
         if (error == gloox::ConnNoError)
             m_client->askForAckWhenDue();
     }
+}
+
+void HVImAccount::quickAck()
+{
+    // The server may write its answer to an acknowledgement request and then
+    // the next stanza as two small segments; if it holds the second until
+    // the first is acknowledged, a delayed acknowledgement here would hold
+    // that stanza for 40 ms. The kernel drops the flag by itself: set it
+    // after every read.
+    const int on = 1;
+    if (const int socket = m_client->socketDescriptor(); socket >= 0)
+        ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
 }
 
 bool HVImAccount::waitForStream(int ms)

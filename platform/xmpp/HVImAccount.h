@@ -143,6 +143,8 @@ private:
     // Waits up to ms for the stream's socket or the wake-up descriptor; false
     // when only the wake-up came, so the socket has nothing to read.
     bool waitForStream(int ms);
+    // Acknowledges the next data from the server at once (TCP_QUICKACK).
+    void quickAck();
     // A login refused by the client itself: clear log line, event 9.
     void reportRefusal(gloox::ConnectionError e);
 
