@@ -7,7 +7,7 @@
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
-#include "IBusiProcess.h"
+#include "LoginOnly.h"
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
 
@@ -34,8 +34,9 @@ public:
 };
 
 // The platform's login step: answers as scripted and records whom it was
-// asked to log in (read the lists once the login has ended).
-class RecordingLogin : public IBusiProcess
+// asked to log in (read the lists once the login has ended); it keeps no
+// message.
+class RecordingLogin : public LoginOnly
 {
 public:
     QMutex lock;
@@ -63,16 +64,8 @@ public:
             onLoadConfig();
         return true;
     }
-    bool InitBusiness(QString&) override { return true; }
-    void DefineLists() override { }
-    void ReservedHook1() override { }
-    void ReservedHook2() override { }
-    void OnSessionAdded(HVSession*) override { }
-    void OnSessionsLoaded(QMap<QString, HVSession>) override { }
     bool FilterMessage(HVMessage*) override { return false; }
-    void OnMessageAdded(HVMessage*) override { }
     bool FilterNotifyMessage(HVMessage*) override { return false; }
-    void ReservedHook3() override { }
 
     int logins()
     {
