@@ -54,6 +54,24 @@ QVariantMap companyType(int id, const QString& name, const QVariantList& roles)
     return { { "id", id }, { "className", name }, { "classifyRolesList", roles } };
 }
 
+// The makers reply: Toyota (F) under the given name, then Audi (A).
+ApiResponse<MakersBody>* makersReply(const QString& toyotaName)
+{
+    auto* makers = new ApiResponse<MakersBody>;
+    makers->setSuccess(true);
+    MakerInfo toyota;
+    toyota.makeID = 5;
+    toyota.brandID = 50;
+    toyota.name = toyotaName;
+    toyota.pyf = QStringLiteral("F");
+    MakerInfo audi = toyota;
+    audi.makeID = 6;
+    audi.name = QStringLiteral("奥迪");
+    audi.pyf = QStringLiteral("A");
+    makers->body.makesList = { toyota, audi };
+    return makers;
+}
+
 } // namespace
 
 class TestRegisterAccountWnd : public QObject
@@ -539,19 +557,7 @@ void TestRegisterAccountWnd::carSeriesRules()
                 QVariantMap { { "seriesid", 502 }, { "name", "凯美瑞" } } } } }));
     BoxAnswerer boxes({ { "CHVMessageBoxPri", "msgBox_btnCancel" } });
     auto w = openWindow(false);
-    auto* makers = new ApiResponse<MakersBody>;
-    makers->setSuccess(true);
-    MakerInfo toyota;
-    toyota.makeID = 5;
-    toyota.brandID = 50;
-    toyota.name = QStringLiteral("丰田");
-    toyota.pyf = QStringLiteral("F");
-    MakerInfo audi = toyota;
-    audi.makeID = 6;
-    audi.name = QStringLiteral("奥迪");
-    audi.pyf = QStringLiteral("A");
-    makers->body.makesList = { toyota, audi };
-    w->onGetFactoryFinished(makers);
+    w->onGetFactoryFinished(makersReply(QStringLiteral("丰田")));
     QCOMPARE(w->comboBoxFactory->itemText(0), QStringLiteral("请选择厂家"));
     QCOMPARE(w->comboBoxFactory->itemText(1), QStringLiteral("奥迪")); // by pinyin initial
     QVERIFY(!w->comboBoxCarSerises->isEnabled());
@@ -814,19 +820,7 @@ void TestRegisterAccountWnd::giveMakers(CRegisteraccountWnd_wfn& w)
         ok(QVariantMap { { "seriesList",
             QVariantList { QVariantMap { { "seriesid", 501 }, { "name", "卡罗拉" } },
                 QVariantMap { { "seriesid", 502 }, { "name", "凯美瑞" } } } } }));
-    auto* makers = new ApiResponse<MakersBody>;
-    makers->setSuccess(true);
-    MakerInfo toyota;
-    toyota.makeID = 5;
-    toyota.brandID = 50;
-    toyota.name = QStringLiteral("一汽丰田");
-    toyota.pyf = QStringLiteral("F");
-    MakerInfo audi = toyota;
-    audi.makeID = 6;
-    audi.name = QStringLiteral("奥迪");
-    audi.pyf = QStringLiteral("A");
-    makers->body.makesList = { toyota, audi };
-    w.onGetFactoryFinished(makers);
+    w.onGetFactoryFinished(makersReply(QStringLiteral("一汽丰田")));
 }
 
 void TestRegisterAccountWnd::makerBoxesCompleteOnAnyPart()

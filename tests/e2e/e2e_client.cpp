@@ -19,7 +19,7 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
-#include "IBusiProcess.h"
+#include "LoginOnly.h"
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
 #include "IHVCodec.h"
@@ -61,7 +61,7 @@ IContextService* context()
 
 // The login and configuration steps of the program's business plug-in, as
 // far as a chat needs them.
-class RestBusiness final : public IBusiProcess
+class RestBusiness final : public LoginOnly
 {
 public:
     bool Login(QString& error) override
@@ -111,17 +111,6 @@ public:
         m_configured = true;
         return true;
     }
-
-    bool InitBusiness(QString&) override { return true; }
-    void DefineLists() override { }
-    void ReservedHook1() override { }
-    void ReservedHook2() override { }
-    void OnSessionAdded(HVSession*) override { }
-    void OnSessionsLoaded(QMap<QString, HVSession>) override { }
-    bool FilterMessage(HVMessage*) override { return true; }
-    void OnMessageAdded(HVMessage*) override { }
-    bool FilterNotifyMessage(HVMessage*) override { return true; }
-    void ReservedHook3() override { }
 
 private:
     bool m_configured = false;
