@@ -145,7 +145,13 @@ QMap<QString, QVariant> HVMessage::toMap() const
 void HVMessage::loadMap(const QMap<QString, QVariant>& map)
 {
     // The main program keeps its file description there and reads it itself.
+    // Rows without it, the usual case, are loaded without a copy.
+    const QString fileInfo = QStringLiteral("msg_file_info");
+    if (!map.contains(fileInfo)) {
+        ValueObject::loadMap(map);
+        return;
+    }
     QMap<QString, QVariant> rest = map;
-    rest.remove(QStringLiteral("msg_file_info"));
+    rest.remove(fileInfo);
     ValueObject::loadMap(rest);
 }

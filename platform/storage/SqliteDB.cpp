@@ -42,17 +42,29 @@ constexpr int kMaxBoundKeys = 500;
 // Statements that read rows run on SQLite itself: each value goes straight
 // into the row handed to the reader, where Qt's result would first keep a
 // copy of every value of the row.
+// A reading statement with the shape of its rows: the row's keys (column
+// names, values empty) and, in key order, the column each is read from.
+// Worked out once, and again only when SQLite had to prepare the statement
+// anew (a changed schema can change what "select *" returns).
+struct ReadStatement
+{
+    sqlite3_stmt* statement = nullptr;
+    QVariantMap row;
+    QVector<int> columnAt;
+    int prepares = -1;
+};
+
 struct ThreadConnection
 {
     QString name;
     QHash<QString, QSqlQuery> statements;
-    QHash<QString, sqlite3_stmt*> readers;
+    QHash<QString, ReadStatement> readers;
 };
 
 void finalizeReaders(ThreadConnection& c)
 {
-    for (sqlite3_stmt* statement : qAsConst(c.readers))
-        sqlite3_finalize(statement);
+    for (const ReadStatement& reader : qAsConst(c.readers))
+        sqlite3_finalize(reader.statement);
     c.readers.clear();
 }
 
@@ -141,29 +153,71 @@ int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
     }
 }
 
-// A column's value as Qt's SQLite driver gives it.
+// Text decoded from the stored UTF-8 by Qt: SQLite's own conversion to
+// UTF-16 goes through a buffer of its own and is several times slower. Where
+// Qt would decode differently (bytes that are no valid UTF-8, which it
+// replaces, and a leading byte order mark, which it drops) SQLite converts,
+// as for Qt's driver.
+QString columnText(sqlite3_stmt* statement, int column)
+{
+    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    const bool byteOrderMark = size >= 3 && uchar(utf8[0]) == 0xef && uchar(utf8[1]) == 0xbb && uchar(utf8[2]) == 0xbf;
+    if (utf8 && !byteOrderMark) {
+        QString text = QString::fromUtf8(utf8, size);
+        if (!text.contains(QChar::ReplacementCharacter))
+            return text;
+    }
+    const auto* utf16 = static_cast<const QChar*>(sqlite3_column_text16(statement, column));
+    return QString(utf16, sqlite3_column_bytes16(statement, column) / int(sizeof(QChar)));
+}
+
+// A column's value as Qt's SQLite driver gives it. setValue() reuses the
+// variant of the previous row where it holds the same type.
 void readColumn(sqlite3_stmt* statement, int column, QVariant& value)
 {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-        value = QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+        value.setValue(qlonglong(sqlite3_column_int64(statement, column)));
         break;
     case SQLITE_FLOAT:
-        value = QVariant(sqlite3_column_double(statement, column));
+        value.setValue(sqlite3_column_double(statement, column));
         break;
     case SQLITE_NULL:
         value = QVariant(QVariant::String);
         break;
     case SQLITE_BLOB:
-        value = QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+        value.setValue(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
             sqlite3_column_bytes(statement, column)));
         break;
-    default: {
-        const auto* text = static_cast<const QChar*>(sqlite3_column_text16(statement, column));
-        value = QVariant(QString(text, sqlite3_column_bytes16(statement, column) / int(sizeof(QChar))));
+    default:
+        value.setValue(columnText(statement, column));
         break;
     }
-    }
+}
+
+// False once SQLite has prepared the statement anew since its shape was taken.
+bool shapeIsCurrent(sqlite3_stmt* statement, const ReadStatement& shape)
+{
+    return shape.prepares == sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
+void describe(sqlite3_stmt* statement, ReadStatement& shape)
+{
+    const int columns = sqlite3_column_count(statement);
+    QStringList names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        names << QString(static_cast<const QChar*>(sqlite3_column_name16(statement, i))).remove(QLatin1Char('"'));
+    shape.row.clear();
+    for (const QString& name : qAsConst(names))
+        shape.row.insert(name, QVariant());
+    // Of equal names the last column counts, as in Qt's record.
+    shape.columnAt.clear();
+    shape.columnAt.reserve(shape.row.size());
+    for (auto it = shape.row.cbegin(); it != shape.row.cend(); ++it)
+        shape.columnAt << names.lastIndexOf(it.key());
+    shape.prepares = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
 }
 
 } // namespace
@@ -403,6 +457,92 @@ bool SqliteDB::innerExecuteNonQuery(const QString& sql, const QList<QVariant>& v
     return run(sql, values, RowReader());
 }
 
+namespace {
+
+// Reads rows on SQLite itself, statements prepared once per connection.
+bool readRows(sqlite3* handle, QHash<QString, ReadStatement>& statements, const QString& sql,
+    const QList<QVariant>& values, const std::function<void(const QVariantMap&)>& reader)
+{
+    const auto fail = [&](const QString& error) {
+        qCCritical(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL--(%1) PARAMS--(%2) ERROR--(%3)")
+                                              .arg(sql, bindText(values.size()), error);
+        return false;
+    };
+    auto cached = statements.find(sql);
+    // Held by value: a reader may add statements to the cache while its
+    // rows are read.
+    ReadStatement shape = cached != statements.end() ? cached.value() : ReadStatement();
+    // A reader that runs this statement again while its rows are read gets
+    // a statement of its own.
+    bool transient = false;
+    if (!shape.statement || sqlite3_stmt_busy(shape.statement)) {
+        sqlite3_stmt* prepared = nullptr;
+        const void* tail = nullptr;
+        if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &prepared, &tail)
+                != SQLITE_OK
+            || !prepared) {
+            sqlite3_finalize(prepared);
+            return fail(sqliteError(handle));
+        }
+        // One statement per call, as Qt's driver has it.
+        if (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty()) {
+            sqlite3_finalize(prepared);
+            return fail(QStringLiteral("Unable to execute multiple statements at a time"));
+        }
+        transient = shape.statement != nullptr;
+        shape = ReadStatement();
+        shape.statement = prepared;
+        if (!transient)
+            statements.insert(sql, shape);
+    }
+    sqlite3_stmt* statement = shape.statement;
+    const auto done = [&](bool ok) {
+        if (transient) {
+            sqlite3_finalize(statement);
+        } else {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+        return ok;
+    };
+    const int parameters = sqlite3_bind_parameter_count(statement);
+    if (parameters != values.size())
+        return done(fail(QStringLiteral("%1 values for %2 parameters").arg(values.size()).arg(parameters)));
+    for (int i = 0; i < values.size(); ++i) {
+        if (bindValue(statement, i + 1, values.at(i)) != SQLITE_OK)
+            return done(fail(sqliteError(handle)));
+    }
+
+    // One map whose values are overwritten in place per row: no node is
+    // allocated unless a reader kept the previous row. The shape is checked
+    // once a row is there: SQLite prepares anew on the first step.
+    QVariantMap row;
+    bool first = true;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (first) {
+            first = false;
+            if (!shapeIsCurrent(statement, shape)) {
+                describe(statement, shape);
+                if (!transient)
+                    statements.insert(sql, shape);
+            }
+            row = shape.row;
+        }
+        int k = 0;
+        for (auto it = row.begin(); it != row.end(); ++it, ++k)
+            readColumn(statement, shape.columnAt.at(k), it.value());
+        reader(row);
+    }
+    if (step != SQLITE_DONE)
+        return done(fail(sqliteError(handle)));
+    qCDebug(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL(%1) PARAMS(%2) success")
+                                       .arg(sql, bindText(values.size()));
+    return done(true);
+}
+
+} // namespace
+
 bool SqliteDB::run(const QString& sql, const QList<QVariant>& values, const RowReader& reader)
 {
     if (m_filePath.isEmpty())
@@ -413,7 +553,7 @@ bool SqliteDB::run(const QString& sql, const QList<QVariant>& values, const RowR
     ThreadConnection& connection = threadConnections().bySerial[m_serial];
     if (reader) {
         if (sqlite3* handle = sqliteHandle(db))
-            return read(handle, connection.readers, sql, values, reader);
+            return readRows(handle, connection.readers, sql, values, reader);
     }
     auto it = connection.statements.find(sql);
     if (it == connection.statements.end()) {
@@ -451,87 +591,6 @@ bool SqliteDB::run(const QString& sql, const QList<QVariant>& values, const RowR
     }
     query.finish();
     return ok;
-}
-
-bool SqliteDB::read(sqlite3* handle, QHash<QString, sqlite3_stmt*>& statements, const QString& sql,
-    const QList<QVariant>& values, const RowReader& reader)
-{
-    const auto fail = [&](const QString& error) {
-        qCCritical(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL--(%1) PARAMS--(%2) ERROR--(%3)")
-                                              .arg(sql, bindText(values.size()), error);
-        return false;
-    };
-    sqlite3_stmt* statement = statements.value(sql, nullptr);
-    // A reader that runs a statement of its own while its rows are read
-    // gets a statement of its own.
-    sqlite3_stmt* transient = nullptr;
-    if (!statement || sqlite3_stmt_busy(statement)) {
-        sqlite3_stmt* prepared = nullptr;
-        const void* tail = nullptr;
-        if (sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(QChar)), &prepared, &tail)
-                != SQLITE_OK
-            || !prepared) {
-            sqlite3_finalize(prepared);
-            return fail(sqliteError(handle));
-        }
-        // One statement per call, as Qt's driver has it.
-        if (tail && !QString(static_cast<const QChar*>(tail)).trimmed().isEmpty()) {
-            sqlite3_finalize(prepared);
-            return fail(QStringLiteral("Unable to execute multiple statements at a time"));
-        }
-        if (statement)
-            transient = prepared;
-        else
-            statements.insert(sql, prepared);
-        statement = prepared;
-    }
-    const auto done = [&](bool ok) {
-        if (transient) {
-            sqlite3_finalize(transient);
-        } else {
-            sqlite3_reset(statement);
-            sqlite3_clear_bindings(statement);
-        }
-        return ok;
-    };
-    const int parameters = sqlite3_bind_parameter_count(statement);
-    if (parameters != values.size())
-        return done(fail(QStringLiteral("%1 values for %2 parameters").arg(values.size()).arg(parameters)));
-    for (int i = 0; i < values.size(); ++i) {
-        if (bindValue(statement, i + 1, values.at(i)) != SQLITE_OK)
-            return done(fail(sqliteError(handle)));
-    }
-
-    // One map whose values are overwritten in place per row: no node is
-    // allocated unless a reader kept the previous row.
-    const int columns = sqlite3_column_count(statement);
-    QVariantMap row;
-    for (int i = 0; i < columns; ++i)
-        row.insert(QString(static_cast<const QChar*>(sqlite3_column_name16(statement, i))).remove(QLatin1Char('"')),
-            QVariant());
-    QVector<int> columnAt;
-    columnAt.reserve(row.size());
-    for (auto it = row.cbegin(); it != row.cend(); ++it) {
-        for (int i = columns - 1; i >= 0; --i) {
-            if (QString(static_cast<const QChar*>(sqlite3_column_name16(statement, i))).remove(QLatin1Char('"'))
-                == it.key()) {
-                columnAt << i;
-                break;
-            }
-        }
-    }
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-        int k = 0;
-        for (auto it = row.begin(); it != row.end(); ++it, ++k)
-            readColumn(statement, columnAt.at(k), it.value());
-        reader(row);
-    }
-    if (step != SQLITE_DONE)
-        return done(fail(sqliteError(handle)));
-    qCDebug(lcSqlite).noquote() << QStringLiteral("SqliteDB.execute SQL(%1) PARAMS(%2) success")
-                                       .arg(sql, bindText(values.size()));
-    return done(true);
 }
 
 bool SqliteDB::execute(const QString& sql, const QList<QVariant>& values, QSqlQuery& query)

@@ -20,8 +20,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcSqlite)
 
 class QSqlDatabase;
-struct sqlite3;
-struct sqlite3_stmt;
 
 // Base of every local table store: one SQLite file "localdb/<name>.db" under
 // the program's base folder. A subclass declares its tables in initTables()
@@ -101,9 +99,6 @@ private:
     bool innerExecuteNonQuery(const QString& sql, const QList<QVariant>& values);
     // Runs one statement on this thread's connection; rows go to reader.
     bool run(const QString& sql, const QList<QVariant>& values, const RowReader& reader);
-    // Reads rows on SQLite itself, statements prepared once per connection.
-    static bool read(sqlite3* handle, QHash<QString, sqlite3_stmt*>& statements, const QString& sql,
-        const QList<QVariant>& values, const RowReader& reader);
     bool execute(const QString& sql, const QList<QVariant>& values, QSqlQuery& query);
     // With a delete column, the matching rows are deleted first in the same transaction.
     bool saveMaps(const QString& table, const QList<QVariantMap>& rows, const QString& deleteColumn = QString(),

@@ -122,6 +122,8 @@ private slots:
     void bindsByColumnName();
     void selectWhereMatchesEveryCondition();
     void readsValuesAsQtDriverDoes();
+    void readsTextAsQtDriverDoes();
+    void readFollowsAChangedTable();
     void readRefusesStackedStatements();
     void recordMayQueryWhileItLoads();
     void removeByKeyList();
@@ -351,6 +353,91 @@ void TestSqliteDB::readsValuesAsQtDriverDoes()
     QList<QVariantMap> none;
     QVERIFY(store.selectWhere("kinds", {{"text", QString()}}, none));
     QVERIFY(none.isEmpty());
+}
+
+void TestSqliteDB::readsTextAsQtDriverDoes()
+{
+    // Stored text is decoded by Qt where that gives what SQLite's own
+    // conversion gives; the rest (bytes that are no valid UTF-8, a leading
+    // byte order mark, surrogates left unpaired) must still read as Qt's
+    // driver reads them.
+    TestStore store("texts", {{"t", "id", HvProperties(QVariantMap{{"id", QString()}, {"text", QString()}})}});
+    const QList<QPair<QString, QString>> bound{
+        {"empty", QStringLiteral("")},
+        {"ascii", QStringLiteral("plain text, long enough to pass the vector path of a decoder")},
+        {"cjk", QStringLiteral("请报价 轴承 6204-2RS 数量 12")},
+        {"emoji", QStringLiteral("ok \U0001F44D")},
+        {"replacement", QStringLiteral("a") + QChar(QChar::ReplacementCharacter) + QStringLiteral("b")},
+        {"lowsurrogate", QStringLiteral("x") + QChar(0xdc00) + QStringLiteral("y")},
+        {"highsurrogate", QStringLiteral("end") + QChar(0xd800)},
+        {"nul", QString::fromUtf16(u"a\0b", 3)},
+    };
+    for (const auto& row : bound)
+        QVERIFY(store.save("t", QVariant(QVariantMap{{"id", row.first}, {"text", row.second}})));
+    // Bytes no UTF-16 value writes: invalid, overlong, cut short, a leading
+    // byte order mark (SQLite drops one from bound text), a lone surrogate.
+    const QStringList raw{"x'61ff62'", "x'c0af'", "x'e4bd'", "x'efbbbf41'", "x'eda080'"};
+    for (int i = 0; i < raw.size(); ++i)
+        QVERIFY(store.executeNonQuery(
+            QStringLiteral("insert into t (id, text) values ('raw%1', cast(%2 as text))").arg(i).arg(raw.at(i))));
+
+    QList<QVariantMap> ours;
+    QVERIFY(store.queryRows("select * from t order by id", {}, ours));
+    QHash<QString, QVariant> theirs;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "texts-direct");
+        db.setDatabaseName(store.filePath());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec("select id, text from t"));
+        while (query.next())
+            theirs.insert(query.value(0).toString(), query.value(1));
+    }
+    QSqlDatabase::removeDatabase("texts-direct");
+    QCOMPARE(ours.size(), bound.size() + raw.size());
+    QCOMPARE(theirs.size(), ours.size());
+    for (const QVariantMap& row : qAsConst(ours)) {
+        const QString id = row.value("id").toString();
+        const QVariant mine = row.value("text");
+        const QVariant qt = theirs.value(id);
+        QVERIFY2(mine.userType() == QMetaType::QString && qt.userType() == QMetaType::QString, qPrintable(id));
+        QVERIFY2(mine.toString() == qt.toString() && mine.toString().isNull() == qt.toString().isNull(),
+            qPrintable(QStringLiteral("%1: %2 vs %3").arg(id, mine.toString().toUtf8().toHex(),
+                qt.toString().toUtf8().toHex())));
+    }
+    // Valid text reads back as it was written (SQLite itself garbles
+    // unpaired surrogates on the way in).
+    for (const auto& row : bound) {
+        if (!row.first.endsWith("surrogate"))
+            QCOMPARE(theirs.value(row.first).toString(), row.second);
+    }
+}
+
+void TestSqliteDB::readFollowsAChangedTable()
+{
+    // The store keeps its reading statements; a column added by another
+    // connection must still show in the rows they read.
+    TestStore store("changed", {{"message", "id", messageSample()}});
+    Message m;
+    m.id = "1";
+    QVERIFY(store.save("message", m));
+    QList<QVariantMap> before;
+    QVERIFY(store.queryRows("select * from message order by id", {}, before));
+    QCOMPARE(before.size(), 1);
+    QCOMPARE(before.first().keys(), (QStringList{"body", "id", "time"}));
+
+    HvProperties wider = messageSample();
+    wider.insert("extra", QString());
+    {
+        TestStore other("changed", {{"message", "id", wider}});
+        QVERIFY(other.save("message", QVariant(QVariantMap{{"id", "2"}, {"extra", "added"}})));
+    }
+    QList<QVariantMap> after;
+    QVERIFY(store.queryRows("select * from message order by id", {}, after));
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after.first().keys(), (QStringList{"body", "extra", "id", "time"}));
+    QCOMPARE(after.last().value("extra"), QVariant("added"));
+    QVERIFY(after.first().value("extra").isNull());
 }
 
 void TestSqliteDB::readRefusesStackedStatements()
