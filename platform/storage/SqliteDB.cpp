@@ -155,9 +155,9 @@ int bindValue(sqlite3_stmt* statement, int index, const QVariant& value)
 
 // Text decoded from the stored UTF-8 by Qt: SQLite's own conversion to
 // UTF-16 goes through a buffer of its own and is several times slower. Where
-// Qt would decode differently (bytes that are no valid UTF-8, which it
-// replaces, and a leading byte order mark, which it drops) SQLite converts,
-// as for Qt's driver.
+// the two could differ SQLite converts, as for Qt's driver: bytes that are no
+// valid UTF-8 (Qt puts U+FFFD for them, SQLite does not always), U+FFFE and
+// U+FFFF (SQLite makes them U+FFFD), and a leading byte order mark (Qt drops it).
 QString columnText(sqlite3_stmt* statement, int column)
 {
     const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -165,7 +165,11 @@ QString columnText(sqlite3_stmt* statement, int column)
     const bool byteOrderMark = size >= 3 && uchar(utf8[0]) == 0xef && uchar(utf8[1]) == 0xbb && uchar(utf8[2]) == 0xbf;
     if (utf8 && !byteOrderMark) {
         QString text = QString::fromUtf8(utf8, size);
-        if (!text.contains(QChar::ReplacementCharacter))
+        const ushort* c = text.utf16();
+        const ushort* end = c + text.size();
+        while (c != end && *c < 0xfffd)
+            ++c;
+        if (c == end)
             return text;
     }
     const auto* utf16 = static_cast<const QChar*>(sqlite3_column_text16(statement, column));

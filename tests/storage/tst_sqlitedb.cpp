@@ -375,8 +375,10 @@ void TestSqliteDB::readsTextAsQtDriverDoes()
     for (const auto& row : bound)
         QVERIFY(store.save("t", QVariant(QVariantMap{{"id", row.first}, {"text", row.second}})));
     // Bytes no UTF-16 value writes: invalid, overlong, cut short, a leading
-    // byte order mark (SQLite drops one from bound text), a lone surrogate.
-    const QStringList raw{"x'61ff62'", "x'c0af'", "x'e4bd'", "x'efbbbf41'", "x'eda080'"};
+    // byte order mark (SQLite drops one from bound text), a lone surrogate,
+    // a continuation byte alone; and U+FFFE, U+FFFF, which SQLite replaces.
+    const QStringList raw{"x'61ff62'", "x'c0af'", "x'e4bd'", "x'efbbbf41'", "x'eda080'", "x'4180'", "x'efbfbe'",
+        "x'efbfbf'"};
     for (int i = 0; i < raw.size(); ++i)
         QVERIFY(store.executeNonQuery(
             QStringLiteral("insert into t (id, text) values ('raw%1', cast(%2 as text))").arg(i).arg(raw.at(i))));
