@@ -330,6 +330,9 @@ void HVImAccount::runStream()
             m_client->disconnect();
             return;
         }
+        // Before waiting: what came in is passed on and what was queued is
+        // out, so the answer is back before the next send as a rule.
+        m_client->askForAckWhenDue();
         if (m_wakeFd >= 0 && m_client->socketDescriptor() >= 0) {
             // Whichever comes first: data on the stream or queued work. Woken
             // for work alone, the work runs without a look at the socket.
@@ -340,11 +343,6 @@ void HVImAccount::runStream()
         } else {
             error = m_client->recv(m_receiveSliceMs * 1000);
         }
-        // Here, when a message that came in is already passed on, the answer
-        // is back before the next send as a rule; a stream that only sends
-        // gets here on every wake-up as well.
-        if (error == gloox::ConnNoError)
-            m_client->askForAckWhenDue();
     }
 }
 

@@ -682,17 +682,24 @@ void TestHVImAccount::keepsFewStanzasUnacknowledged()
     // ask, a burst of sends must not leave its copies behind.
     auto account = makeAccount("alice", "pw|a#1");
     account->setHeartbeatInterval(60 * 60 * 1000);
+    // Nor the end of a receive slice.
+    account->setReceiveSlice(10 * 60 * 1000);
     account->connect();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
     HVClient* client = account->getClient();
     // To a user who is not online: nothing comes back on the stream.
     const std::string to = m_prosody.jid("silent1").toStdString();
     constexpr int kBurst = 5 * HVClient::kAckRequestEvery;
+    const QString ackRequest = QStringLiteral("<r xmlns='urn:xmpp:sm:3'");
+    const int requestsBefore = countLines(ackRequest, QStringLiteral("gloox"));
     for (int i = 0; i < kBurst; ++i) {
         account->post([client, to, i] {
             client->send(gloox::Message(gloox::Message::Chat, gloox::JID(to), "burst " + std::to_string(i)));
         });
     }
+    // Asked for after the burst went out, before anything else wakes the
+    // connection thread.
+    QTRY_VERIFY_WITH_TIMEOUT(countLines(ackRequest, QStringLiteral("gloox")) > requestsBefore, kWait);
     // The copies still kept, as the connection thread sees them.
     const auto kept = [&account, client] {
         std::atomic_int count { -1 };
