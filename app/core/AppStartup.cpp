@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -80,6 +81,9 @@ RestartTicket& ticketStore()
 // account, REST calls still on the pool, the exit routines) must not keep the
 // program alive when a peer is slow or gone.
 constexpr int kShutdownGraceMs = 1500;
+// Most of that grace goes to the tasks still on the pool.
+constexpr int kTaskDrainMs = 1000;
+constexpr int kDrainSliceMs = 10;
 
 void armShutdownDeadline(int code)
 {
@@ -372,6 +376,19 @@ void initLogging()
     LogManager::addIgnoreLogText(QStringLiteral("QFSFileEngine::open: No file name specified"));
 }
 
+bool drainTaskPool(int ms)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const QDeadlineTimer deadline(ms);
+    for (;;) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (pool->waitForDone(kDrainSliceMs))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
+}
+
 void shutdownApp()
 {
     shutdownCef();
@@ -494,6 +511,13 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     if (!g_restartArgs.isEmpty())
         startSuccessor(QCoreApplication::applicationFilePath(), g_restartArgs);
 
+    // Tasks still on the pool (session details, roster look-ups, room notices)
+    // use the IM account, the context store and object storage, which the
+    // shutdown releases: they finish first, as far as the grace allows. The
+    // login's own tasks stop at once.
+    HVPlatform::instance()->stopLogin();
+    if (!drainTaskPool(kTaskDrainMs))
+        qWarning().noquote() << QStringLiteral("exit: tasks still running on the thread pool");
     shutdownApp();
 
     delete qtTranslator;

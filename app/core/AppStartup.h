@@ -84,6 +84,10 @@ bool startSuccessor(const QString& program, const QStringList& args);
 // Size and style sheet of every message box; before the first one is shown.
 void initMessageBoxStyle();
 void initLogging();
+// Waits up to ms for the tasks on the global thread pool, delivering the
+// calls they queue for this thread meanwhile (a task may wait for one); true
+// when the pool became idle.
+bool drainTaskPool(int ms);
 void shutdownApp();
 
 // The program's entry: `identity` and `version` are the strings 10000 and

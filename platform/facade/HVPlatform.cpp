@@ -192,6 +192,14 @@ void HVPlatform::uninit()
     imTask.waitForFinished();
 }
 
+void HVPlatform::stopLogin()
+{
+    LoginLife& l = life();
+    QMutexLocker lock(&l.mutex);
+    l.stopped = true;
+    l.wake.wakeAll();
+}
+
 QList<HVLoginInfo*> HVPlatform::getLoginfoList() const
 {
     return m_loginInfos;

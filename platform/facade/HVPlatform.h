@@ -38,6 +38,10 @@ public:
     // Only the first receiver is connected.
     void RegistPlatFormLog(QObject* receiver, const char* slot);
     void uninit();
+    // The login ends for good but the IM account stays: the login and IM
+    // start-up tasks leave the thread pool at their next step, so that the
+    // tasks still using the account can finish before uninit drops it.
+    void stopLogin();
 
     QList<HVLoginInfo*> getLoginfoList() const;
     IContextService* getContextService() const;

@@ -59,8 +59,8 @@ bool safePhone(const QString& phone)
     return pattern.match(phone).hasMatch() && phone != QLatin1String(".") && phone != QLatin1String("..");
 }
 
-// The workers live on the global thread pool, which waits for them when it is
-// destroyed at exit: stop them while the application object goes away.
+// The workers use the context service and the object-storage client: stop
+// them while the application object goes away, before those do.
 void stopWorkersAtExit()
 {
     HVOssInterface::GetInstance()->UninitOss();
@@ -81,6 +81,7 @@ HVOssInterface* HVOssInterface::GetInstance()
 HVOssInterface::HVOssInterface()
 {
     qRegisterMetaType<HVFileInfo>("HVFileInfo");
+    m_workerThreads.setMaxThreadCount(kWorkers);
     m_event = new HVOssEvent();
 }
 
@@ -111,7 +112,7 @@ bool HVOssInterface::InitOss(const QString& endpoint, const QString& accessKeyId
     int expected = 0;
     if (m_runningWorkers.compare_exchange_strong(expected, kWorkers)) {
         for (int worker = 0; worker < kWorkers; ++worker)
-            QtConcurrent::run([this, worker] { TaskThread(worker); });
+            QtConcurrent::run(&m_workerThreads, [this, worker] { TaskThread(worker); });
     }
     m_initialized = true;
     return true;

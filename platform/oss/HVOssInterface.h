@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -136,4 +137,8 @@ private:
     std::atomic<int> m_sequence{0};
 
     static const QRegExp m_scaleReg;
+    // The workers serve the queue for the whole run: on the global pool they
+    // would hold threads that short tasks need and keep it from ever becoming
+    // idle. Last, so it goes first.
+    QThreadPool m_workerThreads;
 };

@@ -55,6 +55,9 @@ Q_LOGGING_CATEGORY(lcImDisconnect, "im连接断开")
 namespace {
 
 constexpr int kReleasePollMs = 100;
+// The connection thread and its heartbeat, with room for a heartbeat that is
+// still ending when the next connection starts its own.
+constexpr int kStreamThreads = 4;
 
 QString now()
 {
@@ -75,6 +78,7 @@ HVImAccount::HVImAccount(const QString& userId, const QString& password, HVConte
 {
     // A server that drops the connection mid-write is an error, not a kill.
     HVBrokenPipe::ignore();
+    m_threads.setMaxThreadCount(kStreamThreads);
     m_wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_wakeFd < 0)
         qCWarning(lcXmpp) << "no wake-up descriptor; queued work waits for the receive slice";
@@ -620,7 +624,7 @@ void HVImAccount::startTask(std::function<void()> task)
     // Finished tasks need no waiting any more.
     for (auto it = m_tasks.begin(); it != m_tasks.end();)
         it = it->isFinished() ? m_tasks.erase(it) : it + 1;
-    m_tasks.append(QtConcurrent::run(QThreadPool::globalInstance(), std::move(task)));
+    m_tasks.append(QtConcurrent::run(&m_threads, std::move(task)));
 }
 
 bool HVImAccount::waitUntil(int ms, const std::function<bool()>& done)

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -202,4 +203,9 @@ private:
     std::unique_ptr<HVMessageSessionManager> m_sessionManager;
     HVMessageManager* m_messageManager = nullptr;
     HVRoomManager* m_roomManager = nullptr;
+    // The connection and heartbeat loops last as long as the stream: on the
+    // global pool they would hold threads that short tasks (REST calls,
+    // session details) need, and keep it from ever becoming idle. Last, so
+    // it goes first and nothing its loops use is gone before them.
+    QThreadPool m_threads;
 };

@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,6 +71,7 @@ private slots:
     void unsafeTicketsRefused();
     void waitForSeesQueuedEvent();
     void waitForTimesOut();
+    void exitWaitsForPoolTasks();
     void successorGetsTheAccountKey();
     void exitDeadlineEndsAHungShutdown();
     void messageBoxLook_data();
@@ -261,6 +265,26 @@ void TstAppStartup::waitForSeesQueuedEvent()
 void TstAppStartup::waitForTimesOut()
 {
     QVERIFY(!waitFor([] { return false; }, 1, 100));
+}
+
+void TstAppStartup::exitWaitsForPoolTasks()
+{
+    // A task that hands a call to the GUI thread and waits for it ends while
+    // the exit waits for the pool.
+    std::atomic_bool answered { false };
+    QThreadPool::globalInstance()->start([&answered] {
+        QMetaObject::invokeMethod(
+            qApp, [&answered] { answered = true; }, Qt::BlockingQueuedConnection);
+    });
+    QVERIFY(drainTaskPool(kProgramMs));
+    QVERIFY(answered);
+
+    // One that outlasts the bound is reported, and waited for no longer.
+    QSemaphore release;
+    QThreadPool::globalInstance()->start([&release] { release.acquire(); });
+    QVERIFY(!drainTaskPool(50));
+    release.release();
+    QVERIFY(drainTaskPool(kProgramMs));
 }
 
 void TstAppStartup::programStartsWithFreshHome()

@@ -16,11 +16,13 @@
 #include <QJsonDocument>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
 
 constexpr auto kMe = "me1";
+constexpr int kPoolWait = 60000;
 
 IContextService* ctx()
 {
@@ -55,6 +57,7 @@ class TestBusinessImpl : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
 
     void filterMessage_data();
     void filterMessage();
@@ -87,6 +90,19 @@ void TestBusinessImpl::initTestCase()
 void TestBusinessImpl::init()
 {
     m_server.clearRequests();
+}
+
+void TestBusinessImpl::cleanupTestCase()
+{
+    // A room added last still has its detail asked of a slow peer when the
+    // cases end. That task talks to the peer and logs through the test's
+    // logger, which both go once this returns: it ends first.
+    m_server.setDefaultReply(
+        FakeRestServer::delayed(300, FakeRestServer::json(QVariantMap { { "retCode", "500" } })));
+    m_server.clearRequests();
+    addRoom(QStringLiteral("jzt_1_last"));
+    QTRY_VERIFY(m_server.requestCount("/ctx/tks2/rms002") > 0);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kPoolWait));
 }
 
 void TestBusinessImpl::filterMessage_data()

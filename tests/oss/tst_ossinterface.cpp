@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -101,6 +102,7 @@ private slots:
     void selectTask_data();
     void selectTask();
     void queuedTransfersSignal();
+    void workersKeepOffTheGlobalPool();
     void thumbnails_data();
     void thumbnails();
     void interruptedDownloadResumes();
@@ -229,6 +231,21 @@ void TestOssInterface::queuedTransfersSignal()
     HVFileInfo upload = fileInfo(QStringLiteral("uploads/sync.bin"), source);
     QVERIFY(m_oss->UploadFile(upload));
     QVERIFY(m_server.hasObject(QStringLiteral("uploads/sync.bin")));
+}
+
+void TestOssInterface::workersKeepOffTheGlobalPool()
+{
+    // The workers serve the queue for the whole run: on the global pool they
+    // would hold threads that short tasks need, and it would never be idle.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kTransferWait));
+    const QByteArray data = randomBytes(1024, 2);
+    m_server.putObject(QStringLiteral("files/idle.bin"), data);
+    const QString target = home(QStringLiteral("rec/files/139/files/idle.bin"));
+    m_oss->AddTask(fileInfo(QStringLiteral("files/idle.bin"), target, QStringLiteral("idle")), TaskDownload,
+                   TaskPriorLow);
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder.downloadFinished.size(), 1, kTransferWait);
+    QCOMPARE(m_recorder.downloadFinished.first().value, 200u);
+    QVERIFY(readFile(target) == data);
 }
 
 void TestOssInterface::thumbnails_data()

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <gloox/carbons.h>
@@ -231,6 +232,12 @@ void TestHVImAccount::connectsOnceWithVerifiedTls()
                                  .arg(m_prosody.port());
     QTRY_VERIFY(m_recorder->platformLog.contains(settings));
     QVERIFY(m_recorder->platformLog.contains(QStringLiteral("IM连接成功。(HVImAccount::onConnect,398)")));
+
+    // The connection and heartbeat loops last as long as the stream: they
+    // keep off the global pool, whose threads short tasks need.
+    QTRY_COMPARE_WITH_TIMEOUT(countLines(QStringLiteral("启动心跳检测")), 1, kWait);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kWait));
+    QVERIFY(account->isConnected());
 
     // The stream went through the "gloox" category, SASL payloads masked.
     QVERIFY(countLines(QStringLiteral("<stream:stream"), QStringLiteral("gloox")) >= 1);
