@@ -38,14 +38,11 @@ inline QVariantList areas(const QList<QPair<int, QString>>& list)
     return out;
 }
 
-// Waits until a test's background work is done (the storage client's three
-// transfer workers stay on the pool once it is set up) and posted deletions
-// have run.
+// Waits until a test's background work is done and posted deletions have
+// run. The tasks may wait for this thread, which keeps turning meanwhile.
 inline void settlePool()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(
-        QThreadPool::globalInstance()->activeThreadCount() <= (HVOssInterface::GetInstance()->isInitialized() ? 3 : 0),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->waitForDone(10), 20000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -22,10 +22,13 @@ private slots:
 
     // While the IM configuration is not ready yet.
     void uninitEndsTheImStartUpWait();
+    void stopLoginEndsTheImStartUpWait();
     void loginOutBeforeTheImStartsStartsNoIm();
     // The IM configuration is process-wide and becomes ready here.
     void imStartUpWaitsForConfiguration();
     void loginOutEndsThePlatformLogin();
+    // After the configuration is ready (imStartUpWaitsForConfiguration).
+    void stopLoginKeepsTheAccount();
     void successfulLoginEventOrder();
     void failedLoginGivesEvent2();
     void secondLoginDuringALoginIsIgnored();
@@ -176,6 +179,38 @@ void TestHVPlatform::uninitEndsTheImStartUpWait()
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     QVERIFY(created().isEmpty());
     QCOMPARE(m_business->configCalls.load(), 1);
+}
+
+void TestHVPlatform::stopLoginEndsTheImStartUpWait()
+{
+    HVPlatform::instance()->setLoginTimings(0, 3600 * 1000);
+    m_business->loadConfig = [](QString& text) {
+        text = "配置未就绪";
+        return false;
+    };
+    login(2, "pw");
+    QTRY_COMPARE(m_events->count(4), 1);
+    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    HVPlatform::instance()->stopLogin();
+    // The exit can wait for the pool before it drops the account.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QVERIFY(created().isEmpty());
+    QCOMPARE(m_business->configCalls.load(), 1);
+}
+
+void TestHVPlatform::stopLoginKeepsTheAccount()
+{
+    login(2, "pw");
+    QTRY_COMPARE(created().size(), 1);
+    QTRY_COMPARE(created().first()->initCalls.load(), 1);
+    const int destroyedBefore = FakeImService::destroyed;
+    HVPlatform::instance()->stopLogin();
+    // Tasks still using the account finish before uninit drops it.
+    QCOMPARE(HVPlatform::instance()->getImAccountService(), created().first());
+    QCOMPARE(FakeImService::destroyed.load(), destroyedBefore);
+    HVPlatform::instance()->uninit();
+    QVERIFY(!HVPlatform::instance()->getImAccountService());
+    QCOMPARE(FakeImService::destroyed.load(), destroyedBefore + 1);
 }
 
 void TestHVPlatform::loginOutBeforeTheImStartsStartsNoIm()
