@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -69,6 +70,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void noSavedLoginLeavesFormEmpty();
     void accountBoxesLookLikeTheFields();
@@ -133,6 +135,14 @@ void TstFrmLogin::cleanup()
 {
     AppHelper::unregisterKeyInSharedMemory();
     QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+}
+
+void TstFrmLogin::cleanupTestCase()
+{
+    // Tasks still on the pool (the client record, the login's own) log
+    // through the test's logger, which goes once this returns.
+    HVPlatform::instance()->stopLogin();
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->waitForDone(10), 60000);
 }
 
 void TstFrmLogin::initPlatform(const QList<HVLoginInfo>& logins)
