@@ -32,7 +32,7 @@ class VCardManager;
 }
 
 // The one XMPP client of the logged-in user. The connection thread (a task of
-// the global thread pool) runs the stream and every library callback; it
+// the account's own thread pool) runs the stream and every library callback; it
 // waits on the stream's socket and on a wake-up descriptor, so work queued
 // for it (every send) runs at once. A heartbeat task pings the server and
 // closes a dead stream; after a lost stream the connection thread tries again

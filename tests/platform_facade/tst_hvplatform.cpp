@@ -21,8 +21,8 @@ private slots:
     void cleanup();
 
     // While the IM configuration is not ready yet.
-    void uninitEndsTheImStartUpWait();
-    void stopLoginEndsTheImStartUpWait();
+    void endingTheLoginEndsTheImStartUpWait_data();
+    void endingTheLoginEndsTheImStartUpWait();
     void loginOutBeforeTheImStartsStartsNoIm();
     // The IM configuration is process-wide and becomes ready here.
     void imStartUpWaitsForConfiguration();
@@ -163,8 +163,18 @@ void TestHVPlatform::imStartUpWaitsForConfiguration()
     QCOMPARE(HVPlatform::instance()->getImAccountService(), created().first());
 }
 
-void TestHVPlatform::uninitEndsTheImStartUpWait()
+void TestHVPlatform::endingTheLoginEndsTheImStartUpWait_data()
 {
+    // uninit drops the account; stopLogin keeps it, so that the exit can
+    // wait for the pool before it drops the account.
+    QTest::addColumn<bool>("uninit");
+    QTest::newRow("uninit") << true;
+    QTest::newRow("stop login") << false;
+}
+
+void TestHVPlatform::endingTheLoginEndsTheImStartUpWait()
+{
+    QFETCH(bool, uninit);
     // The next configuration attempt would be an hour away.
     HVPlatform::instance()->setLoginTimings(0, 3600 * 1000);
     m_business->loadConfig = [](QString& text) {
@@ -174,25 +184,11 @@ void TestHVPlatform::uninitEndsTheImStartUpWait()
     login(2, "pw");
     QTRY_COMPARE(m_events->count(4), 1);
     QTRY_VERIFY(!HVPlatform::instance()->isLogining());
-    HVPlatform::instance()->uninit();
+    if (uninit)
+        HVPlatform::instance()->uninit();
+    else
+        HVPlatform::instance()->stopLogin();
     // Nothing of the platform's is left on the pool to hold the exit.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
-    QVERIFY(created().isEmpty());
-    QCOMPARE(m_business->configCalls.load(), 1);
-}
-
-void TestHVPlatform::stopLoginEndsTheImStartUpWait()
-{
-    HVPlatform::instance()->setLoginTimings(0, 3600 * 1000);
-    m_business->loadConfig = [](QString& text) {
-        text = "配置未就绪";
-        return false;
-    };
-    login(2, "pw");
-    QTRY_COMPARE(m_events->count(4), 1);
-    QTRY_VERIFY(!HVPlatform::instance()->isLogining());
-    HVPlatform::instance()->stopLogin();
-    // The exit can wait for the pool before it drops the account.
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     QVERIFY(created().isEmpty());
     QCOMPARE(m_business->configCalls.load(), 1);
