@@ -7,15 +7,11 @@
 #include "ChatMessage.h"
 
 CHVChatViewItemGoods::CHVChatViewItemGoods(HVMessage* message, IChatViewTalkItemData* data, QGraphicsItem* parent)
-    : CHVChatViewItemObject(message, data, parent)
+    : CHVChatViewItemLinkCard(message, data, parent)
 {
     setItemType(ITEMTYPE_GOODS);
-    QString key;
-    if (message) {
-        const ChatMessage chat(*message);
-        m_strTitle = chat.getBusinessParam(QStringLiteral("linkTitle")).toString();
-        key = chat.getBusinessParam(QStringLiteral("linkImg")).toString();
-    }
+    const QString key
+        = message ? ChatMessage(*message).getBusinessParam(QStringLiteral("linkImg")).toString() : QString();
     // The cached goods picture when it has been downloaded; an unsafe key has none.
     const QString cached = key.isEmpty() ? QString() : ChatMessage::cachePathOf(key);
     if (!cached.isEmpty()) {
@@ -27,7 +23,6 @@ CHVChatViewItemGoods::CHVChatViewItemGoods(HVMessage* message, IChatViewTalkItem
     }
     if (!m_bGoodsImage)
         m_image = QImage(QStringLiteral(":/Resources/msgpage/msgIcon/商品.png"));
-    setToolTipText(m_strTitle);
 }
 
 QColor CHVChatViewItemGoods::bubbleBackgroundColor() const
@@ -54,7 +49,6 @@ void CHVChatViewItemGoods::drawContent(QPainter* painter, const QStyleOptionGrap
     painter->drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, m_strTitle);
 
     m_linkRect = drawCardFooter(painter, b, QStringLiteral("商品"), QStringLiteral("查看"));
-    registerRegion(4, m_linkRect);
-    registerRegion(9, m_titleRect);
+    registerLinkAndTitle();
     painter->restore();
 }

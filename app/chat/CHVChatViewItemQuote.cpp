@@ -9,17 +9,15 @@
 #include "HVUiHelper.h"
 
 CHVChatViewItemQuote::CHVChatViewItemQuote(HVMessage* message, IChatViewTalkItemData* data, QGraphicsItem* parent)
-    : CHVChatViewItemObject(message, data, parent)
+    : CHVChatViewItemLinkCard(message, data, parent)
     , m_icon(QImage(QStringLiteral(":/Resources/msgpage/msgIcon/报价单.png"))
                  .scaled(34, 34, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
 {
     setItemType(ITEMTYPE_QUOTE);
     if (message) {
-        const ChatMessage chat(*message);
-        m_strTitle = chat.getBusinessParam(QStringLiteral("linkTitle")).toString();
-        m_strPrice = CHVChatViewItemOrder::priceText(chat.getBusinessParam(QStringLiteral("linkDesc")).toString());
+        m_strPrice = CHVChatViewItemOrder::priceText(
+            ChatMessage(*message).getBusinessParam(QStringLiteral("linkDesc")).toString());
     }
-    setToolTipText(m_strTitle);
 }
 
 QColor CHVChatViewItemQuote::bubbleBackgroundColor() const
@@ -56,7 +54,6 @@ void CHVChatViewItemQuote::drawContent(QPainter* painter, const QStyleOptionGrap
     painter->setPen(m_pChatView->getDetailColor());
     painter->setFont(m_nHoverCode == 4 ? m_pChatView->getDetailHoverFont() : m_pChatView->getDetailFont());
     painter->drawText(m_linkRect, Qt::AlignLeft | Qt::AlignVCenter, link);
-    registerRegion(4, m_linkRect);
-    registerRegion(9, m_titleRect);
+    registerLinkAndTitle();
     painter->restore();
 }

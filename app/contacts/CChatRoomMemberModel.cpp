@@ -13,17 +13,9 @@ QVariant CChatRoomMemberModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int row = index.row();
     switch (role) {
-    case Qt::UserRole + 1:
-        return cell(row, 3);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
     case Qt::UserRole + 31:
         return cell(row, 2);
     default:
-        return CFriendDataBaseModel::data(index, role);
+        return subjectCellData(index, role, { 3, 0, 1 });
     }
 }

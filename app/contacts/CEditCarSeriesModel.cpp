@@ -13,16 +13,8 @@ QVariant CEditCarSeriesModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int row = index.row();
     switch (role) {
-    case Qt::UserRole + 1:
-        return cell(row, 3);
-    case Qt::UserRole + 2:
-        return cell(row, 0);
-    case Qt::UserRole + 3:
-        return cell(row, 1);
     case Qt::UserRole + 4:
         return cell(row, 2);
-    case Qt::UserRole + 5:
-        return QStringLiteral("#222222");
     case Qt::UserRole + 6:
         return QStringLiteral("#999999");
     case Qt::UserRole + 8: // remove buttons in a non-zero mode, add buttons otherwise
@@ -38,7 +30,7 @@ QVariant CEditCarSeriesModel::data(const QModelIndex& index, int role) const
     case Qt::UserRole + 28:
         return QStringLiteral("#fcfbe5");
     default:
-        return CFriendDataBaseModel::data(index, role);
+        return subjectCellData(index, role, { 3, 0, 1 });
     }
 }
 

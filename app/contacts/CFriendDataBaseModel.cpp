@@ -115,7 +115,7 @@ QVariant CFriendDataBaseModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QVariant CFriendDataBaseModel::subjectData(const QModelIndex& index, int role, SubjectCells cells) const
+QVariant CFriendDataBaseModel::subjectCellData(const QModelIndex& index, int role, SubjectCells cells) const
 {
     const int row = index.row();
     switch (role) {
@@ -127,11 +127,14 @@ QVariant CFriendDataBaseModel::subjectData(const QModelIndex& index, int role, S
         return cell(row, cells.name);
     case Qt::UserRole + 5:
         return QStringLiteral("#222222");
-    case Qt::UserRole + 18:
-        return m_nItemType;
     default:
         return CFriendDataBaseModel::data(index, role);
     }
+}
+
+QVariant CFriendDataBaseModel::subjectData(const QModelIndex& index, int role, SubjectCells cells) const
+{
+    return role == Qt::UserRole + 18 ? QVariant(m_nItemType) : subjectCellData(index, role, cells);
 }
 
 QVariant CFriendDataBaseModel::headingRowData(int row, int role, int titleCell) const

@@ -62,8 +62,10 @@ protected:
         int name;
     };
     // A subject row's id (UserRole+1), avatar (UserRole+2) and name
-    // (UserRole+3) from its cells, its dark text colour (UserRole+5) and the
-    // model's item type (UserRole+18); any other role as this base serves it.
+    // (UserRole+3) from its cells and its dark text colour (UserRole+5); any
+    // other role as this base serves it.
+    QVariant subjectCellData(const QModelIndex& index, int role, SubjectCells cells) const;
+    // The same and the model's item type (UserRole+18).
     QVariant subjectData(const QModelIndex& index, int role, SubjectCells cells) const;
     // Pickers with group heading rows: a row's kind (cell 0, "0" for a
     // heading) under UserRole+13 and a heading's title (cell titleCell) under

@@ -27,6 +27,22 @@ namespace {
 constexpr int kUnionInvitation = 3;
 constexpr int kUnionFriendInvitation = 4;
 
+// The fields a customer record is created and updated with.
+QVariantMap customerParams(const QString& organName, const QString& phone, const QString& describe, int province,
+    int city, int district, const QString& linkMan, const QString& address)
+{
+    return {
+        { QStringLiteral("organName"), organName },
+        { QStringLiteral("phone"), phone },
+        { QStringLiteral("describe"), describe },
+        { QStringLiteral("province"), province },
+        { QStringLiteral("city"), city },
+        { QStringLiteral("district"), district },
+        { QStringLiteral("linkMan"), linkMan },
+        { QStringLiteral("address"), address },
+    };
+}
+
 } // namespace
 
 void ApiService::getEmployeeList(const QString& queryStr, ApiResponse<OrganMemberBody>* reply)
@@ -345,38 +361,18 @@ void ApiService::addCustomer(const QString& organName, const QString& phone, con
     int city, int district, int groupId, const QString& linkMan, const QString& address,
     ApiResponse<CimOrganBody>* reply)
 {
-    send(QStringLiteral("tks2/cim001"),
-        {
-            { QStringLiteral("organName"), organName },
-            { QStringLiteral("phone"), phone },
-            { QStringLiteral("describe"), describe },
-            { QStringLiteral("province"), province },
-            { QStringLiteral("city"), city },
-            { QStringLiteral("district"), district },
-            { QStringLiteral("groupId"), groupId },
-            { QStringLiteral("linkMan"), linkMan },
-            { QStringLiteral("address"), address },
-        },
-        reply);
+    QVariantMap params = customerParams(organName, phone, describe, province, city, district, linkMan, address);
+    params.insert(QStringLiteral("groupId"), groupId);
+    send(QStringLiteral("tks2/cim001"), params, reply);
 }
 
 void ApiService::updateCustomer(int id, const QString& organName, const QString& phone, const QString& describe,
     int province, int city, int district, const QString& linkMan, const QString& address,
     ApiResponse<CimOrganBody>* reply)
 {
-    send(QStringLiteral("tks2/cim004"),
-        {
-            { QStringLiteral("id"), id },
-            { QStringLiteral("organName"), organName },
-            { QStringLiteral("phone"), phone },
-            { QStringLiteral("describe"), describe },
-            { QStringLiteral("province"), province },
-            { QStringLiteral("city"), city },
-            { QStringLiteral("district"), district },
-            { QStringLiteral("linkMan"), linkMan },
-            { QStringLiteral("address"), address },
-        },
-        reply);
+    QVariantMap params = customerParams(organName, phone, describe, province, city, district, linkMan, address);
+    params.insert(QStringLiteral("id"), id);
+    send(QStringLiteral("tks2/cim004"), params, reply);
 }
 
 void ApiService::submitCustomer005(int id, ApiResponse<void*>* reply)

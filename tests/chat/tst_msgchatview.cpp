@@ -24,6 +24,7 @@
 #include "MsgChatViewForm.h"
 #include "PushMessageReceiver.h"
 #include "QIconMenuButton.h"
+#include "RecordingImService.h"
 #include "SessionData.h"
 #include "TestHome.h"
 
@@ -31,7 +32,6 @@
 #include <QRegularExpression>
 #include <QCheckBox>
 #include <QLabel>
-#include <QMutex>
 #include <QPointer>
 #include <QtTest>
 
@@ -60,78 +60,6 @@ FakeRestServer::Reply failed()
 {
     return FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "errMsg", "refused" } });
 }
-
-class RecordingIm : public FakeImService
-{
-public:
-    void SendIMMessage(const QString& sessionId, HVMessage message) override
-    {
-        QMutexLocker locker(&m_lock);
-        m_sent << qMakePair(sessionId, message);
-    }
-    // The server's echo: a created room appears in the store.
-    void CreateSession(const HVSession& session) override
-    {
-        {
-            QMutexLocker locker(&m_lock);
-            m_created << session.getID();
-        }
-        ctx()->OnAddSession(session);
-    }
-    void AddMembers(const QString& roomId, const QString& memberId) override
-    {
-        QMutexLocker locker(&m_lock);
-        m_added << roomId + QLatin1Char('/') + memberId;
-    }
-    void ModifyMembers(const QString& roomId) override
-    {
-        QMutexLocker locker(&m_lock);
-        m_modified << roomId;
-    }
-    QList<QPair<QString, HVMessage>> sent()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_sent;
-    }
-    QStringList sentBodies()
-    {
-        QStringList out;
-        for (const auto& sent : this->sent())
-            out << ChatMessage(sent.second).getText();
-        return out;
-    }
-    QStringList created()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_created;
-    }
-    QStringList added()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_added;
-    }
-    QStringList modified()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_modified;
-    }
-    void clear()
-    {
-        QMutexLocker locker(&m_lock);
-        m_sent.clear();
-        m_created.clear();
-        m_added.clear();
-        m_modified.clear();
-        quits.clear();
-    }
-
-private:
-    QMutex m_lock;
-    QList<QPair<QString, HVMessage>> m_sent;
-    QStringList m_created;
-    QStringList m_added;
-    QStringList m_modified;
-};
 
 HVUser makeUser(const QString& id, int extId, const QString& nick, const QString& organId)
 {
@@ -280,7 +208,7 @@ private:
 
     TestHome m_home;
     FakeRestServer m_server;
-    RecordingIm* m_im = nullptr;
+    RecordingImService* m_im = nullptr;
     QList<QPair<uint, HVEventMessage>> m_events;
 };
 
@@ -290,7 +218,7 @@ void TestMsgChatView::initTestCase()
     m_server.setDefaultReply(ok());
     useFakePeers(m_home, m_server);
     HVPlatform::instance()->setImServiceFactory([this] {
-        m_im = new RecordingIm;
+        m_im = new RecordingImService;
         return m_im;
     });
     QVERIFY(logInWithPlugins(new FakeBusiness, new FakePersistence, new FakeCodec));

@@ -1,16 +1,9 @@
 // The member picker: pages and titles by mode, the lists of colleagues and
 // customer-service staff, exclusion of the user and of excluded ids, and the
 // single-choice check on confirming.
-#include "ApiServiceBase.h"
-#include "CHVMessageBox.h"
 #include "CItemWidget.h"
-#include "ChatDialogTestKit.h"
-#include "HVConfiger.h"
-#include "HVOrganize.h"
-#include "HVPlatform.h"
+#include "ColleaguePickerTestKit.h"
 #include "HVUser.h"
-#include "IContextService.h"
-#include "SessionData.h"
 #include "TestHome.h"
 #include "addRoomMembers.h"
 
@@ -24,40 +17,19 @@
 
 namespace {
 
-constexpr auto kEmployees = "/ctx/tks2/sps001";
-constexpr auto kStaff = "/ctx/tks2/cs009";
-constexpr auto kGroupStaff = "/ctx/tks2/gpcs009";
-
-IContextService* ctx()
-{
-    return HVPlatform::instance()->getContextService();
-}
-
 QVariantMap employee(const QString& buId, int userId, const QString& nick, const QString& sdesc)
 {
     return { { "buId", buId }, { "userId", userId }, { "nickName", nick }, { "sdesc", sdesc }, { "isOnline", 1 } };
 }
 
-QVariantMap staff(int userId, const QString& nick, const QString& staffName)
-{
-    return { { "userId", userId }, { "organId", 77 }, { "nickName", nick }, { "staffName", staffName } };
-}
-
 QList<CItemWidget*> rows(const addRoomMembers& dialog)
 {
-    QList<CItemWidget*> result;
-    QTreeWidget* tree = dialog.colleagueTreeWidget();
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        result << qobject_cast<CItemWidget*>(tree->itemWidget(tree->topLevelItem(i), 0));
-    return result;
+    return pickerRows<CItemWidget>(dialog);
 }
 
 QStringList rowIds(const addRoomMembers& dialog)
 {
-    QStringList ids;
-    for (CItemWidget* row : rows(dialog))
-        ids << row->id();
-    return ids;
+    return pickerRowIds<CItemWidget>(dialog);
 }
 
 } // namespace
@@ -92,20 +64,8 @@ private:
 
 void TestAddRoomMembers::initTestCase()
 {
-    CHVMessageBox::m_gWidth = 360;
-    CHVMessageBox::m_gHeight = 254;
-    HVPlatform::instance()->init(nullptr, nullptr, nullptr);
-    QVERIFY(m_server.start());
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-
-    UserInfo me;
-    me.organID = 501;
-    me.buID = QStringLiteral("me_bu");
-    SessionData::setUserInfo(me);
-    HVOrganize organ;
-    organ.setID(QStringLiteral("501"));
-    organ.setName(QStringLiteral("华东汽配"));
+    QVERIFY(startWithRestPeer(m_server));
+    HVOrganize organ = signInToOrganisation();
     organ.setExtendParam(QStringLiteral("organAbbreviation"), QStringLiteral("华东"), QStringLiteral("business"));
     ctx()->OnAddOrg(organ);
 }
@@ -117,10 +77,7 @@ void TestAddRoomMembers::init()
         okReply(QVariantMap { { "employeeList",
             QVariantList { employee("me_bu", 1, "我", "在线"), employee("li_bu", 2, "李四", "忙碌"),
                 employee("wang_bu", 3, "王五", "离开") } } }));
-    m_server.setReply(QString::fromLatin1(kStaff),
-        okReply(QVariantMap { { "list", QVariantList { staff(31, "客服甲", "甲"), staff(32, "客服乙", "乙") } } }));
-    m_server.setReply(QString::fromLatin1(kGroupStaff),
-        okReply(QVariantMap { { "list", QVariantList { staff(41, "群客服", "小群") } } }));
+    setStaffReplies(m_server);
 }
 
 void TestAddRoomMembers::cleanup()

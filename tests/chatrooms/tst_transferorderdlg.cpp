@@ -1,20 +1,13 @@
 // The order hand-over dialog: candidates by mode, the single choice, the
 // chat's newest messages with the newest ten non-notice ones preselected,
 // and the day filter over [midnight, next midnight).
-#include "ApiServiceBase.h"
 #include "CHVChatViewItem.h"
 #include "CHVChatViewScene.h"
-#include "CHVMessageBox.h"
 #include "CTKSGraphicsView.h"
-#include "ChatDialogTestKit.h"
 #include "ChatMessage.h"
-#include "HVConfiger.h"
-#include "HVOrganize.h"
-#include "HVPlatform.h"
+#include "ColleaguePickerTestKit.h"
 #include "HVSession.h"
 #include "HVUser.h"
-#include "IContextService.h"
-#include "SessionData.h"
 #include "TestHome.h"
 #include "TransferOrderDlg.h"
 #include "UserItemWidget.h"
@@ -28,40 +21,19 @@
 
 namespace {
 
-constexpr auto kEmployees = "/ctx/tks2/sps001";
-constexpr auto kStaff = "/ctx/tks2/cs009";
-constexpr auto kGroupStaff = "/ctx/tks2/gpcs009";
-
-IContextService* ctx()
-{
-    return HVPlatform::instance()->getContextService();
-}
-
 QVariantMap employee(const QString& buId, const QString& nick, const QString& sdesc, int online)
 {
     return { { "buId", buId }, { "userId", 7 }, { "nickName", nick }, { "sdesc", sdesc }, { "isOnline", online } };
 }
 
-QVariantMap staff(int userId, const QString& nick, const QString& staffName)
-{
-    return { { "userId", userId }, { "organId", 77 }, { "nickName", nick }, { "staffName", staffName } };
-}
-
 QList<UserItemWidget*> rows(const TransferOrderDlg& dialog)
 {
-    QList<UserItemWidget*> result;
-    QTreeWidget* tree = dialog.colleagueTreeWidget();
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        result << qobject_cast<UserItemWidget*>(tree->itemWidget(tree->topLevelItem(i), 0));
-    return result;
+    return pickerRows<UserItemWidget>(dialog);
 }
 
 QStringList rowIds(const TransferOrderDlg& dialog)
 {
-    QStringList ids;
-    for (UserItemWidget* row : rows(dialog))
-        ids << row->id();
-    return ids;
+    return pickerRowIds<UserItemWidget>(dialog);
 }
 
 void addMessage(const QString& session, const QString& id, int type, qint64 secs)
@@ -138,21 +110,9 @@ private:
 
 void TestTransferOrderDlg::initTestCase()
 {
-    CHVMessageBox::m_gWidth = 360;
-    CHVMessageBox::m_gHeight = 254;
-    HVPlatform::instance()->init(nullptr, nullptr, nullptr);
-    QVERIFY(m_server.start());
-    ApiServiceBase::RetryInterval = 0;
-    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
-
-    UserInfo me;
-    me.organID = 501;
-    me.buID = QStringLiteral("me_bu");
-    SessionData::setUserInfo(me);
+    QVERIFY(startWithRestPeer(m_server));
+    const HVOrganize organ = signInToOrganisation();
     ctx()->GetMySelf()->setID(QStringLiteral("me_bu"));
-    HVOrganize organ;
-    organ.setID(QStringLiteral("501"));
-    organ.setName(QStringLiteral("华东汽配"));
     ctx()->OnAddOrg(organ);
 }
 
@@ -163,10 +123,7 @@ void TestTransferOrderDlg::init()
         okReply(QVariantMap { { "employeeList",
             QVariantList { employee("li_bu", "李四", "在线", 1), employee("me_bu", "我", "在线", 1),
                 employee("wang_bu", "王五", "离开", 0) } } }));
-    m_server.setReply(QString::fromLatin1(kStaff),
-        okReply(QVariantMap { { "list", QVariantList { staff(31, "客服甲", "甲"), staff(32, "客服乙", "乙") } } }));
-    m_server.setReply(QString::fromLatin1(kGroupStaff),
-        okReply(QVariantMap { { "list", QVariantList { staff(41, "群客服", "小群") } } }));
+    setStaffReplies(m_server);
 }
 
 void TestTransferOrderDlg::cleanup()

@@ -18,10 +18,10 @@
 #include "IContextService.h"
 #include "JsOperations.h"
 #include "PushMessageHandler.h"
+#include "RecordingImService.h"
 #include "SessionData.h"
 #include "TestHome.h"
 
-#include <QMutex>
 #include <QtTest>
 
 namespace {
@@ -43,43 +43,6 @@ FakeRestServer::Reply failed()
 {
     return FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "errMsg", "refused" } });
 }
-
-class RecordingIm : public FakeImService
-{
-public:
-    void SendIMMessage(const QString& sessionId, HVMessage message) override
-    {
-        QMutexLocker locker(&m_lock);
-        sent << qMakePair(sessionId, message);
-    }
-    void CreateSession(const HVSession& session) override
-    {
-        {
-            QMutexLocker locker(&m_lock);
-            created << session.getID();
-        }
-        ctx()->OnAddSession(session);
-    }
-    void ModifyMembers(const QString& roomId) override
-    {
-        QMutexLocker locker(&m_lock);
-        modified << roomId;
-    }
-    void clear()
-    {
-        QMutexLocker locker(&m_lock);
-        sent.clear();
-        created.clear();
-        modified.clear();
-    }
-
-    QList<QPair<QString, HVMessage>> sent;
-    QStringList created;
-    QStringList modified;
-
-private:
-    QMutex m_lock;
-};
 
 HVUser makeUser(const QString& id, int extId, const QString& organId)
 {
@@ -151,7 +114,7 @@ private:
 
     TestHome m_home;
     FakeRestServer m_server;
-    RecordingIm* m_im = nullptr;
+    RecordingImService* m_im = nullptr;
     QList<QPair<uint, HVEventMessage>> m_events;
     struct Opened
     {
@@ -174,7 +137,7 @@ void TestPushMessageHandler::initTestCase()
     m_server.setDefaultReply(ok());
     useFakePeers(m_home, m_server);
     HVPlatform::instance()->setImServiceFactory([this] {
-        m_im = new RecordingIm;
+        m_im = new RecordingImService;
         return m_im;
     });
     QVERIFY(logInWithPlugins(new FakeBusiness, new FakePersistence, new FakeCodec));
@@ -522,10 +485,10 @@ void TestPushMessageHandler::customerServiceSession()
         notice(100, "CS_S_001", { { "roomId", "cs_room_1" }, { "buId", "2002" } }));
     HVSession* stored = ChatSession::findSession("cs_room_1");
     QCOMPARE(QStringList(stored->members()), (QStringList { "1001", "2002" }));
-    QCOMPARE(m_im->modified, QStringList { "cs_room_1" });
+    QCOMPARE(m_im->modified(), QStringList { "cs_room_1" });
     QCOMPARE(events(1001).size(), 1);
     QCOMPARE(events(1001).first().second.getID(), QStringLiteral("cs_room_1"));
-    QVERIFY(m_im->created.isEmpty());
+    QVERIFY(m_im->created().isEmpty());
     // The notice line arrives once the customer is known.
     const auto hasLine = [](const QString& roomId) {
         const QList<HVMessage*> messages = ctx()->GetHVMessageList(roomId);
@@ -538,7 +501,7 @@ void TestPushMessageHandler::customerServiceSession()
     m_events.clear();
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^no client  buid :"));
     PushMessageHandler::instance()->dispatchPushMessage(notice(100, "CS_S_002", { { "roomId", "cs_room_2" } }));
-    QCOMPARE(m_im->created, QStringList { "cs_room_2" });
+    QCOMPARE(m_im->created(), QStringList { "cs_room_2" });
     QCOMPARE(QStringList(ChatSession::findSession("cs_room_2")->members()), QStringList { "1001" });
     QCOMPARE(events(1001).size(), 1);
 
@@ -581,7 +544,8 @@ void TestPushMessageHandler::payableOrders()
     QFETCH(QStringList, ids);
     PushMessageHandler::instance()->dispatchPushMessage(notice(500, "ORD_DFT_002", params, "s9"));
     QStringList sent;
-    for (const auto& entry : qAsConst(m_im->sent)) {
+    const auto entries = m_im->sent();
+    for (const auto& entry : entries) {
         QCOMPARE(entry.first, QStringLiteral("pay_room"));
         const ChatMessage card(entry.second);
         QCOMPARE(card.getType(), 10u);
@@ -629,7 +593,7 @@ void TestPushMessageHandler::quoteNoticeCreatesRoom()
 {
     QVERIFY(!ChatSession::findSession("quote_room"));
     PushMessageHandler::instance()->dispatchPushMessage(notice(100, "QUO_R_001", { { "roomId", "quote_room" } }));
-    QCOMPARE(m_im->created, QStringList { "quote_room" });
+    QCOMPARE(m_im->created(), QStringList { "quote_room" });
     const QList<HVMessage*> lines = ctx()->GetHVMessageList("quote_room");
     QCOMPARE(lines.size(), 1);
     QCOMPARE(ChatMessage(*lines.first()).getText(), QStringLiteral("C"));
@@ -637,7 +601,7 @@ void TestPushMessageHandler::quoteNoticeCreatesRoom()
 
     // Codes acted on elsewhere change nothing here.
     PushMessageHandler::instance()->dispatchPushMessage(notice(100, "ORD_S_004", { { "roomId", "quote_room_2" } }));
-    QVERIFY(m_im->created.size() == 1 && m_im->sent.isEmpty());
+    QVERIFY(m_im->created().size() == 1 && m_im->sent().isEmpty());
 }
 
 void TestPushMessageHandler::invitationByGrade()

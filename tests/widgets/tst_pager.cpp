@@ -1,6 +1,6 @@
 #include "CHVMessageBox.h"
 #include "CPageWidget.h"
-#include "MessageBoxWatcher.h"
+#include "WhenBoxShown.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

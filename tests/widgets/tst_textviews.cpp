@@ -7,8 +7,8 @@
 #include "CTextEdit.h"
 #include "CYellowTableView.h"
 #include "Highlighter.h"
-#include "MessageBoxWatcher.h"
 #include "TGPlainTextEdit.h"
+#include "WhenBoxShown.h"
 
 #include <QAction>
 #include <QClipboard>
