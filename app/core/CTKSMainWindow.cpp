@@ -1076,8 +1076,7 @@ void CTKSMainWindow::on_reflushWinow()
 
 void CTKSMainWindow::refreshShadow()
 {
-    if (m_shadowCreated)
-        m_shadow.Update();
+    m_shadow.update();
 }
 
 void CTKSMainWindow::minimizeWindow()
@@ -1149,12 +1148,7 @@ bool CTKSMainWindow::event(QEvent* event)
         m_dragging = false;
         break;
     case QEvent::WinIdChange:
-        m_shadow.Create(this);
-        m_shadow.SetDarkness(50);
-        m_shadow.SetSharpness(20);
-        m_shadow.SetSize(10);
-        m_shadow.SetPosition(0, 2);
-        m_shadowCreated = true;
+        m_shadow.create(this);
         break;
     default:
         break;

@@ -4,7 +4,7 @@
 #include "CHVWindowBase.h"
 #include "HVEventMessage.h"
 #include "HVFileInfo.h"
-#include "HVShadow.h"
+#include "MainWindowShadow.h"
 #include "NotifySound.h"
 #include "PushMessage.h"
 
@@ -210,14 +210,13 @@ private:
     bool m_askAgain = true;
     bool m_smartLayoutOn = false;
     QRect m_savedGeometry;
-    bool m_shadowCreated = false;
     int m_screenWidth = 0;
     int m_screenHeight = 0;
     CTKSWebMainWindow* m_webMainWindow = nullptr;
     bool m_webWindowShownOnce = false;
     QMap<QString, QIconMenuButton*> m_buttonsByCode;
     QString m_iconFolder;
-    HVShadow m_shadow;
+    MainWindowShadow m_shadow;
     NotifySound m_sounds;
     bool m_workStatusRequestRunning = false;
 };

@@ -205,8 +205,7 @@ void CTKSWebMainWindow::attachTitleBar(bool attached)
 
 void CTKSWebMainWindow::updateShadow()
 {
-    if (m_shadowCreated)
-        m_shadow.Update();
+    m_shadow.update();
 }
 
 void CTKSWebMainWindow::setFrameBorder(bool full)
@@ -270,12 +269,7 @@ bool CTKSWebMainWindow::event(QEvent* event)
         updateShadow();
         break;
     case QEvent::WinIdChange:
-        m_shadow.Create(this);
-        m_shadow.SetDarkness(50);
-        m_shadow.SetSharpness(20);
-        m_shadow.SetSize(10);
-        m_shadow.SetPosition(0, 2);
-        m_shadowCreated = true;
+        m_shadow.create(this);
         break;
     default:
         break;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CHVWindowBase.h"
-#include "HVShadow.h"
+#include "MainWindowShadow.h"
 
 #include <QRect>
 #include <QStringList>
@@ -60,8 +60,7 @@ private:
     QVBoxLayout* m_verticalLayoutMain = nullptr;
     HVUnifiedToolsFrame* m_webToolsPage = nullptr;
     CTKSMainMenu* m_titleBar = nullptr;
-    HVShadow m_shadow;
-    bool m_shadowCreated = false;
+    MainWindowShadow m_shadow;
     bool m_dragging = false;
     QPoint m_dragOffset;
     QRect m_normalGeometry;

@@ -16,33 +16,20 @@ class RecordingImService : public FakeImService
 public:
     void SendIMMessage(const QString& sessionId, HVMessage message) override
     {
-        QMutexLocker locker(&m_lock);
-        m_sent << qMakePair(sessionId, message);
+        append(m_sent, qMakePair(sessionId, message));
     }
     void CreateSession(const HVSession& session) override
     {
-        {
-            QMutexLocker locker(&m_lock);
-            m_created << session.getID();
-        }
+        append(m_created, session.getID());
         HVPlatform::instance()->getContextService()->OnAddSession(session);
     }
     void AddMembers(const QString& roomId, const QString& memberId) override
     {
-        QMutexLocker locker(&m_lock);
-        m_added << roomId + QLatin1Char('/') + memberId;
+        append(m_added, roomId + QLatin1Char('/') + memberId);
     }
-    void ModifyMembers(const QString& roomId) override
-    {
-        QMutexLocker locker(&m_lock);
-        m_modified << roomId;
-    }
+    void ModifyMembers(const QString& roomId) override { append(m_modified, roomId); }
 
-    QList<QPair<QString, HVMessage>> sent()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_sent;
-    }
+    QList<QPair<QString, HVMessage>> sent() { return read(m_sent); }
     QStringList sentBodies()
     {
         QStringList out;
@@ -50,22 +37,10 @@ public:
             out << ChatMessage(sent.second).getText();
         return out;
     }
-    QStringList created()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_created;
-    }
+    QStringList created() { return read(m_created); }
     // "room/member" for each member added.
-    QStringList added()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_added;
-    }
-    QStringList modified()
-    {
-        QMutexLocker locker(&m_lock);
-        return m_modified;
-    }
+    QStringList added() { return read(m_added); }
+    QStringList modified() { return read(m_modified); }
     void clear()
     {
         QMutexLocker locker(&m_lock);
@@ -77,6 +52,17 @@ public:
     }
 
 private:
+    template <typename List, typename Value> void append(List& list, const Value& value)
+    {
+        QMutexLocker locker(&m_lock);
+        list << value;
+    }
+    template <typename List> List read(const List& list)
+    {
+        QMutexLocker locker(&m_lock);
+        return list;
+    }
+
     QMutex m_lock;
     QList<QPair<QString, HVMessage>> m_sent;
     QStringList m_created;
