@@ -14,6 +14,7 @@
 #include "HVUser.h"
 #include "IContextService.h"
 #include "TestHome.h"
+#include "WhenWindowShown.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -62,30 +63,10 @@ FakeRestServer::Reply groupsPage(int first, int count, int total)
     return ok({ { QStringLiteral("projects"), projects } }, total);
 }
 
-// Runs action on the first visible top-level window of type T once it is
-// shown (the window runs its own modal loop, so the test acts from inside).
-template <typename T> void whenShown(std::function<void(T*)> action)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* found = qobject_cast<T*>(window);
-            if (found && found->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(found);
-                return;
-            }
-        }
-    });
-    timer->start();
-}
-
 // Records the message box's text and closes it.
 void closeBoxNoting(QString* text)
 {
-    whenShown<CHVMessageBoxPri>([text](CHVMessageBoxPri* box) {
+    whenWindowShown<CHVMessageBoxPri>([text](CHVMessageBoxPri* box) {
         for (QLabel* label : box->findChildren<QLabel*>()) {
             if (!label->text().isEmpty())
                 *text += label->text() + QLatin1Char('|');
@@ -205,7 +186,7 @@ QString TestCollectMsgDlg::runOk(CollectMsgDlg* dlg, bool expectSuccess, QString
 {
     QString successText;
     if (expectSuccess) {
-        whenShown<CollectSuccessDlg>([&successText](CollectSuccessDlg* success) {
+        whenWindowShown<CollectSuccessDlg>([&successText](CollectSuccessDlg* success) {
             successText = success->textLabel()->text();
             success->okButton()->click();
         });

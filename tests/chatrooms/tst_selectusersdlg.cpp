@@ -5,6 +5,7 @@
 #include "SelectUsersDlg.h"
 #include "SelectUsersPage.h"
 #include "TestHome.h"
+#include "WhenWindowShown.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -63,22 +64,11 @@ private:
 // Closes the next message box once shown and keeps its texts.
 void closeBoxNoting(QString* text)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<CHVMessageBoxPri*>(window);
-            if (box && box->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                for (QLabel* label : box->findChildren<QLabel*>())
-                    *text += label->text() + QLatin1Char('|');
-                box->close();
-                return;
-            }
-        }
+    whenWindowShown<CHVMessageBoxPri>([text](CHVMessageBoxPri* box) {
+        for (QLabel* label : box->findChildren<QLabel*>())
+            *text += label->text() + QLatin1Char('|');
+        box->close();
     });
-    timer->start();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "MessageBoxGate.h"
 #include "CHVMessageBox.h"
 #include "CHVMessageBoxPri.h"
+#include "WhenWindowShown.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -19,21 +20,7 @@ const QString kStyle = QStringLiteral("QDialog{background-color:#ffffff;border:0
 // modal loop, so the test acts from inside it).
 void whenShown(std::function<void(CHVMessageBoxPri*)> action)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        for (QWidget* window : windows) {
-            auto* box = qobject_cast<CHVMessageBoxPri*>(window);
-            if (box && box->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                action(box);
-                return;
-            }
-        }
-    });
-    timer->start();
+    whenWindowShown<CHVMessageBoxPri>(std::move(action));
 }
 
 void clickButton(CHVMessageBoxPri* box, const QString& text)
