@@ -6,15 +6,18 @@
 #include <gloox/mucroom.h>
 #include <gloox/tag.h>
 
+#include <set>
+
 HVLeanFilter::HVLeanFilter(gloox::StanzaExtension* prototype, std::vector<Element> elements)
     : gloox::StanzaExtension(prototype ? prototype->extensionType() : gloox::ExtNone)
     , m_prototype(prototype)
     , m_elements(std::move(elements))
 {
+    // Two namespaces of one element share its path.
+    std::set<std::string> paths;
     for (const Element& element : m_elements) {
-        const std::string path = "/" + element.stanza + "/" + element.name;
-        // Two namespaces of one element share its path.
-        if (("|" + m_filter + "|").find("|" + path + "|") != std::string::npos)
+        std::string path = "/" + element.stanza + "/" + element.name;
+        if (!paths.insert(path).second)
             continue;
         if (!m_filter.empty())
             m_filter += '|';
