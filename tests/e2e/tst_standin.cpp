@@ -883,11 +883,14 @@ void TestStandin::restartKeepsPortsAndClearsAStaleProsody()
         { QStringLiteral("-F"), QStringLiteral("--config"),
             m_standin.statePath(QStringLiteral("prosody/prosody.cfg.lua")) });
     QVERIFY(stale.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(prosodyPid() == static_cast<pid_t>(stale.processId()), kChatMs);
+    const auto stalePid = static_cast<pid_t>(stale.processId());
+    QTRY_VERIFY_WITH_TIMEOUT(prosodyPid() == stalePid, kChatMs);
     ChildProcess third(QStringLiteral(STANDIN_PROGRAM));
     QVERIFY2(startAgain(third), qPrintable(third.report()));
     QTRY_VERIFY2_WITH_TIMEOUT(stale.state() == QProcess::NotRunning, qPrintable(third.report()), kChatMs);
-    QVERIFY(prosodyPid() != static_cast<pid_t>(stale.processId()));
+    // The pid file then names the new prosody, which writes it itself, possibly
+    // after the stand-in is ready (the stale one's pid is gone from QProcess by now).
+    QTRY_VERIFY2_WITH_TIMEOUT(prosodyPid() > 0 && prosodyPid() != stalePid, qPrintable(third.report()), kChatMs);
 }
 
 QTEST_GUILESS_MAIN(TestStandin)
