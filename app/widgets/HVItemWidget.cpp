@@ -18,7 +18,7 @@ constexpr auto kRecommendStyle
     = "QLabel{border:1px solid #2087d3;border-radius:2px;color:#2087d3;font:12px;background:transparent;}";
 constexpr auto kStatusStyle
     = "QLabel{border:1px solid #ff8e45;border-radius:2px;color:#ff8e45;font:12px;background:transparent;}";
-constexpr auto kDeleteStyle = "QPushButton{border:0px;border-image:url(:/Resources/friendpage/del.png);}";
+constexpr auto kDeleteButtonStyle = "QPushButton{border:0px;border-image:url(:/Resources/friendpage/del.png);}";
 
 QFrame* makeFrame(QWidget* parent, const QString& name, QHBoxLayout** layout)
 {
@@ -87,7 +87,7 @@ void Ui::HVItemWidget::setupUi(QWidget* row)
     delButton->setObjectName(QStringLiteral("delButton"));
     delButton->setFixedSize(20, 20);
     delButton->setToolTip(QStringLiteral("删除"));
-    delButton->setStyleSheet(QString::fromLatin1(kDeleteStyle));
+    delButton->setStyleSheet(QString::fromLatin1(kDeleteButtonStyle));
     layoutButton->addWidget(delButton);
     horizontalLayout->addWidget(frameButton);
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr auto kDeleteStyle
+constexpr auto kCloseButtonStyle
     = "QPushButton{border:0px;background:transparent;border-image:url(:/Resources/login/icon_delete_nor.png);}"
       "QPushButton:hover{border-image:url(:/Resources/login/icon_delete_press.png);}"
       "QPushButton:pressed{border-image:url(:/Resources/login/icon_delete_press.png);}"
@@ -56,7 +56,7 @@ void ImgWidget::layoutChildren()
     if (!m_close) {
         m_close = new QPushButton(this);
         m_close->setFixedSize(16, 16);
-        m_close->setStyleSheet(QString::fromLatin1(kDeleteStyle));
+        m_close->setStyleSheet(QString::fromLatin1(kCloseButtonStyle));
         connect(m_close, &QPushButton::clicked, this, &ImgWidget::onImgButtonClose);
     }
     m_close->setGeometry(width() - 16, 0, 16, 16);

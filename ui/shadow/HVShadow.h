@@ -7,10 +7,10 @@
 #include <QRegion>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 
 class HVShadowParentFilter;
 class QEvent;
-class QWidget;
 
 // A soft drop shadow around a top-level window: a second, translucent,
 // click-through window that never takes the focus, owned by the window that
