@@ -7,11 +7,10 @@ void MainWindowShadow::create(QWidget* window)
     m_shadow.SetSharpness(20);
     m_shadow.SetSize(10);
     m_shadow.SetPosition(0, 2);
-    m_created = true;
 }
 
 void MainWindowShadow::update()
 {
-    if (m_created)
-        m_shadow.Update();
+    // Nothing until create has made the shadow's window.
+    m_shadow.Update();
 }

@@ -15,5 +15,4 @@ public:
 
 private:
     HVShadow m_shadow;
-    bool m_created = false;
 };

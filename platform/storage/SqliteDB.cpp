@@ -36,12 +36,6 @@ std::once_flag g_exitHook;
 
 constexpr int kMaxBoundKeys = 500;
 
-// One open connection per store object and thread, with its prepared
-// statements. Qt connections must stay on the thread that made them; they are
-// closed when the thread ends or the store goes away.
-// Statements that read rows run on SQLite itself: each value goes straight
-// into the row handed to the reader, where Qt's result would first keep a
-// copy of every value of the row.
 // A reading statement with the shape of its rows: the row's keys (column
 // names, values empty) and, in key order, the column each is read from.
 // Worked out once, and again only when SQLite had to prepare the statement
@@ -54,6 +48,12 @@ struct ReadStatement
     int prepares = -1;
 };
 
+// One open connection per store object and thread, with its prepared
+// statements. Qt connections must stay on the thread that made them; they are
+// closed when the thread ends or the store goes away.
+// Statements that read rows run on SQLite itself: each value goes straight
+// into the row handed to the reader, where Qt's result would first keep a
+// copy of every value of the row.
 struct ThreadConnection
 {
     QString name;

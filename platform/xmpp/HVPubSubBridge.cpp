@@ -12,8 +12,9 @@ void HVPubSubBridge::registerWith(gloox::ClientBase* client)
 {
     if (!client)
         return;
+    // The push's delay stamp is parsed by the client's delay stand-in
+    // (HVLeanFilter), registered for every stanza anyway.
     client->registerStanzaExtension(new gloox::PubSub::Event());
-    client->registerStanzaExtension(new gloox::DelayedDelivery());
 }
 
 int HVPubSubBridge::deliver(const gloox::Message& msg, HVMessageHandler* handler)

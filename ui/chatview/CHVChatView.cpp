@@ -260,10 +260,17 @@ void CHVChatView::addPendingItems(const QVector<PendingItem>& rows)
 
 void CHVChatView::applyToAllItems(const std::function<void(CHVChatViewItem*)>& change)
 {
-    if (m_pScene->getPendingCount() == 0)
+    if (m_pScene->getPendingCount() == 0) {
         m_changesForPending.clear();
-    else
+    } else {
+        // A change made before every row still pending was added applies to
+        // none of them: the log holds only what a later build replays.
+        const quint32 oldest = m_pScene->oldestPendingAdded();
+        m_changesForPending.erase(std::remove_if(m_changesForPending.begin(), m_changesForPending.end(),
+                                      [oldest](const auto& logged) { return logged.first <= oldest; }),
+            m_changesForPending.end());
         m_changesForPending.append(qMakePair(++m_changeCount, change));
+    }
     const QList<QGraphicsItem*> built = m_pScene->getBuiltItems();
     for (QGraphicsItem* graphicsItem : built) {
         if (CHVChatViewItem* item = asMessageItem(graphicsItem))

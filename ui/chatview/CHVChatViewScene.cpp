@@ -31,6 +31,18 @@ int CHVChatViewScene::addItem(QGraphicsItem* item, bool atTop, bool afterMore)
     return int(at);
 }
 
+quint32 CHVChatViewScene::oldestPendingAdded() const
+{
+    if (m_pendingCount == 0)
+        return 0;
+    quint32 oldest = 0;
+    for (const Row& row : m_rows) {
+        if (row.pending && (oldest == 0 || row.added < oldest))
+            oldest = row.added;
+    }
+    return oldest;
+}
+
 void CHVChatViewScene::addPending(const QString& key, int estimatedHeight, quint32 added)
 {
     Row row;

@@ -72,6 +72,8 @@ public:
     QGraphicsItem* getBuiltItem(int index) const;
     int getCount() const { return int(m_rows.size()); }
     int getPendingCount() const { return m_pendingCount; }
+    // The earliest "added" of the rows still pending; 0 when none is.
+    quint32 oldestPendingAdded() const;
     QGraphicsItem* getLastItem() const { return getItem(getCount() - 1); }
     int indexOf(const QGraphicsItem* item) const;
     // The row of a key given to a pending row (built since or not), or -1.
