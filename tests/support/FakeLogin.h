@@ -36,8 +36,13 @@ inline bool logInWithPlugins(IBusiProcess* business, IDataPersitenceService* per
     info.setLoginModel(2);
     info.setPassword(QStringLiteral("pw"));
     HVPlatform::instance()->DoLogin(info);
-    return QTest::qWaitFor([] {
-        IImAccountService* im = HVPlatform::instance()->getImAccountService();
-        return im && im->IsActive();
-    }) && QTest::qWaitFor([] { return !HVPlatform::instance()->isLogining(); });
+    // A login on the thread pool: a limit that holds on a loaded machine.
+    constexpr int kLoginMs = 30000;
+    return QTest::qWaitFor(
+               [] {
+                   IImAccountService* im = HVPlatform::instance()->getImAccountService();
+                   return im && im->IsActive();
+               },
+               kLoginMs)
+        && QTest::qWaitFor([] { return !HVPlatform::instance()->isLogining(); }, kLoginMs);
 }

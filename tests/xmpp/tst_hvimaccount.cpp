@@ -709,16 +709,17 @@ void TestHVImAccount::keepsFewStanzasUnacknowledged()
     QTRY_VERIFY_WITH_TIMEOUT(countLines(ackRequest, QStringLiteral("gloox")) > requestsBefore, kWait);
     // The copies still kept, as the connection thread sees them.
     const auto kept = [&account, client] {
-        std::atomic_int count { -1 };
-        account->post([&count, client] {
+        // Shared: a question still queued when the wait gives up answers later.
+        const auto count = std::make_shared<std::atomic_int>(-1);
+        account->post([count, client] {
             const gloox::TagList copies = client->sendQueue();
             for (gloox::Tag* tag : copies)
                 delete tag;
-            count = int(copies.size());
+            *count = int(copies.size());
         });
-        if (!QTest::qWaitFor([&count] { return count.load() >= 0; }, kWait))
+        if (!QTest::qWaitFor([&count] { return count->load() >= 0; }, kWait))
             return -1;
-        return count.load();
+        return count->load();
     };
     QElapsedTimer waited;
     waited.start();
