@@ -43,10 +43,10 @@ void CHVChatViewItemGoods::drawContent(QPainter* painter, const QStyleOptionGrap
     const QRectF& b = m_bubbleRect;
     const double top = b.top() + (58 - m_image.height()) / 2;
     painter->drawImage(QPointF(b.left() + 6, top), m_image);
-    m_titleRect = QRectF(b.left() + m_image.width() + 10, top, b.width() - m_image.width() - 10, m_image.height());
+    m_cardTitleRect = QRectF(b.left() + m_image.width() + 10, top, b.width() - m_image.width() - 10, m_image.height());
     painter->setFont(m_pChatView->getInquiryFont());
     painter->setPen(m_pChatView->getInquiryTextColor());
-    painter->drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, m_strTitle);
+    painter->drawText(m_cardTitleRect, Qt::AlignLeft | Qt::AlignVCenter, m_strTitle);
 
     m_linkRect = drawCardFooter(painter, b, QStringLiteral("商品"), QStringLiteral("查看"));
     registerLinkAndTitle();

@@ -13,5 +13,5 @@ CHVChatViewItemLinkCard::CHVChatViewItemLinkCard(HVMessage* message, IChatViewTa
 void CHVChatViewItemLinkCard::registerLinkAndTitle()
 {
     registerRegion(4, m_linkRect);
-    registerRegion(9, m_titleRect);
+    registerRegion(9, m_cardTitleRect);
 }

@@ -14,7 +14,8 @@ public:
     QString getSelectedText() override { return QString(); }
     QString title() const { return m_strTitle; }
     QRectF linkRect() const { return m_linkRect; }
-    QRectF titleRect() const { return m_titleRect; }
+    // The card's own title, apart from the bubble's sender line (titleRect).
+    QRectF cardTitleRect() const { return m_cardTitleRect; }
 
 protected:
     QSize contentSize(int) override { return QSize(240, 80); }
@@ -23,5 +24,5 @@ protected:
 
     QString m_strTitle;
     QRectF m_linkRect;
-    QRectF m_titleRect;
+    QRectF m_cardTitleRect;
 };

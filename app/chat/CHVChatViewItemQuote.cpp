@@ -38,9 +38,9 @@ void CHVChatViewItemQuote::drawContent(QPainter* painter, const QStyleOptionGrap
     painter->drawImage(QPoint(row.left(), row.top() + (46 - m_icon.height()) / 2), m_icon);
     painter->setPen(m_pChatView->getMotInquiryTitleColor());
     painter->setFont(m_pChatView->getMotFont14());
-    m_titleRect = QRectF(row.left() + 38, row.top(), 190, 23);
+    m_cardTitleRect = QRectF(row.left() + 38, row.top(), 190, 23);
     painter->drawText(
-        m_titleRect, Qt::AlignLeft | Qt::AlignVCenter, GetElidedText(m_strTitle, m_pChatView->getMotFont14(), 190));
+        m_cardTitleRect, Qt::AlignLeft | Qt::AlignVCenter, GetElidedText(m_strTitle, m_pChatView->getMotFont14(), 190));
     painter->setFont(m_pChatView->getPriceFont());
     painter->drawText(QRectF(row.left() + 38, row.top() + 23, 190, 23), Qt::AlignLeft | Qt::AlignBottom, m_strPrice);
 

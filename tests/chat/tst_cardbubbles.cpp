@@ -193,7 +193,7 @@ void TestCardBubbles::quoteAndGoodsLinks()
     Placed q(&quote);
     auto* quoteItem = static_cast<CHVChatViewItemQuote*>(q.item);
     QCOMPARE(q.press(quoteItem->linkRect().center()), 4);
-    QCOMPARE(q.hover(quoteItem->titleRect().center()), QStringLiteral("报价 A"));
+    QCOMPARE(q.hover(quoteItem->cardTitleRect().center()), QStringLiteral("报价 A"));
 
     // Not downloaded (and an unsafe key never read): the goods icon.
     HVMessage goods = makeCard(11,
@@ -203,7 +203,7 @@ void TestCardBubbles::quoteAndGoodsLinks()
     auto* goodsItem = static_cast<CHVChatViewItemGoods*>(g.item);
     QVERIFY(!goodsItem->hasGoodsImage());
     QCOMPARE(g.press(goodsItem->linkRect().center()), 4);
-    QCOMPARE(g.hover(goodsItem->titleRect().center()), QStringLiteral("机油"));
+    QCOMPARE(g.hover(goodsItem->cardTitleRect().center()), QStringLiteral("机油"));
 }
 
 void TestCardBubbles::contactCard()
