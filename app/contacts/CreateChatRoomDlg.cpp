@@ -340,8 +340,11 @@ void CreateChatRoomDlg::on_apiGetEmployeeList_finished(void* respon)
     const int organId = reply->context.value(QStringLiteral("organID")).toInt();
     employeeRequests.remove(organId);
     if (!reply->isSuccess()) {
-        // Asked again the next time the organisation is clicked, never in a loop.
-        employeeTreeWidget->clear();
+        // Asked again the next time the organisation is clicked, never in a
+        // loop. Another organisation's list on screen stays as it is.
+        CListItemWidget* current = rowOf(organTreeWidget, organTreeWidget->currentItem());
+        if (current && current->getId().toInt() == organId)
+            employeeTreeWidget->clear();
         return;
     }
     IContextService* store = HVPlatform::instance()->getContextService();

@@ -108,6 +108,7 @@ private slots:
     void chatRoomPaging();
     void chatRoomEmployeesAndSelection();
     void chatRoomEmployeesAskedOnce();
+    void chatRoomLateFailureKeepsOtherList();
     void chatRoomTheme();
 
 private:
@@ -401,6 +402,39 @@ void TestContactPickers::chatRoomEmployeesAskedOnce()
     QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QString::fromLatin1(kOwnEmployees)) >= 2, 20000);
     settle();
     QCOMPARE(m_server.requestCount(QString::fromLatin1(kOwnEmployees)), 2);
+}
+
+void TestContactPickers::chatRoomLateFailureKeepsOtherList()
+{
+    OrganInfo own;
+    own.id = 500;
+    own.organName = QStringLiteral("自家");
+    SessionData::setOrganInfo(own);
+    UserInfo me;
+    me.organID = 500;
+    me.buID = QStringLiteral("me_bu");
+    SessionData::setUserInfo(me);
+    CFriendsImpl::instance()->addOrganize(own);
+    m_server.setReply(QString::fromLatin1(kPartners),
+        ok({ { "organs", QVariantList { QVariantMap { { "id", 601 }, { "organName", "伙伴甲" } } } } }, 1));
+    m_server.setReply(QString::fromLatin1(kOwnEmployees),
+        ok({ { "employeeList",
+            QVariantList { QVariantMap { { "buId", "own_1" }, { "nickName", "同事" }, { "userId", 1 } } } } }));
+    m_server.setReply(QString::fromLatin1(kEmployees), FakeRestServer::delayed(300, failed()));
+    CreateChatRoomDlg dialog;
+    dialog.pushButtonFirPage->click();
+    QTRY_COMPARE_WITH_TIMEOUT(treeIds(dialog.employeeTreeWidget), QStringList { "own_1" }, 20000);
+    // The partner's people are asked for; the user goes back before the
+    // failure arrives, which leaves the own organisation's list alone.
+    dialog.organTreeWidget->setCurrentItem(dialog.organTreeWidget->topLevelItem(1));
+    dialog.ShowUserList();
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QString::fromLatin1(kEmployees)) >= 1, 20000);
+    dialog.organTreeWidget->setCurrentItem(dialog.organTreeWidget->topLevelItem(0));
+    dialog.ShowUserList();
+    QCOMPARE(treeIds(dialog.employeeTreeWidget), QStringList { "own_1" });
+    settle();
+    settle();
+    QCOMPARE(treeIds(dialog.employeeTreeWidget), QStringList { "own_1" });
 }
 
 void TestContactPickers::chatRoomTheme()
