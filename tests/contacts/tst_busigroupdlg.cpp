@@ -14,6 +14,7 @@
 #include "SafeHtmlView.h"
 #include "TestHome.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -62,6 +63,37 @@ PushMessage notice()
     return message;
 }
 
+QByteArray pictureBytes(const char* format, QSize size = QSize(8, 6))
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+// A bitmap header claiming width x height with no pixels behind it.
+QByteArray bitmapHeader(qint32 width, qint32 height)
+{
+    QByteArray header(54, '\0');
+    const auto put = [&header](int at, qint32 value) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = char((value >> (8 * i)) & 0xff);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(2, 54);
+    put(10, 54);
+    put(14, 40);
+    put(18, width);
+    put(22, height);
+    header[26] = 1;
+    header[28] = 24;
+    return header;
+}
+
 // Restores TMPDIR when the test ends.
 class TempDirGuard
 {
@@ -96,6 +128,8 @@ private slots:
     void yellowPage();
     void yellowPageFailure();
     void documentsAreInert();
+    void documentPictures_data();
+    void documentPictures();
     void unwritableDocument();
     void announcement();
     void closedDialogDropsLateReplies();
@@ -338,6 +372,76 @@ void TestBusiGroupDlg::documentsAreInert()
     const QString first = view.documentPath();
     QVERIFY(view.showFragment(QString(), QStringLiteral("二")));
     QVERIFY(view.documentPath() != first);
+}
+
+void TestBusiGroupDlg::documentPictures_data()
+{
+    QTest::addColumn<QString>("address"); // "{own}" is the community's REST host
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<QSize>("shown"); // invalid: no picture
+    const QByteArray png = pictureBytes("PNG");
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"6\"/>";
+    QTest::newRow("png of the community") << "{own}/pics/a.png" << png << QByteArray("image/png") << 200 << true
+                                          << QSize(8, 6);
+    QTest::newRow("jpeg of the community") << "{own}/pics/a.jpg" << pictureBytes("JPEG") << QByteArray("image/jpeg")
+                                           << 200 << true << QSize(8, 6);
+    QTest::newRow("svg named png") << "{own}/pics/s.png" << svg << QByteArray("image/png") << 200 << true << QSize();
+    QTest::newRow("svg as svg") << "{own}/pics/s.svg" << svg << QByteArray("image/svg+xml") << 200 << true << QSize();
+    QTest::newRow("not a picture") << "{own}/pics/p.png" << png << QByteArray("text/html") << 200 << true << QSize();
+    QTest::newRow("larger than allowed") << "{own}/pics/big.png" << QByteArray(5 * 1024 * 1024, 'x')
+                                         << QByteArray("image/png") << 200 << true << QSize();
+    QTest::newRow("header claims 20000 x 20000") << "{own}/pics/huge.bmp" << bitmapHeader(20000, 20000)
+                                                 << QByteArray("image/bmp") << 200 << true << QSize();
+    QTest::newRow("redirect not followed") << "{own}/pics/moved.png" << png << QByteArray("image/png") << 302 << true
+                                           << QSize();
+    QTest::newRow("failed") << "{own}/pics/gone.png" << png << QByteArray("image/png") << 404 << true << QSize();
+    QTest::newRow("another port") << "http://127.0.0.1:1/pics/a.png" << png << QByteArray("image/png") << 200 << false
+                                  << QSize();
+    QTest::newRow("another host") << "http://pictures.invalid/a.png" << png << QByteArray("image/png") << 200 << false
+                                  << QSize();
+    QTest::newRow("another scheme") << "ftp://127.0.0.1/a.png" << png << QByteArray("image/png") << 200 << false
+                                    << QSize();
+}
+
+void TestBusiGroupDlg::documentPictures()
+{
+    QFETCH(QString, address);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, type);
+    QFETCH(int, status);
+    QFETCH(bool, fetched);
+    QFETCH(QSize, shown);
+    const QUrl url(QString(address).replace(QStringLiteral("{own}"), m_server.baseUrl()));
+    FakeRestServer::Reply reply = FakeRestServer::raw(body, type);
+    reply.status = status;
+    if (status == 302)
+        reply.headers << qMakePair(QByteArray("Location"), (m_server.baseUrl() + QStringLiteral("/pics/a.png")).toUtf8());
+    m_server.setReply(url.path(), reply);
+    m_server.setReply(QStringLiteral("/pics/a.png"), FakeRestServer::raw(pictureBytes("PNG"), "image/png"));
+
+    SafeHtmlView view;
+    view.resize(400, 300);
+    view.show();
+    QCOMPARE(SafeHtmlView::isCommunityPicture(url), fetched);
+    QSignalSpy loaded(&view, &SafeHtmlView::pictureLoaded);
+    QVERIFY(view.showFragment(QString(), QStringLiteral("<p>协议</p><img src=\"%1\">").arg(url.toString())));
+    view.document()->size();
+    if (fetched) {
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+        QCOMPARE(loaded.first().at(0).toUrl(), url);
+        QCOMPARE(loaded.first().at(1).toBool(), shown.isValid());
+        QCOMPARE(m_server.requestCount(url.path()), 1);
+    }
+    settle();
+    const QImage picture = view.document()->resource(QTextDocument::ImageResource, url).value<QImage>();
+    QCOMPARE(picture.isNull() ? QSize() : picture.size(), shown);
+    // Only the one picture was asked for, never the redirect's target.
+    QCOMPARE(m_server.requestCount(QStringLiteral("/pics/a.png")), url.path() == "/pics/a.png" && fetched ? 1 : 0);
+    if (!fetched)
+        QCOMPARE(m_server.requests().size(), 0);
 }
 
 void TestBusiGroupDlg::unwritableDocument()
