@@ -148,11 +148,14 @@ PushMessageHandler::PushMessageHandler()
 PushMessageHandler::Dialogs PushMessageHandler::programDialogs()
 {
     Dialogs dialogs;
-    dialogs.groupDialog = [](const PushMessage& push, int mode, bool readOnly, int agreementId, int* role) {
+    dialogs.groupDialog = [](const PushMessage& push, int mode, bool readOnly, int agreementId, int* role,
+                              std::function<void()> closed) {
         QWidget* parent = CTKSMainWindow::existingInstance();
         if (mode == BusiGroupDlg::ModeAnnouncement) {
             // Shown once the announcement is there; the notice is read already.
             auto* dialog = new BusiGroupDlg(push, mode, false, parent);
+            if (closed)
+                QObject::connect(dialog, &QObject::destroyed, PushMessageHandler::instance(), [closed] { closed(); });
             QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
             QObject::connect(dialog, &BusiGroupDlg::sgGroupAdLoaded, dialog, [dialog](bool loaded) {
                 if (loaded)
@@ -340,10 +343,15 @@ void PushMessageHandler::dispatchPushMessage(PushMessage message)
         if (roomId.isEmpty() || message.intParam(QStringLiteral("buyerUserId")) != SessionData::getUserInfo().id
             || message.intParam(QStringLiteral("orderType")) != 0)
             return;
-        if (!ChatSession::findSession(roomId))
-            createRoomSession(roomId, false);
-        const QVariantList orders = message.params.value(QStringLiteral("orderList")).toList();
+        // The push names the room: cards go only into a room the user is in,
+        // never into one a push made up.
         const QString sender = myPlatformId();
+        HVSession* room = ChatSession::findSession(roomId);
+        if (sender.isEmpty() || !room || !room->hasUser(sender)) {
+            qCWarning(lcPushHandler) << "order cards for a room without the user refused:" << roomId;
+            return;
+        }
+        const QVariantList orders = message.params.value(QStringLiteral("orderList")).toList();
         const auto send = [&](const QVariantMap& order, const QString& id) {
             OrderMessage card;
             card.setID(id);
@@ -587,7 +595,7 @@ void PushMessageHandler::openTradeDetail(const PushMessage& push)
 void PushMessageHandler::openGroupAgreement(const PushMessage& push, int agreementId)
 {
     int role = 0;
-    if (!m_dialogs.groupDialog(push, 1, isHandled(push), agreementId, &role))
+    if (!m_dialogs.groupDialog(push, 1, isHandled(push), agreementId, &role, {}))
         return;
     const int grpId = push.intParam(QStringLiteral("grpId"));
     runInBackground<bool>(
@@ -610,6 +618,8 @@ void PushMessageHandler::openGroupNoticeDetail(const PushMessage& push, BusiGrou
     const bool singleGroup = !HVConfiger::instance()->getSingleGroup().isEmpty();
     switch (push.busiTypeNum) {
     case 8001: {
+        if (!beginDocument(push))
+            break;
         struct Status
         {
             bool ok = false;
@@ -628,6 +638,7 @@ void PushMessageHandler::openGroupNoticeDetail(const PushMessage& push, BusiGrou
                     openGroupAgreement(push, status.id);
                 else if (!singleGroup)
                     openTab(QStringLiteral("t_groupmindex"), groupPage);
+                endDocument(push);
             });
         break;
     }
@@ -638,7 +649,7 @@ void PushMessageHandler::openGroupNoticeDetail(const PushMessage& push, BusiGrou
             break;
         }
         int role = 0;
-        if (!m_dialogs.groupDialog(push, 0, isHandled(push), 0, &role))
+        if (!m_dialogs.groupDialog(push, 0, isHandled(push), 0, &role, {}))
             break;
         QPointer<BusiGroupMsgItemWidget> asking(card);
         answerGroupInvitation(push, role, this, [asking](bool accepted) {
@@ -648,6 +659,8 @@ void PushMessageHandler::openGroupNoticeDetail(const PushMessage& push, BusiGrou
         break;
     }
     case 8006: {
+        if (!beginDocument(push))
+            break;
         HVMessage* source = push.sourceMessage;
         if (source && !source->getExtendParam(QStringLiteral("Readed"), business()).toBool()) {
             source->setExtendParam(QStringLiteral("Readed"), true, business());
@@ -663,7 +676,9 @@ void PushMessageHandler::openGroupNoticeDetail(const PushMessage& push, BusiGrou
         }
         int role = 0;
         if (m_dialogs.groupDialog)
-            m_dialogs.groupDialog(push, 2, false, 0, &role);
+            m_dialogs.groupDialog(push, 2, false, 0, &role, [this, push] { endDocument(push); });
+        else
+            endDocument(push);
         break;
     }
     case 8007:
@@ -684,6 +699,19 @@ void PushMessageHandler::openGroupNoticeDetail(const PushMessage& push, BusiGrou
     default:
         break;
     }
+}
+
+bool PushMessageHandler::beginDocument(const PushMessage& push)
+{
+    if (m_openDocuments.contains(push.seq))
+        return false;
+    m_openDocuments.insert(push.seq);
+    return true;
+}
+
+void PushMessageHandler::endDocument(const PushMessage& push)
+{
+    m_openDocuments.remove(push.seq);
 }
 
 // ---- Card rules ----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "PushMessage.h"
 
 #include <QObject>
+#include <QSet>
 #include <QUrl>
 
 #include <functional>
@@ -26,8 +27,11 @@ public:
         // The business-group dialog (mode 0 join, 1 agreement, 2 announcement),
         // modal; true when accepted, with the chosen member role in *role.
         // Mode 2 is not waited for: the announcement shows once it has loaded,
-        // never when it cannot, and false is returned.
-        std::function<bool(const PushMessage& push, int mode, bool readOnly, int agreementId, int* role)> groupDialog;
+        // never when it cannot, and false is returned; closed runs once that
+        // dialog is gone or was never shown.
+        std::function<bool(const PushMessage& push, int mode, bool readOnly, int agreementId, int* role,
+            std::function<void()> closed)>
+            groupDialog;
         // The join prompt with its tip and, when certify is set, its button.
         std::function<void(const QString& title, const QString& tip, bool certify)> joinPrompt;
         std::function<void(const QString& title, const QString& text)> success;
@@ -79,6 +83,11 @@ private:
     void openTab(const QString& key, const QVariantMap& param);
     void postScript(const QString& script);
     void openGroupAgreement(const PushMessage& push, int agreementId);
+    // A notice whose agreement or announcement is being asked for or shown:
+    // another click on its card opens nothing more. False when it is already.
+    bool beginDocument(const PushMessage& push);
+    void endDocument(const PushMessage& push);
 
     Dialogs m_dialogs;
+    QSet<QString> m_openDocuments; // seq of the notices
 };

@@ -45,7 +45,7 @@ void DFTMsgItemWidget::setPushMessage(const PushMessage& msg)
     const bool detail = PushMessageHandler::hasDetail(msg);
     pushButtonDetail->setVisible(detail);
     const QString content = elide(msg.content, detail ? 450 : 500);
-    labelContent->setToolTip(isElided(content) ? PlainToolTip(msg.content) : QString());
+    labelContent->setToolTip(isElided(content) ? contentToolTip(msg.content) : QString());
     setDisplayTexts({ timeText(), msg.title, content });
 }
 

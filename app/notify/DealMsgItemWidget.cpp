@@ -13,6 +13,7 @@
 #include "HVUser.h"
 #include "IContextService.h"
 #include "JoinChatBody.h"
+#include "NoticeTreeCard.h"
 #include "PhoneDlg.h"
 #include "PushMessageHandler.h"
 #include "QIconPushButton.h"
@@ -226,9 +227,9 @@ void DealMsgItemWidget::setDisplayTexts(const QStringList& texts)
     if (texts.size() < 4)
         return;
     labelTime->setText(texts.at(0));
-    labelTitle->setText(texts.at(1));
-    labelContent->setText(texts.at(2));
-    labelTag->setText(texts.at(3));
+    labelTitle->setText(NoticeTreeCard::shownTitle(texts.at(1)));
+    labelContent->setText(NoticeTreeCard::shownContent(texts.at(2)));
+    labelTag->setText(NoticeTreeCard::shownTitle(texts.at(3)));
 }
 
 void DealMsgItemWidget::onPushButtonBuyerClicked()
@@ -274,6 +275,15 @@ void DealMsgItemWidget::onPushButtonJoinClicked()
 {
     const QString roomId = m_push.param(QStringLiteral("roomId"));
     const QString me = myId();
+    // The look-up lists a room it does not know; sessions are made on this
+    // thread only.
+    if (!roomId.isEmpty() && !ChatSession::findSession(roomId)) {
+        ChatSession local;
+        local->setID(roomId);
+        local->setType(HV_SESSION_ROOM);
+        local.setIsHidden(true);
+        ChatSession::createSession(local.session(), true, false);
+    }
     // Both look-ups may ask the server: the pool asks, this card acts.
     pushButtonJoin->setEnabled(false);
     runInBackground<int>(

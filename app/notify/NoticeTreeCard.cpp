@@ -11,6 +11,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr auto kFrameStyle = ".QGroupBox{ border: 1px solid rgb(215, 215, 215); border-radius: 5px; "
@@ -21,6 +23,11 @@ constexpr auto kCloseStyle = "QPushButton{background-color:transparent;border-im
                              "QPushButton:hover{background-color:transparent;border-image:url(:/Resources/msgpage/sysbtn2.png);}"
                              "QPushButton:pressed{background-color:transparent;border-image:url(:/Resources/msgpage/sysbtn3.png);}";
 constexpr int kCollapsedHeight = 60;
+// Far more than a collapsed line or a title holds; an expanded card is
+// 200 px high at most.
+constexpr int kElidedPrefix = 1000;
+constexpr int kTitleChars = 200;
+constexpr int kContentChars = 4000;
 constexpr int kExpandedHeight = 200;
 
 } // namespace
@@ -117,7 +124,33 @@ QString NoticeTreeCard::elide(const QString& content, int width)
 {
     QFont font;
     font.setPixelSize(14);
-    return GetElidedText(content, font, width);
+    QString shown = GetElidedText(content.left(kElidedPrefix), font, width);
+    // A prefix that fits (zero-width characters) still shows the cut.
+    if (content.size() > kElidedPrefix && !isElided(shown))
+        shown = boundedText(shown, shown.size() - 1);
+    return shown;
+}
+
+QString NoticeTreeCard::boundedText(const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    return text.left(std::max(limit, 0)) + QChar(0x2026);
+}
+
+QString NoticeTreeCard::shownTitle(const QString& title)
+{
+    return boundedText(title, kTitleChars);
+}
+
+QString NoticeTreeCard::shownContent(const QString& content)
+{
+    return boundedText(content, kContentChars);
+}
+
+QString NoticeTreeCard::contentToolTip(const QString& content)
+{
+    return PlainToolTip(boundedText(content, kContentChars));
 }
 
 bool NoticeTreeCard::isElided(const QString& text)
@@ -151,8 +184,8 @@ void NoticeTreeCard::setDisplayTexts(const QStringList& texts)
         labelIcon->setAvatar(m_avatarKind, { texts.at(i++) });
         labelIcon->setImageSize(42, 3);
     }
-    labelTitle->setText(texts.at(i++));
-    labelContent->setText(texts.at(i++));
+    labelTitle->setText(shownTitle(texts.at(i++)));
+    labelContent->setText(shownContent(texts.at(i++)));
     if (icon) {
         labelContent->adjustSize();
         groupBox->adjustSize();
@@ -167,7 +200,7 @@ QString NoticeTreeCard::collapsedContent(const QString& content, bool withDetail
         shown = elide(content, 380);
         if (isElided(shown))
             shown = elide(content, 320);
-        labelContent->setToolTip(PlainToolTip(content));
+        labelContent->setToolTip(contentToolTip(content));
     } else {
         shown = elide(content, 400);
     }
@@ -180,7 +213,7 @@ void NoticeTreeCard::expandContent(QPushButton* button, bool checked, int collap
 {
     if (checked) {
         button->setText(QStringLiteral("收起<"));
-        labelContent->setText(m_push.content);
+        labelContent->setText(shownContent(m_push.content));
         labelContent->adjustSize();
         groupBox->adjustSize();
         setMaximumHeight(kExpandedHeight);

@@ -32,6 +32,13 @@ public:
     // content elided for a label of the cards' 14 px font.
     static QString elide(const QString& content, int width);
     static bool isElided(const QString& text);
+    // Notices arrive at any length: cards lay out at most limit characters
+    // of a text, the cut marked with an ellipsis.
+    static QString boundedText(const QString& text, int limit);
+    // A notice's title, content expanded and content as tooltip, bounded.
+    static QString shownTitle(const QString& title);
+    static QString shownContent(const QString& content);
+    static QString contentToolTip(const QString& content);
 
 signals:
     void sgClose(QWidget* card, QString seq);

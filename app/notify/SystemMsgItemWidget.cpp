@@ -131,7 +131,7 @@ void SystemMsgItemWidget::setPushMessage(const PushMessage& msg)
         pushButtonDetail->show();
         if (msg.busiType == QLatin1String("1202"))
             pushButtonDetail->setText(QStringLiteral("重新认证"));
-        labelContent->setToolTip(PlainToolTip(msg.content));
+        labelContent->setToolTip(contentToolTip(msg.content));
     } else if (msg.busiType == QLatin1String("11001")) {
         m_storeRequest = true;
         if (msg.sourceMessage)
@@ -142,7 +142,7 @@ void SystemMsgItemWidget::setPushMessage(const PushMessage& msg)
             pushButtonMore->show();
         }
         pushButtonDetail->hide();
-        labelContent->setToolTip(PlainToolTip(msg.content));
+        labelContent->setToolTip(contentToolTip(msg.content));
     } else {
         content = elide(msg.content, 400);
         if (isElided(content))

@@ -258,6 +258,8 @@ private slots:
     void storeManagementAnswer();
     void systemCardDetailButton();
     void paymentCardElision();
+    void hugeTextsAreBounded_data();
+    void hugeTextsAreBounded();
     void tradeCardButtons_data();
     void tradeCardButtons();
     void tradeListAddsNewestFirst();
@@ -609,6 +611,65 @@ void TestNoticeLists::paymentCardElision()
     QVERIFY(shortCard.findChild<QLabel*>("labelContent")->toolTip().isEmpty());
 }
 
+void TestNoticeLists::hugeTextsAreBounded_data()
+{
+    QTest::addColumn<int>("noticeType");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expand"); // the expand button, if the card has one
+    QTest::newRow("system, with detail") << 300 << "1202" << "pushButtonMore";
+    QTest::newRow("system, store request") << 300 << "11001" << "pushButtonMore";
+    QTest::newRow("business group") << 200 << "8007" << "pushButtonExpand";
+    QTest::newRow("brand service") << 600 << "PRO_S_002" << "pushButtonMore";
+    QTest::newRow("payment") << 500 << "ORD_DFT_001" << "";
+    QTest::newRow("trade") << 100 << "INQ_S_001" << "";
+}
+
+void TestNoticeLists::hugeTextsAreBounded()
+{
+    QFETCH(int, noticeType);
+    QFETCH(QString, code);
+    QFETCH(QString, expand);
+    // Two million characters of title and content: the cards lay out a
+    // bounded prefix, marked as cut.
+    const QString huge = QString(2000000, QChar(0x6587));
+    QVariantMap map = noticeMap("huge", noticeType, code, serverTimeText(0), {}, huge);
+    map.insert("title", huge);
+    const PushMessage push = store(map);
+    std::unique_ptr<QWidget> card;
+    switch (noticeType) {
+    case 100:
+        card = std::make_unique<DealMsgItemWidget>(push);
+        break;
+    case 200:
+        card = std::make_unique<BusiGroupMsgItemWidget>(push);
+        break;
+    case 300:
+        card = std::make_unique<SystemMsgItemWidget>(push);
+        break;
+    case 500:
+        card = std::make_unique<DFTMsgItemWidget>(push);
+        break;
+    default:
+        card = std::make_unique<HCTMsgItemWidget>(push);
+        break;
+    }
+    auto* title = card->findChild<QLabel*>("labelTitle");
+    auto* text = card->findChild<QLabel*>("labelContent");
+    QVERIFY(title->text().size() <= 201);
+    QVERIFY(title->text().endsWith(QChar(0x2026)));
+    QVERIFY(text->text().size() <= 4001);
+    QVERIFY(text->text().endsWith(QChar(0x2026)));
+    QVERIFY(text->toolTip().size() <= 4100);
+    if (!expand.isEmpty()) {
+        button(card.get(), expand.toLatin1().constData())->click();
+        QVERIFY(text->text().size() <= 4001);
+        QVERIFY(text->text().endsWith(QChar(0x2026)));
+    }
+    // Short texts stay whole.
+    QCOMPARE(NoticeTreeCard::boundedText(QStringLiteral("短"), 1), QStringLiteral("短"));
+    QCOMPARE(NoticeTreeCard::elide(QString(1500, QChar(0x200b)), 400).right(1), QString(QChar(0x2026)));
+}
+
 void TestNoticeLists::tradeCardButtons_data()
 {
     QTest::addColumn<QString>("code");
@@ -914,11 +975,17 @@ void TestNoticeLists::announcementThroughTheGroupDialog()
     auto* card = cardOf<BusiGroupMsgItemWidget>(view, "ad");
     QVERIFY(card && card->hasUnreadMark());
 
-    // Read at once; the announcement shows once it has loaded.
+    // Read at once; the announcement shows once it has loaded. A second
+    // click while it loads asks for nothing more.
+    button(card, "pushButtonDetail")->click();
     button(card, "pushButtonDetail")->click();
     QVERIFY(!card->hasUnreadMark());
     QCOMPARE(flag("ad", "Readed").toBool(), true);
     QTRY_COMPARE_WITH_TIMEOUT(visibleDialogs<BusiGroupDlg>().size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(visibleDialogs<BusiGroupDlg>().size(), 1);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/grpad307"), 1);
     BusiGroupDlg* shown = visibleDialogs<BusiGroupDlg>().first();
     QVERIFY(shown->isModal());
     QCOMPARE(shown->stackedWidget->currentIndex(), 2);

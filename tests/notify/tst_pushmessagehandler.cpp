@@ -4,7 +4,9 @@
 // IM service.
 #include "ApiServiceBase.h"
 #include "ChatMessage.h"
+#include "ApplyJoinChatDlg.h"
 #include "ChatSession.h"
+#include "DealMsgItemWidget.h"
 #include "EventMessageReceiver.h"
 #include "FakeLogin.h"
 #include "FakePlugins.h"
@@ -17,11 +19,14 @@
 #include "HVUser.h"
 #include "IContextService.h"
 #include "JsOperations.h"
+#include "MessageBoxWatcher.h"
 #include "PushMessageHandler.h"
 #include "RecordingImService.h"
 #include "SessionData.h"
 #include "TestHome.h"
+#include "WhenWindowShown.h"
 
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -63,6 +68,33 @@ PushMessage notice(int noticeType, const QString& code, const QVariantMap& param
     return push;
 }
 
+// The notice or join line a room got: "link text/kind" for a join line, the
+// text otherwise; empty when none.
+QString roomLine(const QString& roomId)
+{
+    for (HVMessage* message : ctx()->GetHVMessageList(roomId)) {
+        const ChatMessage line(*message);
+        if (line.getType() != 12)
+            continue;
+        if (line.getBusinessType().startsWith("muc_"))
+            return line.getLocalParam("linkText").toString() + "/" + line.getBusinessType();
+        return line.getText();
+    }
+    return QString();
+}
+
+void addRoom(const QString& id, const QStringList& members, const QString& admin = QString())
+{
+    HVSession room;
+    room.setID(id);
+    room.setType(HV_SESSION_ROOM);
+    for (const QString& member : members)
+        room.addUser(member);
+    if (!admin.isEmpty())
+        room.addAdmin(admin);
+    ctx()->OnAddSession(room);
+}
+
 // A notice message in the store, so that flags can be set on it.
 PushMessage storedNotice(int noticeType, const QString& code, const QString& seq, const QVariantMap& params = {})
 {
@@ -100,10 +132,15 @@ private slots:
     void agreementStatusFailureOpensGroupPage();
     void agreementAcceptedMarksHandled();
     void announcementLowersCountOnce();
+    void documentOpensOncePerNotice();
     void customerServiceSession();
     void payableOrders_data();
     void payableOrders();
     void removedFromRoomOffersJoin();
+    void roomArrivals_data();
+    void roomArrivals();
+    void tradeCardJoin_data();
+    void tradeCardJoin();
     void quoteNoticeCreatesRoom();
     void invitationByGrade();
 
@@ -124,6 +161,8 @@ private:
     };
     QList<Opened> m_groupDialogs;
     bool m_acceptGroupDialog = false;
+    bool m_holdAnnouncements = false;
+    QList<std::function<void()>> m_announcementClosers;
     QStringList m_prompts;
     QStringList m_successes;
     QList<QUrl> m_pages;
@@ -158,9 +197,15 @@ void TestPushMessageHandler::initTestCase()
         [this](uint type, HVEventMessage msg) { m_events.append({ type, msg }); });
 
     PushMessageHandler::Dialogs dialogs;
-    dialogs.groupDialog = [this](const PushMessage&, int mode, bool readOnly, int agreementId, int* role) {
+    dialogs.groupDialog = [this](const PushMessage&, int mode, bool readOnly, int agreementId, int* role,
+                              std::function<void()> closed) {
         m_groupDialogs.append({ mode, readOnly, agreementId });
         *role = 1;
+        // An announcement stays open while the test holds it.
+        if (mode == 2 && m_holdAnnouncements)
+            m_announcementClosers << closed;
+        else if (closed)
+            closed();
         return m_acceptGroupDialog;
     };
     dialogs.joinPrompt = [this](const QString&, const QString& tip, bool) { m_prompts << tip; };
@@ -175,6 +220,8 @@ void TestPushMessageHandler::init()
     m_events.clear();
     m_groupDialogs.clear();
     m_acceptGroupDialog = false;
+    m_holdAnnouncements = false;
+    m_announcementClosers.clear();
     m_prompts.clear();
     m_successes.clear();
     m_pages.clear();
@@ -471,6 +518,41 @@ void TestPushMessageHandler::announcementLowersCountOnce()
     QCOMPARE(events(1005).size(), 2);
 }
 
+void TestPushMessageHandler::documentOpensOncePerNotice()
+{
+    // The agreement's status is still being asked for when the card is
+    // clicked again: one request, one dialog.
+    m_server.setReply("/ctx/tks2/gis017", FakeRestServer::delayed(300, ok(QVariantMap { { "agreement", 0 }, { "id", 41 } })));
+    const PushMessage agreement = storedNotice(200, "8001", "twice-1", { { "grpId", 25 } });
+    PushMessageHandler::instance()->openPushMessageDetail(agreement, nullptr);
+    PushMessageHandler::instance()->openPushMessageDetail(agreement, nullptr);
+    QTRY_COMPARE(m_groupDialogs.size(), 1);
+    settle();
+    QCOMPARE(m_server.requestCount("/ctx/tks2/gis017"), 1);
+    QCOMPARE(m_groupDialogs.size(), 1);
+    // Closed: it opens again.
+    PushMessageHandler::instance()->openPushMessageDetail(agreement, nullptr);
+    QTRY_COMPARE(m_groupDialogs.size(), 2);
+    settle();
+
+    // An announcement still open: a second click opens nothing.
+    m_groupDialogs.clear();
+    m_holdAnnouncements = true;
+    const PushMessage ad = storedNotice(200, "8006", "twice-2", { { "grpId", 25 }, { "noticeId", 3 } });
+    const PushMessage otherAd = storedNotice(200, "8006", "twice-3", { { "grpId", 25 }, { "noticeId", 4 } });
+    PushMessageHandler::instance()->openPushMessageDetail(ad, nullptr);
+    PushMessageHandler::instance()->openPushMessageDetail(ad, nullptr);
+    QCOMPARE(m_groupDialogs.size(), 1);
+    PushMessageHandler::instance()->openPushMessageDetail(otherAd, nullptr);
+    QCOMPARE(m_groupDialogs.size(), 2);
+    QCOMPARE(m_announcementClosers.size(), 2);
+    m_announcementClosers.takeFirst()();
+    PushMessageHandler::instance()->openPushMessageDetail(ad, nullptr);
+    QCOMPARE(m_groupDialogs.size(), 3);
+    for (const auto& closer : qAsConst(m_announcementClosers))
+        closer();
+}
+
 void TestPushMessageHandler::customerServiceSession()
 {
     // A listed room: members reset to me and the customer.
@@ -536,13 +618,31 @@ void TestPushMessageHandler::payableOrders_data()
     QVariantMap noRoom = list;
     noRoom.remove("roomId");
     QTest::newRow("no room") << noRoom << QStringList {};
+    // The push names the room: only one the user is a member of takes cards.
+    QVariantMap unknownRoom = list;
+    unknownRoom.insert("roomId", "pay_room_unknown");
+    QTest::newRow("room not listed") << unknownRoom << QStringList {};
+    QVariantMap othersRoom = list;
+    othersRoom.insert("roomId", "pay_room_others");
+    QTest::newRow("room of others") << othersRoom << QStringList {};
 }
 
 void TestPushMessageHandler::payableOrders()
 {
     QFETCH(QVariantMap, params);
     QFETCH(QStringList, ids);
+    for (const char* id : { "pay_room", "pay_room_others" }) {
+        HVSession room;
+        room.setID(id);
+        room.setType(HV_SESSION_ROOM);
+        room.addUser(id == QLatin1String("pay_room") ? "1001" : "2002");
+        room.addUser("3003");
+        ctx()->OnAddSession(room);
+    }
+    if (QString::fromLatin1(QTest::currentDataTag()).startsWith("room "))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^order cards for a room without the user refused:"));
     PushMessageHandler::instance()->dispatchPushMessage(notice(500, "ORD_DFT_002", params, "s9"));
+    QVERIFY(!ChatSession::findSession("pay_room_unknown"));
     QStringList sent;
     const auto entries = m_im->sent();
     for (const auto& entry : entries) {
@@ -587,6 +687,125 @@ void TestPushMessageHandler::removedFromRoomOffersJoin()
     // An unknown room: nothing.
     PushMessageHandler::instance()->dispatchPushMessage(notice(100, "1301", { { "roomId", "organ_0_1_2" } }));
     QVERIFY(!ChatSession::findSession("organ_0_1_2"));
+}
+
+void TestPushMessageHandler::roomArrivals_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("known"); // the room is listed before the notice
+    QTest::addColumn<bool>("listed"); // and after it
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("created"); // on the chat server
+    QTest::newRow("agent changed, room known") << "CS_C_002" << true << true << "C" << false;
+    QTest::newRow("agent added, room known") << "CS_C_003" << true << true << "C" << false;
+    QTest::newRow("agent changed, room unknown") << "CS_C_002" << false << false << "" << false;
+    QTest::newRow("service ended, room known") << "CS_S_004" << true << false << "" << false;
+    QTest::newRow("service ended, room unknown") << "CS_S_004" << false << false << "" << false;
+    QTest::newRow("asked to join, room unknown") << "1302" << false << true << "同意/muc_agreejoin" << true;
+    QTest::newRow("asked to join, room known") << "1302" << true << true << "同意/muc_agreejoin" << false;
+}
+
+void TestPushMessageHandler::roomArrivals()
+{
+    QFETCH(QString, code);
+    QFETCH(bool, known);
+    QFETCH(bool, listed);
+    QFETCH(QString, line);
+    QFETCH(bool, created);
+    const QString roomId = QStringLiteral("arrival_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    if (known)
+        addRoom(roomId, { "1001", "2002" });
+    PushMessageHandler::instance()->dispatchPushMessage(notice(100, code, { { "roomId", roomId } }));
+    settle();
+    QCOMPARE(ChatSession::findSession(roomId) != nullptr, listed);
+    if (listed)
+        QTRY_COMPARE(roomLine(roomId), line);
+    QCOMPARE(m_im->created().contains(roomId), created);
+
+    // Without a room id: a warning and nothing else.
+    m_events.clear();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^no room id :"));
+    PushMessageHandler::instance()->dispatchPushMessage(notice(100, code, {}));
+    settle();
+    QVERIFY(m_events.isEmpty());
+}
+
+void TestPushMessageHandler::tradeCardJoin_data()
+{
+    QTest::addColumn<QString>("roomId");
+    QTest::addColumn<QString>("admin"); // of the listed room; none: not listed
+    QTest::addColumn<QVariantList>("replies"); // rms012, in turn
+    QTest::addColumn<QVariantList>("checks"); // the check of each rms012 asked
+    QTest::addColumn<bool>("joined");
+    QTest::addColumn<bool>("opened"); // event 1001 for the room
+    QTest::addColumn<QStringList>("boxes");
+    const QVariantMap exists { { "exist", 1 } };
+    const QVariantMap absent { { "exist", 0 }, { "applay", 0 } };
+    QTest::newRow("a colleague administers the room")
+        << "organ_0_9_5_3003_1001" << "3003" << QVariantList {} << QVariantList {} << true << true << QStringList {};
+    QTest::newRow("already in the room on the server")
+        << "organ_0_9_8_2002_1001" << "" << QVariantList { exists } << QVariantList { 1 } << false << true
+        << QStringList {};
+    QTest::newRow("not in the room: asks to join")
+        << "organ_0_9_8_2002_1002" << "2002" << QVariantList { absent, QVariantMap {} } << QVariantList { 1, 3 }
+        << false << false << QStringList { "发送申请成功，等待同意！" };
+    QTest::newRow("server refuses") << "organ_0_9_8_2002_1003" << "2002" << QVariantList { QVariant() }
+                                    << QVariantList { 1 } << false << false << QStringList {};
+}
+
+void TestPushMessageHandler::tradeCardJoin()
+{
+    QFETCH(QString, roomId);
+    QFETCH(QString, admin);
+    QFETCH(QVariantList, replies);
+    QFETCH(QVariantList, checks);
+    QFETCH(bool, joined);
+    QFETCH(bool, opened);
+    QFETCH(QStringList, boxes);
+    if (!admin.isEmpty())
+        addRoom(roomId, { admin }, admin);
+    QList<FakeRestServer::Reply> answers;
+    for (const QVariant& reply : qAsConst(replies))
+        answers << (reply.isValid() ? ok(reply) : failed());
+    if (!answers.isEmpty())
+        m_server.setReplies("/ctx/tks2/rms012", answers);
+
+    PushMessage push;
+    push.loadMap({ { "seq", "deal-" + roomId }, { "noticeType", 100 }, { "busiType", "INQ_S_001" }, { "title", "T" },
+        { "content", "C" }, { "params", QVariantMap { { "roomId", roomId } } } });
+    DealMsgItemWidget card(push);
+    auto* join = card.findChild<QPushButton*>("pushButtonJoin");
+    QVERIFY(join && join->isVisibleTo(&card));
+    MessageBoxWatcher watcher;
+    bool asked = false;
+    whenWindowShown<ApplyJoinChatDlg>([&asked](ApplyJoinChatDlg* dialog) {
+        asked = true;
+        dialog->accept();
+    });
+    join->click();
+    // One question at a time.
+    QVERIFY(!join->isEnabled());
+    QTRY_VERIFY(join->isEnabled());
+    settle();
+    QTRY_COMPARE(m_server.requestCount("/ctx/tks2/rms012"), checks.size());
+    settle();
+    QTRY_COMPARE(watcher.texts, boxes);
+    QVariantList sent;
+    for (const auto& request : m_server.requests("/ctx/tks2/rms012")) {
+        const QVariantMap param = request.map().value("param").toMap();
+        QCOMPARE(param.value("roomId").toString(), roomId);
+        QCOMPARE(param.value("buid").toString(), QStringLiteral("1001"));
+        sent << param.value("check").toInt();
+    }
+    QCOMPARE(sent, checks);
+    QCOMPARE(asked, checks.size() == 2);
+    QCOMPARE(m_im->added().contains(roomId + "/1001"), joined);
+    bool openedRoom = false;
+    for (const auto& event : events(1001))
+        openedRoom = openedRoom || event.second.getID() == roomId;
+    QCOMPARE(openedRoom, opened);
+    // Listed on the GUI thread whenever the card asked about it.
+    QVERIFY(ChatSession::findSession(roomId));
 }
 
 void TestPushMessageHandler::quoteNoticeCreatesRoom()
