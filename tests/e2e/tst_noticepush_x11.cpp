@@ -1,7 +1,10 @@
 // Business notices end to end: the stand-in pushes a notice of each listed
 // category to a logged-in user, and the running client lists its category's
 // row with the unread badge and shows the notice's card in that category's
-// list, on a real X server with the program's own plug-ins and windows.
+// list, on a real X server with the program's own plug-ins and windows; an
+// invitation to the business group is answered from its card and joins.
+#include "BusiGroupDlg.h"
+#include "BusiGroupMsgItemWidget.h"
 #include "CHVList.h"
 #include "CHVListItem.h"
 #include "CMsgChatList.h"
@@ -20,6 +23,8 @@
 #include "NoticeTreeView.h"
 #include "StandinCommunity.h"
 #include "TestHome.h"
+#include "UnaskedBoxes.h"
+#include "WhenWindowShown.h"
 #include "WebEngine.h"
 #include "frmlogin.h"
 
@@ -30,6 +35,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QtTest>
 
@@ -85,6 +92,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void everyCategoryIsListedWithItsBadge();
+    void invitationIsAnsweredAndJoins();
 
 private:
     QVariantMap push(const QVariantMap& param);
@@ -183,6 +191,62 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
         QVERIFY(rowWidget->badge()->isHidden());
     }
     QVERIFY(!list->findItemBySessionId(QStringLiteral("pushSession_400")));
+}
+
+void TstNoticePush::invitationIsAnsweredAndJoins()
+{
+    // Logged in by the test before.
+    CTKSMainWindow* window = CTKSMainWindow::instance();
+    CMsgChatPage* page = window->pageMsgPage();
+    CMsgChatList* list = page->chatList();
+    const QString title = QStringLiteral("华东江南生意群");
+    const QVariantMap params { { "grpId", m_standin.group().toInt() }, { "organName", "江南配件商行" },
+        { "inviteOrganId", 102 }, { "inviteUserId", 1003 }, { "inviteEmpId", 1003 } };
+    const QVariantMap notice { { "noticeType", 200 }, { "busiType", "8002" }, { "title", title },
+        { "content", QStringLiteral("邀请您加入生意群") }, { "params", params } };
+    const QVariantMap result = push({ { "to", "zhangwei" }, { "notice", notice } });
+    QVERIFY2(result.value(QStringLiteral("pushed")).toBool(), qPrintable(result.value("reason").toString()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(list->findItemBySessionId(QStringLiteral("pushSession_200")), kStepMs);
+    list->OnItemClicked(list->findItemBySessionId(QStringLiteral("pushSession_200")));
+    auto* tree = qobject_cast<NoticeTreeView*>(page->stack()->currentWidget());
+    QVERIFY(tree);
+    BusiGroupMsgItemWidget* card = nullptr;
+    const auto findCard = [tree, &card, &title] {
+        for (QWidget* item : tree->items().keys()) {
+            auto* found = qobject_cast<BusiGroupMsgItemWidget*>(item);
+            if (found && found->pushMessage().title == title)
+                card = found;
+        }
+        return card != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findCard(), kStepMs);
+    auto* agree = card->findChild<QPushButton*>(QStringLiteral("pushButtonAgree"));
+    auto* detail = card->findChild<QPushButton*>(QStringLiteral("pushButtonDetail"));
+    QVERIFY(agree && detail);
+    QCOMPARE(agree->text(), QStringLiteral("同意"));
+
+    // The success box is the only box that may show.
+    UnaskedBoxes boxes;
+    boxes.watch();
+    bool chosen = false;
+    whenWindowShown<BusiGroupDlg>([&chosen](BusiGroupDlg* dialog) {
+        // The role is asked once the group's page has loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->widgetRole->isVisible(), kStepMs);
+        dialog->radioButtonBuyer->click();
+        QVERIFY(dialog->pushButtonOk->isEnabled());
+        dialog->pushButtonOk->click();
+        chosen = true;
+    });
+    detail->click();
+    QVERIFY(chosen);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_standin.hasLine(
+            QStringLiteral("group invitation accepted: zhangwei joins group %1 as buyer").arg(m_standin.group())),
+        kStepMs);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList { QStringLiteral("加入%1成功！").arg(title) }, kStepMs);
+    QTRY_COMPARE_WITH_TIMEOUT(agree->text(), QStringLiteral("已同意"), kStepMs);
+    QVERIFY(!agree->isEnabled());
 }
 
 int main(int argc, char** argv)

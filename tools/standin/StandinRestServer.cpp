@@ -315,6 +315,9 @@ QVariantMap StandinRestServer::loginBody(const StandinSeed::User& user)
     body.organID = user.organId;
     body.imToken = user.imToken;
     body.isCs = user.isCs ? 1 : 0;
+    // The client keeps the login's membership for the session: its grade
+    // decides whether a business-group invitation can be answered.
+    body.mbInfoExt = membership(user.organId);
     body.accessToken = newToken();
     {
         QMutexLocker locker(&m_mutex);
@@ -1065,7 +1068,7 @@ QVariant StandinRestServer::myBusinessGroups(const Call& call)
     const QString key = call.param.value(QStringLiteral("queryKey")).toString();
     const StandinSeed::BusinessGroup& group = m_seed.group;
     BusinessGroupBody body;
-    const bool member = group.memberOrgans.contains(call.user->organId);
+    const bool member = isGroupMember(call.user->organId);
     const bool found = matches(key, { group.name, group.abbr });
     if ((call.service == QLatin1String("gis006") && member) || (call.service == QLatin1String("gis007") && found)) {
         BusinessGroupInfo info = groupInfo();
@@ -1091,7 +1094,15 @@ QVariant StandinRestServer::businessGroupMembers(const Call& call)
     const QString key = call.param.value(QStringLiteral("queryKey")).toString();
     BusiGroupMembersBody body;
     int serial = 0;
-    for (int organId : group.memberOrgans) {
+    QList<int> members = group.memberOrgans;
+    {
+        QMutexLocker locker(&m_mutex);
+        for (int joined : qAsConst(m_joinedOrgans)) {
+            if (!members.contains(joined))
+                members << joined;
+        }
+    }
+    for (int organId : qAsConst(members)) {
         const StandinSeed::Organ* organ = organById(organId);
         ++serial;
         if (!organ || !matches(key, { organ->name, organ->abbr }))
@@ -1108,6 +1119,14 @@ QVariant StandinRestServer::businessGroupMembers(const Call& call)
     return body.toMap();
 }
 
+
+bool StandinRestServer::isGroupMember(int organId) const
+{
+    if (m_seed.group.memberOrgans.contains(organId))
+        return true;
+    QMutexLocker locker(&m_mutex);
+    return m_joinedOrgans.contains(organId);
+}
 
 BusinessGroupInfo StandinRestServer::groupInfo() const
 {
@@ -1172,21 +1191,35 @@ QVariant StandinRestServer::groupInvitationAnswer(const Call& call)
     const int type = call.param.value(QStringLiteral("type")).toInt();
     if (type != 1 && type != 2)
         throw Refusal { QStringLiteral("500"), QStringLiteral("成员类型错误") };
-    // The answer waits for the group's secretary, who is nobody here: the
-    // membership stays as seeded.
-    return QVariantMap { { QStringLiteral("status"), 0 } };
+    // No secretary reviews answers here: the organisation joins at once.
+    {
+        QMutexLocker locker(&m_mutex);
+        m_joinedOrgans.insert(call.user->organId);
+    }
+    m_log(QStringLiteral("group invitation accepted: %1 joins group %2 as %3")
+              .arg(call.user->userName)
+              .arg(m_seed.group.id)
+              .arg(type == 1 ? QStringLiteral("buyer") : QStringLiteral("seller")));
+    return QVariantMap { { QStringLiteral("status"), 1 } };
+}
+
+VipInfoExt StandinRestServer::membership(int organId) const
+{
+    const StandinSeed::Organ* organ = organById(organId);
+    VipInfoExt vip;
+    vip.organId = organId;
+    vip.organName = organ ? organ->name : QString();
+    // A paid membership: nothing of the client is locked.
+    vip.grade = QStringLiteral("30");
+    vip.status = 1;
+    vip.expireTime = QStringLiteral("2099-12-31");
+    return vip;
 }
 
 QVariant StandinRestServer::vipInfo(const Call& call)
 {
-    const StandinSeed::Organ* organ = m_seed.organById(call.user->organId);
     VipInfoExtBody body;
-    body.mbInfoExt.organId = call.user->organId;
-    body.mbInfoExt.organName = organ ? organ->name : QString();
-    // A paid membership: nothing of the client is locked.
-    body.mbInfoExt.grade = QStringLiteral("30");
-    body.mbInfoExt.status = 1;
-    body.mbInfoExt.expireTime = QStringLiteral("2099-12-31");
+    body.mbInfoExt = membership(call.user->organId);
     return body.toMap();
 }
 

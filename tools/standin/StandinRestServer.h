@@ -4,10 +4,12 @@
 #include "FakeHttpServer.h"
 #include "MsgRecord.h"
 #include "StandinSeed.h"
+#include "VipInfoExt.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QVariantMap>
 
 #include <deque>
@@ -147,6 +149,10 @@ private:
     const StandinSeed::Organ* organById(int id) const;
     // The first member registered here that match accepts.
     const StandinSeed::User* registeredUser(const std::function<bool(const StandinSeed::User&)>& match) const;
+    // Seeded in the business group or joined it by answering an invitation.
+    bool isGroupMember(int organId) const;
+    // The membership of an organisation, as the login and its own service give it.
+    VipInfoExt membership(int organId) const;
     // The business group's own card, as its lists and its detail show it.
     BusinessGroupInfo groupInfo() const;
     QString passwordOf(const StandinSeed::User& user) const;
@@ -182,6 +188,7 @@ private:
     QHash<QString, QString> m_tokens; // access token -> member id
     QHash<QString, SmsCode> m_smsCodes; // verification id -> code
     QList<StandinSeed::Room> m_createdRooms;
+    QSet<int> m_joinedOrgans; // joined the business group while running
 
     // Members and organisations registered while running (not kept across
     // restarts); a deque keeps the records where they are as it grows.
