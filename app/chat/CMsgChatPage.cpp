@@ -301,8 +301,15 @@ void CMsgChatPage::buildShortcutMenu()
         if (menu.code == QLatin1String(kNewsCode)) {
             m_newsButton = button;
             button->setCheckable(true);
-            if (auto* news = qobject_cast<HVNewsBrowser*>(pageNews))
+            if (auto* news = qobject_cast<HVNewsBrowser*>(pageNews)) {
                 connect(news, &HVNewsBrowser::sgLatestNews, button, &QIconMenuButton::AppendMsgNum);
+                // The news entry shows what is new: the list once, then the
+                // page's check for newer news.
+                if (!m_newsWatched) {
+                    m_newsWatched = true;
+                    news->loadNewsList();
+                }
+            }
         }
         connect(button, &QPushButton::clicked, this, [this, button, menu] {
             postEvent(kAppEventReportOperation, kReportShortcutUsed, menu.code);

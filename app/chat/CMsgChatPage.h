@@ -125,6 +125,7 @@ private:
     CHVListItem* m_currentItem = nullptr;
     QMap<QString, QIconMenuButton*> m_menuButtons;
     QIconMenuButton* m_newsButton = nullptr;
+    bool m_newsWatched = false; // the news page's check was started
     QPointer<QWidget> m_adsPage;
     QWidget* m_audioPage = nullptr;
     ChatViewFactory m_viewFactory;

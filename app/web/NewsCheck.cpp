@@ -22,6 +22,14 @@ Q_NEVER_INLINE void postToGuiThread(std::function<void()> call)
         QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
 }
 
+// The repeating check lives as long as its page: a pool of its own, so the
+// global pool's short tasks and the waits for them at exit never wait for it.
+QThreadPool& repeatingChecks()
+{
+    static QThreadPool* pool = new QThreadPool;
+    return *pool;
+}
+
 } // namespace
 
 // Shared by the owner and its pool tasks. Standard locks, not Qt's: the
@@ -81,7 +89,7 @@ void NewsCheck::start()
     m_repeating = true;
     ++g_running;
     const std::shared_ptr<State> state = m_state;
-    QThreadPool::globalInstance()->start([state] {
+    repeatingChecks().start([state] {
         while (!state->isStopped()) {
             State::lookOnce(state);
             if (!state->waitInterval())

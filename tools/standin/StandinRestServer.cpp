@@ -1016,7 +1016,8 @@ QVariant StandinRestServer::newsList(const Call& call)
 {
     const QString keyword = call.param.value(QStringLiteral("keyWord")).toString();
     NewsListBody body;
-    for (const StandinSeed::News& news : m_seed.news) {
+    for (int i = 0; i < m_seed.news.size(); ++i) {
+        const StandinSeed::News& news = m_seed.news.at(i);
         if (!matches(keyword, { news.title, news.content }))
             continue;
         const StandinSeed::Organ* organ = organById(news.organId);
@@ -1029,20 +1030,32 @@ QVariant StandinRestServer::newsList(const Call& call)
         detail.organAbbr = organ ? organ->abbr : QString();
         detail.status = 1;
         detail.isOpen = 1;
-        detail.createTime = secondsNow();
+        detail.createTime = newsTime(i);
+        detail.updateTime = detail.createTime;
         body.organActivitys << detail;
     }
     return body.toMap();
 }
 
-QVariant StandinRestServer::latestNews(const Call&)
+int StandinRestServer::newsTime(int index) const
 {
+    // An hour apart, the last seeded an hour before the start: listed oldest
+    // first, so a client that keeps the first one's time has news to show.
+    return static_cast<int>(m_startMs / 1000) - 3600 * (m_seed.news.size() - index);
+}
+
+QVariant StandinRestServer::latestNews(const Call& call)
+{
+    // Only news newer than the time asked about is new.
+    const int since = call.param.value(QStringLiteral("time")).toInt();
     LatestNews body;
     body.now = secondsNow();
-    if (!m_seed.news.isEmpty()) {
-        const StandinSeed::News& news = m_seed.news.constLast();
+    for (int i = 0; i < m_seed.news.size(); ++i) {
+        if (newsTime(i) <= since)
+            continue;
+        const StandinSeed::News& news = m_seed.news.at(i);
         const StandinSeed::Organ* organ = organById(news.organId);
-        body.hasNewMsg = 1;
+        ++body.hasNewMsg;
         body.title = news.title;
         body.author = organ ? organ->abbr : QString();
     }

@@ -111,6 +111,8 @@ private:
     // News and business groups.
     QVariant newsList(const Call& call);
     QVariant latestNews(const Call& call);
+    // When the seeded news item at index was published (seconds).
+    int newsTime(int index) const;
     QVariant announcements(const Call& call);
     QVariant myBusinessGroups(const Call& call);
     QVariant businessGroupDetail(const Call& call);
