@@ -113,6 +113,8 @@ private slots:
 
 private:
     void settle();
+    // Me in organisation 500 (stored), and partner 601 as the only page.
+    void ownOrganisationAndOnePartner();
 
     TestHome m_home;
     FakeRestServer m_server;
@@ -304,7 +306,7 @@ void TestContactPickers::chatRoomPaging()
     QVERIFY(!dialog.pushButtonPreviousPage->isEnabled());
 }
 
-void TestContactPickers::chatRoomEmployeesAndSelection()
+void TestContactPickers::ownOrganisationAndOnePartner()
 {
     OrganInfo own;
     own.id = 500;
@@ -318,6 +320,11 @@ void TestContactPickers::chatRoomEmployeesAndSelection()
     CFriendsImpl::instance()->addOrganize(own);
     m_server.setReply(QString::fromLatin1(kPartners),
         ok({ { "organs", QVariantList { QVariantMap { { "id", 601 }, { "organName", "伙伴甲" } } } } }, 1));
+}
+
+void TestContactPickers::chatRoomEmployeesAndSelection()
+{
+    ownOrganisationAndOnePartner();
     const auto employee = [](const char* buId, const char* nick) {
         return QVariantMap { { "buId", buId }, { "nickName", QString::fromUtf8(nick) }, { "userId", 1 } };
     };
@@ -406,17 +413,7 @@ void TestContactPickers::chatRoomEmployeesAskedOnce()
 
 void TestContactPickers::chatRoomLateFailureKeepsOtherList()
 {
-    OrganInfo own;
-    own.id = 500;
-    own.organName = QStringLiteral("自家");
-    SessionData::setOrganInfo(own);
-    UserInfo me;
-    me.organID = 500;
-    me.buID = QStringLiteral("me_bu");
-    SessionData::setUserInfo(me);
-    CFriendsImpl::instance()->addOrganize(own);
-    m_server.setReply(QString::fromLatin1(kPartners),
-        ok({ { "organs", QVariantList { QVariantMap { { "id", 601 }, { "organName", "伙伴甲" } } } } }, 1));
+    ownOrganisationAndOnePartner();
     m_server.setReply(QString::fromLatin1(kOwnEmployees),
         ok({ { "employeeList",
             QVariantList { QVariantMap { { "buId", "own_1" }, { "nickName", "同事" }, { "userId", 1 } } } } }));
