@@ -2,7 +2,8 @@
 // category to a logged-in user, and the running client lists its category's
 // row with the unread badge and shows the notice's card in that category's
 // list, on a real X server with the program's own plug-ins and windows; an
-// invitation to the business group is answered from its card and joins.
+// invitation to the business group is answered from its card and joins; the
+// news entry marks the community's news.
 #include "BusiGroupDlg.h"
 #include "BusiGroupMsgItemWidget.h"
 #include "CHVList.h"
@@ -21,6 +22,8 @@
 #include "InProcessClient.h"
 #include "NoticeTreeCard.h"
 #include "NoticeTreeView.h"
+#include "QIconMenuButton.h"
+#include "SessionData.h"
 #include "StandinCommunity.h"
 #include "TestHome.h"
 #include "UnaskedBoxes.h"
@@ -143,12 +146,23 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
         QTest::mouseClick(login.pushButtonLogin, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(login.result() == QDialog::Accepted, kStartMs);
     }
+    // A menu with the news entry, as a community's menu service gives it:
+    // the entry marks the news newer than the list's first.
+    QVERIFY(!CTKSMainWindow::existingInstance());
+    AppMenuRoot menus = SessionData::getAppMenuRoot();
+    AppMenu newsEntry;
+    newsEntry.name = QStringLiteral("资讯");
+    newsEntry.code = QStringLiteral("1008");
+    menus.tops << newsEntry;
+    SessionData::setAppMenuRoot(menus);
     CTKSMainWindow* window = CTKSMainWindow::instance();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     CMsgChatPage* page = window->pageMsgPage();
     QVERIFY(page);
     CMsgChatList* list = page->chatList();
+    QVERIFY(page->newsButton());
+    QTRY_COMPARE_WITH_TIMEOUT(page->newsButton()->GetMsgNum(), 1, kStepMs);
     // The notices reach a connected client only.
     QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()
             && HVPlatform::instance()->getImAccountService()->IsActive(),
