@@ -625,11 +625,12 @@ void TestStandin::businessGroupNoticeDetails()
     QVERIFY2(announcement.isSuccess(), qPrintable(announcement.getReturnMsg()));
     QVERIFY(!announcement.body.grpAd.title.isEmpty());
 
-    // An invitation's answer waits for the group's review.
+    // No secretary reviews an invitation's answer here: the organisation
+    // joins at once.
     ApiResponse<int> answer;
     ApiService::instance()->replyGroupInvitation(group, 0, 0, 0, 2, &answer);
     QVERIFY2(answer.isSuccess(), qPrintable(answer.getReturnMsg()));
-    QCOMPARE(answer.body, 0);
+    QCOMPARE(answer.body, 1);
     ApiResponse<int> wrongRole;
     ApiService::instance()->replyGroupInvitation(group, 0, 0, 0, 7, &wrongRole);
     QVERIFY(!wrongRole.isSuccess());
