@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -85,7 +86,12 @@ auto_updater::~auto_updater()
     // The transfer still writes into the work folder until it has ended.
     stopDownload();
     delete m_downloader;
-    QDir(m_workFolder).removeRecursively();
+    if (!m_keepBackup) {
+        QDir(m_workFolder).removeRecursively();
+        return;
+    }
+    QFile::remove(m_packagePath);
+    QDir(m_unzipFolder).removeRecursively();
 }
 
 void auto_updater::setupUi()
@@ -309,15 +315,21 @@ void auto_updater::on_download_finished(int)
     // From here on the program's folder changes: the procedure runs to its
     // end (or its rollback) even when the window is closed meanwhile.
     QStringList updated;
-    updateFiles(m_unzipFolder, m_appDir, updated);
+    QStringList createdFolders;
+    updateFiles(m_unzipFolder, m_appDir, updated, &createdFolders);
     if (updated.size() == fileCount) {
         showMessage(QStringLiteral("更新成功!"), true);
         return;
     }
     showMessage(QStringLiteral("更新文件失败, 回退..."), false);
     delay(kStepPauseMs);
-    const bool restored = rollbackFiles(backups, updated);
-    showMessage(restored ? QStringLiteral("回退完成") : QStringLiteral("回退失败!"), true);
+    if (rollbackFiles(backups, updated, createdFolders)) {
+        showMessage(QStringLiteral("回退完成"), true);
+        return;
+    }
+    // The backups are the only copies of what could not be put back.
+    m_keepBackup = true;
+    showMessage(QStringLiteral("回退失败! 备份文件保留在: ") + QDir::toNativeSeparators(m_backupFolder), true);
 }
 
 void auto_updater::on_donwload_error()

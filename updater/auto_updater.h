@@ -39,22 +39,32 @@ public:
 
     // File operations; paths with "/".
     static void recreateFolder(const QString& folder);
-    // Unpacks every entry into unzipFolder and returns their paths there
-    // (unzipFolder + "/" + name), in the archive's order. An archive that
-    // cannot be read, or any entry that would land outside unzipFolder or is
-    // a link, gives an empty list.
-    static QStringList unzipPackage(const QString& package, const QString& unzipFolder);
+    // No update package comes near this many unpacked bytes; more is a bomb.
+    static constexpr qint64 kMaxUnpackedBytes = 1024LL * 1024 * 1024;
+
+    // Unpacks every entry into unzipFolder, streamed to disk with its Unix
+    // permission bits (never set-id, never group or other write), and returns
+    // their paths there (unzipFolder + "/" + name), in the archive's order. An
+    // archive that cannot be read whole, that unpacks to more than maxBytes,
+    // or any entry that would land outside unzipFolder or is a link, gives an
+    // empty list.
+    static QStringList unzipPackage(
+        const QString& package, const QString& unzipFolder, qint64 maxBytes = kMaxUnpackedBytes);
     // Copies every program file the package replaces to backupFolder, at the
     // same relative path; backups maps program file to copy. False with a
     // reason when a copy cannot be made or does not match its original.
     static bool backupFiles(const QString& backupFolder, const QString& unzipFolder, const QString& appFolder,
         const QStringList& unpacked, QMap<QString, QString>& backups, QString* error);
     // Moves the files of source over target, folder by folder; every target
-    // path a file was moved to is appended to updated.
-    static void updateFiles(const QString& source, const QString& target, QStringList& updated);
-    // Puts back every backed-up file that was replaced or is missing. False
-    // when one of them could not be put back.
-    static bool rollbackFiles(const QMap<QString, QString>& backups, const QStringList& updated);
+    // path a file was moved to is appended to updated, every folder it had to
+    // make to createdFolders (parents first).
+    static void updateFiles(
+        const QString& source, const QString& target, QStringList& updated, QStringList* createdFolders = nullptr);
+    // Puts back every backed-up file that was replaced or is missing, and
+    // removes the files and folders the update added. False when one of them
+    // could not be put back or removed.
+    static bool rollbackFiles(const QMap<QString, QString>& backups, const QStringList& updated,
+        const QStringList& createdFolders = {});
 
     QString workFolder() const { return m_workFolder; }
 
@@ -112,4 +122,5 @@ private:
     Downloader* m_downloader = nullptr;
     bool m_finished = false;  // the transfer has ended
     bool m_abandoned = false; // the user closed the window
+    bool m_keepBackup = false; // the rollback failed: bak/ holds the only copies
 };

@@ -17,8 +17,9 @@
 
 namespace {
 
-// No file of an update package comes near this; a larger entry is damage.
-constexpr qint64 kMaxEntryBytes = 1024LL * 1024 * 1024;
+// Permission bits an unpacked file may keep: no set-id or sticky bits, no
+// write for group or others.
+constexpr mode_t kKeptModeBits = 0755;
 
 // Lets the window repaint between two files.
 void keepResponsive()
@@ -71,7 +72,7 @@ void auto_updater::recreateFolder(const QString& folder)
     QDir().mkpath(folder);
 }
 
-QStringList auto_updater::unzipPackage(const QString& package, const QString& unzipFolder)
+QStringList auto_updater::unzipPackage(const QString& package, const QString& unzipFolder, qint64 maxBytes)
 {
     const ZipArchive archive(package);
     if (!archive.isOpen()) {
@@ -88,24 +89,35 @@ QStringList auto_updater::unzipPackage(const QString& package, const QString& un
 
     QStringList unpacked;
     const QDir root(unzipFolder);
+    qint64 budget = maxBytes;
     for (const ZipArchive::EntryInfo& entry : archive.entryList()) {
         const QString target = root.filePath(entry.name);
         if (entry.isDir) {
             if (!QDir().mkpath(target))
                 return {};
         } else {
-            QByteArray data;
-            QString error;
-            if (!archive.read(entry.name, kMaxEntryBytes, data, &error)) {
-                qDebug().noquote() << QStringLiteral("解压失败: ") + error;
-                return {};
-            }
             QDir().mkpath(QFileInfo(target).absolutePath());
             QSaveFile file(target);
-            if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+            qint64 written = 0;
+            QString error;
+            if (!file.open(QIODevice::WriteOnly)) {
                 qDebug().noquote() << QStringLiteral("解压失败: ") + entry.name;
                 return {};
             }
+            // Streamed: neither one large entry nor the whole package is held
+            // in memory, and what all entries write together stays bounded.
+            if (!archive.extract(entry.name, budget, file, &written, &error)) {
+                qDebug().noquote() << QStringLiteral("解压失败: ") + error;
+                return {};
+            }
+            budget -= written;
+            if (!file.commit()) {
+                qDebug().noquote() << QStringLiteral("解压失败: ") + entry.name;
+                return {};
+            }
+            // A new program in the package must be able to run.
+            if ((entry.unixMode & S_IFMT) == S_IFREG)
+                ::chmod(QFile::encodeName(target).constData(), mode_t(entry.unixMode) & kKeptModeBits);
         }
         QString path = unzipFolder + QLatin1Char('/') + entry.name;
         if (path.endsWith(QLatin1Char('/')))
@@ -145,10 +157,11 @@ bool auto_updater::backupFiles(const QString& backupFolder, const QString& unzip
     return true;
 }
 
-void auto_updater::updateFiles(const QString& source, const QString& target, QStringList& updated)
+void auto_updater::updateFiles(
+    const QString& source, const QString& target, QStringList& updated, QStringList* createdFolders)
 {
-    if (!QDir(target).exists())
-        QDir().mkpath(target);
+    if (!QDir(target).exists() && !QFileInfo::exists(target) && QDir().mkdir(target) && createdFolders)
+        *createdFolders << target;
     const QFileInfoList entries
         = QDir(source).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
@@ -156,15 +169,18 @@ void auto_updater::updateFiles(const QString& source, const QString& target, QSt
         const QString to = target + QLatin1Char('/') + entry.fileName();
         qDebug().noquote() << from + QStringLiteral("=>") + to;
         if (entry.isDir() && !entry.isSymLink()) {
-            updateFiles(from, to, updated);
+            updateFiles(from, to, updated, createdFolders);
             continue;
         }
         keepResponsive();
-        // The replaced file's mode stays (executables stay executable), and
-        // rename() swaps the file in one step: the old one is never deleted
-        // first.
-        if (const mode_t mode = fileMode(to); S_ISREG(mode))
-            ::chmod(QFile::encodeName(from).constData(), mode & 07777);
+        // The replaced file's mode stays (executables stay executable; a file
+        // the package marks executable becomes so for whoever may read it),
+        // and rename() swaps the file in one step: the old one is never
+        // deleted first.
+        if (const mode_t mode = fileMode(to); S_ISREG(mode)) {
+            const mode_t executable = (fileMode(from) & 0111) ? (mode & 0444) >> 2 : 0;
+            ::chmod(QFile::encodeName(from).constData(), (mode & 07777) | executable);
+        }
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
             updated << to;
         else
@@ -172,9 +188,27 @@ void auto_updater::updateFiles(const QString& source, const QString& target, QSt
     }
 }
 
-bool auto_updater::rollbackFiles(const QMap<QString, QString>& backups, const QStringList& updated)
+bool auto_updater::rollbackFiles(
+    const QMap<QString, QString>& backups, const QStringList& updated, const QStringList& createdFolders)
 {
     bool ok = true;
+    // What the package added goes again: its files, then its folders, deepest
+    // first.
+    for (const QString& appFile : updated) {
+        if (backups.contains(appFile))
+            continue;
+        keepResponsive();
+        if (!QFile::remove(appFile)) {
+            qDebug().noquote() << QStringLiteral("回退失败: ") + appFile;
+            ok = false;
+        }
+    }
+    for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it) {
+        if (!QDir().rmdir(*it)) {
+            qDebug().noquote() << QStringLiteral("回退失败: ") + *it;
+            ok = false;
+        }
+    }
     for (auto it = backups.cbegin(); it != backups.cend(); ++it) {
         const QString& appFile = it.key();
         const QString& backup = it.value();

@@ -6,10 +6,14 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
+class QIODevice;
+
 // Reads the entries of a zip archive (an .xlsx package) without trusting its
-// size fields: the central directory is checked against the file, and an
-// entry is inflated with a count of the bytes that really come out, stopping
-// at the caller's limit.
+// size fields: the central directory is checked against the file (zip64 end
+// records included, and it must be read whole), and an entry is inflated with
+// a count of the bytes that really come out, stopping at the caller's limit.
 class ZipArchive final
 {
 public:
@@ -30,23 +34,33 @@ public:
         bool isDir = false;
         bool isSymLink = false;
         bool isEncrypted = false;
+        // The entry's Unix type and permission bits; 0 when it was not made
+        // on Unix.
+        quint32 unixMode = 0;
     };
     const QVector<EntryInfo>& entryList() const { return m_list; }
 
     // The entry's bytes; empty when it is missing. An entry that inflates to
     // more than maxSize bytes, or is damaged, gives false and an error.
     bool read(const QString& name, qint64 maxSize, QByteArray& data, QString* error) const;
+    // The same, written to out as it comes out instead of held in memory;
+    // written counts the bytes handed to out, also on failure.
+    bool extract(const QString& name, qint64 maxSize, QIODevice& out, qint64* written, QString* error) const;
 
 private:
     struct Entry
     {
         quint16 method = 0;
-        quint32 compressedSize = 0;
-        quint32 size = 0;
+        quint64 compressedSize = 0;
+        quint64 size = 0;
         quint64 dataOffset = 0;
     };
 
     bool load();
+    // Hands the entry's bytes to sink chunk by chunk; a sink that returns
+    // false stops the read.
+    bool inflateEntry(const QString& name, qint64 maxSize, const std::function<bool(const char*, qint64)>& sink,
+        QString* error) const;
 
     mutable QFile m_file;
     QHash<QString, Entry> m_entries;

@@ -18,7 +18,16 @@ struct ZipEntry
     quint32 mode = 0100644; // a symbolic link: 0120777 with the target as data
 };
 
-inline QByteArray makeZip(const QList<ZipEntry>& entries)
+// How the archive's end says how many entries it has: the classic record's
+// count (-1: the real one), and whether a zip64 end record with the real
+// count comes before it, as writers do past 65,535 entries.
+struct ZipEnd
+{
+    int classicCount = -1;
+    bool zip64 = false;
+};
+
+inline QByteArray makeZip(const QList<ZipEntry>& entries, ZipEnd end = {})
 {
     auto le16 = [](QByteArray& out, quint16 v) {
         char b[2];
@@ -72,11 +81,33 @@ inline QByteArray makeZip(const QList<ZipEntry>& entries)
     }
     const quint32 directoryOffset = static_cast<quint32>(zip.size());
     zip += directory;
+    if (end.zip64) {
+        auto le64 = [&](QByteArray& out, quint64 v) {
+            le32(out, static_cast<quint32>(v));
+            le32(out, static_cast<quint32>(v >> 32));
+        };
+        const quint64 recordOffset = static_cast<quint64>(zip.size());
+        le32(zip, 0x06064b50);
+        le64(zip, 44);
+        le16(zip, 0x031e);
+        le16(zip, 45);
+        le32(zip, 0);
+        le32(zip, 0);
+        le64(zip, static_cast<quint64>(entries.size()));
+        le64(zip, static_cast<quint64>(entries.size()));
+        le64(zip, static_cast<quint64>(directory.size()));
+        le64(zip, directoryOffset);
+        le32(zip, 0x07064b50);
+        le32(zip, 0);
+        le64(zip, recordOffset);
+        le32(zip, 1);
+    }
+    const quint16 count = static_cast<quint16>(end.classicCount < 0 ? entries.size() : end.classicCount);
     le32(zip, 0x06054b50);
     le16(zip, 0);
     le16(zip, 0);
-    le16(zip, static_cast<quint16>(entries.size()));
-    le16(zip, static_cast<quint16>(entries.size()));
+    le16(zip, count);
+    le16(zip, count);
     le32(zip, static_cast<quint32>(directory.size()));
     le32(zip, directoryOffset);
     le16(zip, 0);

@@ -17,13 +17,19 @@
 
 #include <curl/curl.h>
 
+#include <functional>
+
 namespace {
 
 QStringList g_messages;
+// Runs on each message as it is logged, so a test can act at one step.
+std::function<void(const QString&)> g_onMessage;
 
 void collect(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     g_messages << message;
+    if (g_onMessage)
+        g_onMessage(message);
 }
 
 QStringList listing(const QString& folder)
@@ -39,6 +45,18 @@ QStringList listing(const QString& folder)
 } // namespace
 
 using Step = FakeFileServer::Step;
+
+namespace {
+
+// Replaces a file and adds some, but cannot put "quorvel.txt/inner.txt" in
+// place while "quorvel.txt" is a file.
+QByteArray incompleteUpdate()
+{
+    return makeZip({ { "lib/a.txt", "new a" }, { "lib/plugins/new.txt", "added" },
+        { "quorvel.txt/inner.txt", "blocked" } });
+}
+
+} // namespace
 using Reports = QList<QPair<qlonglong, qlonglong>>;
 
 class TstAutoUpdater : public QObject
@@ -53,6 +71,7 @@ private slots:
     void endings_data();
     void endings();
     void closeDuringDownloadLeavesTheFolder();
+    void failedRollbackKeepsTheBackups();
     void progressCatchesUpInSteps_data();
     void progressCatchesUpInSteps();
 
@@ -96,6 +115,7 @@ void TstAutoUpdater::init()
 void TstAutoUpdater::cleanup()
 {
     qInstallMessageHandler(nullptr);
+    g_onMessage = nullptr;
     qunsetenv("FAKE_PROGRAM_LOG");
 }
 
@@ -126,6 +146,9 @@ void TstAutoUpdater::endings_data()
     const QStringList updated { "lib", "lib/a.txt", "lib/plugins", "lib/plugins/new.txt", "quorvel.txt" };
     const QStringList untouched { "lib", "lib/a.txt", "quorvel.txt" };
     QTest::newRow("updated") << zip << true << "更新成功!" << updated;
+    // A folder where the program has a file: the update is rolled back, and
+    // what it added goes too.
+    QTest::newRow("rolled back") << incompleteUpdate() << true << "回退完成" << untouched;
     QTest::newRow("not a zip") << QByteArray("<html>proxy error</html>") << true << "解压升级包失败!" << untouched;
     QTest::newRow("only folders") << makeZip({ { "lib/", {} }, { "lib/x/", {} } }) << true << "解压升级包失败!"
                                   << untouched;
@@ -185,6 +208,31 @@ void TstAutoUpdater::closeDuringDownloadLeavesTheFolder()
     QVERIFY(!QFileInfo::exists(work));
     QCOMPARE(listing(m_app), before);
     QVERIFY(!QFile::exists(m_programLog)); // the program is not started
+}
+
+void TstAutoUpdater::failedRollbackKeepsTheBackups()
+{
+    FakeFileServer server(incompleteUpdate());
+    QVERIFY(server.start());
+    // As the rollback starts, a folder takes the replaced file's place: its
+    // backup cannot be moved back.
+    g_onMessage = [this](const QString& message) {
+        if (message != QStringLiteral("更新文件失败, 回退..."))
+            return;
+        QFile::remove(m_app + QStringLiteral("/lib/a.txt"));
+        QDir().mkpath(m_app + QStringLiteral("/lib/a.txt/held"));
+    };
+    auto_updater* window = makeWindow(server.url());
+    const QString work = window->workFolder();
+    QTRY_COMPARE_WITH_TIMEOUT(m_quits, QList<int> { 0 }, 60000);
+
+    const QString kept = QStringLiteral("回退失败! 备份文件保留在: ") + work + QStringLiteral("/bak");
+    QVERIFY2(g_messages.contains(kept), qPrintable(g_messages.join(QLatin1Char('|'))));
+    delete window;
+    // The backup is the only copy left of the old file; the rest goes.
+    QCOMPARE(readFile(work + QStringLiteral("/bak/lib/a.txt")), QByteArray("old a"));
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("/unzip")));
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("/up.zip")));
 }
 
 void TstAutoUpdater::progressCatchesUpInSteps_data()

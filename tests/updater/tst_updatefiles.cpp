@@ -33,6 +33,7 @@ QMap<QString, QByteArray> tree(const QString& folder)
 } // namespace
 
 Q_DECLARE_METATYPE(ZipEntry)
+Q_DECLARE_METATYPE(ZipEnd)
 
 class TstUpdateFiles : public QObject
 {
@@ -44,7 +45,12 @@ private slots:
     void hostileEntriesAreRefused_data();
     void hostileEntriesAreRefused();
     void unreadablePackageGivesNothing();
-    void newFileSurvivesRollback();
+    void packageIsReadWholeOrNotAtAll_data();
+    void packageIsReadWholeOrNotAtAll();
+    void unpackedBytesAreBounded();
+    void entryModesAreKeptWithoutDangerousBits_data();
+    void entryModesAreKeptWithoutDangerousBits();
+    void rollbackRemovesWhatTheUpdateAdded();
     void failedMoveIsRolledBackByteForByte();
     void modesAreKept();
     void backupThatCannotBeMadeStopsTheUpdate();
@@ -52,7 +58,7 @@ private slots:
 
 private:
     // Writes the package, unpacks it into the work folder's unzip folder.
-    QStringList unpack(const QList<ZipEntry>& entries);
+    QStringList unpack(const QList<ZipEntry>& entries, ZipEnd end = {}, qint64 maxBytes = -1);
     bool put(const QString& relative, const QByteArray& data, int mode = 0644);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -72,12 +78,14 @@ void TstUpdateFiles::init()
     auto_updater::recreateFolder(m_backup);
 }
 
-QStringList TstUpdateFiles::unpack(const QList<ZipEntry>& entries)
+QStringList TstUpdateFiles::unpack(const QList<ZipEntry>& entries, ZipEnd end, qint64 maxBytes)
 {
     const QString package = m_app + QStringLiteral("/up_temp_1/up.zip");
-    if (!writeFile(package, makeZip(entries)))
+    if (!writeFile(package, makeZip(entries, end)))
         return { QStringLiteral("package not written") };
-    return auto_updater::unzipPackage(package, m_unzip);
+    if (maxBytes < 0)
+        return auto_updater::unzipPackage(package, m_unzip);
+    return auto_updater::unzipPackage(package, m_unzip, maxBytes);
 }
 
 bool TstUpdateFiles::put(const QString& relative, const QByteArray& data, int mode)
@@ -129,17 +137,93 @@ void TstUpdateFiles::unreadablePackageGivesNothing()
     QCOMPARE(auto_updater::unzipPackage(m_app + "/missing.zip", m_unzip), QStringList());
 }
 
-void TstUpdateFiles::newFileSurvivesRollback()
+void TstUpdateFiles::packageIsReadWholeOrNotAtAll_data()
 {
-    const QStringList unpacked = unpack({ { "plugins/new.so", "new" } });
-    QMap<QString, QString> backups;
-    QVERIFY(auto_updater::backupFiles(m_backup, m_unzip, m_app, unpacked, backups, nullptr));
-    QVERIFY(backups.isEmpty());
+    QTest::addColumn<ZipEnd>("end");
+    QTest::addColumn<bool>("read");
+
+    // The count a writer puts into the classic record past 65,535 entries is
+    // cut short; the zip64 record holds the real one.
+    QTest::newRow("classic count") << ZipEnd {} << true;
+    QTest::newRow("zip64 count beyond the classic one") << ZipEnd { 2, true } << true;
+    QTest::newRow("saturated classic count, zip64 record") << ZipEnd { 0xFFFF, true } << true;
+    QTest::newRow("classic count short, no zip64 record") << ZipEnd { 2, false } << false;
+}
+
+void TstUpdateFiles::packageIsReadWholeOrNotAtAll()
+{
+    QFETCH(ZipEnd, end);
+    QFETCH(bool, read);
+    const QStringList unpacked = unpack({ { "a.txt", "a" }, { "b.txt", "b" }, { "c.txt", "c" } }, end);
+    if (!read) {
+        QCOMPARE(unpacked, QStringList());
+        return;
+    }
+    QCOMPARE(unpacked, QStringList({ m_unzip + "/a.txt", m_unzip + "/b.txt", m_unzip + "/c.txt" }));
+    QCOMPARE(readFile(m_unzip + "/c.txt"), QByteArray("c"));
+}
+
+void TstUpdateFiles::unpackedBytesAreBounded()
+{
+    // Each entry is under the bound; together they are not.
+    const QList<ZipEntry> entries { { "a.bin", QByteArray(600, 'a') }, { "b.bin", QByteArray(600, 'b') } };
+    QCOMPARE(unpack(entries, {}, 1200).size(), 2);
+    QCOMPARE(unpack(entries, {}, 1199), QStringList());
+    QCOMPARE(unpack({ { "big.bin", QByteArray(1300, 'x') } }, {}, 1200), QStringList());
+}
+
+void TstUpdateFiles::entryModesAreKeptWithoutDangerousBits_data()
+{
+    QTest::addColumn<quint32>("entryMode");
+    QTest::addColumn<int>("unpackedMode");
+
+    QTest::newRow("executable") << quint32(0100755) << 0755;
+    QTest::newRow("owner only") << quint32(0100700) << 0700;
+    QTest::newRow("plain file") << quint32(0100644) << 0644;
+    QTest::newRow("set-id bits dropped") << quint32(0106755) << 0755;
+    QTest::newRow("group and other write dropped") << quint32(0100777) << 0755;
+}
+
+void TstUpdateFiles::entryModesAreKeptWithoutDangerousBits()
+{
+    QFETCH(quint32, entryMode);
+    QFETCH(int, unpackedMode);
+    const QStringList unpacked = unpack({ { "bin/helper", "#!/bin/sh\n", entryMode } });
+    QCOMPARE(unpacked.size(), 1);
+    QCOMPARE(modeOf(m_unzip + "/bin/helper"), unpackedMode);
+
+    // A new file keeps the package's mode in the program's folder.
     QStringList updated;
     auto_updater::updateFiles(m_unzip, m_app, updated);
-    QCOMPARE(updated, QStringList { m_app + "/plugins/new.so" });
-    QVERIFY(auto_updater::rollbackFiles(backups, updated));
-    QCOMPARE(readFile(m_app + "/plugins/new.so"), QByteArray("new"));
+    QCOMPARE(updated, QStringList { m_app + "/bin/helper" });
+    QCOMPARE(modeOf(m_app + "/bin/helper"), unpackedMode);
+}
+
+void TstUpdateFiles::rollbackRemovesWhatTheUpdateAdded()
+{
+    QVERIFY(put("a.txt", "old a"));
+    QVERIFY(put("plugins/old.so", "old plugin"));
+    // A file where the package wants a folder: the update cannot be whole.
+    QVERIFY(put("x", "a file"));
+    const QMap<QString, QByteArray> before = tree(m_app);
+    const QStringList unpacked = unpack({ { "a.txt", "new a" }, { "plugins/new.so", "new" },
+        { "fresh/deep/new.txt", "new" }, { "x/y.txt", "y" } });
+    QMap<QString, QString> backups;
+    QVERIFY(auto_updater::backupFiles(m_backup, m_unzip, m_app, unpacked, backups, nullptr));
+    QStringList updated;
+    QStringList created;
+    auto_updater::updateFiles(m_unzip, m_app, updated, &created);
+    QCOMPARE(updated.size(), 3);
+    QCOMPARE(created, QStringList({ m_app + "/fresh", m_app + "/fresh/deep" }));
+
+    QVERIFY(auto_updater::rollbackFiles(backups, updated, created));
+    QMap<QString, QByteArray> after = tree(m_app);
+    for (auto it = after.begin(); it != after.end();) {
+        it = it.key().startsWith(QLatin1String("up_temp_1/")) ? after.erase(it) : std::next(it);
+    }
+    QCOMPARE(after, before);
+    QVERIFY(!QFileInfo::exists(m_app + "/fresh"));
+    QVERIFY(QFileInfo(m_app + "/plugins").isDir());
 }
 
 void TstUpdateFiles::failedMoveIsRolledBackByteForByte()
