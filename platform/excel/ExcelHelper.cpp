@@ -148,6 +148,21 @@ bool checkRange(qint64 rows, qint64 columns, const QString& sheetName, QString* 
             .arg(SpreadsheetLimits::kMaxCells));
 }
 
+// Adds the cells' text to a running total; false with a reason past the bound.
+bool countText(const QList<QList<QVariant>>& rows, qint64& total, QString* error)
+{
+    for (const QList<QVariant>& row : rows) {
+        for (const QVariant& cell : row) {
+            if (cell.userType() == QMetaType::QString)
+                total += cell.toString().size();
+        }
+    }
+    if (total <= SpreadsheetLimits::kMaxTextChars)
+        return true;
+    return fail(
+        error, QStringLiteral("the cells hold more than %1 characters of text").arg(SpreadsheetLimits::kMaxTextChars));
+}
+
 QString& readerProgram()
 {
     static QString program;
@@ -189,9 +204,15 @@ bool ExcelHelper::read(const QString& path, QList<QPair<QString, QList<QList<QVa
                 *error = reader.errorString();
             return false;
         }
+        QList<Sheet> result;
+        qint64 text = 0;
         const int count = reader.sheetCount();
-        for (int index = 0; index < count; ++index)
-            sheets.append(qMakePair(reader.sheetName(index), reader.readSheet(index, {})));
+        for (int index = 0; index < count; ++index) {
+            result.append(qMakePair(reader.sheetName(index), reader.readSheet(index, {})));
+            if (!countText(result.last().second, text, error))
+                return false;
+        }
+        sheets.append(result);
         return true;
     }
 
@@ -200,6 +221,7 @@ bool ExcelHelper::read(const QString& path, QList<QPair<QString, QList<QList<QVa
         return fail(error, reader.errorString());
     // All or nothing: a workbook with a broken sheet gives no sheets.
     QList<Sheet> result;
+    qint64 text = 0;
     const int count = reader.sheetNames().size();
     for (int index = 0; index < count; ++index) {
         XlsxSheet sheet;
@@ -221,6 +243,8 @@ bool ExcelHelper::read(const QString& path, QList<QPair<QString, QList<QList<QVa
                 rows.append(cells);
             }
         }
+        if (!countText(rows, text, error))
+            return false;
         result.append(qMakePair(sheet.name, rows));
     }
     sheets.append(result);
@@ -256,6 +280,9 @@ bool ExcelHelper::readFirstXlsSheet(
     Rows sheetRows = reader.readSheet(0, columns);
     const int skip = qBound(0, startRow - 1, sheetRows.size());
     sheetRows.erase(sheetRows.begin(), sheetRows.begin() + skip);
+    qint64 text = 0;
+    if (!countText(sheetRows, text, error))
+        return false;
     rows.append(sheetRows);
     return true;
 }
@@ -286,6 +313,7 @@ bool ExcelHelper::readFirstXlsxSheet(
     if (!checkRange(qMax<qint64>(0, qint64(sheet.lastRow) - firstRow + 1), selected.size(), sheet.name, error))
         return false;
 
+    Rows result;
     for (int row = firstRow; row <= sheet.lastRow; ++row) {
         QList<QVariant> cells;
         cells.reserve(selected.size());
@@ -296,8 +324,13 @@ bool ExcelHelper::readFirstXlsxSheet(
                 text.truncate(nul);
             cells.append(text);
         }
-        rows.append(cells);
+        result.append(cells);
     }
+    // The texts share one copy until the caller turns them into an answer.
+    qint64 text = 0;
+    if (!countText(result, text, error))
+        return false;
+    rows.append(result);
     return true;
 }
 

@@ -9,6 +9,10 @@ constexpr long long kMaxCells = 2000000;
 constexpr long long kMaxPartBytes = 256LL * 1024 * 1024;
 // Texts in an .xlsx workbook's shared-string table.
 constexpr long long kMaxSharedStrings = 4000000;
+// Characters of text one read hands the caller over all its cells: one long
+// shared text referenced by many cells is a copy per cell in every answer
+// made of the cells.
+constexpr long long kMaxTextChars = 32LL * 1024 * 1024;
 // Bytes the .xls reader program may print for one workbook.
 constexpr long long kMaxXlsOutputBytes = 512LL * 1024 * 1024;
 

@@ -130,10 +130,12 @@ QByteArray zipEntries(const QList<ZipEntry>& entries)
     return out;
 }
 
-// A one-sheet workbook around the given sheet part.
-QByteArray workbookWithSheet(const QByteArray& sheetXml, qint64 claimedSheetSize = -1)
+// A one-sheet workbook around the given sheet part, with a shared-string
+// part when sharedStrings is not empty.
+QByteArray workbookWithSheet(
+    const QByteArray& sheetXml, qint64 claimedSheetSize = -1, const QByteArray& sharedStrings = QByteArray())
 {
-    return zipEntries({
+    QList<ZipEntry> entries {
         { QStringLiteral("_rels/.rels"),
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
@@ -145,9 +147,16 @@ QByteArray workbookWithSheet(const QByteArray& sheetXml, qint64 claimedSheetSize
         { QStringLiteral("xl/_rels/workbook.xml.rels"),
             "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-            "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>" },
+            "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+            + QByteArray(sharedStrings.isEmpty() ? ""
+                    : "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>")
+            + "</Relationships>" },
         { QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml, claimedSheetSize },
-    });
+    };
+    if (!sharedStrings.isEmpty())
+        entries.append({ QStringLiteral("xl/sharedStrings.xml"), sharedStrings });
+    return zipEntries(entries);
 }
 
 QByteArray sheetXml(const QByteArray& cells)
@@ -552,6 +561,18 @@ void TestExcelHelper::hostileFilesStayBounded_data()
     QTest::newRow("xlsx: part unpacks past the limit")
         << "bomb.xlsx" << workbookWithSheet(bomb, 1000) << "unpacks to more than";
     bomb.clear();
+
+    // One shared text of 4 Mi characters in ten cells: a few KiB of file,
+    // 40 Mi characters in every answer made of the cells.
+    QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>"
+        + QByteArray(4 * 1024 * 1024, 'x') + "</t></si></sst>";
+    QByteArray cells = "<row r=\"1\">";
+    for (char column = 'A'; column <= 'J'; ++column)
+        cells += "<c r=\"" + QByteArray(1, column) + "1\" t=\"s\"><v>0</v></c>";
+    cells += "</row>";
+    QTest::newRow("xlsx: one long shared text in many cells")
+        << "shared.xlsx" << workbookWithSheet(sheetXml(cells), -1, strings) << "characters of text";
+    strings.clear();
 
     // An .xls sheet whose dimensions claim 65,536 rows of 100 columns.
     QFile xls(fixture(QStringLiteral("parts.xls")));
