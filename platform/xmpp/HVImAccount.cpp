@@ -16,6 +16,7 @@
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
 #include "HVEventMessage.h"
+#include "HVOccupantId.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
 #include "HVUser.h"
@@ -156,6 +157,7 @@ void HVImAccount::registClient()
     m_client->removeStanzaExtension(gloox::ExtCaps);
     m_client->registerStanzaExtension(new HVStamp());
     m_client->registerStanzaExtension(new HVRoommates());
+    m_client->registerStanzaExtension(new HVOccupantId());
     // HVClient requires TLS and never logs in the old non-SASL way. Stream
     // management without resumption, set afresh before every attempt
     // (HVClient::prepareStream).

@@ -10,6 +10,7 @@
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVMessageManager.h"
+#include "HVOccupantId.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
 #include "HVUser.h"
@@ -392,6 +393,9 @@ void HVRoomManager::handleMUCConfigForm(gloox::MUCRoom* room, const gloox::DataF
         {"muc#roomconfig_roomname", session.getName().toStdString()},
         {"muc#roomconfig_publicroom", "1"},
         {"muc#roomconfig_changesubject", "1"},
+        // Members see who each occupant is, so that a message is taken as
+        // its poster's and not as whoever its nickname names.
+        {"muc#roomconfig_whois", "anyone"},
     };
     for (const auto& value : values) {
         if (gloox::DataFormField* field = submit->field(value.first))
@@ -463,24 +467,52 @@ void HVRoomManager::handleMUCParticipantPresence(gloox::MUCRoom* room, const glo
     if (!participant.nick)
         return;
     const QString nick = QString::fromStdString(participant.nick->resource());
+    // The occupant's own address, where the room shows it; only users of
+    // this domain are members.
+    QString ownUser;
+    if (participant.jid
+        && (QLatin1Char('@') + QString::fromStdString(participant.jid->server()))
+                   .compare(HVConfiger::instance()->getDomain(), Qt::CaseInsensitive)
+            == 0)
+        ownUser = QString::fromStdString(participant.jid->username());
     QMutexLocker lock(&m_roomMutex);
     if (presence.subtype() == gloox::Presence::Unavailable)
         m_occupants[room].remove(nick);
     else
-        m_occupants[room].insert(nick);
+        m_occupants[room].insert(nick, ownUser);
 }
 
-bool HVRoomManager::isSystemSender(gloox::MUCRoom* room, const QString& nick)
+bool HVRoomManager::isSystemSender(gloox::MUCRoom* room, const QString& nick, const gloox::Message* msg)
 {
     if (nick != QLatin1String(kSystemUser))
         return false;
     // An occupant may take the name; only the room itself speaks as it.
+    if (msg && msg->findExtension(HVOccupantId::kType)) {
+        qCWarning(lcXmpp).noquote() << "an occupant's message as" << nick << "- dropped";
+        return false;
+    }
     QMutexLocker lock(&m_roomMutex);
-    if (m_occupants.value(room).contains(nick)) {
+    if (room && m_occupants.value(room).contains(nick)) {
         qCWarning(lcXmpp).noquote() << "an occupant speaks as" << nick << "- dropped";
         return false;
     }
     return true;
+}
+
+QString HVRoomManager::attributedSender(gloox::MUCRoom* room, const QString& nick)
+{
+    QMutexLocker lock(&m_roomMutex);
+    const QHash<QString, QString> occupants = m_occupants.value(room);
+    const auto it = occupants.constFind(nick);
+    if (it == occupants.cend())
+        return nick;
+    if (it.value() == nick)
+        return nick;
+    if (!it.value().isEmpty()) {
+        qCWarning(lcXmpp).noquote() << "occupant" << it.value() << "posts under the nickname" << nick;
+        return it.value();
+    }
+    return QString::fromStdString(room->name()) + HVConfiger::instance()->getMucDomain() + QLatin1Char('/') + nick;
 }
 
 void HVRoomManager::handleMUCSubject(gloox::MUCRoom* room, const std::string& nick, const std::string& subject)
@@ -499,16 +531,16 @@ void HVRoomManager::handleMUCMessage(gloox::MUCRoom* room, const gloox::Message&
 {
     if (msg.subtype() != gloox::Message::Groupchat)
         return;
-    const QString sender = QString::fromStdString(msg.from().resource());
-    if (sender == QLatin1String(kSystemUser)) {
-        if (!isSystemSender(room, sender))
+    const QString nick = QString::fromStdString(msg.from().resource());
+    if (nick == QLatin1String(kSystemUser)) {
+        if (!isSystemSender(room, nick, &msg))
             return;
         HVSession session;
         if (msg.subject() == kMemberListSubject && storedSession(room, &session))
             static_cast<HVMUCRoom*>(room)->getRoomItems();
         return;
     }
-    handleRoomMessage(msg, true);
+    handleRoomMessage(msg, attributedSender(room, nick), true);
 }
 
 bool HVRoomManager::fromRoomService(const gloox::JID& from)
@@ -534,17 +566,19 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
         if (m_quitRoomIds.contains(roomId))
             return;
     }
-    handleRoomMessage(msg, false);
+    const QString nick = QString::fromStdString(msg.from().resource());
+    if (nick == QLatin1String(kSystemUser) && !isSystemSender(nullptr, nick, &msg))
+        return;
+    handleRoomMessage(msg, nick, false);
     doJoinRoom(roomId);
 }
 
-void HVRoomManager::handleRoomMessage(const gloox::Message& msg, bool fromRoomHandler)
+void HVRoomManager::handleRoomMessage(const gloox::Message& msg, const QString& sender, bool fromRoomHandler)
 {
     IContextService* ctx = context();
     if (!ctx)
         return;
     const QString sessionId = QString::fromStdString(msg.from().username());
-    const QString sender = QString::fromStdString(msg.from().resource());
     // Status notices of the room (configuration changed and the like) carry
     // no body: they are not chat messages.
     if (msg.body().empty() && sender != QLatin1String(kSystemUser))

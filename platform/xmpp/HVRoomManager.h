@@ -6,6 +6,7 @@
 
 #include <gloox/messagehandler.h>
 
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QSet>
@@ -80,15 +81,23 @@ private:
     // Ends a pending member change of the room's session.
     void finishChange(gloox::MUCRoom* room);
     bool storedSession(gloox::MUCRoom* room, HVSession* copy);
-    void handleRoomMessage(const gloox::Message& msg, bool fromRoomHandler);
+    void handleRoomMessage(const gloox::Message& msg, const QString& sender, bool fromRoomHandler);
+    // Who a room message is from. A nickname is only a name an occupant
+    // chose: an occupant whose own address the room shows is taken by that
+    // address's user; one the room hides shows as its room address, never as
+    // the member its nickname names. A nickname no occupant holds (history
+    // of those who left) stays as it is.
+    QString attributedSender(gloox::MUCRoom* room, const QString& nick);
     // A groupchat stanza outside a room object must come from a room of the
     // configured multi-user-chat service: any account can address one to the
     // user, but only the service sends from its rooms' addresses. The service
     // also hands room messages to members who have not joined yet; the
     // account joins on the first one.
     bool fromRoomService(const gloox::JID& from);
-    // "systemmucuser" speaks for the room only while no occupant has the name.
-    bool isSystemSender(gloox::MUCRoom* room, const QString& nick);
+    // "systemmucuser" speaks for the room only while no occupant has the name
+    // (room is null outside a room object), and never in a message the
+    // service marks as an occupant's.
+    bool isSystemSender(gloox::MUCRoom* room, const QString& nick, const gloox::Message* msg = nullptr);
 
     HVImAccount* m_account = nullptr;
     QMap<HVMUCRoom*, HVSession> m_rooms;
@@ -101,5 +110,7 @@ private:
     QSet<QString> m_quitRoomIds;
     mutable QMutex m_roomMutex;
     QStringList m_roomList;
-    QMap<gloox::MUCRoom*, QSet<QString>> m_occupants;
+    // Per room: occupant nickname -> the user of the occupant's own address,
+    // empty when the room does not show it.
+    QMap<gloox::MUCRoom*, QHash<QString, QString>> m_occupants;
 };

@@ -83,10 +83,10 @@ inline std::unique_ptr<XmppProbe> connectBob(const ProsodyServer& prosody)
     return bob;
 }
 
-// Bob enters the room at roomJid under the nickname "bob".
+// Bob enters the room at roomJid under his own id as nickname.
 inline void enterRoom(XmppProbe& bob, const QString& roomJid)
 {
-    const std::string to = (roomJid + QStringLiteral("/bob")).toStdString();
+    const std::string to = (roomJid + QStringLiteral("/2002")).toStdString();
     bob.post([&bob, to] {
         auto* presence = new gloox::Tag("presence");
         presence->addAttribute("to", to);

@@ -120,6 +120,11 @@ private slots:
     void forbiddenRoomRaisesEvent26();
     void serviceListsTheRooms();
     void forgedRoomMessagesAreDropped();
+    void roomMessagesAreTheirPostersOwn_data();
+    void roomMessagesAreTheirPostersOwn();
+    void onlyTheRoomSpeaksAsTheSystem();
+    void standinRoomsTakeOnlyOwnNicknames_data();
+    void standinRoomsTakeOnlyOwnNicknames();
 
 private:
     IContextService* ctx() { return HVPlatform::instance()->getContextService(); }
@@ -130,6 +135,13 @@ private:
     // A message from bob with one child element (body, subject) holding text.
     void bobMessage(const QString& to, const char* type, const char* element, const QString& text);
     void bobEnters(const QString& room, const QString& nick = QStringLiteral("bob"));
+    // bob makes a room of his own under a nickname (its default settings:
+    // occupants' addresses shown to moderators only), with alice a member.
+    void bobCreatesRoom(const QString& room, const QString& nick);
+    // bob posts "<prefix><n>|text" into the room until alice's context holds
+    // one of them (an occupant's first posts may come before it is in); the
+    // one she holds.
+    HVMessage* bobPostsUntilSeen(const QString& room, const QString& prefix);
     // The room's affiliations as the server holds them: "user=affiliation,..".
     QString affiliations(const QString& room);
     // Blocks until alice's earlier operations have gone out.
@@ -141,7 +153,7 @@ private:
         ProsodyServer::Options o;
         o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
         o.fixtureModules = QStringList{"hvroom"};
-        o.mucModules = QStringList{"hvroomitems"};
+        o.mucModules = QStringList{"hvroomitems", "hvroomrelay"};
         return o;
     }()};
     std::unique_ptr<HVImAccountServiceImpl> m_service;
@@ -215,6 +227,46 @@ void TestChatRooms::bobEnters(const QString& room, const QString& nick)
         child(presence, "x", kMucNs);
         return presence;
     });
+}
+
+void TestChatRooms::bobCreatesRoom(const QString& room, const QString& nick)
+{
+    const QString to = roomJid(room);
+    const QString alice = m_prosody.jid("alice");
+    bobEnters(room, nick);
+    bobSend([to] {
+        gloox::Tag* iq = stanza("iq", to, "set");
+        gloox::Tag* form = child(child(iq, "query", "http://jabber.org/protocol/muc#owner"), "x", "jabber:x:data");
+        form->addAttribute("type", "submit");
+        return iq;
+    });
+    bobSend([to, alice] {
+        gloox::Tag* iq = stanza("iq", to, "set");
+        auto* item = new gloox::Tag(child(iq, "query", "http://jabber.org/protocol/muc#admin"), "item");
+        item->addAttribute("jid", alice.toStdString());
+        item->addAttribute("affiliation", "member");
+        return iq;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(affiliations(room).contains(QStringLiteral("alice=member")), 10000);
+}
+
+HVMessage* TestChatRooms::bobPostsUntilSeen(const QString& room, const QString& prefix)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; clock.elapsed() < 15000; ++n) {
+        bobMessage(roomJid(room), "groupchat", "body", QStringLiteral("%1%2|posted").arg(prefix).arg(n));
+        QElapsedTimer step;
+        step.start();
+        while (step.elapsed() < 300) {
+            for (int i = 0; i <= n; ++i) {
+                if (HVMessage* seen = ctx()->GetHVMessage(room, prefix + QString::number(i)))
+                    return seen;
+            }
+            QTest::qWait(20);
+        }
+    }
+    return nullptr;
 }
 
 QString TestChatRooms::affiliations(const QString& room)
@@ -471,6 +523,157 @@ void TestChatRooms::forgedRoomMessagesAreDropped()
     flushAccount();
     QCOMPARE(affiliations(QStringLiteral("bob")), QStringLiteral("none"));
     qInstallMessageHandler(g_previousHandler);
+}
+
+void TestChatRooms::roomMessagesAreTheirPostersOwn_data()
+{
+    QTest::addColumn<bool>("alicesRoom");
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<QString>("sender"); // "@room/" stands for the room's address and a "/"
+
+    // alice's rooms show every occupant's address; bob's own keeps the
+    // service's default and hides them from members.
+    QTest::newRow("own nickname") << true << "bob" << "bob";
+    QTest::newRow("another member's name") << true << "carol" << "bob";
+    QTest::newRow("hidden address") << false << "carol" << "@room/carol";
+}
+
+void TestChatRooms::roomMessagesAreTheirPostersOwn()
+{
+    QFETCH(bool, alicesRoom);
+    QFETCH(QString, nick);
+    QFETCH(QString, sender);
+    static int rooms = 0;
+    QString room;
+    if (alicesRoom) {
+        room = createRoom({"alice", "bob", "carol"});
+        QVERIFY(!room.isEmpty());
+        bobEnters(room, nick);
+    } else {
+        room = QStringLiteral("hidden%1").arg(++rooms);
+        bobCreatesRoom(room, nick);
+        HVSession session;
+        session.setID(room);
+        session.setType(HV_SESSION_ROOM);
+        ctx()->OnAddSession(session);
+        m_service->JoinRoom(room);
+    }
+    sender.replace(QStringLiteral("@room/"), roomJid(room) + QLatin1Char('/'));
+
+    HVMessage* seen = bobPostsUntilSeen(room, QStringLiteral("post") + room);
+    QVERIFY(seen);
+    QCOMPARE(seen->getSenderId(), sender);
+    QCOMPARE(seen->getSessionId(), room);
+    bobSend([to = roomJid(room) + QLatin1Char('/') + nick] { return stanza("presence", to, "unavailable"); });
+}
+
+void TestChatRooms::onlyTheRoomSpeaksAsTheSystem()
+{
+    // bob's room, which relays its messages to members who are not in it;
+    // alice is not in it. bob speaks there as the room.
+    const QString room = QStringLiteral("relaysystem");
+    bobCreatesRoom(room, QStringLiteral("systemmucuser"));
+    HVSession session;
+    session.setID(room);
+    session.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(session);
+    bobMessage(roomJid(room), "groupchat", "body", QStringLiteral("一个系统通知"));
+    // The service relays it before it takes bob's next stanza: once alice
+    // has this chat from him, she has had the relayed one.
+    bobMessage(m_prosody.jid("alice"), "chat", "body", QStringLiteral("relaymark|after it"));
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(QStringLiteral("bob"), QStringLiteral("relaymark")), 10000);
+    for (HVMessage* m : ctx()->GetHVMessageList(room)) {
+        QVERIFY2(m->getType() != 1, qPrintable(m->getBody()));
+        QVERIFY2(!m->getBody().contains(QStringLiteral("系统通知")), qPrintable(m->getBody()));
+    }
+}
+
+void TestChatRooms::standinRoomsTakeOnlyOwnNicknames_data()
+{
+    QTest::addColumn<QString>("nick");
+    QTest::addColumn<bool>("admitted");
+
+    QTest::newRow("own user name") << "bob" << true;
+    QTest::newRow("another user's name") << "carol" << false;
+    QTest::newRow("the room's own name") << "systemmucuser" << false;
+}
+
+void TestChatRooms::standinRoomsTakeOnlyOwnNicknames()
+{
+    QFETCH(QString, nick);
+    QFETCH(bool, admitted);
+    // A prosody of its own with the stand-in's nickname rule: alice owns a
+    // room in it, bob is a member.
+    ProsodyServer prosody([] {
+        ProsodyServer::Options o;
+        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
+        o.fixtureModules = QStringList{"hvroom"};
+        o.pluginPaths = QStringList{QStringLiteral(STANDIN_MODULE_DIR)};
+        o.mucModules = QStringList{"standinnicks"};
+        return o;
+    }());
+    QVERIFY(prosody.registerUser("alice", "pw-a") && prosody.registerUser("bob", "pw-b"));
+    QVERIFY2(prosody.start(), qPrintable(prosody.lastError()));
+    XmppProbe alice(prosody, "alice", "pw-a");
+    XmppProbe bob(prosody, "bob", "pw-b");
+    alice.start();
+    bob.start();
+    QTRY_VERIFY_WITH_TIMEOUT(alice.m_connected.load() && bob.m_connected.load(), 15000);
+    const QString room = QStringLiteral("nicks@") + prosody.mucDomain();
+    const QString bobJid = prosody.jid("bob");
+    const auto send = [](XmppProbe& probe, std::function<gloox::Tag*()> make) {
+        probe.post([&probe, make] { probe.client().send(make()); });
+    };
+    send(alice, [room] {
+        gloox::Tag* presence = stanza("presence", room + QStringLiteral("/alice"));
+        child(presence, "x", kMucNs);
+        return presence;
+    });
+    send(alice, [room] {
+        gloox::Tag* iq = stanza("iq", room, "set");
+        gloox::Tag* form = child(child(iq, "query", "http://jabber.org/protocol/muc#owner"), "x", "jabber:x:data");
+        form->addAttribute("type", "submit");
+        return iq;
+    });
+    send(alice, [room, bobJid] {
+        gloox::Tag* iq = stanza("iq", room, "set");
+        auto* item = new gloox::Tag(child(iq, "query", "http://jabber.org/protocol/muc#admin"), "item");
+        item->addAttribute("jid", bobJid.toStdString());
+        item->addAttribute("affiliation", "member");
+        return iq;
+    });
+    // Once the room is set up (the service answers bob with its affiliations),
+    const QString asked = QStringLiteral("#affiliations#nicks");
+    QElapsedTimer setUp;
+    setUp.start();
+    while (!bob.hasBody(asked + QStringLiteral("#alice=owner,bob=member")) && setUp.elapsed() < 15000) {
+        bob.sendChat(prosody.jid("alice"), asked);
+        QTest::qWait(200);
+    }
+    QVERIFY(bob.hasBody(asked + QStringLiteral("#alice=owner,bob=member")));
+    // bob tries the nickname and posts under it, then enters as himself and
+    // posts a marker; alice sees the marker after anything the first got in.
+    const auto enterAndPost = [&](const QString& as, const QString& body) {
+        send(bob, [room, as] {
+            gloox::Tag* presence = stanza("presence", room + QLatin1Char('/') + as);
+            child(presence, "x", kMucNs);
+            return presence;
+        });
+        send(bob, [room, body] {
+            gloox::Tag* msg = stanza("message", room, "groupchat");
+            new gloox::Tag(msg, "body", body.toStdString());
+            return msg;
+        });
+    };
+    enterAndPost(nick, QStringLiteral("tried|as ") + nick);
+    QElapsedTimer clock;
+    clock.start();
+    for (int n = 0; !alice.hasBody(QStringLiteral("mark")) && clock.elapsed() < 15000; ++n) {
+        enterAndPost(QStringLiteral("bob"), QStringLiteral("mark%1|as bob").arg(n));
+        QTest::qWait(300);
+    }
+    QVERIFY(alice.hasBody(QStringLiteral("mark")));
+    QCOMPARE(alice.hasBody(QStringLiteral("tried|")), admitted);
 }
 
 QTEST_GUILESS_MAIN(TestChatRooms)

@@ -271,7 +271,8 @@ int main(int argc, char** argv)
     // Server time stamps and delivery reports; member lists on the rooms.
     options.fixtureModules = QStringList { QStringLiteral("hvstamp"), QStringLiteral("hvamp"), QStringLiteral("standinpush") };
     options.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
-    options.mucModules = QStringList { QStringLiteral("hvroomitems"), QStringLiteral("standinrooms") };
+    options.mucModules
+        = QStringList { QStringLiteral("hvroomitems"), QStringLiteral("standinrooms"), QStringLiteral("standinnicks") };
     const QString archiveFile = stateDir.filePath(QStringLiteral("room-archive.jsonl"));
     const QString heldFile = stateDir.filePath(QStringLiteral("rooms-held.jsonl"));
     const QString pushFolder = stateDir.filePath(QStringLiteral("push"));
