@@ -15,6 +15,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QThreadPool>
+#include <QUrl>
 
 namespace {
 
@@ -130,6 +131,12 @@ void PHPUpdater::runOnce()
     m_digest.clear();
     if (!checkUpdate(version, url, &m_restartNeeded) || version.isEmpty() || url.isEmpty())
         return;
+    if (m_digest.isEmpty() && !comesOverHttpsFromStore(url)) {
+        qCWarning(lcUpdater) << "web content" << version
+                             << "not installed: the reply gives no digest and the package does not come over https"
+                                " from the object store's host";
+        return;
+    }
 
     const QString base = HvPaths::baseDir();
     m_workFolder = QStringLiteral("%1/up_temp_%2").arg(base).arg(QDateTime::currentSecsSinceEpoch());
@@ -161,13 +168,31 @@ void PHPUpdater::runOnce()
 bool PHPUpdater::packageMatchesDigest() const
 {
     if (m_digest.isEmpty())
-        return true;
+        return true; // its source was checked before the download
     const QString actual
         = m_digestAlgorithm == QLatin1String("sha256") ? getFileSha256(m_packagePath) : getFileMd5(m_packagePath);
     if (actual == m_digest)
         return true;
     qCWarning(lcUpdater) << "package digest mismatch" << m_digestAlgorithm;
     return false;
+}
+
+bool PHPUpdater::comesOverHttpsFromStore(const QString& url) const
+{
+    QString endpoint = HVOssInterface::GetInstance()->endpoint().trimmed();
+    if (!endpoint.contains(QLatin1String("://")))
+        endpoint.prepend(QLatin1String("http://")); // the store's client reads a bare host so
+    const QUrl store(endpoint);
+    // An object key is fetched from the store's endpoint.
+    if (!url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return store.scheme() == QLatin1String("https") && !store.host().isEmpty();
+    const QUrl address(url);
+    const QString host = address.host();
+    const QString storeHost = store.host();
+    // The store serves its buckets under its host, as "<bucket>.<host>".
+    return address.scheme() == QLatin1String("https") && !storeHost.isEmpty()
+        && (host.compare(storeHost, Qt::CaseInsensitive) == 0
+            || host.endsWith(QLatin1Char('.') + storeHost, Qt::CaseInsensitive));
 }
 
 void PHPUpdater::installPackage()

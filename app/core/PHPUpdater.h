@@ -10,7 +10,10 @@
 // Keeps the web content under "static/" current while the client runs: asks
 // for a newer package every five minutes, downloads and unpacks it, backs up
 // the files it replaces, moves the new ones in and records the version in
-// "static/version.txt". A failed installation puts the backups back.
+// "static/version.txt". A failed installation puts the backups back. A
+// package is installed only when it matches the digest the version reply
+// gives, or, without one, when it came over https from the object store's
+// configured host; otherwise the installed pages stay.
 class PHPUpdater : public QObject
 {
     Q_OBJECT
@@ -59,6 +62,9 @@ private:
     // Sleeps up to ms; false when the loop is to end.
     bool pause(int ms);
     bool packageMatchesDigest() const;
+    // Without a digest, a package is page code that nothing vouches for but
+    // its transfer: only one over https from the object store's own host.
+    bool comesOverHttpsFromStore(const QString& url) const;
     void runOnce();
 
     QString m_packagePath;

@@ -104,6 +104,7 @@ bool HVOssInterface::InitOss(const QString& endpoint, const QString& accessKeyId
         m_client = client; // transfers in flight keep the previous one alive
         m_host = host;
         m_bucket = bucket;
+        m_endpoint = endpoint;
     }
     m_running = true;
     // Three workers in all, however often this runs; each counts itself out.
@@ -540,6 +541,12 @@ QString HVOssInterface::getLocalPath(QString url)
 QString HVOssInterface::getDownloadedPath(QString url)
 {
     return m_downloadDb.getLocal(url);
+}
+
+QString HVOssInterface::endpoint() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_endpoint;
 }
 
 QString HVOssInterface::getBaseImgUrlHeader()

@@ -72,6 +72,8 @@ public:
     // Stops the workers and aborts their transfers; waiting tasks stay queued.
     void UninitOss();
     bool isInitialized() const;
+    // The object store's endpoint as InitOss was given it ("https://host").
+    QString endpoint() const;
 
     // Queues a transfer; one whose task key (key_id, else msg_id) is already queued is ignored.
     void AddTask(const HVFileInfo& info, TaskType type, TaskPrior prior);
@@ -131,6 +133,7 @@ private:
     mutable QMutex m_settingsLock; // client, bucket, host, phone source
     QString m_bucket;
     QString m_host;
+    QString m_endpoint;
     std::shared_ptr<OssClient> m_client;
     QString m_checkpointDir;
     std::function<QString()> m_phoneSource;

@@ -22,10 +22,10 @@ namespace {
 
 constexpr auto kPackageKey = "php/13.zip";
 
-QVariantMap versionReply(
-    int versionCode, int forcible, const QString& digestKey = QString(), const QString& digest = QString())
+QVariantMap versionReply(int versionCode, int forcible, const QString& digestKey = QString(),
+    const QString& digest = QString(), const QString& path = QString::fromLatin1(kPackageKey))
 {
-    QVariantMap version { { "versionCode", versionCode }, { "downloadPath", kPackageKey }, { "isForcible", forcible } };
+    QVariantMap version { { "versionCode", versionCode }, { "downloadPath", path }, { "isForcible", forcible } };
     if (!digestKey.isEmpty())
         version.insert(digestKey, digest);
     return QVariantMap { { "retCode", "200" }, { "result", QVariantMap { { "appVersion", version } } } };
@@ -51,6 +51,8 @@ private slots:
     void digestIsChecked_data();
     void digestIsChecked();
     void downloadIsRetried();
+    void packageWithoutDigestNeedsHttpsFromTheStore_data();
+    void packageWithoutDigestNeedsHttpsFromTheStore();
     // Last: it ends the application's event loop.
     void quittingEndsTheWait();
 
@@ -58,6 +60,9 @@ private:
     QString home(const QString& relative) const { return m_home->filePath(relative); }
     bool putPackage(const Entries& entries);
     void answer(const QVariantMap& reply);
+    // The version reply offering the stored package with its digest: the
+    // store here speaks plain http, where only a digest vouches for a package.
+    QVariantMap signedReply(int versionCode, int forcible);
     // Runs the loop on a thread of its own until the check was answered and
     // what followed it is done, then stops it.
     void runOneCycle(PHPUpdater& updater, int packageGets);
@@ -121,6 +126,13 @@ void TestPHPUpdater::answer(const QVariantMap& reply)
     });
 }
 
+QVariantMap TestPHPUpdater::signedReply(int versionCode, int forcible)
+{
+    const QByteArray package = m_oss.object(QString::fromLatin1(kPackageKey));
+    return versionReply(versionCode, forcible, QStringLiteral("sha256"),
+        QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex()));
+}
+
 QStringList TestPHPUpdater::workFolders() const
 {
     return QDir(m_home->path()).entryList({ QStringLiteral("up_temp_*") }, QDir::Dirs);
@@ -172,7 +184,7 @@ void TestPHPUpdater::versions()
         QVERIFY(m_home->writeFile(QStringLiteral("static/version.txt"), installed));
     QVERIFY(putPackage(Entries {
         { "static/", {} }, { "static/jzt/", {} }, { "static/jzt/a.js", "new a" }, { "static/jzt/b.js", "new b" } }));
-    answer(versionReply(offered, forcible));
+    answer(signedReply(offered, forcible));
 
     PHPUpdater_wfn updater;
     QSignalSpy finished(&updater, &PHPUpdater::updateFinish);
@@ -199,7 +211,7 @@ void TestPHPUpdater::failedMoveRestoresBackup()
     QVERIFY(m_home->writeFile(QStringLiteral("static/jzt/b.js/inside"), "x"));
     QVERIFY(putPackage(
         Entries { { "static/jzt/a.js", "new a" }, { "static/jzt/b.js", "new b" }, { "static/jzt/c.js", "new c" } }));
-    answer(versionReply(13, 1));
+    answer(signedReply(13, 1));
 
     PHPUpdater_wfn updater;
     QSignalSpy finished(&updater, &PHPUpdater::updateFinish);
@@ -231,7 +243,7 @@ void TestPHPUpdater::hostilePackagesAreRefused()
     QFETCH(Entries, entries);
     QFETCH(QString, escaped);
     QVERIFY(putPackage(entries));
-    answer(versionReply(13, 1));
+    answer(signedReply(13, 1));
 
     PHPUpdater_wfn updater;
     QSignalSpy finished(&updater, &PHPUpdater::updateFinish);
@@ -281,7 +293,7 @@ void TestPHPUpdater::downloadIsRetried()
 {
     QVERIFY(putPackage(Entries { { "static/jzt/a.js", "new a" } }));
     m_oss.failNext("GET", QString::fromLatin1(kPackageKey), QString(), 404);
-    answer(versionReply(13, 0));
+    answer(signedReply(13, 0));
 
     PHPUpdater_wfn updater;
     QSignalSpy finished(&updater, &PHPUpdater::updateFinish);
@@ -290,6 +302,34 @@ void TestPHPUpdater::downloadIsRetried()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(readAll(home(QStringLiteral("static/jzt/a.js"))), QByteArray("new a"));
     QCOMPARE(m_oss.requests("GET", kPackageKey).size(), 2);
+}
+
+void TestPHPUpdater::packageWithoutDigestNeedsHttpsFromTheStore_data()
+{
+    QTest::addColumn<QString>("path"); // "STORE" stands for the store's own address
+
+    QTest::newRow("object key, plain http store") << QString::fromLatin1(kPackageKey);
+    QTest::newRow("plain http address of the store") << QStringLiteral("STORE/php/13.zip");
+    QTest::newRow("https address of another host") << QStringLiteral("https://pages.example.net/php/13.zip");
+}
+
+void TestPHPUpdater::packageWithoutDigestNeedsHttpsFromTheStore()
+{
+    QFETCH(QString, path);
+    path.replace(QStringLiteral("STORE"), m_oss.endpoint() + QLatin1Char('/') + m_oss.bucket());
+    QVERIFY(putPackage(Entries { { "static/jzt/a.js", "new a" } }));
+    answer(versionReply(13, 0, QString(), QString(), path));
+
+    PHPUpdater_wfn updater;
+    QSignalSpy finished(&updater, &PHPUpdater::updateFinish);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not installed: the reply gives no digest")));
+    runOneCycle(updater, 0);
+
+    // Nothing is fetched, the installed pages stay.
+    QVERIFY(m_oss.requests("GET", kPackageKey).isEmpty());
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(readAll(home(QStringLiteral("static/jzt/a.js"))), QByteArray("old a"));
+    QCOMPARE(readAll(home(QStringLiteral("static/version.txt"))), QByteArray("12"));
 }
 
 void TestPHPUpdater::quittingEndsTheWait()

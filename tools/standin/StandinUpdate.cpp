@@ -2,6 +2,7 @@
 
 #include "AppVersionBody.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,7 +13,9 @@ bool StandinUpdate::start(const QString& packageFile, QString* error)
         *error = QStringLiteral("cannot read the update package %1").arg(packageFile);
         return false;
     }
-    m_server.setBody(file.readAll());
+    const QByteArray package = file.readAll();
+    m_sha256 = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+    m_server.setBody(package);
     if (!m_server.start()) {
         *error = QStringLiteral("the update package server did not start");
         return false;
@@ -32,5 +35,9 @@ QVariant StandinUpdate::appVersion(const QVariantMap& param) const
     body.appVersion.downloadPath = packageUrl();
     body.appVersion.isForcible = 1;
     body.appVersion.status = 1;
-    return body.toMap();
+    QVariantMap reply = body.toMap();
+    QVariantMap version = reply.value(QStringLiteral("appVersion")).toMap();
+    version.insert(QStringLiteral("sha256"), m_sha256);
+    reply.insert(QStringLiteral("appVersion"), version);
+    return reply;
 }

@@ -7,7 +7,9 @@
 
 // A newer client version on offer (start option --offer-update FILE): the
 // version check answers with a forced update one above the asking client's
-// version, whose package this serves over plain http on 127.0.0.1.
+// version, whose package this serves over plain http on 127.0.0.1, with the
+// package's digest (the web-content updater installs nothing else over plain
+// http).
 class StandinUpdate final
 {
 public:
@@ -21,4 +23,5 @@ public:
 
 private:
     FakeFileServer m_server;
+    QString m_sha256;
 };
