@@ -1,6 +1,6 @@
 // libFuzzer target for the message body codec: arbitrary bytes as a chat
 // body (Decode) and as a push item's content, top level and nested
-// (DecodePubSub). Run: fuzz_codec -max_len=4096 corpus/
+// (DecodePubSub). Run: fuzz_codec -max_len=4096 fuzz/corpus/codec
 #include "HVCodecImpl.h"
 #include "HVMessage.h"
 

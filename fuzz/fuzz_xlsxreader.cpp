@@ -1,0 +1,54 @@
+// The .xlsx reader on arbitrary bytes (workbooks come from pages and users):
+// whatever the package says, reading stays within the reading limits and every
+// cell lies in its sheet's used range.
+//   cmake --build build-fuzz --target fuzz_xlsxreader
+//   mkdir -p build-fuzz/xlsx-corpus
+//   ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_xlsxreader -max_total_time=300 -max_len=65536 build-fuzz/xlsx-corpus fuzz/corpus/xlsxreader
+#include "SpreadsheetLimits.h"
+#include "XlsxReader.h"
+
+#include <QFile>
+#include <QString>
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // The reader opens files only: each input goes through one.
+    static const QString path = [] {
+        char name[] = "/tmp/fuzz-xlsx-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0)
+            close(fd);
+        return QString::fromLocal8Bit(name);
+    }();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    file.close();
+
+    const XlsxReader reader(path);
+    if (!reader.isOpen())
+        return 0;
+    const int sheets = reader.sheetNames().size();
+    for (int index = 0; index < sheets; ++index) {
+        XlsxSheet sheet;
+        if (!reader.readSheet(index, sheet))
+            continue;
+        if (sheet.cells.size() > SpreadsheetLimits::kMaxCells)
+            std::abort();
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it) {
+            const int row = it.key().first;
+            const int column = it.key().second;
+            if (row < sheet.firstRow || row > sheet.lastRow || column < sheet.firstColumn
+                || column > sheet.lastColumn || row < 1 || column < 1)
+                std::abort();
+        }
+    }
+    return 0;
+}
