@@ -107,23 +107,22 @@ bool ZipArchive::load()
     if (end < 0 || end + kEndRecordSize > tail.size() || le32(tail.constData() + end) != kEndSignature)
         return fail(&m_error, QStringLiteral("the file is no zip archive"));
     quint64 entries = le16(tail.constData() + end + 10);
-    // Archives split over several disks are not read.
-    if (le16(tail.constData() + end + 4) != 0 || le16(tail.constData() + end + 6) != 0
-        || le16(tail.constData() + end + 8) != entries)
-        return fail(&m_error, damaged);
     quint64 directorySize = le32(tail.constData() + end + 12);
     quint64 directoryOffset = le32(tail.constData() + end + 16);
 
     // More than 65,535 entries (or offsets past 4 GiB) are counted only in
-    // the zip64 end record, which a locator just before the classic one names.
+    // the zip64 end record, which a locator just before the classic one
+    // names; the classic record's fields may then hold anything.
     const qint64 locatorAt = fileSize - tailSize + end - kZip64LocatorSize;
     if (end >= kZip64LocatorSize && le32(tail.constData() + end - kZip64LocatorSize) == kZip64LocatorSignature) {
         const char* locator = tail.constData() + end - kZip64LocatorSize;
         const quint64 recordAt = le64(locator + 8);
-        if (le32(locator + 4) != 0 || le32(locator + 16) > 1 || recordAt + kZip64EndRecordSize > quint64(locatorAt))
+        if (le32(locator + 4) != 0 || le32(locator + 16) > 1 || recordAt > quint64(locatorAt)
+            || quint64(locatorAt) - recordAt < kZip64EndRecordSize)
             return fail(&m_error, damaged);
         m_file.seek(qint64(recordAt));
         const QByteArray record = m_file.read(kZip64EndRecordSize);
+        // Archives split over several disks are not read.
         if (record.size() != kZip64EndRecordSize || le32(record.constData()) != kZip64EndSignature
             || le32(record.constData() + 16) != 0 || le32(record.constData() + 20) != 0
             || le64(record.constData() + 24) != le64(record.constData() + 32))
@@ -131,8 +130,13 @@ bool ZipArchive::load()
         entries = le64(record.constData() + 32);
         directorySize = le64(record.constData() + 40);
         directoryOffset = le64(record.constData() + 48);
+    } else if (le16(tail.constData() + end + 4) != 0 || le16(tail.constData() + end + 6) != 0
+        || le16(tail.constData() + end + 8) != entries) {
+        return fail(&m_error, damaged);
     }
-    if (directoryOffset + directorySize > quint64(fileSize) || directorySize > quint64(std::numeric_limits<int>::max())
+    // Values from a zip64 record are 64 bits wide: compared so that no sum wraps.
+    if (directoryOffset > quint64(fileSize) || directorySize > quint64(fileSize) - directoryOffset
+        || directorySize > quint64(std::numeric_limits<int>::max())
         || entries > directorySize / kDirectoryRecordSize)
         return fail(&m_error, damaged);
 
@@ -165,7 +169,7 @@ bool ZipArchive::load()
             return fail(&m_error, damaged);
 
         // The entry's data must lie inside the file, behind its local header.
-        if (localOffset + kLocalHeaderSize > quint64(fileSize))
+        if (localOffset > quint64(fileSize) || quint64(fileSize) - localOffset < kLocalHeaderSize)
             return fail(&m_error, damaged);
         m_file.seek(qint64(localOffset));
         const QByteArray local = m_file.read(kLocalHeaderSize);
