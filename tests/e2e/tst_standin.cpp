@@ -776,11 +776,15 @@ void TestStandin::roomsCannotBeClaimed()
 
 void TestStandin::historyNamesTheRealSender()
 {
-    // A member posting under another member's name as his nickname.
+    // A member cannot enter under another member's name as his nickname;
+    // under his own, what he posts is kept as his.
     const QString room = QStringLiteral("jzt_1_standin_partners");
     auto zhang = probe(QStringLiteral("zhangwei"));
     QTRY_VERIFY_WITH_TIMEOUT(zhang->connected(), kChatMs);
     zhang->join(room, id("wangfang"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        zhang->has(QStringLiteral("refused %1 %2").arg(room).arg(int(gloox::StanzaErrorNotAcceptable))), kChatMs);
+    zhang->join(room, id("zhangwei"));
     QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("joined ") + room), kChatMs);
     zhang->post(room, QStringLiteral("who wrote this"));
     QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("message %1 who wrote this").arg(room)), kChatMs);

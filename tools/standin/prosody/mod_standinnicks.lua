@@ -22,23 +22,24 @@ module:hook("muc-occupant-pre-change", function(event)
 	return own_nick(event, event.dest_occupant);
 end, 30);
 
+-- Every room, made now, seeded or restored, shows real addresses before
+-- anyone enters it.
+local function show_real_addresses(room)
+	if room:get_whois() ~= "anyone" then
+		room:set_whois("anyone");
+		if room:get_persistent() then room:save(true); end
+	end
+end
+
 module:hook("muc-room-pre-create", function(event)
-	event.room:set_whois("anyone");
+	show_real_addresses(event.room);
 end, -20);
+
+module:hook("muc-occupant-pre-join", function(event)
+	show_real_addresses(event.room);
+end, 40);
 
 -- A room configured otherwise later still shows them.
 module:hook("muc-config-submitted/muc#roomconfig_whois", function(event)
 	event.room:set_whois("anyone");
 end, -100);
-
-local muc = module:depends("muc");
-local function show_real_addresses()
-	for room in muc.each_room() do
-		if room:get_whois() ~= "anyone" then
-			room:set_whois("anyone");
-			room:save(true);
-		end
-	end
-end
-module:hook_global("server-started", show_real_addresses);
-if prosody.start_time then show_real_addresses(); end
