@@ -12,9 +12,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadItem>
@@ -22,6 +26,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace {
@@ -32,10 +38,16 @@ constexpr uint kPageKeyEvent = 1017;
 // Alt, Ctrl and Shift as the main window's hot keys read them.
 constexpr unsigned kForwardedModifierBits = 1 | 2 | 4;
 constexpr auto kDocumentProperty = "__hvDocument";
+// Dropped page commands are logged at most once per this interval, with a
+// count: a foreign page could otherwise flush the log.
+constexpr int kDropReportIntervalMs = 10000;
 
-// Runs first in every main document: gives it a random id the page cannot
-// change, and window.cpp, which queues calls until the channel is up and
-// sends each text with that id.
+// Runs first in every document: gives it a random id the page cannot change.
+// The main document gets window.cpp, which queues calls until the channel is
+// up and sends each text with that id. A sub-frame of the main document's
+// origin gets a window.cpp that sends through the main document, with both
+// ids, and registers itself so that answers can run in it; other sub-frames
+// get nothing.
 const char kBridgeScript[] = R"JS(
 (function () {
     var bytes = new Uint8Array(16);
@@ -44,24 +56,63 @@ const char kBridgeScript[] = R"JS(
     for (var i = 0; i < bytes.length; ++i)
         id += (bytes[i] < 16 ? '0' : '') + bytes[i].toString(16);
     Object.defineProperty(window, '__hvDocument', { value: id });
+    if (window.top !== window) {
+        var bridge = null;
+        try {
+            if (window.top.location.origin === location.origin)
+                bridge = window.top.__hvFrameBridge;
+        } catch (e) {
+            return;
+        }
+        if (!bridge)
+            return;
+        bridge.register(id, window);
+        window.cpp = {
+            JS_COMMUNICATION: function (text) {
+                if (arguments.length === 1 && typeof text === 'string')
+                    bridge.send(id, text);
+            }
+        };
+        return;
+    }
     if (typeof qt === 'undefined' || !qt.webChannelTransport)
         return;
     var queue = [];
     var target = null;
+    var send = function (document, text) {
+        if (target)
+            target.JS_COMMUNICATION(document, text);
+        else
+            queue.push([document, text]);
+    };
+    var frames = {};
+    Object.defineProperty(window, '__hvFrameBridge', { value: Object.freeze({
+        register: function (frame, frameWindow) {
+            if (typeof frame === 'string')
+                frames[frame] = frameWindow;
+        },
+        send: function (frame, text) {
+            if (typeof frame === 'string' && typeof text === 'string' && frames.hasOwnProperty(frame))
+                send(id + '/' + frame, text);
+        },
+        run: function (frame, source) {
+            var frameWindow = frames.hasOwnProperty(frame) ? frames[frame] : null;
+            // A frame that went elsewhere has a new id.
+            if (frameWindow && !frameWindow.closed && frameWindow.__hvDocument === frame)
+                frameWindow.eval(source);
+        }
+    }) });
     window.cpp = {
         JS_COMMUNICATION: function (text) {
             if (arguments.length !== 1 || typeof text !== 'string')
                 return;
-            if (target)
-                target.JS_COMMUNICATION(id, text);
-            else
-                queue.push(text);
+            send(id, text);
         }
     };
     new QWebChannel(qt.webChannelTransport, function (channel) {
         target = channel.objects.cpp;
         for (var i = 0; i < queue.length; ++i)
-            target.JS_COMMUNICATION(id, queue[i]);
+            target.JS_COMMUNICATION(queue[i][0], queue[i][1]);
         queue = [];
     });
 })();
@@ -90,6 +141,18 @@ ClientHandler::SaveChooser& saveChooser()
 QString defaultChooser(QWidget* parent, const QString& presetPath)
 {
     return QFileDialog::getSaveFileName(parent, QString(), presetPath);
+}
+
+ClientHandler::PrintChooser& printChooser()
+{
+    static ClientHandler::PrintChooser chooser;
+    return chooser;
+}
+
+bool defaultPrintChooser(QWidget* parent, QPrinter* printer)
+{
+    QPrintDialog dialog(printer, parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool isModifierKey(int key)
@@ -122,6 +185,49 @@ bool sameOrigin(const QUrl& a, const QUrl& b)
         && a.port(defaultPort) == b.port(defaultPort);
 }
 
+QString originText(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+               .toString()
+        + QLatin1Char('/');
+}
+
+// Page addresses carry the access token in their query, and a page's own
+// referrer policy may ask for the full address: a request leaving the
+// page's origin names that origin only, whatever the page asked.
+class ReferrerGuard final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl from = info.initiator().isEmpty() ? info.firstPartyUrl() : info.initiator();
+        const QString scheme = from.scheme().toLower();
+        // File pages send no referrer of their own.
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            return;
+        if (!sameOrigin(from, info.requestUrl()))
+            info.setHttpHeader("Referer", originText(from).toUtf8());
+    }
+};
+
+// Every page shares one profile that keeps nothing on disk: the token in the
+// addresses must not reach a cache, cookie or storage file, and the pages
+// get what they show from the server for each login anyway.
+QWebEngineProfile* pageProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile) {
+        // No storage name: off the record, everything in memory.
+        profile = new QWebEngineProfile(QCoreApplication::instance());
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setUrlRequestInterceptor(new ReferrerGuard(profile));
+    }
+    return profile;
+}
+
 QString localPageKey(const QUrl& url)
 {
     if (!url.isLocalFile())
@@ -132,7 +238,7 @@ QString localPageKey(const QUrl& url)
 } // namespace
 
 ClientHandler::ClientHandler(QObject* parent)
-    : QWebEnginePage(parent)
+    : QWebEnginePage(pageProfile(), parent)
     , m_event(new Cef3Event(this))
     , m_alive(std::make_shared<bool>(true))
 {
@@ -142,6 +248,8 @@ ClientHandler::ClientHandler(QObject* parent)
     settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     connect(profile(), &QWebEngineProfile::downloadRequested, this, &ClientHandler::onDownloadRequested);
     connect(this, &QWebEnginePage::loadFinished, this, [this] { m_clientLoadInFlight = false; });
+    // The engine leaves window.print() to its host.
+    connect(this, &QWebEnginePage::printRequested, this, &ClientHandler::printPage);
 }
 
 ClientHandler::~ClientHandler()
@@ -163,8 +271,8 @@ void ClientHandler::installBridge()
     script.setSourceCode(bridgeSource());
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
-    // Sub-frames get neither window.cpp nor the channel.
-    script.setRunsOnSubFrames(false);
+    // Sub-frames get ids too, and of the main document's origin the bridge.
+    script.setRunsOnSubFrames(true);
     scripts().insert(script);
 }
 
@@ -211,7 +319,7 @@ void ClientHandler::announceCreated()
 void ClientHandler::onBridgeMessage(const QString& document, const QString& text)
 {
     if (!isTrustedUrl(url())) {
-        qCWarning(lcHandler) << "page command from a foreign page dropped:" << url().toString(QUrl::RemoveQuery);
+        noteDroppedCommand();
         return;
     }
     m_inbox.append({ document, text });
@@ -221,7 +329,7 @@ void ClientHandler::onBridgeMessage(const QString& document, const QString& text
 void ClientHandler::processInbox()
 {
     while (!m_inbox.isEmpty()) {
-        if (!m_trustedDocument.isEmpty() && m_inbox.first().document == m_trustedDocument) {
+        if (!m_trustedDocument.isEmpty() && mainDocument(m_inbox.first().document) == m_trustedDocument) {
             deliver(m_inbox.takeFirst());
             continue;
         }
@@ -236,14 +344,31 @@ void ClientHandler::processInbox()
             m_trustedDocument = isTrustedUrl(url) ? document : QString();
             // Sent by a sub-frame, a document navigated away from or a
             // foreign page: nobody the page answers for.
-            if (!m_inbox.isEmpty() && m_inbox.first().document != m_trustedDocument) {
-                qCWarning(lcHandler) << "page command from another document dropped";
+            if (!m_inbox.isEmpty() && mainDocument(m_inbox.first().document) != m_trustedDocument) {
+                noteDroppedCommand();
                 m_inbox.removeFirst();
             }
             processInbox();
         });
         return;
     }
+}
+
+void ClientHandler::noteDroppedCommand()
+{
+    ++m_droppedCommands;
+    if (m_dropReportDue)
+        return;
+    qCWarning(lcHandler) << "page command from a foreign page or another document dropped:"
+                         << url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    m_droppedCommands = 0;
+    m_dropReportDue = true;
+    QTimer::singleShot(kDropReportIntervalMs, this, [this] {
+        m_dropReportDue = false;
+        if (m_droppedCommands > 0)
+            qCWarning(lcHandler) << m_droppedCommands << "more page commands dropped";
+        m_droppedCommands = 0;
+    });
 }
 
 void ClientHandler::deliver(const Message& message)
@@ -276,8 +401,22 @@ void ClientHandler::queryDocument(std::function<void(const QString&, const QUrl&
 
 QString ClientHandler::guardedScript(const QString& document, const QString& script)
 {
-    return QStringLiteral("if (window.%1 === %2) {\n%3\n}")
-        .arg(QLatin1String(kDocumentProperty), jsStringLiteral(document), script);
+    const int cut = document.indexOf(QLatin1Char('/'));
+    if (cut < 0) {
+        return QStringLiteral("if (window.%1 === %2) {\n%3\n}")
+            .arg(QLatin1String(kDocumentProperty), jsStringLiteral(document), script);
+    }
+    // Through the main document into the sub-frame, while both are the ones
+    // that asked.
+    return QStringLiteral("if (window.%1 === %2 && window.__hvFrameBridge) {\n"
+                          "window.__hvFrameBridge.run(%3, %4);\n}")
+        .arg(QLatin1String(kDocumentProperty), jsStringLiteral(document.left(cut)),
+            jsStringLiteral(document.mid(cut + 1)), jsStringLiteral(script));
+}
+
+QString ClientHandler::mainDocument(const QString& document)
+{
+    return document.section(QLatin1Char('/'), 0, 0);
 }
 
 bool ClientHandler::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
@@ -347,6 +486,7 @@ void ClientHandler::runContextMenuCommand(int id)
     if (id == MenuDevTools) {
         if (!m_devTools) {
             m_devTools = new QWebEngineView(m_parentWindow);
+            m_devTools->setPage(new QWebEnginePage(pageProfile(), m_devTools));
             m_devTools->setWindowFlags(Qt::Window);
             m_devTools->setAttribute(Qt::WA_DeleteOnClose);
             setDevToolsPage(m_devTools->page());
@@ -388,6 +528,35 @@ void ClientHandler::onDownloadRequested(QWebEngineDownloadItem* item)
     item->setDownloadDirectory(target.absolutePath());
     item->setDownloadFileName(target.fileName());
     item->accept();
+}
+
+void ClientHandler::printPage()
+{
+    // One print at a time: the printer lives until the engine is done with it.
+    if (m_printer)
+        return;
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    const PrintChooser& chooser = printChooser();
+    const bool accepted
+        = chooser ? chooser(m_parentWindow, m_printer.get()) : defaultPrintChooser(m_parentWindow, m_printer.get());
+    if (!accepted) {
+        m_printer.reset();
+        return;
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    print(m_printer.get(), [this, alive](bool ok) {
+        if (!*alive)
+            return;
+        if (!ok)
+            qCWarning(lcHandler) << "page not printed";
+        m_printer.reset();
+        emit printFinished(ok);
+    });
+}
+
+void ClientHandler::setPrintChooser(PrintChooser chooser)
+{
+    printChooser() = std::move(chooser);
 }
 
 void ClientHandler::setSaveChooser(SaveChooser chooser)

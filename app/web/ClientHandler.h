@@ -12,6 +12,7 @@
 
 class Cef3Event;
 class HVPageBridge;
+class QPrinter;
 class QWebEngineDownloadItem;
 class QWebEngineView;
 
@@ -19,13 +20,14 @@ class QWebEngineView;
 // menu, downloads, keys, certificates and navigation, and hands the page's
 // command lines to the frame through its Cef3Event.
 //
-// Commands are taken only from the page's own main document while that
-// document comes from the community's origins (the business base address,
-// which the local companion service takes over while it runs) or is one of
-// the local files the frame itself was asked to show. Every main document
-// carries a random id; a command is delivered only when its id is the one the
-// main frame holds, so a sub-frame or a document already navigated away from
-// cannot speak for the page.
+// Commands are taken only from the page's own main document, and its
+// sub-frames of the same origin, while that document comes from the
+// community's origins (the business base address, which the local companion
+// service takes over while it runs) or is one of the local files the frame
+// itself was asked to show. Every document carries a random id; a command is
+// delivered only when its main document id is the one the main frame holds,
+// so a foreign sub-frame or a document already navigated away from cannot
+// speak for the page.
 class ClientHandler final : public QWebEnginePage
 {
     Q_OBJECT
@@ -42,6 +44,9 @@ public:
     // Where a download goes: gets the preset path, returns the chosen one
     // (empty cancels the download).
     using SaveChooser = std::function<QString(QWidget* parent, const QString& presetPath)>;
+
+    // Asks where the page is printed: sets up the printer, false cancels.
+    using PrintChooser = std::function<bool(QWidget* parent, QPrinter* printer)>;
 
     explicit ClientHandler(QObject* parent = nullptr);
     ~ClientHandler() override;
@@ -78,8 +83,15 @@ public:
     void queryDocument(std::function<void(const QString& document, const QUrl& url)> callback);
     // Wraps a script so that it runs only in the document with that id.
     static QString guardedScript(const QString& document, const QString& script);
+    // A same-origin sub-frame's document id is "main/frame": the main
+    // document's id part; the id itself for a main document.
+    static QString mainDocument(const QString& document);
 
     static void setSaveChooser(SaveChooser chooser);
+    static void setPrintChooser(PrintChooser chooser);
+
+    // Prints the page through the user's choice of printer.
+    void printPage();
 
     // A page address or an absolute local path as the engine takes it.
     static QUrl toPageUrl(const QString& url);
@@ -90,6 +102,7 @@ signals:
     void mainFrameNavigation(bool byClient);
     // The page's navigation turned into a download: it keeps its document.
     void downloadAsked();
+    void printFinished(bool ok);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -107,6 +120,7 @@ private:
     void installBridge();
     void onBridgeMessage(const QString& document, const QString& text);
     void processInbox();
+    void noteDroppedCommand();
     void deliver(const Message& message);
     void onDownloadRequested(QWebEngineDownloadItem* item);
     QString displayUrl() const;
@@ -115,6 +129,7 @@ private:
     HVPageBridge* m_bridge = nullptr;
     QPointer<QWidget> m_parentWindow;
     QPointer<QWebEngineView> m_devTools;
+    std::unique_ptr<QPrinter> m_printer;
     QString m_homeUrl;
     QSet<QString> m_localPages;
     bool m_firstBrowserReported = false;
@@ -125,5 +140,7 @@ private:
     QString m_trustedDocument;
     QString m_commandDocument;
     bool m_querying = false;
+    int m_droppedCommands = 0;
+    bool m_dropReportDue = false;
     std::shared_ptr<bool> m_alive;
 };

@@ -56,18 +56,6 @@ QString elided(const QString& text)
     return text.left(kConsoleCopyLimit) + QStringLiteral("......");
 }
 
-QVariantMap pushMessageMap(const PushMessage& push)
-{
-    return {
-        { QStringLiteral("seq"), push.seq },
-        { QStringLiteral("busiType"), push.busiType },
-        { QStringLiteral("content"), push.content },
-        { QStringLiteral("params"), push.params },
-        { QStringLiteral("createTime"), push.createTime },
-        { QStringLiteral("noticeType"), push.noticeType },
-    };
-}
-
 int openStateCode(HvMp3Player::MediaStatus status)
 {
     switch (int(status)) {
@@ -145,7 +133,7 @@ void HVBrowserFrame::OnBrowserEvent(Cef3EventType type, QString cmdline)
     case Cef3PageCommand: {
         // A command from another document than the ready one: that
         // document replaced it, and is not ready until it says so.
-        const QString document = m_controller.handler()->commandDocument();
+        const QString document = ClientHandler::mainDocument(m_controller.handler()->commandDocument());
         if (m_pageReady && !document.isEmpty() && document != m_readyDocument) {
             m_pageReady = false;
             m_pendingScripts.clear();
@@ -240,10 +228,34 @@ void HVBrowserFrame::closeEvent(QCloseEvent* event)
 
 QString HVBrowserFrame::scriptDocument() const
 {
-    if (m_pageReady)
-        return m_readyDocument;
     const QString commanding = m_controller.handler()->commandDocument();
+    if (m_pageReady) {
+        // A sub-frame of the ready document is answered in itself.
+        if (!commanding.isEmpty() && ClientHandler::mainDocument(commanding) == m_readyDocument)
+            return commanding;
+        return m_readyDocument;
+    }
     return commanding.isEmpty() ? m_controller.handler()->trustedDocument() : commanding;
+}
+
+QString HVBrowserFrame::commandDocument() const
+{
+    return m_controller.hasBrowser() ? m_controller.handler()->commandDocument() : QString();
+}
+
+void HVBrowserFrame::executeJavaScriptIn(const QString& document, const QString& script)
+{
+    if (ClientHandler::mainDocument(document) == document) {
+        executeJavaScript(script);
+        return;
+    }
+    // A sub-frame's answer: only while its main document is still the one
+    // the bridge serves.
+    const QString current = m_pageReady ? m_readyDocument : m_controller.handler()->trustedDocument();
+    if (current.isEmpty() || ClientHandler::mainDocument(document) != current)
+        return;
+    qCDebug(lcBrowser) << "execute js in a frame:" << LogRedactor::redact(elided(script));
+    m_controller.ExecuteJavaScript(ClientHandler::guardedScript(document, script));
 }
 
 void HVBrowserFrame::runScriptNow(const QString& script)
@@ -379,7 +391,7 @@ void HVBrowserFrame::onJsCommandLine(const QString& line)
         return;
     }
     if (lower == QLatin1String("removeloading")) {
-        const QString sender = m_controller.handler()->commandDocument();
+        const QString sender = ClientHandler::mainDocument(m_controller.handler()->commandDocument());
         if (sender.isEmpty())
             setPageReady();
         else
@@ -422,7 +434,7 @@ void HVBrowserFrame::on_message_received(PushMessage msg)
     if (!m_pushForwarding)
         return;
     const QString json
-        = QString::fromUtf8(QJsonDocument::fromVariant(pushMessageMap(msg)).toJson(QJsonDocument::Compact));
+        = QString::fromUtf8(QJsonDocument::fromVariant(msg.toMap()).toJson(QJsonDocument::Compact));
     executeJavaScript(QStringLiteral("window.jsBundle.onPushMessage(%1)").arg(jsStringLiteral(json)));
 }
 

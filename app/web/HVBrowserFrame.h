@@ -39,6 +39,11 @@ public:
     // Loads the address (or file path) as given, without comparing.
     void loadRawUrl(const QString& url);
     void executeJavaScript(const QString& script);
+    // Runs a script in the document that sent a command: a same-origin
+    // sub-frame's answer goes into that frame.
+    void executeJavaScriptIn(const QString& document, const QString& script);
+    // While a page command is handled: the id of the document that sent it.
+    QString commandDocument() const;
     // Writes text to the page's console at once.
     void consoleLog(const QString& text);
     bool isPageReady() const { return m_pageReady; }

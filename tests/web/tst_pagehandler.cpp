@@ -1,6 +1,7 @@
 // The engine side of a page against pages served here: which pages the
 // bridge answers, readiness after navigation, pop-ups, the context menu,
 // downloads, keys, certificates, push forwarding and file opening.
+#include "CPhpDialog.h"
 #include "ClientHandler.h"
 #include "EventMessageReceiver.h"
 #include "FakeOssServer.h"
@@ -23,7 +24,12 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCheckBox>
+#include <QDirIterator>
 #include <QMenu>
+#include <QPointer>
+#include <QPrinter>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEngineView>
@@ -35,9 +41,9 @@ namespace {
 
 // Reports "pageup" once loaded; record(v) comes back as "recorded"; the
 // bundle's calls are recorded with their names.
-QByteArray sitePage(const QByteArray& name, const QByteArray& extra = QByteArray())
+QByteArray sitePage(const QByteArray& name, const QByteArray& extra = QByteArray(), const QByteArray& head = QByteArray())
 {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + name
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + head + "<title>" + name
         + "</title></head><body><script>"
           "function send(o){window.cpp.JS_COMMUNICATION(JSON.stringify(o));}"
           "function record(v){send({type:'recorded',params:{value:v}});}"
@@ -130,6 +136,7 @@ private slots:
     void firstInlineCallsArriveInOrder();
     void foreignOriginGetsNoAnswers();
     void crossOriginSubFrameGetsNothing();
+    void sameOriginSubFrameAnsweredInItself();
     void navigationAwayDropsScripts();
     void ownNavigationKeepsReadyDocument();
     void popupsOpenInPlace_data();
@@ -141,6 +148,12 @@ private slots:
     void untrustedCertificateNotLoaded();
     void pushForwardedOnlyWhenOn();
     void openFileAnswers();
+    void foreignSitesNeverSeeTheToken_data();
+    void foreignSitesNeverSeeTheToken();
+    void tokenStaysOffDisk();
+    void printBarPrints_data();
+    void printBarPrints();
+    void foreignCommandsLoggedOncePerInterval();
 
 private:
     std::unique_ptr<HVBrowserFrame> openFrame(const QString& url, std::unique_ptr<CommandLog>& log, bool ready);
@@ -200,6 +213,7 @@ void TestPageHandler::initTestCase()
 void TestPageHandler::cleanup()
 {
     ClientHandler::setSaveChooser({});
+    ClientHandler::setPrintChooser({});
     FileOpener::setDesktopOpener({});
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
@@ -264,6 +278,28 @@ void TestPageHandler::crossOriginSubFrameGetsNothing()
     auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/framed.html"), log, false);
     QTRY_VERIFY_WITH_TIMEOUT(!log->recorded().isEmpty(), 20000);
     QCOMPARE(log->recorded(), QStringList { QStringLiteral("frame:undefined/undefined/blocked") });
+}
+
+void TestPageHandler::sameOriginSubFrameAnsweredInItself()
+{
+    // The frame's answer function exists only in the frame; it tells the
+    // page what it got.
+    m_site.setReply(QStringLiteral("/inner.html"),
+        html("<!DOCTYPE html><html><body><script>"
+             "function innerAnswer(v){parent.postMessage('answered:'+(typeof v),'*');}"
+             "window.cpp.JS_COMMUNICATION(JSON.stringify({type:'recorded',params:{value:'from inner'}}));"
+             "window.cpp.JS_COMMUNICATION(JSON.stringify({type:'getUserInfo',params:{callback:'innerAnswer'}}));"
+             "</script></body></html>"));
+    m_site.setReply(QStringLiteral("/withinner.html"),
+        html(sitePage("withinner",
+            "<script>window.addEventListener('message',function(e){record('frame:'+e.data);});</script>"
+            "<iframe src=\"/inner.html\"></iframe>")));
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/withinner.html"), log, true);
+    QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("frame:answered:string")), 20000);
+    QVERIFY(log->recorded().contains(QStringLiteral("from inner")));
+    // The frame's command left the page ready.
+    QVERIFY(frame->isPageReady());
 }
 
 void TestPageHandler::navigationAwayDropsScripts()
@@ -448,7 +484,11 @@ void TestPageHandler::pushForwardedOnlyWhenOn()
     push.seq = QStringLiteral("s1");
     push.busiType = QStringLiteral("order");
     push.content = QStringLiteral("新订单 'A'");
+    push.type = 3;
+    push.title = QStringLiteral("订单");
+    push.icon = QStringLiteral("ORG42");
     push.noticeType = 100;
+    push.createTime = QDateTime(QDate(2026, 3, 1), QTime(9, 30), Qt::OffsetFromUTC, PushMessage::kServerUtcOffset);
     push.params = { { QStringLiteral("orderId"), QStringLiteral("9") } };
     emit PushMessageReceiver::instance()->messageReceived(push);
 
@@ -456,9 +496,15 @@ void TestPageHandler::pushForwardedOnlyWhenOn()
     const QString received = onLog->recorded().first();
     QVERIFY(received.startsWith(QStringLiteral("push:")));
     const QVariantMap map = QJsonDocument::fromJson(received.mid(5).toUtf8()).toVariant().toMap();
-    QCOMPARE(map.value(QStringLiteral("content")).toString(), push.content);
+    // The page gets the record's own map, every key of it.
+    const QVariantMap sent = push.toMap();
+    QCOMPARE(map.keys(), sent.keys());
+    for (const QString& key : { "seq", "busiType", "title", "content", "icon" })
+        QCOMPARE(map.value(key).toString(), sent.value(key).toString());
+    QCOMPARE(map.value(QStringLiteral("type")).toInt(), 3);
     QCOMPARE(map.value(QStringLiteral("noticeType")).toInt(), 100);
     QCOMPARE(map.value(QStringLiteral("params")).toMap(), push.params);
+    QCOMPARE(QDateTime::fromString(map.value(QStringLiteral("createTime")).toString(), Qt::ISODate), push.createTime);
 
     off->executeJavaScript(QStringLiteral("record('marker')"));
     QTRY_COMPARE_WITH_TIMEOUT(offLog->recorded(), QStringList { QStringLiteral("marker") }, 20000);
@@ -531,6 +577,183 @@ void TestPageHandler::openFileAnswers()
     QVERIFY(oss.requests("GET", QStringLiteral("tools/run.sh")).isEmpty());
     QCOMPARE(opened.size(), 2);
     storage->UninitOss();
+}
+
+void TestPageHandler::foreignSitesNeverSeeTheToken_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("engine's own policy") << QByteArray();
+    QTest::newRow("page asks for full addresses") << QByteArray("<meta name=\"referrer\" content=\"unsafe-url\">");
+}
+
+void TestPageHandler::foreignSitesNeverSeeTheToken()
+{
+    QFETCH(QByteArray, head);
+    const QByteArray token = "tok" + QByteArray::number(QRandomGenerator::global()->generate64());
+    const QByteArray foreign = m_foreign.baseUrl().toUtf8();
+    m_foreign.setReply(QStringLiteral("/pic.png"), FakeRestServer::raw("not a picture", "image/png"));
+    m_foreign.setReply(QStringLiteral("/landing.html"), html("<!DOCTYPE html><title>landed</title>"));
+    m_site.setReply(QStringLiteral("/own.png"), FakeRestServer::raw("not a picture", "image/png"));
+    m_site.setReply(QStringLiteral("/tokenpage.html"),
+        html(sitePage("tokenpage", "<img src=\"" + foreign + "/pic.png\"><img src=\"/own.png\">", head)));
+    m_foreign.clearRequests();
+    m_site.clearRequests();
+
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/tokenpage.html?accessToken=") + token, log, false);
+    // A picture of another origin, then a navigation to it.
+    evaluate(frame.get(), QStringLiteral("location.href=%1").arg(jsStringLiteral(foreign + "/landing.html")));
+    const auto paths = [this] {
+        QStringList out;
+        for (const FakeRestServer::Recorded& recorded : m_foreign.requests())
+            out << recorded.request.path;
+        return out;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(paths().contains(QStringLiteral("/pic.png")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(paths().contains(QStringLiteral("/landing.html")), 20000);
+    for (const FakeRestServer::Recorded& recorded : m_foreign.requests()) {
+        const FakeRestServer::Request& request = recorded.request;
+        QVERIFY2(!request.query.contains(token) && !request.body.contains(token), qPrintable(request.path));
+        for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
+            QVERIFY2(!it.value().contains(token), it.key().constData());
+        // What the community page asked for names at most its origin (the
+        // foreign page's own requests, its icon, name that page).
+        if (request.path != QLatin1String("/pic.png") && request.path != QLatin1String("/landing.html"))
+            continue;
+        const QByteArray referer = request.header("Referer");
+        QVERIFY2(referer.isEmpty() || referer == m_site.baseUrl().toUtf8() + "/",
+            qPrintable(request.path + QLatin1Char(' ') + QString::fromUtf8(referer)));
+    }
+    // The community's own server still sees where its pictures are shown.
+    bool ownSeen = false;
+    for (const FakeRestServer::Recorded& recorded : m_site.requests()) {
+        if (recorded.request.path == QLatin1String("/own.png")) {
+            ownSeen = true;
+            QVERIFY(recorded.request.header("Referer").contains("/tokenpage.html"));
+        }
+    }
+    QVERIFY(ownSeen);
+}
+
+void TestPageHandler::tokenStaysOffDisk()
+{
+    const QByteArray token = "disk" + QByteArray::number(QRandomGenerator::global()->generate64());
+    // A page that the engine would cache, with a lasting cookie and local
+    // storage, all carrying the token.
+    FakeRestServer::Reply page = html(sitePage("stored",
+        "<script>localStorage.setItem('t',location.search);document.cookie='c='+location.search.substring(1)"
+        "+';max-age=86400';</script>"));
+    page.headers << qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=86400"));
+    page.headers << qMakePair(QByteArray("Set-Cookie"), "t=" + token + "; Max-Age=86400; Path=/");
+    m_site.setReply(QStringLiteral("/stored.html"), page);
+    {
+        std::unique_ptr<CommandLog> log;
+        auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/stored.html?accessToken=") + token, log, false);
+        QCOMPARE(evaluate(frame.get(), QStringLiteral("localStorage.getItem('t')")).toString(),
+            QStringLiteral("?accessToken=") + token);
+    }
+    // Another page afterwards: whatever the engine writes behind has had its turn.
+    std::unique_ptr<CommandLog> log;
+    auto after = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
+    after.reset();
+
+    for (const QString& root : { QDir::homePath(), m_home.path() }) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QVERIFY2(!file.readAll().contains(token), qPrintable(file.fileName()));
+        }
+    }
+}
+
+void TestPageHandler::printBarPrints_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("printer chosen") << true;
+    QTest::newRow("dialog cancelled") << false;
+}
+
+void TestPageHandler::printBarPrints()
+{
+    QFETCH(bool, accept);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("page.pdf"));
+    int asked = 0;
+    ClientHandler::setPrintChooser([&](QWidget*, QPrinter* printer) {
+        ++asked;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return accept;
+    });
+    QPointer<CPhpDialog> dialog = CPhpDialog::createDialog(400, 300, nullptr, Qt::NonModal);
+    dialog->setPrintVisible(true);
+    auto* frame = new HVBrowserFrame;
+    CommandLog log(frame);
+    dialog->setBrowser(frame);
+    frame->loadUrl(m_site.baseUrl() + QStringLiteral("/page.html"), true);
+    dialog->show();
+    QVERIFY(log.waitFor(QStringLiteral("pageup")) >= 0);
+    pageSendsText(frame, QStringLiteral(R"({"type":"removeloading"})"));
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000);
+
+    auto* handler = qobject_cast<ClientHandler*>(frame->webPage());
+    QVERIFY(handler);
+    QSignalSpy finished(handler, &ClientHandler::printFinished);
+    auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxPrinter"));
+    QVERIFY(box);
+    box->click();
+    QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 20000);
+    if (accept) {
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    } else {
+        evaluate(frame, QStringLiteral("1"));
+        QVERIFY(finished.isEmpty());
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
+    dialog->close();
+    QTRY_VERIFY(!dialog);
+}
+
+namespace {
+
+QAtomicInt g_dropWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void countDropWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.contains(QLatin1String("dropped")))
+        g_dropWarnings.fetchAndAddOrdered(1);
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+void TestPageHandler::foreignCommandsLoggedOncePerInterval()
+{
+    constexpr int kCommands = 2000;
+    m_foreign.setReply(QStringLiteral("/flood.html"),
+        html("<!DOCTYPE html><html><head><title>flood</title><script>"
+             "for(var i=0;i<" + QByteArray::number(kCommands) + ";++i)"
+             "window.cpp.JS_COMMUNICATION(JSON.stringify({type:'probe',params:{i:i}}));"
+             "</script></head><body></body></html>"));
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, true);
+    auto* bridge = frame->webPage()->findChild<HVPageBridge*>();
+    QVERIFY(bridge);
+    QSignalSpy arrived(bridge, &HVPageBridge::commandLine);
+    g_dropWarnings = 0;
+    g_previousHandler = qInstallMessageHandler(countDropWarnings);
+    evaluate(frame.get(), QStringLiteral("location.href=%1").arg(jsStringLiteral(m_foreign.baseUrl() + "/flood.html")));
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.count(), kCommands, 30000);
+    evaluate(frame.get(), QStringLiteral("1"));
+    qInstallMessageHandler(g_previousHandler);
+    QVERIFY(!log->types().contains(QStringLiteral("probe")));
+    QVERIFY2(g_dropWarnings >= 1 && g_dropWarnings <= 2, qPrintable(QString::number(g_dropWarnings)));
 }
 
 int main(int argc, char** argv)
