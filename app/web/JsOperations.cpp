@@ -47,6 +47,7 @@
 #include <QMimeData>
 #include <QMutex>
 #include <QPixmap>
+#include <QScreen>
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
@@ -283,6 +284,34 @@ QString clipboardFilePath(const QString& candidate)
     return text;
 }
 
+// Suffixes of files the desktop runs when opened.
+const QStringList& runnableSuffixes()
+{
+    static const QStringList suffixes { "desktop", "sh", "bash", "zsh", "csh", "ksh", "fish", "command", "run", "bin",
+        "appimage", "py", "pl", "rb", "php", "jar", "exe", "com", "bat", "cmd", "scr", "pif", "msi", "vbs", "vbe",
+        "js", "jse", "wsf", "wsh", "ps1", "lnk", "url", "service", "so" };
+    return suffixes;
+}
+
+// A free name in the folder: "name (1).ext", "name (2).ext" ... for a taken
+// one, as file managers do; created empty at once, so that no other writer
+// takes it between the check and the write.
+QString claimFreeName(const QDir& folder, const QString& name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 0; n < 1000; ++n) {
+        const QString candidate = n == 0 ? name : QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+        QFile file(folder.filePath(candidate));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file.fileName();
+        if (!file.exists())
+            return QString();
+    }
+    return QString();
+}
+
 bool writeText(const QString& path, const QString& text)
 {
     QFile file(path);
@@ -303,22 +332,32 @@ bool downloadTo(const QString& key, const QString& target)
 }
 
 // Answers a frame's page: the frame keeps this child as long as it lives.
+// A same-origin sub-frame that sends commands gets a sink of its own, named
+// after its document, so that late answers find it.
 class FramePageSink final : public PageSink
 {
 public:
-    explicit FramePageSink(HVBrowserFrame* frame)
+    FramePageSink(HVBrowserFrame* frame, const QString& document)
         : PageSink(frame)
         , m_frame(frame)
+        , m_document(document)
     {
-        setObjectName(kPageSinkName);
+        setObjectName(document.isEmpty() ? kPageSinkName : kPageSinkName + QLatin1Char(':') + document);
     }
 
-    void executeJavaScript(const QString& script) override { m_frame->executeJavaScript(script); }
+    void executeJavaScript(const QString& script) override
+    {
+        if (m_document.isEmpty())
+            m_frame->executeJavaScript(script);
+        else
+            m_frame->executeJavaScriptIn(m_document, script);
+    }
     void showInfoDialog(const QString& title, const QString& text) override { m_frame->showInfoDialog(title, text); }
     QWidget* dialogParent() const override { return m_frame; }
 
 private:
     HVBrowserFrame* m_frame;
+    QString m_document;
 };
 
 } // namespace
@@ -433,9 +472,20 @@ PageSink* JsOperations::pageSinkOf(HVBrowserFrame* frame)
 {
     if (!frame)
         return nullptr;
-    if (auto* sink = frame->findChild<PageSink*>(kPageSinkName, Qt::FindDirectChildrenOnly))
+    const QString document = frame->commandDocument();
+    const bool subFrame = document.contains(QLatin1Char('/'));
+    const QString name = subFrame ? kPageSinkName + QLatin1Char(':') + document : kPageSinkName;
+    if (auto* sink = frame->findChild<PageSink*>(name, Qt::FindDirectChildrenOnly))
         return sink;
-    return new FramePageSink(frame);
+    if (subFrame) {
+        // Sub-frames of an earlier main document answer nobody any more.
+        const QString current = kPageSinkName + QLatin1Char(':') + document.section(QLatin1Char('/'), 0, 0) + QLatin1Char('/');
+        for (PageSink* old : frame->findChildren<PageSink*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (old->objectName().startsWith(kPageSinkName + QLatin1Char(':')) && !old->objectName().startsWith(current))
+                old->deleteLater();
+        }
+    }
+    return new FramePageSink(frame, subFrame ? document : QString());
 }
 
 void JsOperations::dispatch(const QString& name, const QVariantMap& params, HVBrowserFrame* frame)
@@ -557,6 +607,37 @@ QString JsOperations::safeFileName(const QString& name)
     return base;
 }
 
+QString JsOperations::safeDocumentName(const QString& name)
+{
+    const QString base = safeFileName(name);
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')) || base.trimmed() != base)
+        return QString();
+    for (const QChar c : base) {
+        // Control characters, and the format ones that reorder or hide text
+        // (right-to-left overrides, isolates, zero-width marks).
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Other_Format)
+            return QString();
+    }
+    const QString suffix = QFileInfo(base).suffix().toLower();
+    if (runnableSuffixes().contains(suffix))
+        return QString();
+    return base;
+}
+
+bool JsOperations::isStoreKey(const QString& key)
+{
+    if (key.trimmed().isEmpty() || !ChatMessage::isSafeObjectKey(key))
+        return false;
+    for (const QString& text : { key, QUrl::fromPercentEncoding(key.toUtf8()) }) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.startsWith(QLatin1String("//")) || trimmed.contains(QLatin1String("://"))
+            || !QUrl(trimmed, QUrl::TolerantMode).scheme().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 bool JsOperations::isUploadable(const QString& path)
 {
     const QFileInfo info(path);
@@ -565,14 +646,18 @@ bool JsOperations::isUploadable(const QString& path)
     const QString real = info.canonicalFilePath();
     if (real.isEmpty())
         return false;
-    // Every folder on the way, as written and as resolved.
+    // Every folder on the way and the file itself, as written and as resolved.
     for (const QString& candidate : { QDir::cleanPath(info.absoluteFilePath()), real }) {
         const QStringList parts = candidate.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        for (int i = 0; i + 1 < parts.size(); ++i) {
-            if (parts.at(i).startsWith(QLatin1Char('.')))
+        for (const QString& part : parts) {
+            if (part.startsWith(QLatin1Char('.')))
                 return false;
         }
     }
+    // The user's own files only: system files stay out even for root.
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (home.isEmpty() || home == QLatin1String("/") || !real.startsWith(home + QLatin1Char('/')))
+        return false;
     const QString written = QDir::cleanPath(info.absoluteFilePath());
     for (const char* folder : { "config", "localdb", "rec", "dmp", "checkpoint", "static", "logs" }) {
         const QFileInfo data(HvPaths::path(QLatin1String(folder)));
@@ -953,9 +1038,17 @@ void JsOperations::openurl(const QVariantMap& params, PageSink*)
         qCWarning(lcJsOps) << "openurl refused for scheme" << scheme;
         return;
     }
+    if (width <= 0 || height <= 0) {
+        qCWarning(lcJsOps) << "openurl refused a size of" << width << "x" << height;
+        return;
+    }
+    // No larger than the screen can show.
+    QSize size(width, height);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
     const Desktop d = desktop();
     if (d.runPageDialog)
-        d.runPageDialog(url, QSize(width, height), print, frameless);
+        d.runPageDialog(url, size, print, frameless);
 }
 
 void JsOperations::getUserInfo(const QVariantMap& params, PageSink* page)
@@ -1039,7 +1132,8 @@ void JsOperations::downloadDoc(const QVariantMap& params, PageSink* page)
     QString savePath;
     QString folder;
     if (files.size() == 1) {
-        const QString name = safeFileName(files.first().toMap().value(QStringLiteral("fileName")).toString());
+        // The user names the file in the chooser, which asks before replacing one.
+        const QString name = safeDocumentName(files.first().toMap().value(QStringLiteral("fileName")).toString());
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         const QString filter = dot > 0 ? QStringLiteral("*") + name.mid(dot) : QString();
         savePath = d.chooseSaveFile
@@ -1066,19 +1160,24 @@ void JsOperations::downloadDoc(const QVariantMap& params, PageSink* page)
                 continue;
             QString target = savePath;
             if (target.isEmpty()) {
-                // Every file stays inside the chosen folder.
-                const QString base = safeFileName(name);
-                if (base.isEmpty()) {
+                // Every file stays inside the chosen folder, under a name the
+                // desktop will not run, next to what is there already.
+                const QString base = safeDocumentName(name);
+                if (!base.isEmpty())
+                    target = claimFreeName(QDir(folder), base);
+                if (target.isEmpty()) {
                     failed << name;
                     continue;
                 }
-                target = QDir(folder).filePath(base);
             }
             const bool ok = !url.isEmpty() ? downloadTo(url, target) : writeText(target, content);
-            if (ok)
+            if (ok) {
                 ++written;
-            else
+            } else {
                 failed << name;
+                if (savePath.isEmpty())
+                    QFile::remove(target);
+            }
         }
         QString text = QStringLiteral("文档导出完成");
         if (!failed.isEmpty())
@@ -1111,8 +1210,11 @@ void JsOperations::openDoc(const QVariantMap& params, PageSink* page)
         QPointer<PageSink> guard(page);
         // Downloaded off the GUI thread, then handed to the desktop.
         startTask([url, path, guard] {
-            if (!downloadTo(url, path))
+            // An older file of that name is no answer to this request.
+            if (!downloadTo(url, path)) {
                 qCWarning(lcJsOps) << "openDoc download failed";
+                return;
+            }
             postToGui([path, guard] {
                 if (!guard)
                     return;
@@ -1140,13 +1242,14 @@ void JsOperations::uploadFile(const QVariantMap& params, PageSink* page)
     const QString callback = params.value(QStringLiteral("callback")).toString();
     const auto answerEmpty = [&] { answerNow(page, jsCallScript(callback, { QString() })); };
 
-    if (key.trimmed().isEmpty() || !ChatMessage::isSafeObjectKey(key)) {
+    if (!isStoreKey(key)) {
         inform(nullptr, QStringLiteral("php 上传文件url:") + key);
         answerEmpty();
         return;
     }
 
-    if (localPath.toLower() == QLatin1String("clipboard")) {
+    const bool fromClipboard = localPath.toLower() == QLatin1String("clipboard");
+    if (fromClipboard) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
         QString found;
@@ -1175,24 +1278,24 @@ void JsOperations::uploadFile(const QVariantMap& params, PageSink* page)
             return;
         }
         localPath = found;
-        const QString suffix = QFileInfo(found).suffix();
+    } else if (!QFileInfo(localPath).isFile()) {
+        inform(nullptr, QStringLiteral("php 上传文件localPath:") + localPath);
+        answerEmpty();
+        return;
+    }
+    // A page, or whatever a page put on the clipboard, may propose a file;
+    // only the user hands it out.
+    const Desktop d = desktop();
+    localPath = d.chooseOpenFile ? d.chooseOpenFile(parentOf(page), QStringLiteral("选择上传文件"), localPath, QString())
+                                 : QString();
+    if (localPath.isEmpty()) {
+        answerEmpty();
+        return;
+    }
+    if (fromClipboard) {
+        const QString suffix = QFileInfo(localPath).suffix();
         if (!suffix.isEmpty())
             key += QLatin1Char('.') + suffix;
-    } else {
-        if (!QFileInfo(localPath).isFile()) {
-            inform(nullptr, QStringLiteral("php 上传文件localPath:") + localPath);
-            answerEmpty();
-            return;
-        }
-        // A page may propose a file; only the user hands it out.
-        const Desktop d = desktop();
-        localPath = d.chooseOpenFile
-            ? d.chooseOpenFile(parentOf(page), QStringLiteral("选择上传文件"), localPath, QString())
-            : QString();
-        if (localPath.isEmpty()) {
-            answerEmpty();
-            return;
-        }
     }
     if (!isUploadable(localPath)) {
         qCWarning(lcJsOps) << "uploadFile refused a private file";

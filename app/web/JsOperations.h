@@ -90,9 +90,17 @@ public:
     // A file name a page gave, reduced to its last part; empty for "", "."
     // and "..", which name no file of their own.
     static QString safeFileName(const QString& name);
-    // Whether a page may have the file uploaded: not inside the program's
-    // data folders and not inside a hidden folder, links resolved.
+    // A name a page gives a document it saves: its last part, or empty when
+    // it is hidden, a launcher or script, or carries control or direction
+    // characters.
+    static QString safeDocumentName(const QString& name);
+    // Whether a page may have the file uploaded: inside the user's home, not
+    // hidden nor inside a hidden folder, not inside the program's data
+    // folders, links resolved.
     static bool isUploadable(const QString& path);
+    // Whether a page's object key names an object of the community's own
+    // store: a relative key, no address of another host.
+    static bool isStoreKey(const QString& key);
     // The login reply for pages: without passwords and tokens.
     static QVariantMap publicLoginReply();
 

@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -151,7 +152,7 @@ private:
     QList<QPair<uint, HVEventMessage>> appEvents() const;
 
     TestHome m_home;
-    QTemporaryDir m_outside;
+    QTemporaryDir m_outside { QDir::homePath() + QStringLiteral("/outside-XXXXXX") };
     FakeRestServer m_server;
     FakeOssServer m_oss;
     SendingIm* m_im = nullptr;
@@ -563,33 +564,49 @@ void TestJsOperations::activeMainWindowAsksTheDesktop()
 void TestJsOperations::openurl_data()
 {
     QTest::addColumn<QString>("params");
-    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("dialog"); // "" for none; %1 the size asked for, bounded by the screen
+    QTest::addColumn<QSize>("size");
     QTest::newRow("defaults") << R"({"url":"http://127.0.0.1/a"})"
-                              << "http://127.0.0.1/a|1080x720|0|0";
+                              << "http://127.0.0.1/a|%1|0|0" << QSize(1080, 720);
     QTest::newRow("size, print, frameless")
-        << R"({"url":"https://127.0.0.1/b","width":600,"height":"x","print":1,"frameless":2})"
-        << "https://127.0.0.1/b|600x0|1|1";
+        << R"({"url":"https://127.0.0.1/b","width":600,"height":"400","print":1,"frameless":2})"
+        << "https://127.0.0.1/b|%1|1|1" << QSize(600, 400);
+    QTest::newRow("larger than any screen") << R"({"url":"http://127.0.0.1/c","width":100000,"height":100000})"
+                                            << "http://127.0.0.1/c|%1|0|0" << QSize(100000, 100000);
+    QTest::newRow("height no number") << R"({"url":"http://127.0.0.1/d","width":600,"height":"x"})"
+                                      << "" << QSize();
+    QTest::newRow("zero width") << R"({"url":"http://127.0.0.1/d","width":0})"
+                                << "" << QSize();
+    QTest::newRow("negative height") << R"({"url":"http://127.0.0.1/d","height":-720})"
+                                     << "" << QSize();
     QTest::newRow("no url") << R"({"width":600})"
-                            << "";
+                            << "" << QSize();
     QTest::newRow("local file") << R"({"url":"file:///etc/passwd"})"
-                                << "";
+                                << "" << QSize();
     QTest::newRow("script") << R"x({"url":"javascript:alert(1)"})x"
-                            << "";
+                            << "" << QSize();
     QTest::newRow("script in capitals") << R"x({"url":"JavaScript://127.0.0.1/%0aalert(1)"})x"
-                                        << "";
+                                        << "" << QSize();
     QTest::newRow("other scheme") << R"({"url":"ftp://127.0.0.1/x"})"
-                                  << "";
+                                  << "" << QSize();
     QTest::newRow("no host") << R"({"url":"http:///x"})"
-                             << "";
+                             << "" << QSize();
 }
 
 void TestJsOperations::openurl()
 {
     QFETCH(QString, params);
     QFETCH(QString, dialog);
+    QFETCH(QSize, size);
     RecordingPage page;
     run("openurl", json(params), page);
-    QCOMPARE(m_desktop->dialogs, dialog.isEmpty() ? QStringList() : QStringList { dialog });
+    if (dialog.isEmpty()) {
+        QCOMPARE(m_desktop->dialogs, QStringList());
+        return;
+    }
+    const QSize bounded = size.boundedTo(QGuiApplication::primaryScreen()->availableSize());
+    QCOMPARE(m_desktop->dialogs,
+        QStringList { dialog.arg(QStringLiteral("%1x%2").arg(bounded.width()).arg(bounded.height())) });
 }
 
 void TestJsOperations::getUserInfoHidesSecrets()
@@ -751,29 +768,49 @@ void TestJsOperations::downloadDoc_data()
     QTest::addColumn<QString>("chooser"); // what the chooser was asked, %1 the desktop folder
     QTest::addColumn<QStringList>("written"); // name=content, below the chosen folder
     QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("existing"); // name=content, in the chosen folder before
     QTest::newRow("one document") << R"([{"fileName":"report.pdf","fileContent":"pdf text"}])"
                                   << "另存为|%1/report.pdf|*.pdf" << QStringList { "saved.pdf=pdf text" }
-                                  << "|文档导出完成";
+                                  << "|文档导出完成" << QStringList();
     QTest::newRow("one document, path in its name")
         << R"([{"fileName":"../up/report","fileContent":"x"}])"
-        << "另存为|%1/report|" << QStringList { "saved.pdf=x" } << "|文档导出完成";
+        << "另存为|%1/report|" << QStringList { "saved.pdf=x" } << "|文档导出完成" << QStringList();
     QTest::newRow("two documents")
         << R"([{"fileName":"a.txt","fileContent":"A"},{"fileName":"b.txt","fileUrl":"docs/b.txt"}])"
-        << "选择存储位置|%1" << QStringList { "a.txt=A", "b.txt=remote b" } << "|文档导出完成";
+        << "选择存储位置|%1" << QStringList { "a.txt=A", "b.txt=remote b" } << "|文档导出完成" << QStringList();
     QTest::newRow("names kept inside the folder")
         << R"([{"fileName":"../../escape.txt","fileContent":"E"},{"fileName":"sub\\..\\win.txt","fileContent":"W"}])"
-        << "选择存储位置|%1" << QStringList { "escape.txt=E", "win.txt=W" } << "|文档导出完成";
+        << "选择存储位置|%1" << QStringList { "escape.txt=E", "win.txt=W" } << "|文档导出完成" << QStringList();
     QTest::newRow("names that are no file")
         << R"([{"fileName":"..","fileContent":"D"},{"fileName":"x/","fileContent":"S"},{"fileName":"ok.txt","fileContent":"O"}])"
-        << "选择存储位置|%1" << QStringList { "ok.txt=O" } << "|文档导出失败：..、x/";
+        << "选择存储位置|%1" << QStringList { "ok.txt=O" } << "|文档导出失败：..、x/" << QStringList();
     QTest::newRow("first skipped, second saved")
         << R"([{"fileName":"","fileContent":"A"},{"fileName":"b.txt","fileContent":"B"}])"
-        << "选择存储位置|%1" << QStringList { "b.txt=B" } << "|文档导出完成";
+        << "选择存储位置|%1" << QStringList { "b.txt=B" } << "|文档导出完成" << QStringList();
     QTest::newRow("missing object named")
         << R"([{"fileName":"a.txt","fileContent":"A"},{"fileName":"gone.txt","fileUrl":"docs/gone.txt"}])"
-        << "选择存储位置|%1" << QStringList { "a.txt=A" } << "|文档导出失败：gone.txt";
+        << "选择存储位置|%1" << QStringList { "a.txt=A" } << "|文档导出失败：gone.txt" << QStringList();
     QTest::newRow("nothing to write") << R"([{"fileName":"a.txt"},{"fileName":"b.txt"}])"
-                                      << "选择存储位置|%1" << QStringList() << "|文档导出失败";
+                                      << "选择存储位置|%1" << QStringList() << "|文档导出失败" << QStringList();
+    // Names the desktop would hide, run or show reversed.
+    QTest::newRow("hidden, launcher, script and reversed names")
+        << QString::fromUtf8(R"([{"fileName":".bashrc","fileContent":"1"},{"fileName":".profile","fileContent":"2"},)"
+                             R"({"fileName":"app.desktop","fileContent":"3"},{"fileName":"run.SH","fileContent":"4"},)"
+                             R"({"fileName":"photo_\u202egpj.exe","fileContent":"5"},{"fileName":"a\u0007b.txt","fileContent":"6"},)"
+                             R"({"fileName":"ok.txt","fileContent":"O"}])")
+        << "选择存储位置|%1" << QStringList { "ok.txt=O" }
+        << QString::fromUtf8("|文档导出失败：.bashrc、.profile、app.desktop、run.SH、photo_\u202egpj.exe、a\u0007b.txt") << QStringList();
+    QTest::newRow("one hidden document: the user names it")
+        << R"([{"fileName":".bashrc","fileContent":"x"}])"
+        << "另存为|%1/|" << QStringList { "saved.pdf=x" } << "|文档导出完成" << QStringList();
+    QTest::newRow("taken names get a number")
+        << R"([{"fileName":"a.txt","fileContent":"new"},{"fileName":"a.txt","fileContent":"newer"},)"
+           R"({"fileName":"b.txt","fileUrl":"docs/b.txt"},{"fileName":"c","fileContent":"C"}])"
+        << "选择存储位置|%1"
+        << QStringList { "a (1).txt=new", "a (2).txt=newer", "a.txt=old", "b (1).txt=remote b", "b.txt=old b",
+               "c (1)=C", "c=old c" }
+        << "|文档导出完成"
+        << QStringList { "a.txt=old", "b.txt=old b", "c=old c" };
 }
 
 void TestJsOperations::downloadDoc()
@@ -782,10 +819,16 @@ void TestJsOperations::downloadDoc()
     QFETCH(QString, chooser);
     QFETCH(QStringList, written);
     QFETCH(QString, box);
+    QFETCH(QStringList, existing);
     QVERIFY(m_oss.putObject(QStringLiteral("docs/b.txt"), "remote b"));
     QTemporaryDir root(m_outside.filePath(QStringLiteral("dl-XXXXXX")));
     const QString folder = root.filePath(QStringLiteral("in/chosen"));
     QVERIFY(QDir().mkpath(folder));
+    for (const QString& entry : existing) {
+        QFile file(QDir(folder).filePath(entry.section(QLatin1Char('='), 0, 0)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(entry.section(QLatin1Char('='), 1).toUtf8());
+    }
     m_desktop->nextFolder = folder;
     m_desktop->nextFile = folder + QStringLiteral("/saved.pdf");
 
@@ -825,6 +868,10 @@ void TestJsOperations::openDoc_data()
     QTest::newRow("name that is no file") << R"({"fileUrl":"docs/.."})"
                                           << ""
                                           << "";
+    // An older download of that name is not what was asked for.
+    QTest::newRow("failed download, older file there") << R"({"fileUrl":"docs/stale.txt"})"
+                                                       << ""
+                                                       << "";
 }
 
 void TestJsOperations::openDoc()
@@ -833,6 +880,7 @@ void TestJsOperations::openDoc()
     QFETCH(QString, name);
     QFETCH(QString, content);
     QVERIFY(m_oss.putObject(QStringLiteral("docs/b.txt"), "remote b"));
+    QVERIFY(m_home.writeFile(QStringLiteral("rec/files/13800001001/doc/stale.txt"), "older"));
     RecordingPage page;
     run("openDoc", json(params), page);
     if (name.isEmpty()) {
@@ -855,111 +903,59 @@ void TestJsOperations::openDoc()
 
 void TestJsOperations::uploadFile_data()
 {
-    QTest::addColumn<QString>("localPath"); // %1 the outside folder, %2 the program's home
+    QTest::addColumn<QString>("localPath"); // %1 the outside folder (in the user's home), %2 the program's home
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("clipboard"); // text; "html:" + fragment for HTML
+    QTest::addColumn<QString>("asked"); // the file the chooser opened on, "" when not asked
     QTest::addColumn<QString>("picked"); // what the user picks in the chooser, "" cancels
     QTest::addColumn<QString>("answer"); // the key answered, "" for none
     QTest::addColumn<QString>("stored"); // the object uploaded, "" for none
     QTest::addColumn<QString>("box");
-    QTest::newRow("picked file") << "%1/up/a.txt"
-                                 << "web/a.txt"
-                                 << ""
-                                 << "%1/up/a.txt"
-                                 << "web/a.txt"
-                                 << "web/a.txt"
-                                 << "";
-    QTest::newRow("user picks another") << "%1/up/a.txt"
-                                        << "web/b.txt"
-                                        << ""
-                                        << "%1/up/b.png"
-                                        << "web/b.txt"
-                                        << "web/b.txt"
-                                        << "";
-    QTest::newRow("user cancels") << "%1/up/a.txt"
-                                  << "web/c.txt"
-                                  << ""
-                                  << ""
-                                  << ""
-                                  << ""
-                                  << "";
-    QTest::newRow("missing file") << "%1/up/none.txt"
-                                  << "web/d.txt"
-                                  << ""
-                                  << ""
-                                  << ""
-                                  << ""
-                                  << "php 上传文件localPath:%1/up/none.txt";
-    QTest::newRow("no key") << "%1/up/a.txt"
-                            << " "
-                            << ""
-                            << "%1/up/a.txt"
-                            << ""
-                            << ""
-                            << "php 上传文件url: ";
-    QTest::newRow("key leaving its folder") << "%1/up/a.txt"
-                                            << "web/../../x"
-                                            << ""
-                                            << "%1/up/a.txt"
-                                            << ""
-                                            << ""
-                                            << "php 上传文件url:web/../../x";
-    QTest::newRow("program data") << "%2/config/secret.key"
-                                  << "web/e"
-                                  << ""
-                                  << "%2/config/secret.key"
-                                  << ""
-                                  << ""
-                                  << "php 上传文件localPath:%2/config/secret.key";
-    QTest::newRow("hidden folder") << "%1/.secret/k.txt"
-                                   << "web/f"
-                                   << ""
-                                   << "%1/.secret/k.txt"
-                                   << ""
-                                   << ""
-                                   << "php 上传文件localPath:%1/.secret/k.txt";
-    QTest::newRow("link into program data") << "%1/up/link.txt"
-                                            << "web/g"
-                                            << ""
-                                            << "%1/up/link.txt"
-                                            << ""
-                                            << ""
-                                            << "php 上传文件localPath:%1/up/link.txt";
-    QTest::newRow("chat image on the clipboard") << "Clipboard"
-                                                 << "web/h"
-                                                 << "OSS_OBJ:message/1001_1_0001.png"
-                                                 << ""
-                                                 << "message/1001_1_0001.png"
-                                                 << ""
-                                                 << "";
-    QTest::newRow("file URL on the clipboard") << "clipboard"
-                                               << "web/i"
-                                               << "file://%1/up/b.png"
-                                               << ""
-                                               << "web/i.png"
-                                               << "web/i.png"
-                                               << "";
-    QTest::newRow("image element on the clipboard") << "clipboard"
-                                                    << "web/j"
-                                                    << "html:<p><img src=\"file://%1/up/b.png\"></p>"
-                                                    << ""
-                                                    << "web/j.png"
-                                                    << "web/j.png"
-                                                    << "";
-    QTest::newRow("hidden file on the clipboard") << "clipboard"
-                                                  << "web/k"
-                                                  << "file://%1/.secret/k.txt"
-                                                  << ""
-                                                  << ""
-                                                  << ""
-                                                  << "php 上传文件localPath:%1/.secret/k.txt";
-    QTest::newRow("nothing on the clipboard") << "clipboard"
-                                              << "web/l"
-                                              << ""
-                                              << ""
-                                              << ""
-                                              << ""
-                                              << "剪贴板中没有文件web/l";
+    const auto row = [](const char* name, const QStringList& values) {
+        QTest::newRow(name) << values.at(0) << values.at(1) << values.at(2) << values.at(3) << values.at(4)
+                            << values.at(5) << values.at(6) << values.at(7);
+    };
+    // localPath, key, clipboard, asked, picked, answer, stored, box
+    row("picked file", { "%1/up/a.txt", "web/a.txt", "", "%1/up/a.txt", "%1/up/a.txt", "web/a.txt", "web/a.txt", "" });
+    row("user picks another",
+        { "%1/up/a.txt", "web/b.txt", "", "%1/up/a.txt", "%1/up/b.png", "web/b.txt", "web/b.txt", "" });
+    row("user cancels", { "%1/up/a.txt", "web/c.txt", "", "%1/up/a.txt", "", "", "", "" });
+    row("missing file",
+        { "%1/up/none.txt", "web/d.txt", "", "", "", "", "", "php 上传文件localPath:%1/up/none.txt" });
+    row("no key", { "%1/up/a.txt", " ", "", "", "%1/up/a.txt", "", "", "php 上传文件url: " });
+    row("key leaving its folder",
+        { "%1/up/a.txt", "web/../../x", "", "", "%1/up/a.txt", "", "", "php 上传文件url:web/../../x" });
+    row("address of another host as key", { "%1/up/a.txt", "http://127.0.0.1:9/x", "", "", "%1/up/a.txt", "", "",
+                                              "php 上传文件url:http://127.0.0.1:9/x" });
+    row("encoded address as key", { "%1/up/a.txt", "https%3A//127.0.0.1/x", "", "", "%1/up/a.txt", "", "",
+                                      "php 上传文件url:https%3A//127.0.0.1/x" });
+    row("program data", { "%2/config/secret.key", "web/e", "", "%2/config/secret.key", "%2/config/secret.key", "",
+                            "", "php 上传文件localPath:%2/config/secret.key" });
+    row("hidden folder", { "%1/.secret/k.txt", "web/f", "", "%1/.secret/k.txt", "%1/.secret/k.txt", "", "",
+                             "php 上传文件localPath:%1/.secret/k.txt" });
+    row("hidden file", { "%1/up/.netrc", "web/f2", "", "%1/up/.netrc", "%1/up/.netrc", "", "",
+                           "php 上传文件localPath:%1/up/.netrc" });
+    row("file outside the home", { "%2/elsewhere.txt", "web/f3", "", "%2/elsewhere.txt", "%2/elsewhere.txt", "", "",
+                                     "php 上传文件localPath:%2/elsewhere.txt" });
+    row("link into program data", { "%1/up/link.txt", "web/g", "", "%1/up/link.txt", "%1/up/link.txt", "", "",
+                                      "php 上传文件localPath:%1/up/link.txt" });
+    row("link out of the home", { "%1/up/out.txt", "web/g2", "", "%1/up/out.txt", "%1/up/out.txt", "", "",
+                                    "php 上传文件localPath:%1/up/out.txt" });
+    row("chat image on the clipboard",
+        { "Clipboard", "web/h", "OSS_OBJ:message/1001_1_0001.png", "", "", "message/1001_1_0001.png", "", "" });
+    // A page can put a file's address on the clipboard itself: the user still chooses.
+    row("file URL on the clipboard",
+        { "clipboard", "web/i", "file://%1/up/b.png", "%1/up/b.png", "%1/up/b.png", "web/i.png", "web/i.png", "" });
+    row("file URL on the clipboard, user cancels",
+        { "clipboard", "web/i2", "file://%1/up/b.png", "%1/up/b.png", "", "", "", "" });
+    row("file URL on the clipboard, user picks another",
+        { "clipboard", "web/i3", "file://%1/up/b.png", "%1/up/b.png", "%1/up/a.txt", "web/i3.txt", "web/i3.txt",
+            "" });
+    row("image element on the clipboard", { "clipboard", "web/j", "html:<p><img src=\"file://%1/up/b.png\"></p>",
+                                              "%1/up/b.png", "%1/up/b.png", "web/j.png", "web/j.png", "" });
+    row("hidden file on the clipboard", { "clipboard", "web/k", "file://%1/.secret/k.txt", "%1/.secret/k.txt",
+                                            "%1/.secret/k.txt", "", "", "php 上传文件localPath:%1/.secret/k.txt" });
+    row("nothing on the clipboard", { "clipboard", "web/l", "", "", "", "", "", "剪贴板中没有文件web/l" });
 }
 
 void TestJsOperations::uploadFile()
@@ -967,6 +963,7 @@ void TestJsOperations::uploadFile()
     QFETCH(QString, localPath);
     QFETCH(QString, key);
     QFETCH(QString, clipboard);
+    QFETCH(QString, asked);
     QFETCH(QString, picked);
     QFETCH(QString, answer);
     QFETCH(QString, stored);
@@ -977,7 +974,8 @@ void TestJsOperations::uploadFile()
     QDir().mkpath(m_outside.filePath(QStringLiteral("up")));
     QDir().mkpath(m_outside.filePath(QStringLiteral(".secret")));
     QVERIFY(m_home.writeFile(QStringLiteral("config/secret.key"), "[General]\n"));
-    for (const char* name : { "up/a.txt", "up/b.png", ".secret/k.txt" }) {
+    QVERIFY(m_home.writeFile(QStringLiteral("elsewhere.txt"), "outside the home\n"));
+    for (const char* name : { "up/a.txt", "up/b.png", "up/.netrc", ".secret/k.txt" }) {
         QFile file(m_outside.filePath(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("content of ") + name);
@@ -985,6 +983,9 @@ void TestJsOperations::uploadFile()
     QFile::remove(m_outside.filePath(QStringLiteral("up/link.txt")));
     QVERIFY(QFile::link(
         m_home.filePath(QStringLiteral("config/secret.key")), m_outside.filePath(QStringLiteral("up/link.txt"))));
+    QFile::remove(m_outside.filePath(QStringLiteral("up/out.txt")));
+    QVERIFY(QFile::link(
+        m_home.filePath(QStringLiteral("elsewhere.txt")), m_outside.filePath(QStringLiteral("up/out.txt"))));
     if (clipboard.startsWith(QLatin1String("html:"))) {
         auto* mime = new QMimeData;
         mime->setHtml(fill(clipboard.mid(5)));
@@ -1000,12 +1001,10 @@ void TestJsOperations::uploadFile()
     QCOMPARE(callArguments("cb", page.log()->scripts.first()), QStringList { answer });
     QCOMPARE(
         m_desktop->informs, box.isEmpty() ? QStringList() : QStringList { QStringLiteral("错误提示|") + fill(box) });
-    // A file the page names is handed out only through the user's choice.
-    const bool pageNamedFile = !localPath.startsWith(QLatin1String("clip"), Qt::CaseInsensitive);
-    const bool asked = pageNamedFile && QFileInfo(fill(localPath)).isFile() && key.trimmed() == key
-        && !key.contains(QLatin1String(".."));
+    // A file the page names or put on the clipboard is handed out only
+    // through the user's choice.
     QCOMPARE(m_desktop->choosers,
-        asked ? QStringList { QStringLiteral("选择上传文件|%1|").arg(fill(localPath)) } : QStringList());
+        asked.isEmpty() ? QStringList() : QStringList { QStringLiteral("选择上传文件|%1|").arg(fill(asked)) });
     int uploads = 0;
     for (const FakeOssServer::Recorded& request : m_oss.requests())
         uploads += request.method == "PUT" || request.method == "POST";
@@ -1013,7 +1012,7 @@ void TestJsOperations::uploadFile()
         QCOMPARE(uploads, 0);
         return;
     }
-    QFile source(fill(picked.isEmpty() ? QStringLiteral("%1/up/b.png") : picked));
+    QFile source(fill(picked));
     QVERIFY(source.open(QIODevice::ReadOnly));
     QCOMPARE(m_oss.object(stored), source.readAll());
 }
@@ -1165,6 +1164,10 @@ void TestJsOperations::stopDropsQueuedCommands()
 
 int main(int argc, char** argv)
 {
+    // Pages upload only the user's own files: the test's files live in a
+    // home of its own.
+    QTemporaryDir userHome;
+    qputenv("HOME", userHome.path().toUtf8());
     QApplication app(argc, argv);
     TestJsOperations test;
     return QTest::qExec(&test, argc, argv);
