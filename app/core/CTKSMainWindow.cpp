@@ -205,6 +205,16 @@ IContextService* contextService()
     return HVPlatform::instance()->getContextService();
 }
 
+// The engine's input widget sits inside its view.
+bool isInsideWebPage(const QObject* object)
+{
+    for (; object; object = object->parent()) {
+        if (object->inherits("QWebEngineView"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CTKSMainWindow* CTKSMainWindow::instance()
@@ -1218,7 +1228,9 @@ bool CTKSMainWindow::eventFilter(QObject* watched, QEvent* event)
         if (key->modifiers() != Qt::NoModifier && !key->isAutoRepeat()) {
             // Each key press travels up the parent chain: act once, on its
             // first receiver.
-            if (watched->isWidgetType() && watched == QApplication::focusWidget())
+            // A page reports its keys itself (event 1017): acting here too
+            // would act twice.
+            if (watched->isWidgetType() && watched == QApplication::focusWidget() && !isInsideWebPage(watched))
                 onHotKey(GlobalShortcut::nativeModifiers(key->modifiers()),
                     GlobalShortcut::nativeKeycode(Qt::Key(key->key())));
         }

@@ -44,6 +44,7 @@
 #include "WebEngine.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,7 @@
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
@@ -205,6 +207,7 @@ private slots:
     void titleBarsActOnTheirWindows();
     void dragStopsAtScreenTop();
     void hotKeysThroughFilter();
+    void hotKeyInPageActsOnce();
     void avatarCardFollowsClicks();
     void exitConfirmation();
     void exitOpensNoBox();
@@ -935,6 +938,55 @@ void TestMainWindow::hotKeysThroughFilter()
     QVERIFY(w->windowState() & Qt::WindowMinimized);
     QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier);
     QVERIFY(!(w->windowState() & Qt::WindowMinimized));
+}
+
+void TestMainWindow::hotKeyInPageActsOnce()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    CTKSWebMainWindow* tools = w->webMainWindow();
+    tools->show();
+    HVUnifiedToolsFrame* page = tools->webToolsPage();
+    QTRY_VERIFY_WITH_TIMEOUT(page->isPageReady(), 60000);
+    auto* view = page->findChild<QWebEngineView*>();
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->focusProxy(), 20000);
+    // Read from the page itself: the engine's copy of the title may lag.
+    const auto openedSetup = [page] {
+        QString title;
+        bool answered = false;
+        page->webPage()->runJavaScript(QStringLiteral("document.title"), [&](const QVariant& value) {
+            title = value.toString();
+            answered = true;
+        });
+        QElapsedTimer timer;
+        timer.start();
+        while (!answered && timer.elapsed() < 20000)
+            QTest::qWait(20);
+        return qMakePair(title.count(QStringLiteral(R"(openTab:{"param":{},"type":"t_enterprisesetup"})")),
+            title.contains(QLatin1String("openTab:marker")));
+    };
+    const int before = openedSetup().first;
+
+    QApplication::setActiveWindow(tools);
+    view->focusProxy()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), view->focusProxy());
+    QSignalSpy events(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived);
+    const auto pageKeys = [&events] {
+        int count = 0;
+        for (const QList<QVariant>& event : events)
+            count += event.at(0).toUInt() == AppEventOpenEnterpriseSetup;
+        return count;
+    };
+    QTest::keyClick(view->focusProxy(), Qt::Key_Y, Qt::AltModifier);
+    // The page hands the key back on its own time; a route sent after that
+    // arrives after anything the press caused.
+    QTRY_COMPARE_WITH_TIMEOUT(pageKeys(), 1, 20000);
+    HVEventMessage marker;
+    marker.setInfoString(QStringLiteral("window.jsBundle.openTab('marker');"));
+    EventMessageReceiver::instance()->sendEvent(AppEventOpenWebRoute, marker);
+    QTRY_VERIFY_WITH_TIMEOUT(openedSetup().second, 20000);
+    QCOMPARE(openedSetup().first - before, 1);
 }
 
 void TestMainWindow::avatarCardFollowsClicks()
