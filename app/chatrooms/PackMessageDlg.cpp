@@ -22,6 +22,14 @@ using RecordsReply = ApiResponse<TransferOrderMsgRecordsBody>;
 constexpr int kTwoSideWidth = 1000;
 constexpr int kTitleMode = 5;
 
+// A bundle record's time is "ts", decimal milliseconds; older servers send only "timePeg".
+qint64 bundleRecordTime(const TransferOrderMsgRecord& record)
+{
+    bool ok = false;
+    const qint64 ts = record.ts.trimmed().toLongLong(&ok);
+    return ok ? ts : record.timePeg;
+}
+
 } // namespace
 
 PackMessageDlg::PackMessageDlg(QWidget* parent)
@@ -88,8 +96,7 @@ void PackMessageDlg::onRecordsLoaded(void* reply)
         if (!domain.isEmpty())
             sender.remove(domain, Qt::CaseSensitive);
         message.setSenderId(sender);
-        // timePeg is the message time in milliseconds; "ts" is carried as text only.
-        message.setTime(static_cast<unsigned long long>(qMax<qint64>(0, record.timePeg)));
+        message.setTime(static_cast<unsigned long long>(qMax<qint64>(0, bundleRecordTime(record))));
         codec->Decode(message, record.body);
         // A record the codec cannot read has no id to show it under.
         if (message.getID().isEmpty())

@@ -62,6 +62,8 @@ private slots:
     void failedOrEmptyReplyShowsNothing_data();
     void failedOrEmptyReplyShowsNothing();
     void closedDialogIgnoresALateReply();
+    void recordTimeIsTsElseTimePeg_data();
+    void recordTimeIsTsElseTimePeg();
 
 private:
     TestHome m_home;
@@ -181,6 +183,41 @@ void TestPackMessageDlg::closedDialogIgnoresALateReply()
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(ctx()->GetHVMessage(QString::fromLatin1(kRoom), QStringLiteral("u1_m9")), nullptr);
+}
+
+void TestPackMessageDlg::recordTimeIsTsElseTimePeg_data()
+{
+    QTest::addColumn<QVariant>("ts"); // invalid: the key is absent
+    QTest::addColumn<qint64>("timePeg");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("ts wins over timePeg") << QVariant(QStringLiteral("1765600000123")) << 1LL << 1765600000123LL;
+    QTest::newRow("ts beyond 32 bits, no timePeg") << QVariant(QStringLiteral("4102444800000")) << 0LL
+                                                   << 4102444800000LL;
+    QTest::newRow("ts missing") << QVariant() << 1765600005000LL << 1765600005000LL;
+    QTest::newRow("ts not a number") << QVariant(QStringLiteral("2026-12-13 10:00:00")) << 1765600009000LL
+                                     << 1765600009000LL;
+}
+
+void TestPackMessageDlg::recordTimeIsTsElseTimePeg()
+{
+    QFETCH(QVariant, ts);
+    QFETCH(qint64, timePeg);
+    QFETCH(qint64, expected);
+    QVariantMap entry = record(QStringLiteral("u1@im.test"), timePeg, textBody("u1_t1", "时间"));
+    entry.remove(QStringLiteral("ts"));
+    if (ts.isValid())
+        entry.insert(QStringLiteral("ts"), ts);
+    if (timePeg == 0)
+        entry.remove(QStringLiteral("timePeg"));
+    m_server.setReply(QString::fromLatin1(kRecords), records({ entry }));
+
+    PackMessageDlg dlg;
+    QSignalSpy loaded(&dlg, &PackMessageDlg::sgRecordsLoaded);
+    dlg.loadRecords(QString::fromLatin1(kRoom), QStringLiteral("bundle-4"));
+    QVERIFY(loaded.wait(10000));
+    HVMessage* message = dlg.session()->getMessage(QStringLiteral("u1_t1"));
+    QVERIFY(message);
+    QCOMPARE(qint64(message->getTime()), expected);
 }
 
 QTEST_MAIN(TestPackMessageDlg)
