@@ -1457,6 +1457,13 @@ void CRegisteraccountWnd_wfn::OnUploadedImageFinished(const HVFileInfo& file, ui
             pushButtonAddImg->hide();
     }
     m_shownKeys.insert(shown, file.url);
+    if (licence) {
+        // The licence the user sees is the one sent: a known organisation's goes.
+        for (int i = photoRecords.size() - 1; i >= 0; --i) {
+            if (photoRecords.at(i).photoType == 1)
+                photoRecords.removeAt(i);
+        }
+    }
     photoRecords.append(record);
     showPhotos();
 }
@@ -1469,8 +1476,6 @@ void CRegisteraccountWnd_wfn::showPhotos()
     if (!licencePath.isEmpty())
         shop.removeOne(licencePath);
     const QList<ImgWidget*> thumbnails { imgWidget01, imgWidget02, imgWidget03 };
-    if (shop.isEmpty())
-        return;
     for (int i = 0; i < thumbnails.size(); ++i) {
         if (i < shop.size())
             thumbnails.at(i)->setImage(shop.at(i));
@@ -1512,11 +1517,50 @@ void CRegisteraccountWnd_wfn::onUpdateImage()
     showPhotos();
 }
 
+void CRegisteraccountWnd_wfn::replaceKnownOrganPhotos(const QList<OrganPhotoInfo>& known)
+{
+    // Nothing of the organisation shown before may be sent for another one.
+    for (int i = photoRecords.size() - 1; i >= 0; --i) {
+        if (m_knownPhotoKeys.contains(photoRecords.at(i).path))
+            photoRecords.removeAt(i);
+    }
+    for (auto it = m_shownKeys.begin(); it != m_shownKeys.end();) {
+        if (m_knownPhotoKeys.contains(it.value())) {
+            photoPaths.removeAll(it.key());
+            it = m_shownKeys.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_knownPhotoKeys.clear();
+
+    // The user's uploads now belong to the organisation being registered.
+    int shop = 0;
+    bool ownLicence = false;
+    for (OrganPhotoInfo& own : photoRecords) {
+        own.organID = offlineOrgan.id;
+        if (own.photoType == 1)
+            ownLicence = true;
+        else
+            ++shop;
+    }
+    // A licence the user uploaded wins; the shop photos fill the three places.
+    for (const OrganPhotoInfo& record : known) {
+        if (record.photoType == 1 ? ownLicence : shop >= 3)
+            continue;
+        if (record.photoType != 1)
+            ++shop;
+        photoRecords.append(record);
+        m_knownPhotoKeys.insert(record.path);
+    }
+    pushButtonAddImg->setVisible(shop < 3);
+    showPhotos();
+}
+
 void CRegisteraccountWnd_wfn::downloadShopPhotos()
 {
-    photoPaths.clear();
     for (const OrganPhotoInfo& record : qAsConst(photoRecords)) {
-        if (record.photoType == 1)
+        if (record.photoType == 1 || !m_knownPhotoKeys.contains(record.path))
             continue;
         const QString cache = photoCachePath(QString::number(record.organID), record.path);
         if (cache.isEmpty())
@@ -1595,6 +1639,7 @@ void CRegisteraccountWnd_wfn::onGetOfflineOrganFinished(void* response)
             }
         } else {
             offlineOrgan = organ;
+            replaceKnownOrganPhotos({});
             frameOffline->hide();
             labelOffline->hide();
             frameAddrDetail->hide();
@@ -1611,7 +1656,7 @@ void CRegisteraccountWnd_wfn::onGetOfflineOrganFinished(void* response)
     }
 
     offlineOrgan = organ;
-    photoRecords = reply->body.organPhotoList;
+    replaceKnownOrganPhotos(reply->body.organPhotoList);
     labelOffline->show();
     frameOffline->show();
     frameAddrDetail->show();
@@ -1629,8 +1674,7 @@ void CRegisteraccountWnd_wfn::onGetOfflineOrganFinished(void* response)
         lineEditCompanyName_2->field()->setText(organ.bossName);
     areaWidget->setSelectedAreas(organ.province, organ.city, organ.district);
     textEditAddress->setPlainText(organ.address);
-    pushButtonAddImg->setVisible(photoRecords.size() < 3);
-    if (!photoRecords.isEmpty())
+    if (!m_knownPhotoKeys.isEmpty())
         downloadShopPhotos();
 
     for (auto it = companyTypes.cbegin(); it != companyTypes.cend(); ++it) {

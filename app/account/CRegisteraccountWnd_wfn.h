@@ -19,6 +19,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -196,6 +197,9 @@ private:
     void resizeCarSeriesTable();
     void showPhotos();
     void downloadShopPhotos();
+    // Swaps the photos of the known organisation shown before for those of the
+    // one just looked up (none: an empty list); the user's own uploads stay.
+    void replaceKnownOrganPhotos(const QList<OrganPhotoInfo>& known);
     void stopCountdown();
     void fillRoleTypes(const IndustryInfo& type, const QString& checkedName, bool checkQuickRepair);
     QString checkedText(QButtonGroup* group) const;
@@ -227,6 +231,7 @@ private:
     FlowLayout* categoryLayout = nullptr;
     QHash<QString, QPushButton*> m_uploads; // object key -> the button that started it
     QHash<QString, QString> m_shownKeys; // shown picture file -> its object key
+    QSet<QString> m_knownPhotoKeys; // object keys of the known organisation's photos in photoRecords
     int m_lookup = 0; // the latest known-organisation lookup; older replies are stale
     std::unique_ptr<QTemporaryDir> m_pictureDir;
 };

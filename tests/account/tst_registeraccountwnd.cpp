@@ -26,6 +26,7 @@
 #include "TestHome.h"
 
 #include <QButtonGroup>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMutex>
@@ -72,6 +73,32 @@ ApiResponse<MakersBody>* makersReply(const QString& toyotaName)
     return makers;
 }
 
+constexpr auto kKnownLicence = "organ/31_licence.png";
+constexpr auto kKnownShop = "organ/31_shop.png";
+
+// The lookup's answer for organisation 31 with its shop photo and, when asked, its licence on file.
+Reply knownOrganReply(bool withLicence)
+{
+    const QVariantMap organ { { "id", 31 }, { "organName", "天河宏达汽修服务中心" }, { "bossName", "李四" },
+        { "telephone", "020-5555" }, { "indName", "汽配行业" }, { "className", "汽车修理厂" },
+        { "classRoleName", "综合维修厂" }, { "province", 44 }, { "city", 4401 }, { "district", 440106 },
+        { "address", "天河路 1 号" }, { "organTypes", "9" } };
+    QVariantList photos { QVariantMap { { "organID", 31 }, { "photoType", 2 }, { "path", kKnownShop } } };
+    if (withLicence)
+        photos.prepend(QVariantMap { { "organID", 31 }, { "photoType", 1 }, { "path", kKnownLicence } });
+    return ok(QVariantMap { { "organ", organ }, { "organPhotoList", photos } });
+}
+
+QStringList photoKeys(const QList<OrganPhotoInfo>& photos, int type)
+{
+    QStringList keys;
+    for (const OrganPhotoInfo& photo : photos) {
+        if (photo.photoType == type)
+            keys << photo.path;
+    }
+    return keys;
+}
+
 } // namespace
 
 class TestRegisterAccountWnd : public QObject
@@ -103,6 +130,9 @@ private slots:
     void failedUploadReenablesButton();
     void closingLicenceRequiresItAgain();
     void knownOrganisationFillsForm();
+    void knownOrganisationsPhotosLeaveWithIt();
+    void ownLicenceIsTheOneSent_data();
+    void ownLicenceIsTheOneSent();
     void categoryPickerReplacesCategories();
     void makerBoxesCompleteOnAnyPart();
     void deleteIconRemovesItsRow();
@@ -745,6 +775,99 @@ void TestRegisterAccountWnd::knownOrganisationFillsForm()
     QCOMPARE(w->lineEditPassword->text(), QString());
     QCOMPARE(w->lineEditCompanyName->text(), QString());
     QCOMPARE(w->label_4->width(), 120);
+}
+
+void TestRegisterAccountWnd::knownOrganisationsPhotosLeaveWithIt()
+{
+    BoxAnswerer boxes;
+    QByteArray shop;
+    {
+        QFile file(pictureFile(QStringLiteral("known-shop")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        shop = file.readAll();
+    }
+    QVERIFY(m_oss.putObject(QString::fromLatin1(kKnownShop), shop));
+    m_replies.set("grpos005", knownOrganReply(true));
+    m_replies.set("sys106", ok(QVariantMap { { "inviteCode", "" } }));
+    auto w = openWindow();
+    fillValidForm(*w);
+    emit w->lineEditPhone->field()->editingFinished();
+    QTRY_COMPARE(w->knownOrgan().id, 31);
+    QCOMPARE(photoKeys(w->photos(), 1), QStringList { QString::fromLatin1(kKnownLicence) });
+    QCOMPARE(photoKeys(w->photos(), 2), QStringList { QString::fromLatin1(kKnownShop) });
+    QTRY_VERIFY_WITH_TIMEOUT(!w->imgWidget01->isHidden(), 20000);
+
+    // A later lookup finds nothing: the photos of the organisation go with it,
+    // the licence on file included, and the new one needs its own.
+    m_replies.set("grpos005", ok(QVariantMap { { "organ", QVariantMap { { "id", 0 } } } }));
+    w->lineEditPhone->field()->setText(QStringLiteral("13800002222"));
+    emit w->lineEditPhone->field()->editingFinished();
+    QTRY_COMPARE(w->knownOrgan().id, 0);
+    QVERIFY(w->photos().isEmpty());
+    QVERIFY(w->shownPhotoPaths().isEmpty());
+    QVERIFY(w->imgWidget01->isHidden());
+    QVERIFY(!w->pushButtonAddImg->isHidden());
+    QVERIFY(!w->pushButtonAddLicense->isHidden());
+    fillValidForm(*w);
+    w->pushButtonRegister->click();
+    QTRY_COMPARE(boxes.count(), 1);
+    QVERIFY2(boxes.texts().first().contains(QStringLiteral("请上传营业执照！")), qPrintable(boxes.texts().first()));
+    settlePool();
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum112"), 0);
+}
+
+void TestRegisterAccountWnd::ownLicenceIsTheOneSent_data()
+{
+    QTest::addColumn<bool>("uploadFirst");
+    QTest::addColumn<bool>("knownLicence");
+    QTest::newRow("upload, then an organisation with a licence on file") << true << true;
+    QTest::newRow("upload, then an organisation without one") << true << false;
+    QTest::newRow("an organisation with a licence on file, then an upload") << false << true;
+}
+
+void TestRegisterAccountWnd::ownLicenceIsTheOneSent()
+{
+    QFETCH(bool, uploadFirst);
+    QFETCH(bool, knownLicence);
+    BoxAnswerer boxes;
+    m_replies.set("sys106", ok(QVariantMap { { "inviteCode", "" } }));
+    m_replies.set("grpos005", knownOrganReply(knownLicence));
+    auto w = openWindow();
+    fillValidForm(*w);
+    const auto lookUp = [&] {
+        emit w->lineEditPhone->field()->editingFinished();
+        return QTest::qWaitFor([&] { return w->knownOrgan().id == 31; }, 10000);
+    };
+    if (!uploadFirst)
+        QVERIFY(lookUp());
+    QTRY_VERIFY(w->pushButtonAddLicense->isEnabled());
+    m_chosenFile = pictureFile(QStringLiteral("own-licence"));
+    w->pushButtonAddLicense->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->imgLicense->isHidden(), 20000);
+    QCOMPARE(photoKeys(w->photos(), 1).size(), 1);
+    const QString mine = photoKeys(w->photos(), 1).first();
+    QVERIFY(mine != QLatin1String(kKnownLicence));
+    if (uploadFirst)
+        QVERIFY(lookUp());
+
+    // The form shows the user's licence, and that is the one record of a licence.
+    QVERIFY(!w->imgLicense->isHidden());
+    QCOMPARE(photoKeys(w->photos(), 1), QStringList { mine });
+    QCOMPARE(photoKeys(w->photos(), 2), QStringList { QString::fromLatin1(kKnownShop) });
+    for (const OrganPhotoInfo& photo : w->photos())
+        QCOMPARE(photo.organID, 31);
+
+    w->pushButtonRegister->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.requestCount("/ctx/tks2/oum112"), 1, 20000);
+    const QVariantList sent = param(m_server.lastRequest("/ctx/tks2/oum112")).value("organPhotoList").toList();
+    QStringList licences;
+    for (const QVariant& photo : sent) {
+        if (photo.toMap().value("photoType").toInt() == 1)
+            licences << photo.toMap().value("path").toString();
+    }
+    QCOMPARE(licences, QStringList { mine });
+    QCOMPARE(sent.size(), 2);
+    settlePool();
 }
 
 void TestRegisterAccountWnd::categoryPickerReplacesCategories()
