@@ -21,6 +21,7 @@
 #include "ChatSession.h"
 #include "ChatTip.h"
 #include "CollectMsgDlg.h"
+#include "CommunityCalendar.h"
 #include "DesktopTools.h"
 #include "EventMessageReceiver.h"
 #include "FileMessage.h"
@@ -919,10 +920,11 @@ void CChatViewBase::on_pushButtonMsgRecord_clicked(bool)
     HVSession* session = ChatSession::getSession(m_sessionId);
     if (!session)
         return;
-    QDate day = QDate::currentDate();
+    // The history window's days are the community's.
+    QDate day = CommunityCalendar::today();
     const QList<HVMessage*> messages = ChatSession::getSortedMessages(session);
     if (!messages.isEmpty())
-        day = QDateTime::fromMSecsSinceEpoch(qint64(messages.last()->getTime())).date();
+        day = CommunityCalendar::dayOf(qint64(messages.last()->getTime()));
     openHistory(m_sessionId, day);
 }
 

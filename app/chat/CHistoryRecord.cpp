@@ -1,7 +1,6 @@
 #include "CHistoryRecord.h"
 
 #include <QButtonGroup>
-#include <QCalendarWidget>
 #include <QDateTime>
 #include <QFutureWatcher>
 #include <QGroupBox>
@@ -24,6 +23,7 @@
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ChatSession.h"
+#include "CommunityCalendar.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IContextService.h"
@@ -37,8 +37,6 @@ constexpr int kPageFile = 1;
 constexpr int kPagePic = 2;
 constexpr int kPageSearch = 3;
 constexpr int kFilters[] = { CTKSGraphicsView::kAllTypes, 6, 5 };
-// The community's calendar days are those of China.
-constexpr int kDayZoneOffset = 8 * 3600;
 
 constexpr auto kFilterButtonStyle
     = "QPushButton{border:1px solid #d3dce6;border-radius:2px;color:#999999;background:#ffffff;font-size:14px;}"
@@ -108,12 +106,7 @@ CHistoryRecord::CHistoryRecord(const QString& sessionId, QWidget* parent)
     frameWideSearch->setFixedWidth(0);
     labelCalendar->hide();
 
-    m_calendar = new QCalendarWidget(nullptr);
-    m_calendar->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    m_calendar->setWindowOpacity(0.99);
-    m_calendar->setFixedSize(250, 210);
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setDateRange(QDate(2017, 1, 1), QDate::currentDate());
+    m_calendar = new CommunityCalendar(nullptr);
     connect(m_calendar, &QCalendarWidget::clicked, this, &CHistoryRecord::on_calendar_clicked);
 
     for (CTKSGraphicsView* v : { graphicsViewChatAll, graphicsViewChatFile, graphicsViewChatPic, graphicsViewChatSearch })
@@ -164,7 +157,7 @@ CHistoryRecord* CHistoryRecord::openHistoryDialog(const QString& sessionId, QDat
 CHistoryRecord* CHistoryRecord::openHistoryDialog(const QString& sessionId, const QString& date, const QString& title)
 {
     const QDate day = QDate::fromString(date.left(10), QStringLiteral("yyyy-MM-dd"));
-    return openHistoryDialog(sessionId, day.isValid() ? day : QDate::currentDate(), title);
+    return openHistoryDialog(sessionId, day.isValid() ? day : CommunityCalendar::today(), title);
 }
 
 CHistoryRecord::~CHistoryRecord()
@@ -361,7 +354,7 @@ void CHistoryRecord::searchDate(QDate date, int delayMs)
     for (int page : { kPageAll, kPageFile, kPagePic })
         view(page)->clearMessages();
     labelCalendarVal->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
-    m_fromTime = uint(QDateTime(date, QTime(0, 0), Qt::OffsetFromUTC, kDayZoneOffset).toSecsSinceEpoch());
+    m_fromTime = uint(CommunityCalendar::dayStart(date));
     m_toTime = m_fromTime + 86400;
     m_shownDate = date;
     const quint64 request = ++m_dateRequest;

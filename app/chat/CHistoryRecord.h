@@ -11,7 +11,7 @@
 class CTKSGraphicsView;
 class HVSession;
 class QButtonGroup;
-class QCalendarWidget;
+class CommunityCalendar;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -45,7 +45,7 @@ public:
     uint fromTime() const { return m_fromTime; }
     uint toTime() const { return m_toTime; }
     CTKSGraphicsView* view(int page) const;
-    QCalendarWidget* calendar() const { return m_calendar; }
+    CommunityCalendar* calendar() const { return m_calendar; }
 
 signals:
     // A date search has shown its day.
@@ -104,7 +104,7 @@ public:
     QPushButton* pushButtonLastPage = nullptr;
 
 private:
-    QCalendarWidget* m_calendar = nullptr;
+    CommunityCalendar* m_calendar = nullptr;
     uint m_fromTime = 0;
     uint m_toTime = 0;
     QButtonGroup* m_filterGroup = nullptr;

@@ -8,6 +8,7 @@
 #include "CTKSGraphicsView.h"
 #include "ChatDialogStyles.h"
 #include "ChatSession.h"
+#include "CommunityCalendar.h"
 #include "GroupServiceStaffInfoListBody.h"
 #include "HVSession.h"
 #include "HVUser.h"
@@ -62,15 +63,9 @@ TransferOrderDlg::TransferOrderDlg(int mode, bool singleChoice, bool showExclude
     buildForm();
     QMetaObject::connectSlotsByName(this);
     setFixedSize(600, 600);
-    m_labelCalendarVal->setText(dateText(QDate::currentDate()));
+    m_labelCalendarVal->setText(dateText(CommunityCalendar::today()));
 
-    m_calendar = std::make_unique<QCalendarWidget>();
-    m_calendar->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-    m_calendar->setWindowOpacity(0.99);
-    m_calendar->setFixedSize(250, 210);
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setMinimumDate(QDate(2017, 1, 1));
-    m_calendar->setMaximumDate(QDate::currentDate());
+    m_calendar = std::make_unique<CommunityCalendar>();
     connect(m_calendar.get(), &QCalendarWidget::clicked, this, &TransferOrderDlg::on_calendar_clicked);
 
     setTitle(QStringLiteral("转单"));
@@ -321,7 +316,8 @@ void TransferOrderDlg::on_calendar_clicked(QDate date)
     m_calendar->hide();
     m_view->clearMessages();
     m_labelCalendarVal->setText(dateText(date));
-    m_dayStart = uint(QDateTime(date, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch());
+    // The community's day, as in the history window.
+    m_dayStart = uint(CommunityCalendar::dayStart(date));
     m_dayEnd = m_dayStart + kSecondsPerDay;
     int added = 0;
     m_view->loadMessagesBetween(m_dayStart, m_dayEnd, CTKSGraphicsView::kAllTypes, &added);

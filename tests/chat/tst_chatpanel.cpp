@@ -10,6 +10,7 @@
 #include "CMsgExpression.h"
 #include "CNetBreakTip.h"
 #include "CRiskTip.h"
+#include "CommunityCalendar.h"
 #include "CScreenshotOption.h"
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
@@ -867,10 +868,11 @@ void TestChatPanel::historyOpensOnTheLastMessagesDay()
     History panel(id);
     panel.on_pushButtonMsgRecord_clicked(false);
     QCOMPARE(panel.opened.size(), 1);
-    QCOMPARE(panel.opened.at(0), qMakePair(id, QDate::currentDate()));
+    QCOMPARE(panel.opened.at(0), qMakePair(id, CommunityCalendar::today()));
 
-    const QDateTime later(QDate(2024, 3, 9), QTime(23, 30));
-    const QDateTime earlier(QDate(2024, 3, 1), QTime(8, 0));
+    // The day is the community's (UTC+8): 20:00 UTC is the next morning there.
+    const QDateTime later(QDate(2024, 3, 9), QTime(20, 0), Qt::UTC);
+    const QDateTime earlier(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);
     for (const QDateTime& time : { later, earlier }) {
         HVMessage message;
         message.setID(QStringLiteral("h") + QString::number(time.toMSecsSinceEpoch()));
@@ -880,7 +882,7 @@ void TestChatPanel::historyOpensOnTheLastMessagesDay()
         ctx()->OnAddMessage(message, false);
     }
     panel.on_pushButtonMsgRecord_clicked(false);
-    QCOMPARE(panel.opened.at(1), qMakePair(id, QDate(2024, 3, 9)));
+    QCOMPARE(panel.opened.at(1), qMakePair(id, QDate(2024, 3, 10)));
 }
 
 HVMessage* TestChatPanel::addMessage(const QString& sessionId, const QString& id, uint type, const QString& text)

@@ -1,8 +1,12 @@
 // The chat-history window: one day fetched from the server and shown as
 // [midnight, next midnight) of UTC+8, a failed fetch still showing the local
-// day, closing while a fetch runs, stale replies, keyword search and newly
-// arrived messages.
+// day, closing while a fetch runs, stale replies, keyword search, newly
+// arrived messages, and a calendar that reaches the community's today on a
+// machine ten hours behind UTC.
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QImage>
+#include <QTableView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -13,8 +17,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <ctime>
+
 #include "ApiServiceBase.h"
 #include "CHistoryRecord.h"
+#include "CommunityCalendar.h"
 #include "ChatViewFixture.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
@@ -65,6 +72,38 @@ FakeRestServer::Reply failed()
     return FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "down" } });
 }
 
+// The cell of a day of the month a calendar shows, in its view's viewport.
+QRect calendarCell(QCalendarWidget* calendar, int day)
+{
+    auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    if (!view)
+        return QRect();
+    const QAbstractItemModel* model = view->model();
+    // Row 0 holds the day names; the page's first 1 starts the month, its second ends it.
+    int ones = 0;
+    for (int row = 1; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const int shown = model->index(row, column).data().toInt();
+            ones += shown == 1;
+            if (ones == 1 && shown == day)
+                return view->visualRect(model->index(row, column));
+        }
+    }
+    return QRect();
+}
+
+// The darkest grey level inside a cell, its grid lines left out: the colour of its digits.
+int darkest(const QImage& image, const QRect& cell)
+{
+    const QRect rect = cell.adjusted(2, 2, -2, -2) & image.rect();
+    int level = 255;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            level = qMin(level, qGray(image.pixel(x, y)));
+    }
+    return level;
+}
+
 // Waits until every pool task is done and their results have been handed over.
 void settle()
 {
@@ -92,6 +131,7 @@ private slots:
     void arrivingMessages();
     void dialogCaption_data();
     void dialogCaption();
+    void calendarReachesTheCommunitysToday();
 
 private:
     QString newRoom();
@@ -103,6 +143,9 @@ private:
 
 void TestHistoryRecord::initTestCase()
 {
+    // Ten hours behind UTC: the machine's day and the community's differ most of the time.
+    qputenv("TZ", "QVL+10");
+    tzset();
     QVERIFY(m_server.start());
     ApiServiceBase::RetryInterval = 0;
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
@@ -319,6 +362,50 @@ void TestHistoryRecord::dialogCaption()
     QCOMPARE(shown[0][0].toDate(), kDate);
     dialog->close();
     QTRY_VERIFY(!dialog);
+}
+
+void TestHistoryRecord::calendarReachesTheCommunitysToday()
+{
+    // 20:00 UTC on the 12th: the 12th on this machine, the 13th in the community.
+    const qint64 now = QDateTime(kDate, QTime(20, 0), Qt::UTC).toSecsSinceEpoch();
+    QCOMPARE(QDateTime::fromSecsSinceEpoch(now).date(), kDate);
+    CommunityCalendar::setClock([now] { return now; });
+    const auto restore = qScopeGuard([] { CommunityCalendar::setClock(nullptr); });
+    const QDate today = kDate.addDays(1);
+    m_server.setReply(
+        QLatin1String(kHistory), ok({ record(QStringLiteral("this_morning"), 2, kDay + 86400 + 3600) }));
+
+    CHistoryRecord window(m_room);
+    CommunityCalendar* calendar = window.calendar();
+    QCOMPARE(calendar->maximumDate(), today);
+    window.on_pushButtonCalendar_clicked();
+    QVERIFY(QTest::qWaitForWindowExposed(calendar));
+    auto* view = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    QVERIFY(view);
+    const QRect past = calendarCell(calendar, 11);
+    const QRect todayCell = calendarCell(calendar, 13);
+    const QRect future = calendarCell(calendar, 14);
+    QVERIFY(past.isValid() && todayCell.isValid() && future.isValid());
+
+    // Days after today are drawn faint, days before it plain.
+    const QImage page = view->viewport()->grab().toImage();
+    QVERIFY2(darkest(page, past) < 100, qPrintable(QString::number(darkest(page, past))));
+    QVERIFY2(darkest(page, future) > 150, qPrintable(QString::number(darkest(page, future))));
+
+    // Today can be chosen and shows the day's messages.
+    QSignalSpy shown(&window, &CHistoryRecord::sgDateShown);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, todayCell.center());
+    QVERIFY(shown.wait());
+    QCOMPARE(shown[0][0].toDate(), today);
+    QCOMPARE(window.fromTime(), uint(kDay + 86400));
+    QCOMPARE(shownIds(*window.view(0)), QStringList({ "next", "this_morning" }));
+
+    // A later day cannot be chosen.
+    window.on_pushButtonCalendar_clicked();
+    QVERIFY(QTest::qWaitForWindowExposed(calendar));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, future.center());
+    QCOMPARE(shown.size(), 1);
+    calendar->hide();
 }
 
 QTEST_MAIN(TestHistoryRecord)

@@ -6,6 +6,7 @@
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ColleaguePickerTestKit.h"
+#include "CommunityCalendar.h"
 #include "HVSession.h"
 #include "HVUser.h"
 #include "TestHome.h"
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <ctime>
 
 namespace {
 
@@ -75,9 +78,10 @@ QStringList shown(CTKSGraphicsView* view, bool onlySelected = false)
     return ids;
 }
 
+// Days are the community's (UTC+8), whatever the machine's zone.
 qint64 midnight(const QDate& date)
 {
-    return QDateTime(date, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    return QDateTime(date, QTime(0, 0), Qt::OffsetFromUTC, 8 * 3600).toSecsSinceEpoch();
 }
 
 } // namespace
@@ -110,6 +114,9 @@ private:
 
 void TestTransferOrderDlg::initTestCase()
 {
+    // Ten hours behind UTC: a local midnight is not the community's.
+    qputenv("TZ", "QVL+10");
+    tzset();
     QVERIFY(startWithRestPeer(m_server));
     const HVOrganize organ = signInToOrganisation();
     ctx()->GetMySelf()->setID(QStringLiteral("me_bu"));
@@ -150,8 +157,8 @@ void TestTransferOrderDlg::captionByMode()
     QCOMPARE(dialog.size(), QSize(600, 600));
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labelSelText"))->text(), caption);
     QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("labelCalendarVal"))->text(),
-        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
-    QCOMPARE(dialog.calendar()->maximumDate(), QDate::currentDate());
+        CommunityCalendar::today().toString(QStringLiteral("yyyy-MM-dd")));
+    QCOMPARE(dialog.calendar()->maximumDate(), CommunityCalendar::today());
     QCOMPARE(dialog.calendar()->minimumDate(), QDate(2017, 1, 1));
 }
 
