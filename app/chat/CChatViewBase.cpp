@@ -78,6 +78,7 @@ constexpr uint kHistoryLoaded = 21;
 constexpr uint kReadReceipt = 1013;
 constexpr int kAllTypes = 17;
 constexpr int kConnectedTipMs = 3000;
+constexpr int kRefusedPictureTipMs = 8000;
 constexpr int kTitleWidth = 360;
 
 constexpr auto kInputFocused = "background-color:#ffffff;border-top:1px solid #d3dce6;border-bottom:0px;"
@@ -526,6 +527,7 @@ void CChatViewBase::on_pushButtonSendMsg_clicked()
         showConnectingTip();
         return;
     }
+    QStringList refused;
     for (const HVTextPart& part : parts) {
         if (part.type == HVTextPart::Text) {
             sendMessage(makeTextMessage(part.text));
@@ -539,12 +541,18 @@ void CChatViewBase::on_pushButtonSendMsg_clicked()
         QImageReader reader(path);
         if (!QFileInfo(path).isFile() || !reader.canRead()) {
             qCWarning(lcChatPanel) << "input image part refused: not a picture";
+            refused << QFileInfo(path).fileName();
             continue;
         }
         sendMessage(makeInputImageMessage(path));
     }
     m_ui->textEditSendMsg->clear();
     m_ui->textEditSendMsg->document()->clear();
+    // The rest went out; the user learns which pictures did not.
+    if (!refused.isEmpty()) {
+        showRiskTip(QStringLiteral("提示："),
+            QStringLiteral("图片无法读取，未发送：%1").arg(refused.join(QStringLiteral("、"))), kRefusedPictureTipMs);
+    }
 }
 
 QString CChatViewBase::askOpenFileName(const QString& caption, const QString& filter)

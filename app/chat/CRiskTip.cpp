@@ -14,7 +14,10 @@ CRiskTip::CRiskTip(QWidget* parent)
     setMinimumHeight(30);
     m_title = new QLabel(this);
     m_title->setStyleSheet(QStringLiteral(".QLabel{font:bold;}"));
+    m_title->setTextFormat(Qt::PlainText);
     m_text = new QLabel(this);
+    // Names of files and server texts: never guessed as rich text.
+    m_text->setTextFormat(Qt::PlainText);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &QWidget::close);

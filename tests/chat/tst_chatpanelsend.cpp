@@ -6,6 +6,7 @@
 #include "CHVChatViewItem.h"
 #include "CHVChatViewScene.h"
 #include "CHVRichEdit.h"
+#include "CRiskTip.h"
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "ChatSession.h"
@@ -34,6 +35,8 @@
 #include "TestHome.h"
 #include "XmppProbe.h"
 
+#include <QFileInfo>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -304,6 +307,15 @@ void TestChatPanelSend::inputImageParts()
     }
     QCOMPARE(texts, 1);
     QCOMPARE(images, sent ? QStringList { path } : QStringList());
+    // A picture left out is named to the user; nothing is said when all went out.
+    CRiskTip* tip = panel.riskTip();
+    QCOMPARE(tip && !tip->isHidden(), !sent);
+    if (!sent) {
+        const QList<QLabel*> labels = tip->findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 2);
+        const QString text = labels.at(1)->text();
+        QVERIFY2(text.contains(QFileInfo(path).fileName()) && text.contains(QStringLiteral("未发送")), qPrintable(text));
+    }
 }
 
 void TestChatPanelSend::twoPicturesInOneSecondBothArrive()
