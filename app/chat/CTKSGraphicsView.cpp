@@ -760,7 +760,8 @@ void CTKSGraphicsView::showReadState(CHVChatViewItem* item)
     if (!readStateWnd)
         readStateWnd = new MsgReadUserWnd(sessionId, nullptr);
     readStateWnd->showReadState(item->getMsgID());
-    const QRectF bubble = item->sceneBoundingRect();
+    // The bubble, not the whole row: the row spans the view's width and the title line.
+    const QRectF bubble = item->mapRectToScene(item->getContentRect());
     const QPoint inView = mapFromScene(QPointF(bubble.right() - readStateWnd->width(), bubble.bottom()));
     readStateWnd->move(viewport()->mapToGlobal(inView));
     readStateWnd->show();

@@ -709,6 +709,12 @@ void TestChatViewActions::readStatePopup()
     HVMessage* mine = message("mine");
     mine->setRoommates(QStringLiteral("1001,2002"));
     mine->setReadmates(QStringLiteral("2002"));
+    // Laid out in a view wider than the bubble.
+    m_view->resize(700, 500);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(m_view->messageItem(QStringLiteral("mine"))
+        && m_view->messageItem(QStringLiteral("mine"))->getContentRect().width() > 0);
     QVERIFY(!m_view->readStatePopup());
     m_view->OnItemNotify(19, m_view->messageItem(QStringLiteral("mine")));
     MsgReadUserWnd* popup = m_view->readStatePopup();
@@ -716,6 +722,17 @@ void TestChatViewActions::readStatePopup()
     QVERIFY(popup->isVisible());
     QCOMPARE(popup->readLabel()->text(), QStringLiteral("1人已读"));
     QCOMPARE(popup->unreadLabel()->text(), QStringLiteral("1人未读"));
+    // Its top right corner sits at the bubble's bottom right, not the row's.
+    CHVChatViewItem* item = m_view->messageItem(QStringLiteral("mine"));
+    const QRectF bubble = item->mapRectToScene(item->getContentRect());
+    QVERIFY(bubble.right() < item->sceneBoundingRect().right() - 1);
+    const QPoint corner = m_view->viewport()->mapToGlobal(m_view->mapFromScene(bubble.bottomRight()));
+    QVERIFY2(qAbs(popup->x() + popup->width() - corner.x()) <= 1 && qAbs(popup->y() - corner.y()) <= 1,
+        qPrintable(QStringLiteral("popup at %1,%2, bubble corner %3,%4")
+                       .arg(popup->x() + popup->width())
+                       .arg(popup->y())
+                       .arg(corner.x())
+                       .arg(corner.y())));
     // One popup per view, reused.
     m_view->OnItemNotify(19, m_view->messageItem(QStringLiteral("text")));
     QCOMPARE(m_view->readStatePopup(), popup);
