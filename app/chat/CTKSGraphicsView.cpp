@@ -622,9 +622,18 @@ void CTKSGraphicsView::OnItemNotify(int code, CHVChatViewItem* item)
 void CTKSGraphicsView::openFileMessage(HVMessage* message)
 {
     switch (ChatMessage(*message).getFileState()) {
-    case ChatMessage::FilePresent:
-        m_actions.openFile(ChatMessage(*message).getLocalPath());
+    case ChatMessage::FilePresent: {
+        const QString path = ChatMessage(*message).getLocalPath();
+        if (m_actions.openFile(path))
+            break;
+        // Nothing opened it (no program for the type, or the file is gone): say so.
+        const QFileInfo file(path);
+        m_actions.inform(this, QStringLiteral("查看"),
+            file.exists() ? QStringLiteral("没有可以打开此文件的程序。\n文件保存在：%1")
+                                .arg(QDir::toNativeSeparators(file.absolutePath()))
+                          : QStringLiteral("文件不存在，可能已被移动或删除。"));
         break;
+    }
     case ChatMessage::FileDownloading:
         break;
     default:

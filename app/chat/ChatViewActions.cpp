@@ -38,7 +38,7 @@ ChatViewActions ChatViewActions::programDefaults()
     a.askSavePath = [](QWidget* parent, const QString& defaultPath, const QString& filter) {
         return QFileDialog::getSaveFileName(parent, QString(), defaultPath, filter);
     };
-    a.openFile = [](const QString& path) { ReceivedFileOpener::open(path); };
+    a.openFile = [](const QString& path) { return ReceivedFileOpener::open(path); };
     a.showImages = [](const QList<HVMessage*>& images, int index) { showImageMessages(images, index); };
     a.chooseForwardTargets = [](QWidget* parent, int unionId) {
         SelectUsersDlg dialog(parent);

@@ -25,8 +25,9 @@ struct ChatViewActions
     std::function<void(QWidget* parent, const QString& title, const QString& text)> inform;
     // Empty when the user cancels.
     std::function<QString(QWidget* parent, const QString& defaultPath, const QString& filter)> askSavePath;
-    // A received file, through the opener that never runs programs.
-    std::function<void(const QString& path)> openFile;
+    // A received file, through the opener that never runs programs; false when
+    // nothing on this machine took it.
+    std::function<bool(const QString& path)> openFile;
     std::function<void(const QList<HVMessage*>& images, int index)> showImages;
 
     // Member chooser for forwarding; an empty list when not accepted.

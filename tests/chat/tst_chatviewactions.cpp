@@ -83,6 +83,7 @@ struct Recorder
     QString savePath;
     QList<SelectTarget> targets;
     bool restResult = true;
+    bool opens = true; // whether the desktop takes a file
 
     void attach(CTKSGraphicsView& view)
     {
@@ -100,7 +101,10 @@ struct Recorder
             calls << QStringLiteral("ask ") + QFileInfo(suggested).fileName() + ' ' + filter;
             return savePath;
         };
-        a.openFile = [this](const QString& path) { calls << QStringLiteral("open ") + path; };
+        a.openFile = [this](const QString& path) {
+            calls << QStringLiteral("open ") + path;
+            return opens;
+        };
         a.showImages = [this](const QList<HVMessage*>& images, int index) {
             calls << QStringLiteral("images %1 at %2").arg(images.size()).arg(index);
         };
@@ -161,6 +165,8 @@ private slots:
     void saveAs_data();
     void saveAs();
     void openingFiles();
+    void fileNothingOpens_data();
+    void fileNothingOpens();
     void openTargets_data();
     void openTargets();
     void imageViewerOrder();
@@ -610,6 +616,39 @@ void TestChatViewActions::openingFiles()
     m.setFileState(ChatMessage::FileNone);
     m_view->OnItemNotify(5, m_view->messageItem(QStringLiteral("file")));
     QCOMPARE(m_rec.calls, (QStringList { "open /tmp/x.pdf", "download file" }));
+    QVERIFY(m_rec.informed.isEmpty());
+}
+
+void TestChatViewActions::fileNothingOpens_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no program for the type") << true << QStringLiteral("没有可以打开此文件的程序");
+    QTest::newRow("file gone") << false << QStringLiteral("文件不存在");
+}
+
+void TestChatViewActions::fileNothingOpens()
+{
+    QFETCH(bool, exists);
+    QFETCH(QString, says);
+    const QString path = m_dir.filePath(QStringLiteral("parts.xyz"));
+    QFile::remove(path);
+    if (exists) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    ChatMessage m(*message("file"));
+    m.setFileState(ChatMessage::FilePresent);
+    m.setLocalPath(path);
+    m_rec.opens = false;
+    m_view->OnItemNotify(5, m_view->messageItem(QStringLiteral("file")));
+    QCOMPARE(m_rec.calls, QStringList { "open " + path });
+    QCOMPARE(m_rec.informed.size(), 1);
+    QVERIFY2(m_rec.informed[0].startsWith(QStringLiteral("查看:")) && m_rec.informed[0].contains(says),
+        qPrintable(m_rec.informed[0]));
+    if (exists)
+        QVERIFY(m_rec.informed[0].contains(QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
 }
 
 void TestChatViewActions::openTargets_data()
