@@ -133,6 +133,9 @@ private slots:
     void itemsAddedBeforeTheLayoutSettles();
     void shortConversationFillsView();
     void addAtBottomScrollsToEnd();
+    void growingRowKeepsTheNewestInView_data();
+    void growingRowKeepsTheNewestInView();
+    void longChatHasNoSidewaysBar();
     void insertAtTop_data();
     void insertAtTop();
     void insertAtTopWhileDeferred();
@@ -292,6 +295,56 @@ void TestChatView::addAtBottomScrollsToEnd()
     }
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(m_view->getItem(9)->rect().top(), 630.0);
+}
+
+void TestChatView::growingRowKeepsTheNewestInView_data()
+{
+    QTest::addColumn<bool>("scrolledUp");
+    QTest::newRow("at the newest") << false;
+    QTest::newRow("reading older rows") << true;
+}
+
+void TestChatView::growingRowKeepsTheNewestInView()
+{
+    QFETCH(bool, scrolledUp);
+    showView();
+    QScrollBar* bar = m_view->verticalScrollBar();
+    TestChatItem* last = nullptr;
+    for (int i = 0; i < 10; ++i)
+        last = add(QString::number(i), 70);
+    QCOMPARE(bar->value(), bar->maximum());
+    if (scrolledUp)
+        bar->setValue(100);
+
+    // The newest row's real height arrives (a picture has loaded).
+    last->m_height = 250;
+    m_view->updateItems();
+    QCOMPARE(bar->maximum(), 630 + 250 - m_view->viewport()->height());
+    if (scrolledUp) {
+        QCOMPARE(bar->value(), 100);
+        return;
+    }
+    QCOMPARE(bar->value(), bar->maximum());
+    const QRectF visible = m_view->mapToScene(m_view->viewport()->rect()).boundingRect();
+    QVERIFY2(visible.bottom() >= last->rect().bottom() - 1,
+        qPrintable(QStringLiteral("%1 < %2").arg(visible.bottom()).arg(last->rect().bottom())));
+}
+
+void TestChatView::longChatHasNoSidewaysBar()
+{
+    // The panel's thin bar: narrower than the style's own.
+    m_view->setStyleSheet(QStringLiteral("QScrollBar:vertical{width:7px;background:transparent;margin:0px;border:0px;}"
+                                         "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"));
+    showView();
+    for (int i = 0; i < 10; ++i)
+        add(QString::number(i), 70);
+    QTRY_VERIFY(m_view->verticalScrollBar()->isVisible());
+    QCOMPARE(m_view->verticalScrollBar()->width(), 7);
+    QVERIFY(!m_view->horizontalScrollBar()->isVisible());
+    QCOMPARE(m_view->horizontalScrollBar()->maximum() - m_view->horizontalScrollBar()->minimum(), 0);
+    // The rows fill the viewport's width, and its height reaches the bottom margin.
+    QCOMPARE(m_view->viewWidth(), m_view->viewport()->width());
+    QCOMPARE(m_view->viewport()->height(), m_view->height() - 8 - 2 * m_view->frameWidth());
 }
 
 void TestChatView::insertAtTop_data()

@@ -153,6 +153,14 @@ CHVChatView::CHVChatView(QWidget* parent)
     m_motPayrollBkColor = QColor(QStringLiteral("#14B4FF"));
 
     setViewportMargins(0, 0, 0, kBottomMargin);
+    // Rows are laid out at the viewport's width: nothing scrolls sideways. Beside
+    // a thin styled vertical bar the graphics view reserves the style's default
+    // width and would offer the difference as a horizontal range.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this](int minimum, int maximum) {
+        if (minimum != 0 || maximum != 0)
+            horizontalScrollBar()->setRange(0, 0);
+    });
     m_pScene = new CHVChatViewScene(this);
     // The scene holds only the items near the viewport (see syncShownItems):
     // a spatial index over a few dozen rows costs more than it saves.
@@ -388,6 +396,10 @@ void CHVChatView::updateItems()
 {
     if (m_nViewWidth == 0)
         return;
+    // A row that grows (a picture that has loaded) must not push the newest
+    // message below the screen of a view that keeps to the newest.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
     m_bLayoutDirty = false;
     m_pScene->dropEmptyRows();
     const QSize viewSize(m_nViewWidth, m_nContentHeight);
@@ -418,7 +430,7 @@ void CHVChatView::updateItems()
     updateSceneRect();
     // Until the layout settles, a view that keeps to the newest shows the
     // newest already: the oldest rows are not built only to scroll away.
-    if (m_bLayoutDeferred && m_bScrollMaxAfterResize)
+    if (m_bLayoutDeferred ? m_bScrollMaxAfterResize : atBottom)
         scrollToBottom();
     syncShownItems();
 }
