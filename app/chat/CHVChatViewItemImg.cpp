@@ -37,7 +37,10 @@ void CHVChatViewItemImg::loadImage()
     if (!m_pMessage)
         return;
     const ChatMessage chat(*m_pMessage);
-    const QString thumb = chat.getThumb1000LocalPath();
+    // A picture sent from the input box (a pasted screenshot) has only its small picture.
+    QString thumb = chat.getThumb1000LocalPath();
+    if (thumb.isEmpty())
+        thumb = chat.getThumbLocalPath();
     const int state = chat.getFileState();
     const bool present = fileExists(thumb);
     // Nothing new: same preview already shown, or still missing in the same state.

@@ -66,6 +66,7 @@ private slots:
     void fileStates();
     void fileNameAndLinks();
     void imagePlaceholderThenPreview();
+    void inputBoxPictureShowsItsSmallPicture();
     void imageReleaseRaisesView();
     void copyImage_data();
     void copyImage();
@@ -224,6 +225,34 @@ void TestAttachmentBubbles::imagePlaceholderThenPreview()
     QCOMPARE(item.imageSize(), QSize(170, 85));
     ::layout(&item, 600);
     QCOMPARE(item.getContentRect().size(), QSizeF(170 + 12, 85 + 12));
+}
+
+void TestAttachmentBubbles::inputBoxPictureShowsItsSmallPicture()
+{
+    // As the panel sends a pasted screenshot: the picture and its small copy, no preview.
+    const QString picture = m_dir.filePath(QStringLiteral("screenshot.png"));
+    const QString small = m_dir.filePath(QStringLiteral("screenshot@170w_170h.png"));
+    QVERIFY(writePng(picture, 340, 170));
+    QVERIFY(writePng(small, 170, 85));
+    HVMessage message = makeMessage(5, QStringLiteral("1001"));
+    ChatMessage chat(message);
+    chat.setLocalPath(picture);
+    chat.setThumbLocalPath(small);
+    BubbleView view;
+    CHVChatViewItemImg item(&message, new IChatViewTalkItemData(true, true, QString()));
+    item.setChatView(&view);
+    ::layout(&item, 600);
+    QCOMPARE(item.shownPath(), small);
+    QCOMPARE(item.getContentRect().size(), QSizeF(170 + 12, 85 + 12));
+
+    // The bubble shows the picture, not an empty frame.
+    QImage canvas(600, int(item.rect().bottom()) + 10, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        item.paint(&painter, nullptr, nullptr);
+    }
+    QCOMPARE(QColor(canvas.pixel(item.getContentRect().center().toPoint())), QColor(Qt::red));
 }
 
 void TestAttachmentBubbles::imageReleaseRaisesView()
