@@ -5,13 +5,20 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLayout>
+
+namespace {
+
+const QSize kFormSize(215, 80);
+
+} // namespace
 
 ServicePhoneWnd::ServicePhoneWnd(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::ServicePhoneWnd>())
 {
     m_ui->setupUi(this);
-    setFixedSize(215, 80);
+    setFixedSize(kFormSize);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     setStyleSheet(QStringLiteral("ServicePhoneWnd{background-color:#ffffff;border:1px solid #d3dce6;}"));
     // Without this a plain QWidget subclass paints no style-sheet background.
@@ -34,6 +41,9 @@ void ServicePhoneWnd::setTexts(const QStringList& list)
         m_ui->labelWorkTime->setText(hours.at(0));
         m_ui->labelWorkTime2->setText(hours.at(1));
     }
+    // The form's size suits its own font; a wider one, or longer hours from the
+    // server, must not cut the texts: the popup grows to hold them.
+    setFixedSize(kFormSize.expandedTo(layout()->totalSizeHint()));
 }
 
 bool ServicePhoneWnd::event(QEvent* event)

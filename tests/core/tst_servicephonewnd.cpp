@@ -15,6 +15,8 @@ private slots:
     void configuredTexts();
     void shortListChangesNothing();
     void popupShape();
+    void textsAreNeverCut_data();
+    void textsAreNeverCut();
 };
 
 namespace {
@@ -74,7 +76,7 @@ void TestServicePhoneWnd::shortListChangesNothing()
 void TestServicePhoneWnd::popupShape()
 {
     ServicePhoneWnd window;
-    QCOMPARE(window.size(), QSize(215, 80));
+    QVERIFY(window.width() >= 215 && window.height() >= 80);
     QCOMPARE(window.minimumSize(), window.maximumSize());
     QVERIFY(window.windowFlags().testFlag(Qt::Popup));
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -83,6 +85,34 @@ void TestServicePhoneWnd::popupShape()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.close();
     QVERIFY(!window.isVisible());
+}
+
+void TestServicePhoneWnd::textsAreNeverCut_data()
+{
+    QTest::addColumn<QString>("hours");
+    QTest::newRow("the form's hours") << QString();
+    QTest::newRow("longer hours from the server")
+        << QStringLiteral("周一至周五 09:00-19:00（午休 12:00-13:30）$周六、周日及法定节假日 09:00-16:00");
+}
+
+void TestServicePhoneWnd::textsAreNeverCut()
+{
+    QFETCH(QString, hours);
+    SessionData::setServicePhone(QStringLiteral("400-800-1234"));
+    SessionData::setServiceWorkTime(hours);
+    ServicePhoneWnd window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const char* name : { "labelTel", "labelWorkTime", "labelWorkTime2" }) {
+        auto* label = window.findChild<QLabel*>(QLatin1String(name));
+        QVERIFY(label);
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->contentsRect().width() >= needed,
+            qPrintable(QStringLiteral("%1: %2 of %3 px").arg(QLatin1String(name)).arg(label->width()).arg(needed)));
+        QVERIFY2(label->geometry().right() < window.width() && label->geometry().bottom() < window.height(),
+            qPrintable(QLatin1String(name)));
+    }
+    window.close();
 }
 
 QTEST_MAIN(TestServicePhoneWnd)
