@@ -20,9 +20,12 @@ inline constexpr char qss_license_delete[]
 
 inline constexpr char qss_online_arrow[] = ".QLabel{border-image: url(:/Resources/mainmenu/choose.png);}";
 
+// Checked, the text keeps its size and moves left of the 22-pixel check mark
+// in the bottom right corner, which would otherwise cover its last letter.
 inline constexpr char qss_btn_select[]
     = "QPushButton{outline:none;}"
-      "QPushButton:checked{border:1px solid #29A1F7;color:#29A1F7;}"
+      "QPushButton:checked{border:1px solid #29A1F7;border-radius:2px;padding:0px 22px 0px 10px;"
+      "background-color:#ffffff;color:#29A1F7;font:14px;}"
       "QPushButton:!checked{border:1px solid #d3dce6;border-radius:2px;padding:0px 16px 0px 16px;"
       "background-color:#ffffff;color:#282828;font:14px;}";
 

@@ -29,6 +29,8 @@ private slots:
     void onlineStates();
     void onlineStateIgnoresUnknownValues();
     void selectButtonSizeAndCheckMark();
+    void checkMarkCoversNoText_data();
+    void checkMarkCoversNoText();
 
 private:
     QString writeImage(const QString& name, int width, int height, const char* format = "PNG");
@@ -245,6 +247,42 @@ void TestButtons::selectButtonSizeAndCheckMark()
     button->setItemChecked(true);
     QVERIFY(button->isChecked());
     QVERIFY(button->checkMark()->isVisible());
+}
+
+void TestButtons::checkMarkCoversNoText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("role") << QStringLiteral("汽车修理厂");
+    QTest::newRow("role type") << QStringLiteral("快修店");
+    QTest::newRow("latin") << QStringLiteral("Repair");
+}
+
+void TestButtons::checkMarkCoversNoText()
+{
+    QFETCH(QString, text);
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QWidget{background-color:#ffffff;}"));
+    auto* button = new CPushButtonSelect(text, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    button->setItemChecked(true);
+    // The text alone, then no ink of it where the mark goes (the border aside).
+    button->checkMark()->hide();
+    const QImage chip = button->grab().toImage();
+    const QRect under = button->checkMark()->geometry().adjusted(0, 0, -2, -2);
+    int inked = 0;
+    for (int y = under.top(); y <= under.bottom(); ++y) {
+        for (int x = under.left(); x <= under.right(); ++x)
+            inked += qGray(chip.pixel(x, y)) < 230;
+    }
+    QCOMPARE(inked, 0);
+    // The text is still all there.
+    int ink = 0;
+    for (int y = 2; y < chip.height() - 2; ++y) {
+        for (int x = 2; x < under.left(); ++x)
+            ink += qGray(chip.pixel(x, y)) < 200;
+    }
+    QVERIFY(ink > 10);
 }
 
 QTEST_MAIN(TestButtons)
