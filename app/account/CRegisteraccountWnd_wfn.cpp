@@ -59,6 +59,8 @@
 namespace {
 
 constexpr int kResendSeconds = 60;
+// The organisation-name field's width: the widest field, and as far as the address boxes reach.
+constexpr int kWideFieldWidth = 385;
 const QString kTitle = QStringLiteral("帐号注册");
 const QString kGetCode = QStringLiteral("获取验证码");
 
@@ -266,7 +268,7 @@ void CRegisteraccountWnd_wfn::setupUi()
     label_4 = caption(frame_3, "label_4", QStringLiteral("企业名称："));
     lineEditCompanyName = new VerifyInput(frame_3);
     lineEditCompanyName->setObjectName(QStringLiteral("lineEditCompanyName"));
-    lineEditCompanyName->setMinimumWidth(385);
+    lineEditCompanyName->setMinimumWidth(kWideFieldWidth);
     addRow(label_4, lineEditCompanyName);
 
     label_8 = caption(frame_3, "label_8", QStringLiteral("企业简称："));
@@ -287,7 +289,14 @@ void CRegisteraccountWnd_wfn::setupUi()
     label_11 = caption(frame_3, "label_11", QStringLiteral("地址："));
     areaWidget = new CAreaWidget(frame_3);
     areaWidget->setObjectName(QStringLiteral("areaWidget"));
-    addRow(label_11, areaWidget);
+    // Stretched to the row's end, the district box touched the window's edge.
+    areaWidget->setFixedWidth(kWideFieldWidth);
+    {
+        auto* layout = row();
+        layout->addWidget(label_11);
+        layout->addWidget(areaWidget, 1, Qt::AlignLeft);
+        fields->addLayout(layout);
+    }
 
     frameAddrDetail = rowFrame(frame_3, "frameAddrDetail");
     label_12 = caption(frameAddrDetail, "label_12", QStringLiteral("详细地址："));

@@ -131,6 +131,7 @@ private slots:
     void closingLicenceRequiresItAgain();
     void knownOrganisationFillsForm();
     void knownOrganisationsPhotosLeaveWithIt();
+    void addressBoxesKeepClearOfTheEdge();
     void ownLicenceIsTheOneSent_data();
     void ownLicenceIsTheOneSent();
     void categoryPickerReplacesCategories();
@@ -814,6 +815,22 @@ void TestRegisterAccountWnd::knownOrganisationsPhotosLeaveWithIt()
     QVERIFY2(boxes.texts().first().contains(QStringLiteral("请上传营业执照！")), qPrintable(boxes.texts().first()));
     settlePool();
     QCOMPARE(m_server.requestCount("/ctx/tks2/oum112"), 0);
+}
+
+void TestRegisterAccountWnd::addressBoxesKeepClearOfTheEdge()
+{
+    auto w = openWindow();
+    QWidget* district = w->areaWidget->comboBoxregion;
+    QTRY_VERIFY(district->isVisible() && district->width() > 0);
+    const int right = district->mapTo(w.get(), QPoint(district->width(), 0)).x();
+    // Its left edge is the other fields' own.
+    const int left = w->areaWidget->mapTo(w.get(), QPoint(0, 0)).x();
+    QCOMPARE(left, w->lineEditPhone->mapTo(w.get(), QPoint(0, 0)).x());
+    QVERIFY2(w->width() - right >= 60, qPrintable(QStringLiteral("district box ends at %1 of %2").arg(right).arg(w->width())));
+    // The three boxes still share the width.
+    for (QWidget* box : { static_cast<QWidget*>(w->areaWidget->comboBoxprovince),
+             static_cast<QWidget*>(w->areaWidget->comboBoxcity), district })
+        QVERIFY(box->width() >= 100);
 }
 
 void TestRegisterAccountWnd::ownLicenceIsTheOneSent_data()
