@@ -28,6 +28,14 @@ QString HvPaths::baseDir()
     return exe.exists() ? QFileInfo(exe.symLinkTarget()).absolutePath() : QDir::currentPath();
 }
 
+void HvPaths::pinBaseDir()
+{
+    const QString home = qEnvironmentVariable(kHomeVariable);
+    if (home.isEmpty() || QDir::isAbsolutePath(home))
+        return;
+    qputenv(kHomeVariable, QFile::encodeName(QDir::cleanPath(QDir(home).absolutePath())));
+}
+
 QString HvPaths::path(const QString& relative)
 {
     QString rel = relative;

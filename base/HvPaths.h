@@ -11,6 +11,11 @@ public:
     // trailing "/").
     static QString baseDir();
 
+    // Makes a relative QUORVEL_HOME absolute in this process's environment,
+    // once at start: programs started from here (a restart runs in the
+    // program's folder, not the caller's) then use the same folder.
+    static void pinBaseDir();
+
     // baseDir() joined with a relative path such as "config/jztwfn.sys".
     static QString path(const QString& relative);
 

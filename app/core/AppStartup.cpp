@@ -401,6 +401,7 @@ void shutdownApp()
 
 int appMain(int argc, char** argv, const QString& identityText, const QString& versionText)
 {
+    HvPaths::pinBaseDir();
     HVBrokenPipe::ignore();
     AppHelper::setUnhandledExceptionFilter(&shutdownApp);
 

@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestHvPaths : public QObject
@@ -12,6 +15,8 @@ class TestHvPaths : public QObject
 private slots:
     void privateFoldersAndFiles();
     void protectFoldersNarrowsOnlyWhatExists();
+    void pinnedBaseDirReachesProgramsStartedElsewhere_data();
+    void pinnedBaseDirReachesProgramsStartedElsewhere();
 };
 
 void TestHvPaths::privateFoldersAndFiles()
@@ -45,6 +50,47 @@ void TestHvPaths::protectFoldersNarrowsOnlyWhatExists()
     HvPaths::protectFolders();
     QCOMPARE(TestHome::unixMode(home.filePath("logs")), 0700);
     QVERIFY(!QFileInfo::exists(home.filePath("localdb")));
+}
+
+void TestHvPaths::pinnedBaseDirReachesProgramsStartedElsewhere_data()
+{
+    QTest::addColumn<QString>("given"); // relative to the start folder, or absolute
+    QTest::addColumn<QString>("expected"); // the same, relative to the start folder
+    QTest::newRow("relative") << "run/home3" << "run/home3";
+    QTest::newRow("dot segments") << "./run/../home4/" << "home4";
+    QTest::newRow("absolute") << "@/abs/home5" << "abs/home5";
+}
+
+void TestHvPaths::pinnedBaseDirReachesProgramsStartedElsewhere()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, expected);
+    QTemporaryDir start;
+    QTemporaryDir elsewhere;
+    QVERIFY(start.isValid() && elsewhere.isValid());
+    const QString startDir = QDir(start.path()).canonicalPath();
+    given.replace(QLatin1Char('@'), startDir);
+    const QByteArray savedHome = qgetenv(HvPaths::kHomeVariable);
+    const QString savedDir = QDir::currentPath();
+    const auto restore = qScopeGuard([&] {
+        qputenv(HvPaths::kHomeVariable, savedHome);
+        QDir::setCurrent(savedDir);
+    });
+
+    QVERIFY(QDir::setCurrent(startDir));
+    qputenv(HvPaths::kHomeVariable, given.toUtf8());
+    HvPaths::pinBaseDir();
+    const QString wanted = startDir + QLatin1Char('/') + expected;
+    QCOMPARE(HvPaths::baseDir(), wanted);
+
+    // A restart runs in the program's folder: it still names the same base.
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    QCOMPARE(HvPaths::baseDir(), wanted);
+    QProcess child;
+    child.setWorkingDirectory(elsewhere.path());
+    child.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"), QStringLiteral("printf %s \"$QUORVEL_HOME\"") });
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), wanted);
 }
 
 QTEST_GUILESS_MAIN(TestHvPaths)
