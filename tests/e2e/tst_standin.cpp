@@ -610,7 +610,7 @@ void TestStandin::servicesTheClientCalls()
 void TestStandin::businessGroupNoticeDetails()
 {
     // What the business-group notices' details ask: the agreement to accept,
-    // the announcement, the answer to an invitation.
+    // the announcement.
     QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
     const int group = m_group.toInt();
     ApiResponse<GroupAgreementStatus> status;
@@ -625,18 +625,7 @@ void TestStandin::businessGroupNoticeDetails()
     QVERIFY2(announcement.isSuccess(), qPrintable(announcement.getReturnMsg()));
     QVERIFY(!announcement.body.grpAd.title.isEmpty());
 
-    // No secretary reviews an invitation's answer here: the organisation
-    // joins at once.
-    ApiResponse<int> answer;
-    ApiService::instance()->replyGroupInvitation(group, 0, 0, 0, 2, &answer);
-    QVERIFY2(answer.isSuccess(), qPrintable(answer.getReturnMsg()));
-    QCOMPARE(answer.body, 1);
-    ApiResponse<int> wrongRole;
-    ApiService::instance()->replyGroupInvitation(group, 0, 0, 0, 7, &wrongRole);
-    QVERIFY(!wrongRole.isSuccess());
-    ApiResponse<int> otherGroup;
-    ApiService::instance()->replyGroupInvitation(group + 1000, 0, 0, 0, 1, &otherGroup);
-    QVERIFY(!otherGroup.isSuccess());
+    // Answers to invitations: tst_standinrules.
     QVERIFY(!m_standin.output().contains(QLatin1String("no such service here: gis")));
 }
 

@@ -185,12 +185,28 @@ FakeOssServer::Response FakeOssServer::handle(const Request&)
     return error(500, QStringLiteral("InternalError"), QStringLiteral("not reached"));
 }
 
+void FakeOssServer::setUploadOnlyKey(const QString& id, const QString& secret, const QString& keyPrefix)
+{
+    QMutexLocker locker(&m_mutex);
+    m_uploadKeyId = id;
+    m_uploadSecret = secret;
+    m_uploadPrefix = keyPrefix;
+}
+
 FakeOssServer::Response FakeOssServer::authorise(const Request& request, const Recorded& recorded) const
 {
     QString token;
+    QString uploadKeyId;
+    QString uploadSecret;
+    QString uploadPrefix;
+    bool exists = false;
     {
         QMutexLocker locker(&m_mutex);
         token = m_token;
+        uploadKeyId = m_uploadKeyId;
+        uploadSecret = m_uploadSecret;
+        uploadPrefix = m_uploadPrefix;
+        exists = m_objects.contains(recorded.key);
     }
     QByteArray resource = '/' + recorded.bucket.toUtf8() + '/' + recorded.key.toUtf8();
     QStringList names = recorded.query.keys(); // sorted by QMap
@@ -232,14 +248,25 @@ FakeOssServer::Response FakeOssServer::authorise(const Request& request, const R
     } else {
         return error(403, QStringLiteral("AccessDenied"), QStringLiteral("anonymous access is forbidden"));
     }
-    if (id != m_keyId.toUtf8())
+    const bool uploadOnly = !uploadKeyId.isEmpty() && id == uploadKeyId.toUtf8();
+    if (id != m_keyId.toUtf8() && !uploadOnly)
         return error(403, QStringLiteral("InvalidAccessKeyId"), QStringLiteral("unknown access key id"));
     const QByteArray text = request.method + '\n' + request.header("content-md5") + '\n'
                             + request.header("content-type") + '\n' + time + '\n' + ossHeaders + resource;
-    const QByteArray expected =
-        QMessageAuthenticationCode::hash(text, m_secret.toUtf8(), QCryptographicHash::Sha1).toBase64();
+    const QByteArray expected = QMessageAuthenticationCode::hash(
+        text, (uploadOnly ? uploadSecret : m_secret).toUtf8(), QCryptographicHash::Sha1).toBase64();
     if (signature != expected)
         return error(403, QStringLiteral("SignatureDoesNotMatch"), QStringLiteral("signature does not match"));
+    if (uploadOnly) {
+        // New objects under the prefix: a simple upload, or a multipart one
+        // begun, fed and completed; never over an existing object.
+        const bool part = request.method == "PUT" && recorded.query.contains(QStringLiteral("uploadId"));
+        const bool adds = (request.method == "PUT" && !part) || (request.method == "POST");
+        const bool allowed = (part || adds) && recorded.key.startsWith(uploadPrefix) && !(adds && exists)
+            && request.header("x-oss-copy-source").isEmpty() && !recorded.query.contains(QStringLiteral("acl"));
+        if (!allowed)
+            return error(403, QStringLiteral("AccessDenied"), QStringLiteral("this key may only add new objects"));
+    }
     Response ok;
     ok.status = 0;
     return ok;

@@ -40,6 +40,11 @@ public:
 
     // When set, every request must carry this temporary-credential token.
     void setSecurityToken(const QString& token);
+    // A second key that may only add objects whose keys start with
+    // keyPrefix and do not exist yet (simple or multipart uploads): no
+    // reading, replacing, copying or deleting. What a service hands out
+    // before anyone has logged in.
+    void setUploadOnlyKey(const QString& id, const QString& secret, const QString& keyPrefix);
 
     bool putObject(const QString& key, const QByteArray& data);
     bool hasObject(const QString& key) const;
@@ -106,6 +111,9 @@ private:
 
     mutable QMutex m_mutex;
     QString m_token;
+    QString m_uploadKeyId;
+    QString m_uploadSecret;
+    QString m_uploadPrefix;
     QHash<QString, Object> m_objects;
     QHash<QString, Upload> m_uploads;
     QList<Fault> m_faults;

@@ -50,6 +50,18 @@ QVariant StandinRestServer::pushNotice(const Call& call)
         QStringLiteral("push-%1-%2.json").arg(QDateTime::currentMSecsSinceEpoch()).arg(id)));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(entry).toJson()) < 0 || !file.commit())
         return refused(QStringLiteral("cannot write the notice"));
+    if (notice.value(QStringLiteral("busiType")).toString() == QLatin1String("8002")) {
+        // A business-group invitation: its addressee may answer it.
+        QVariantMap params = notice.value(QStringLiteral("params")).toMap();
+        if (params.isEmpty())
+            params = QJsonDocument::fromJson(notice.value(QStringLiteral("params")).toString().toUtf8()).toVariant().toMap();
+        const Invitation invitation { user->organId, params.value(QStringLiteral("grpId")).toInt(),
+            params.value(QStringLiteral("inviteOrganId")).toInt(), params.value(QStringLiteral("inviteUserId")).toInt(),
+            params.value(QStringLiteral("inviteEmpId")).toInt() };
+        QMutexLocker locker(&m_mutex);
+        if (!m_invitations.contains(invitation))
+            m_invitations << invitation;
+    }
     m_log(QStringLiteral("pushed %1 notice %2 to %3")
               .arg(notice.value(QStringLiteral("noticeType")).toString(),
                   notice.value(QStringLiteral("seq")).toString(), user->userName));

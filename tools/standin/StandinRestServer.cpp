@@ -48,7 +48,12 @@ namespace {
 
 constexpr auto kOk = "200";
 constexpr int kSmsCodeMinutes = 5;
-constexpr int kSmsCodeAttempts = 5;
+// As an SMS service limits them: one code a minute and ten a day for a
+// number, and five wrong guesses an hour for all of a number's codes, after
+// which none of them is taken.
+constexpr int kSmsIntervalSeconds = 60;
+constexpr int kSmsCodesPerDay = 10;
+constexpr int kSmsWrongGuessesPerHour = 5;
 
 // A service's refusal: retCode and the message the client shows.
 struct Refusal
@@ -107,6 +112,13 @@ bool matches(const QString& keyword, std::initializer_list<QString> fields)
 {
     return keyword.isEmpty()
         || std::any_of(fields.begin(), fields.end(), [&](const QString& field) { return field.contains(keyword); });
+}
+
+// Drops the times before limit from a list kept in time order.
+void forgetBefore(QList<QDateTime>& times, const QDateTime& limit)
+{
+    while (!times.isEmpty() && times.constFirst() < limit)
+        times.removeFirst();
 }
 
 int secondsNow()
@@ -370,11 +382,22 @@ QVariantMap StandinRestServer::newSmsCode(const QString& phone)
     SmsCode sms;
     sms.phone = phone;
     sms.code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    sms.expires = QDateTime::currentDateTimeUtc().addSecs(kSmsCodeMinutes * 60);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    sms.expires = now.addSecs(kSmsCodeMinutes * 60);
     VerificationCodes body;
     body.verId = newToken();
     {
         QMutexLocker locker(&m_mutex);
+        SmsNumber& number = m_smsNumbers[phone];
+        forgetBefore(number.sent, now.addDays(-1));
+        forgetBefore(number.failures, now.addSecs(-3600));
+        if (number.failures.size() >= kSmsWrongGuessesPerHour)
+            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请一小时后再试") };
+        if (!number.sent.isEmpty() && number.sent.constLast().secsTo(now) < kSmsIntervalSeconds)
+            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码发送过于频繁，请稍后再试") };
+        if (number.sent.size() >= kSmsCodesPerDay)
+            throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号今日获取验证码次数已达上限") };
+        number.sent << now;
         m_smsCodes.insert(body.verId, sms);
     }
     // There is no SMS here: the console shows the code instead. The reply
@@ -386,12 +409,16 @@ QVariantMap StandinRestServer::newSmsCode(const QString& phone)
 void StandinRestServer::checkSmsCode(const QString& phone, const QString& verId, const QString& code, bool useUp)
 {
     QMutexLocker locker(&m_mutex);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    SmsNumber& number = m_smsNumbers[phone];
+    forgetBefore(number.failures, now.addSecs(-3600));
+    if (number.failures.size() >= kSmsWrongGuessesPerHour)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请一小时后再试") };
     auto it = m_smsCodes.find(verId);
-    if (it == m_smsCodes.end() || it->phone != phone || it->expires < QDateTime::currentDateTimeUtc())
+    if (it == m_smsCodes.end() || it->phone != phone || it->expires < now)
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
     if (it->code != code) {
-        if (++it->failures >= kSmsCodeAttempts)
-            m_smsCodes.erase(it);
+        number.failures << now;
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
     }
     if (useUp)
@@ -443,7 +470,8 @@ QVariant StandinRestServer::appConfig(const Call& call)
     // no longer valid is still told to log in again.
     // The client sends "kzq" in place of a token before anyone has logged in.
     const QString token = call.envelope.value(QStringLiteral("accessToken")).toString();
-    if (!token.isEmpty() && token != QLatin1String("kzq")) {
+    const bool loggedIn = !token.isEmpty() && token != QLatin1String("kzq");
+    if (loggedIn) {
         QMutexLocker locker(&m_mutex);
         if (!m_tokens.contains(token))
             throw Refusal { QStringLiteral("401"), QStringLiteral("登录已失效，请重新登录") };
@@ -453,8 +481,10 @@ QVariant StandinRestServer::appConfig(const Call& call)
     body.im.imIp = m_peers.imHost;
     body.im.imPcPort = QString::number(m_peers.imPort);
     body.oss.endpoint = m_peers.ossEndpoint;
-    body.oss.accessKeyId = m_peers.ossKeyId;
-    body.oss.accessKeySecret = m_peers.ossKeySecret;
+    // Before a login only the key that adds the registration's pictures,
+    // never the store's own key pair.
+    body.oss.accessKeyId = loggedIn ? m_peers.ossKeyId : m_peers.ossUploadKeyId;
+    body.oss.accessKeySecret = loggedIn ? m_peers.ossKeySecret : m_peers.ossUploadKeySecret;
     body.oss.bucketName = m_peers.ossBucket;
     body.oss.imgServer = m_peers.ossImageHost;
     body.oss.serverDateTime = secondsNow();
@@ -576,6 +606,9 @@ QVariant StandinRestServer::employees(const Call& call)
 QList<const StandinSeed::Organ*> StandinRestServer::partners(int organId, const QString& keyword) const
 {
     QList<const StandinSeed::Organ*> out;
+    // An organisation registered here has no partner yet: nobody agreed.
+    if (!m_seed.organById(organId))
+        return out;
     for (const StandinSeed::Organ& organ : m_seed.organs) {
         if (organ.id == organId)
             continue;
@@ -677,6 +710,10 @@ QVariant StandinRestServer::createRoom(const Call& call)
     const QStringList domains = call.param.value(QStringLiteral("domains")).toString().split(QLatin1Char(','));
     for (const QString& entry : domains) {
         const StandinSeed::User* member = userByBuId(entry.section(QLatin1Char('@'), 0, 0).trimmed());
+        // Nobody is put into a room by a stranger (who could then read
+        // their phone as a room mate's).
+        if (member && !isContact(*call.user, *member))
+            throw Refusal { QStringLiteral("403"), QStringLiteral("只能邀请联系人加入群聊") };
         if (member && !room.members.contains(member->id))
             room.members << member->id;
     }
@@ -771,6 +808,15 @@ bool StandinRestServer::acquainted(const StandinSeed::User& a, const StandinSeed
             return true;
     }
     return false;
+}
+
+bool StandinRestServer::isContact(const StandinSeed::User& caller, const StandinSeed::User& other) const
+{
+    if (caller.organId == other.organId || caller.isCs || other.isCs)
+        return true;
+    const QList<const StandinSeed::Organ*> organs = partners(caller.organId, QString());
+    return std::any_of(
+        organs.begin(), organs.end(), [&](const StandinSeed::Organ* organ) { return organ->id == other.organId; });
 }
 
 QVariant StandinRestServer::roomDetail(const Call& call)
@@ -1204,9 +1250,16 @@ QVariant StandinRestServer::groupInvitationAnswer(const Call& call)
     const int type = call.param.value(QStringLiteral("type")).toInt();
     if (type != 1 && type != 2)
         throw Refusal { QStringLiteral("500"), QStringLiteral("成员类型错误") };
+    // Only an invitation pushed to the caller's organisation.
+    const Invitation answered { call.user->organId, call.param.value(QStringLiteral("grpId")).toInt(),
+        call.param.value(QStringLiteral("createOrganId")).toInt(),
+        call.param.value(QStringLiteral("createUserId")).toInt(),
+        call.param.value(QStringLiteral("inviteEmpId")).toInt() };
     // No secretary reviews answers here: the organisation joins at once.
     {
         QMutexLocker locker(&m_mutex);
+        if (!m_invitations.contains(answered))
+            throw Refusal { QStringLiteral("403"), QStringLiteral("邀请不存在") };
         m_joinedOrgans.insert(call.user->organId);
     }
     m_log(QStringLiteral("group invitation accepted: %1 joins group %2 as %3")
@@ -1314,8 +1367,10 @@ QVariant StandinRestServer::registerAccount(const Call& call)
     StandinSeed::User user;
     StandinSeed::Organ organ;
     {
+        // Taken for good here: registrations that overlap the slow chat
+        // account below must never share an id (and so a chat account).
         QMutexLocker locker(&m_accountsMutex);
-        const int serial = static_cast<int>(m_newUsers.size()) + 1;
+        const int serial = ++m_lastSerial;
         organ.id = 5000 + serial;
         user.id = 50000 + serial;
     }
@@ -1374,7 +1429,9 @@ QVariant StandinRestServer::resetPassword(const Call& call)
 
 QVariant StandinRestServer::completeOrgan(const Call& call)
 {
-    // Only the caller's own organisation, whatever id the request names.
+    // Only the caller's own organisation.
+    if (call.param.value(QStringLiteral("organId"), call.user->organId).toInt() != call.user->organId)
+        throw Refusal { QStringLiteral("403"), QStringLiteral("无权修改其他企业的信息") };
     const QString name = call.param.value(QStringLiteral("organName")).toString().trimmed();
     {
         QMutexLocker locker(&m_accountsMutex);

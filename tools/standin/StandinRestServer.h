@@ -30,6 +30,10 @@ public:
         QString ossEndpoint;
         QString ossKeyId;
         QString ossKeySecret;
+        // The registration form's key, before a login: it may only add its
+        // own new pictures (kRegistrationPictures).
+        QString ossUploadKeyId;
+        QString ossUploadKeySecret;
         QString ossBucket;
         QString ossImageHost;
         // Room messages as prosody archives them, one JSON object a line.
@@ -52,6 +56,10 @@ public:
     // The ToolsHost a client is configured with: its pages are served here.
     QString webUrl() const;
 
+    // Where the registration form puts its pictures: an organisation not
+    // known yet, id 0.
+    static constexpr auto kRegistrationPictures = "organ/0_";
+
 protected:
     Response handle(const Request& request) override;
 
@@ -68,7 +76,26 @@ private:
         QString phone;
         QString code;
         QDateTime expires;
-        int failures = 0;
+    };
+    // What one number was sent and guessed wrong lately.
+    struct SmsNumber
+    {
+        QList<QDateTime> sent;
+        QList<QDateTime> failures;
+    };
+    // A business-group invitation pushed to a member of organId.
+    struct Invitation
+    {
+        int organId = 0;
+        int grpId = 0;
+        int createOrganId = 0;
+        int createUserId = 0;
+        int inviteEmpId = 0;
+        bool operator==(const Invitation& other) const
+        {
+            return organId == other.organId && grpId == other.grpId && createOrganId == other.createOrganId
+                && createUserId == other.createUserId && inviteEmpId == other.inviteEmpId;
+        }
     };
     using Handler = QVariant (StandinRestServer::*)(const Call&);
 
@@ -159,7 +186,7 @@ private:
     BusinessGroupInfo groupInfo() const;
     QString passwordOf(const StandinSeed::User& user) const;
     // Checks an SMS code of phone and, with useUp, uses it up; throws the
-    // refusal. Wrong codes count against the code either way.
+    // refusal. Wrong codes count against the number either way.
     void checkSmsCode(const QString& phone, const QString& verId, const QString& code, bool useUp = true);
     QVariantMap newSmsCode(const QString& phone);
 
@@ -172,6 +199,8 @@ private:
     QList<MsgRecord> archivedRecords(const QString& roomId) const;
     // Whether the two users share an organisation or a room.
     bool acquainted(const StandinSeed::User& a, const StandinSeed::User& b) const;
+    // Whether other is among the people caller's contact list offers.
+    bool isContact(const StandinSeed::User& caller, const StandinSeed::User& other) const;
 
     QVariantMap loginBody(const StandinSeed::User& user);
     QVariantMap memberOf(const StandinSeed::User& user) const;
@@ -189,13 +218,16 @@ private:
     mutable QMutex m_mutex;
     QHash<QString, QString> m_tokens; // access token -> member id
     QHash<QString, SmsCode> m_smsCodes; // verification id -> code
+    QHash<QString, SmsNumber> m_smsNumbers; // phone -> its codes and wrong guesses
     QList<StandinSeed::Room> m_createdRooms;
     QSet<int> m_joinedOrgans; // joined the business group while running
+    QList<Invitation> m_invitations; // pushed, so they can be answered
 
     // Members and organisations registered while running (not kept across
     // restarts); a deque keeps the records where they are as it grows.
     mutable QMutex m_accountsMutex;
     std::deque<StandinSeed::User> m_newUsers;
     std::deque<StandinSeed::Organ> m_newOrgans;
+    int m_lastSerial = 0; // of the last member id handed out
     QHash<QString, QString> m_newPasswords; // member id -> password set by a reset
 };

@@ -295,6 +295,9 @@ int main(int argc, char** argv)
 
     // Fresh keys each run: clients read them with the application configuration.
     FakeOssServer oss(QStringLiteral("standin"), randomKey(), randomKey());
+    const QString uploadKeyId = randomKey();
+    const QString uploadKeySecret = randomKey();
+    oss.setUploadOnlyKey(uploadKeyId, uploadKeySecret, QString::fromLatin1(StandinRestServer::kRegistrationPictures));
     if (!oss.start(usablePort(storedPorts, QStringLiteral("objects")))) {
         complain(QStringLiteral("the object store did not start"));
         return 1;
@@ -307,6 +310,8 @@ int main(int argc, char** argv)
     peers.ossEndpoint = oss.endpoint();
     peers.ossKeyId = oss.accessKeyId();
     peers.ossKeySecret = oss.accessKeySecret();
+    peers.ossUploadKeyId = uploadKeyId;
+    peers.ossUploadKeySecret = uploadKeySecret;
     peers.ossBucket = oss.bucket();
     peers.ossImageHost = QStringLiteral("127.0.0.1:%1").arg(oss.port());
     peers.archiveFile = archiveFile;

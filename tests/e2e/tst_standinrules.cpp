@@ -1,0 +1,385 @@
+// The stand-in community's rules for callers that are not who the client
+// expects: SMS codes are limited per number, the object store's key pair is
+// for logged-in members only, registrations at one moment get ids of their
+// own, strangers are not put into rooms, organisations and invitations are
+// changed and answered only by their own members.
+#include "ApiService.h"
+#include "ConfigBody.h"
+#include "FriendsBody.h"
+#include "GroupChat.h"
+#include "HVConfiger.h"
+#include "LoginRespBody.h"
+#include "OrganFullInfoBody.h"
+#include "OrganInfo.h"
+#include "OssClient.h"
+#include "RegisterParam.h"
+#include "SessionData.h"
+#include "StandinCommunity.h"
+#include "TestHome.h"
+#include "VerificationCodes.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kStartMs = 60000;
+constexpr int kChatMs = 30000;
+
+QString newPhone()
+{
+    return QStringLiteral("137%1").arg(QRandomGenerator::global()->bounded(100000000), 8, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+class TestStandinRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void smsCodesAreLimitedPerNumber();
+    void storeKeyBeforeLoginOnlyAddsRegistrationPictures();
+    void registrationsAtOnceGetIdsOfTheirOwn();
+    void strangersAreNotPutIntoRooms();
+    void onlyTheOwnOrganisationIsCompleted();
+    void invitationsAreAnsweredByTheirAddresseeOnly();
+
+private:
+    bool logIn(const QString& name, const QString& password, LoginRespBody* body = nullptr);
+    // The registration form filled in for a new member, with the SMS code
+    // the stand-in sent; no code on failure.
+    RegisterParam registrationForm(const QString& phone, const QString& password);
+    QString smsCode(const QString& phone, int seen) const { return m_standin.smsCodes(phone).value(seen); }
+    QVariantMap push(const QVariantMap& param);
+    // A request to the object store signed with a key the way the client signs.
+    int storeRequest(const QByteArray& method, const ConfigBody& config, const QString& key);
+
+    TestHome m_home;
+    StandinCommunity m_standin { QStringLiteral(STANDIN_PROGRAM) };
+    QNetworkAccessManager m_network;
+    QString m_group;
+    // Registered by registrationsAtOnceGetIdsOfTheirOwn, used after it.
+    QString m_memberPhone;
+    QString m_memberPassword;
+    LoginRespBody m_member;
+};
+
+void TestStandinRules::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("api.debug=false"));
+    QVERIFY2(m_standin.start(kStartMs), qPrintable(m_standin.report()));
+    m_group = m_standin.group();
+    QVERIFY(m_home.writeFile(QString::fromLatin1(HVConfiger::kConfigFile),
+        QStringLiteral("[General]\nApiUrl=%1\n").arg(m_standin.apiUrl()).toUtf8()));
+    HVConfiger::instance()->init(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
+    HVConfiger::instance()->setSingleGroup(m_group);
+}
+
+void TestStandinRules::cleanupTestCase()
+{
+    m_standin.stop();
+}
+
+bool TestStandinRules::logIn(const QString& name, const QString& password, LoginRespBody* body)
+{
+    ApiResponse<LoginRespBody> reply;
+    ApiService::instance()->login(name, password, &reply);
+    if (!reply.isSuccess())
+        return false;
+    SessionData::setUserInfo(reply.body.user);
+    SessionData::setAccessToken(reply.body.accessToken);
+    if (body)
+        *body = reply.body;
+    return true;
+}
+
+RegisterParam TestStandinRules::registrationForm(const QString& phone, const QString& password)
+{
+    RegisterParam param;
+    const int seen = m_standin.smsCodes(phone).size();
+    ApiResponse<VerificationCodes> codes;
+    ApiService::instance()->getRegisterVerificationCode(phone, &codes);
+    if (!codes.isSuccess() || !QTest::qWaitFor([&] { return !smsCode(phone, seen).isEmpty(); }, kChatMs))
+        return param;
+    param.bindPhone = phone;
+    param.organName = QStringLiteral("新注册汽修%1").arg(phone.right(4));
+    param.staffName = QStringLiteral("新会员");
+    param.passWord = password;
+    param.verId = codes.body.verId;
+    param.vcode = smsCode(phone, seen);
+    return param;
+}
+
+QVariantMap TestStandinRules::push(const QVariantMap& param)
+{
+    QNetworkRequest request(QUrl(m_standin.apiUrl() + QStringLiteral("/standinpush")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(
+        m_network.post(request, QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("param"), param } }).toJson()));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(kChatMs);
+    return QJsonDocument::fromJson(reply->readAll()).object().toVariantMap().value(QStringLiteral("result")).toMap();
+}
+
+int TestStandinRules::storeRequest(const QByteArray& method, const ConfigBody& config, const QString& key)
+{
+    const QByteArray date
+        = QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1()
+        + " GMT";
+    const QByteArray resource = '/' + config.oss.bucketName.toUtf8() + '/' + key.toUtf8();
+    const QByteArray text = method + "\n\n\n" + date + '\n' + resource;
+    const QByteArray signature
+        = QMessageAuthenticationCode::hash(text, config.oss.accessKeySecret.toUtf8(), QCryptographicHash::Sha1)
+              .toBase64();
+    QNetworkRequest request(QUrl(config.oss.endpoint + QString::fromUtf8(resource)));
+    request.setRawHeader("Date", date);
+    request.setRawHeader("Authorization", "OSS " + config.oss.accessKeyId.toUtf8() + ':' + signature);
+    std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished())
+        finished.wait(kChatMs);
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+void TestStandinRules::smsCodesAreLimitedPerNumber()
+{
+    // Resetting zhangwei's password by guessing codes: one code a minute,
+    // five wrong guesses an hour for all of the number's codes.
+    const StandinAccount zhang = m_standin.accounts().value(QStringLiteral("zhangwei"));
+    ApiResponse<VerificationCodes> first;
+    ApiService::instance()->getVerificationCode(zhang.phone, &first);
+    QVERIFY2(first.isSuccess(), qPrintable(first.getReturnMsg()));
+    ApiResponse<VerificationCodes> again;
+    ApiService::instance()->getVerificationCode(zhang.phone, &again);
+    QVERIFY2(!again.isSuccess(), "a second code within the minute");
+    QTRY_VERIFY_WITH_TIMEOUT(!smsCode(zhang.phone, 0).isEmpty(), kChatMs);
+    const QString code = smsCode(zhang.phone, 0);
+    QCOMPARE(m_standin.smsCodes(zhang.phone).size(), 1);
+
+    const QString wrong = code == QLatin1String("000000") ? QStringLiteral("000001") : QStringLiteral("000000");
+    for (int guess = 0; guess < 5; ++guess) {
+        ApiResponse<void*> reset;
+        ApiService::instance()->resetPassword(zhang.phone, QStringLiteral("taken0ver"), first.body.verId, wrong, &reset);
+        QVERIFY(!reset.isSuccess());
+    }
+    // Now even the right code is refused, and the password stays.
+    ApiResponse<void*> reset;
+    ApiService::instance()->resetPassword(zhang.phone, QStringLiteral("taken0ver"), first.body.verId, code, &reset);
+    QVERIFY2(!reset.isSuccess(), "the code was taken after five wrong guesses");
+    QVERIFY(!logIn(zhang.userName, QStringLiteral("taken0ver")));
+    QVERIFY(logIn(zhang.userName, zhang.password));
+
+    // Another number is not held up by this one.
+    const QString other = m_standin.accounts().value(QStringLiteral("liuyang")).phone;
+    ApiResponse<VerificationCodes> theirs;
+    ApiService::instance()->getVerificationCode(other, &theirs);
+    QVERIFY2(theirs.isSuccess(), qPrintable(theirs.getReturnMsg()));
+}
+
+void TestStandinRules::storeKeyBeforeLoginOnlyAddsRegistrationPictures()
+{
+    // Before a login: the configuration the registration form reads.
+    SessionData::setAccessToken(QString());
+    ApiResponse<ConfigBody> before;
+    ApiService::instance()->getAppConfig(&before);
+    QVERIFY2(before.isSuccess(), qPrintable(before.getReturnMsg()));
+    QVERIFY(!before.body.oss.accessKeyId.isEmpty());
+    QVERIFY(logIn(QStringLiteral("zhangwei"), m_standin.password(QStringLiteral("zhangwei"))));
+    ApiResponse<ConfigBody> member;
+    ApiService::instance()->getAppConfig(&member);
+    QVERIFY(member.isSuccess());
+    QVERIFY2(member.body.oss.accessKeyId != before.body.oss.accessKeyId, "the store's key pair went out before a login");
+
+    const QString bucket = before.body.oss.bucketName;
+    OssClient anonymous(before.body.oss.endpoint, before.body.oss.accessKeyId, before.body.oss.accessKeySecret);
+    OssClient logged(member.body.oss.endpoint, member.body.oss.accessKeyId, member.body.oss.accessKeySecret);
+    const auto put = [&](OssClient& client, const QString& key, const QByteArray& data) {
+        QBuffer source;
+        source.setData(data);
+        source.open(QIODevice::ReadOnly);
+        return client.putObject(bucket, key, &source).isSuccess();
+    };
+    const QString logo = QStringLiteral("logo/zhangwei.png");
+    QVERIFY(put(logged, logo, "zhangwei's logo"));
+
+    // The form's own picture goes in, once.
+    const QString picture = QStringLiteral("organ/0_%1.png").arg(QRandomGenerator::global()->generate(), 8, 16);
+    QVERIFY(put(anonymous, picture, "licence"));
+    QVERIFY2(!put(anonymous, picture, "replaced"), "an upload replaced an object");
+    // Nothing else: no other place, no reading, no deleting.
+    QVERIFY(!put(anonymous, logo, "defaced"));
+    QVERIFY(!anonymous.headObject(bucket, picture).isSuccess());
+    QBuffer read;
+    read.open(QIODevice::WriteOnly);
+    QVERIFY(!anonymous.getObject(bucket, logo, &read).isSuccess());
+    QCOMPARE(storeRequest("DELETE", before.body, logo), 403);
+    QCOMPARE(storeRequest("DELETE", before.body, picture), 403);
+
+    // A member reads both as they were.
+    for (const auto& [key, content] : { std::make_pair(logo, QByteArray("zhangwei's logo")),
+             std::make_pair(picture, QByteArray("licence")) }) {
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QVERIFY(logged.getObject(bucket, key, &sink).isSuccess());
+        QCOMPARE(sink.data(), content);
+    }
+}
+
+void TestStandinRules::registrationsAtOnceGetIdsOfTheirOwn()
+{
+    // Two forms sent at the same moment; the chat account is made between
+    // taking the id and storing the member.
+    const QString phones[2] = { newPhone(), newPhone() };
+    const QString password = QStringLiteral("member123");
+    const RegisterParam forms[2] = { registrationForm(phones[0], password), registrationForm(phones[1], password) };
+    for (const RegisterParam& form : forms)
+        QVERIFY2(!form.vcode.isEmpty(), qPrintable(m_standin.report()));
+    ApiResponse<LoginRespBody> replies[2];
+    std::thread second([&] { ApiService::instance()->registerAccount(forms[1], &replies[1]); });
+    ApiService::instance()->registerAccount(forms[0], &replies[0]);
+    second.join();
+    LoginRespBody made[2];
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(replies[i].isSuccess(), qPrintable(replies[i].getReturnMsg()));
+        made[i] = replies[i].body;
+    }
+    QVERIFY(made[0].user.id != made[1].user.id);
+    QVERIFY(made[0].user.buID != made[1].user.buID);
+    QVERIFY(made[0].organ.id != made[1].organ.id);
+
+    // Each logs in and reaches the chat server with its own account.
+    for (int i = 0; i < 2; ++i) {
+        QTemporaryDir home;
+        ChildProcess client(QStringLiteral(E2E_CLIENT_PROGRAM));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUORVEL_HOME"), home.path());
+        client.start({ QStringLiteral("--api"), m_standin.apiUrl(), QStringLiteral("--ca"), m_standin.caFile(),
+                         QStringLiteral("--user"), phones[i], QStringLiteral("--password"), password },
+            environment);
+        QTRY_VERIFY2_WITH_TIMEOUT(client.hasLine(QStringLiteral("online")), qPrintable(client.report()), kStartMs);
+        client.write(QStringLiteral("quit"));
+        QVERIFY(client.process().waitForFinished(15000));
+    }
+    m_memberPhone = phones[0];
+    m_memberPassword = password;
+    m_member = made[0];
+}
+
+void TestStandinRules::strangersAreNotPutIntoRooms()
+{
+    QVERIFY2(!m_memberPhone.isEmpty(), "needs the member registered before");
+    LoginRespBody zhang;
+    QVERIFY(logIn(QStringLiteral("zhangwei"), m_standin.password(QStringLiteral("zhangwei")), &zhang));
+
+    // A new member knows nobody yet: no partners, and a room with zhangwei
+    // in it is refused, so his phone stays his.
+    QVERIFY(logIn(m_memberPhone, m_memberPassword));
+    ApiResponse<FriendsBody> friends;
+    ApiService::instance()->getFriends(0, &friends);
+    QVERIFY(friends.isSuccess());
+    QVERIFY(friends.body.friends.isEmpty());
+    ApiResponse<GroupChat> room;
+    ApiService::instance()->createChatRoom(QStringLiteral("jzt_1_stranger_room"), QStringLiteral("拉人"),
+        zhang.user.buID, m_member.user.buID, 0, &room);
+    QVERIFY(!room.isSuccess());
+    QCOMPARE(room.getReturnCode(), QStringLiteral("403"));
+    ApiResponse<QString> phone;
+    ApiService::instance()->getUserTelephone(QString::number(zhang.user.id), &phone);
+    QVERIFY(!phone.isSuccess());
+    QVERIFY(phone.body.isEmpty());
+
+    // Among contacts a room is made as before.
+    LoginRespBody wang;
+    QVERIFY(logIn(QStringLiteral("wangfang"), m_standin.password(QStringLiteral("wangfang")), &wang));
+    QVERIFY(logIn(QStringLiteral("zhangwei"), m_standin.password(QStringLiteral("zhangwei"))));
+    ApiService::instance()->createChatRoom(
+        QStringLiteral("jzt_1_partners_room"), QStringLiteral("伙伴"), wang.user.buID, zhang.user.buID, 0, &room);
+    QVERIFY2(room.isSuccess(), qPrintable(room.getReturnMsg()));
+}
+
+void TestStandinRules::onlyTheOwnOrganisationIsCompleted()
+{
+    QVERIFY2(!m_memberPhone.isEmpty(), "needs the member registered before");
+    QVERIFY(logIn(m_memberPhone, m_memberPassword));
+    OrganInfo fields;
+    fields.organName = QStringLiteral("改名汽配");
+
+    // Another organisation: refused, not "done" with nothing done.
+    ApiResponse<LoginRespBody> theirs;
+    ApiService::instance()->completeOrganInfo(QString::number(m_member.user.id), 101, fields, &theirs);
+    QVERIFY(!theirs.isSuccess());
+    QCOMPARE(theirs.getReturnCode(), QStringLiteral("403"));
+    ApiResponse<OrganFullInfoBody> seeded;
+    ApiService::instance()->getOrganInfo(101, &seeded);
+    QVERIFY(seeded.isSuccess());
+    QVERIFY(seeded.body.organ.organName != QStringLiteral("改名汽配"));
+
+    // The own one changes.
+    ApiResponse<LoginRespBody> own;
+    ApiService::instance()->completeOrganInfo(QString::number(m_member.user.id), m_member.organ.id, fields, &own);
+    QVERIFY2(own.isSuccess(), qPrintable(own.getReturnMsg()));
+    ApiResponse<OrganFullInfoBody> mine;
+    ApiService::instance()->getOrganInfo(m_member.organ.id, &mine);
+    QVERIFY(mine.isSuccess());
+    QCOMPARE(mine.body.organ.organName, QStringLiteral("改名汽配"));
+}
+
+void TestStandinRules::invitationsAreAnsweredByTheirAddresseeOnly()
+{
+    // wangfang's organisation is invited into the group by zhangwei's.
+    const int group = m_group.toInt();
+    const QVariantMap params { { QStringLiteral("grpId"), group }, { QStringLiteral("organName"), QStringLiteral("华东汽配") },
+        { QStringLiteral("inviteOrganId"), 101 }, { QStringLiteral("inviteUserId"), 1001 },
+        { QStringLiteral("inviteEmpId"), 1001 } };
+    const QVariantMap pushed = push({ { QStringLiteral("to"), QStringLiteral("wangfang") },
+        { QStringLiteral("notice"),
+            QVariantMap { { QStringLiteral("noticeType"), 200 }, { QStringLiteral("busiType"), QStringLiteral("8002") },
+                { QStringLiteral("title"), QStringLiteral("商圈邀请") }, { QStringLiteral("params"), params } } } });
+    QVERIFY2(pushed.value(QStringLiteral("pushed")).toBool(), qPrintable(pushed.value(QStringLiteral("reason")).toString()));
+
+    struct Answer
+    {
+        const char* user;
+        int grpId;
+        int organId;
+        int type;
+        bool accepted;
+    };
+    const Answer answers[] = {
+        { "zhangwei", group, 101, 1, false }, // not addressed to it
+        { "wangfang", group, 102, 1, false }, // an invitation nobody sent
+        { "wangfang", group, 101, 7, false }, // no such member role
+        { "wangfang", group + 1000, 101, 1, false }, // another group
+        { "liuyang", group, 101, 2, true }, // wangfang's colleague
+        { "wangfang", group, 101, 1, true },
+    };
+    for (const Answer& answer : answers) {
+        const QString user = QString::fromLatin1(answer.user);
+        QVERIFY(logIn(user, m_standin.password(user)));
+        ApiResponse<int> reply;
+        ApiService::instance()->replyGroupInvitation(answer.grpId, answer.organId, 1001, 1001, answer.type, &reply);
+        QVERIFY2(reply.isSuccess() == answer.accepted,
+            qPrintable(QStringLiteral("%1 %2 %3: %4").arg(user).arg(answer.organId).arg(answer.type).arg(reply.getReturnMsg())));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStandinRules)
+#include "tst_standinrules.moc"
