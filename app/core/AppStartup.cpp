@@ -140,8 +140,7 @@ void takeAccountKeyAfterLogin(bool& loggedIn)
     QString id = info ? info->getID() : QString();
     if (id.isEmpty())
         id = startupRestartTicket().account;
-    const QString key = HVConfiger::instance()->getAppKey() + id;
-    if (!AppHelper::registerKeyInSharedMemory(key, QString())) {
+    if (!AppHelper::registerKeyInSharedMemory(frmlogin::loggedInAccountKey(id), QString())) {
         qWarning() << "silent re-login refused: the account is logged in elsewhere";
         HVPlatform::instance()->LoginOut();
         loggedIn = false;

@@ -15,6 +15,7 @@
 #include "HVShadow.h"
 #include "IContextService.h"
 #include "MobileNumber.h"
+#include "SessionData.h"
 #include "VerificationCodes.h"
 
 #include <QApplication>
@@ -171,6 +172,12 @@ void frmlogin::setForgetPasswordWindowFactory(WindowFactory factory)
 QString frmlogin::accountKey(const QString& id)
 {
     return HVConfiger::instance()->getAppKey() + id;
+}
+
+QString frmlogin::loggedInAccountKey(const QString& typedId)
+{
+    const QString name = SessionData::getUserInfo().userName;
+    return accountKey(name.isEmpty() ? typedId : name);
 }
 
 QString frmlogin::updaterArgument(
@@ -700,7 +707,7 @@ void frmlogin::OnNotify(uint type, HVEventMessage msg)
             m_resendTimer->stop();
         // Taking the key is the check that counts: two copies may pass the
         // look-up before either logs in.
-        if (!AppHelper::registerKeyInSharedMemory(accountKey(id), QString())) {
+        if (!AppHelper::registerKeyInSharedMemory(loggedInAccountKey(id), QString())) {
             HVPlatform::instance()->LoginOut();
             pushButtonLogin->setText(kLoginText);
             pushButtonLogin_2->setText(kLoginText);

@@ -98,6 +98,9 @@ public:
 
     // The one-login key of an account.
     static QString accountKey(const QString& id);
+    // The key of the account just logged in: named as the service answered,
+    // whichever of its names (login name, phone) was typed as `typedId`.
+    static QString loggedInAccountKey(const QString& typedId);
     // The single JSON argument of the updater.
     static QString updaterArgument(const QString& appName, const QString& appPath, const QString& desc,
         const QString& title, const QString& url);

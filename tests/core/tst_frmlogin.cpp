@@ -12,6 +12,7 @@
 #include "HVSession.h"
 #include "IDataPersitenceService.h"
 #include "LoginPlugins.h"
+#include "SessionData.h"
 #include "TestHome.h"
 #include "frmlogin.h"
 
@@ -22,6 +23,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QtTest>
@@ -86,6 +88,7 @@ private slots:
     void failureTextMapping();
     void successTakesAccountKey();
     void accountHeldElsewhereIsRefused();
+    void accountKeyNamesTheAccountNotTheTypedName();
     void smsCodeCountdown();
     void smsCodeFailure();
     void updateCheck_data();
@@ -456,6 +459,59 @@ void TstFrmLogin::accountHeldElsewhereIsRefused()
     holder.closeWriteChannel();
     holder.kill();
     holder.waitForFinished();
+}
+
+void TstFrmLogin::accountKeyNamesTheAccountNotTheTypedName()
+{
+    // The account is typed as its phone; the service answers with its login
+    // name, which names the key.
+    initPlatform({});
+    m_business->succeed = true;
+    UserInfo account;
+    account.userName = QStringLiteral("accountname");
+    SessionData::setUserInfo(account);
+    const auto forget = qScopeGuard([] { SessionData::setUserInfo(UserInfo()); });
+    const QString phone = QStringLiteral("13800001001");
+    const auto logIn = [&](frmlogin& window) {
+        window.comboBoxAccount->setEditText(phone);
+        window.lineEditPass->setText(QStringLiteral("secret1"));
+        window.pushButtonLogin->click();
+    };
+    {
+        auto w = makeWindow();
+        QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
+        QVERIFY(loaded.wait());
+        QSignalSpy accepted(w.get(), &QDialog::accepted);
+        logIn(*w);
+        QVERIFY(accepted.wait());
+        QVERIFY(!AppHelper::getRegisterData(frmlogin::accountKey(account.userName)).isNull());
+        QVERIFY(AppHelper::getRegisterData(frmlogin::accountKey(phone)).isNull());
+        AppHelper::unregisterKeyInSharedMemory();
+    }
+
+    // Another copy holds the account under its login name: typing the phone
+    // does not make a second login of it.
+    QProcess holder;
+    holder.start(QStringLiteral(DESKTOP_HELPER),
+        { QStringLiteral("hold"), frmlogin::accountKey(account.userName), QString() });
+    QVERIFY(holder.waitForStarted());
+    const auto end = qScopeGuard([&] {
+        holder.closeWriteChannel();
+        holder.kill();
+        holder.waitForFinished();
+    });
+    while (!holder.canReadLine())
+        QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("registered 1"));
+    auto w = makeWindow();
+    QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
+    QVERIFY(loaded.wait());
+    QSignalSpy accepted(w.get(), &QDialog::accepted);
+    logIn(*w);
+    QTRY_COMPARE(m_infoTexts, QStringList { QStringLiteral("该用户已经登录") });
+    QCOMPARE(accepted.count(), 0);
+    QCOMPARE(m_business->loginIds, (QStringList { phone, phone }));
+    QTRY_VERIFY(w->pushButtonLogin->isEnabled());
 }
 
 void TstFrmLogin::smsCodeCountdown()
