@@ -364,6 +364,7 @@ bool startSuccessor(const QString& program, const QStringList& args)
     // The successor's silent re-login takes this account's key at once; held
     // here until the shutdown, it would be refused as a login elsewhere.
     AppHelper::unregisterKeyInSharedMemory();
+    AppHelper::closeDescriptorsOnExec();
     return QProcess::startDetached(program, args, QCoreApplication::applicationDirPath());
 }
 

@@ -2,6 +2,7 @@
 
 #include "ApiResponse.h"
 #include "ApiService.h"
+#include "AppHelper.h"
 #include "AppStartup.h"
 #include "BackgroundWorker.h"
 #include "CCardsIntroducePage.h"
@@ -97,6 +98,7 @@ std::function<bool(const QString&, const QStringList&)>& programLauncher()
 {
     static std::function<bool(const QString&, const QStringList&)> launcher
         = [](const QString& program, const QStringList& args) {
+              AppHelper::closeDescriptorsOnExec();
               return QProcess::startDetached(program, args, QCoreApplication::applicationDirPath());
           };
     return launcher;

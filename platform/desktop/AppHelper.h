@@ -33,6 +33,12 @@ public:
     // account key is released and the signal is raised again.
     static void setUnhandledExceptionFilter(void (*action)());
 
+    // Marks every descriptor above standard error close-on-exec, so that a
+    // program started next inherits none of them. The web engine's helper
+    // processes end when the last copy of their sockets closes: a restarted
+    // program holding copies kept them running.
+    static void closeDescriptorsOnExec();
+
     // The topmost top-level window owned by `processId`; 0 when there is none
     // or the program does not run on X11.
     static quintptr getHwndByProcessId(unsigned long processId);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +75,7 @@ private slots:
     void waitForTimesOut();
     void exitWaitsForPoolTasks();
     void successorGetsTheAccountKey();
+    void successorInheritsNoDescriptors();
     void exitDeadlineEndsAHungShutdown();
     void messageBoxLook_data();
     void messageBoxLook();
@@ -340,6 +343,31 @@ void TstAppStartup::successorGetsTheAccountKey()
     QVERIFY(free);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(log), 20000);
     qunsetenv("FAKE_PROGRAM_LOG");
+}
+
+void TstAppStartup::successorInheritsNoDescriptors()
+{
+    // A socket pair as the web engine keeps with its helpers: a helper ends
+    // when the far end closes, which a successor holding a copy prevents.
+    int ends[2] = { -1, -1 };
+    QCOMPARE(::pipe(ends), 0);
+    QCOMPARE(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+    const QString pidFile = m_home.filePath(QStringLiteral("successor.pid"));
+    QVERIFY(startSuccessor(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("echo $$ > '%1'; exec sleep 60").arg(pidFile) }));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 20000);
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const pid_t successor = static_cast<pid_t>(file.readAll().trimmed().toLongLong());
+    QVERIFY(successor > 0);
+    const auto end = qScopeGuard([&] {
+        ::kill(successor, SIGKILL);
+        ::close(ends[0]);
+    });
+
+    ::close(ends[1]);
+    char byte = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(::read(ends[0], &byte, 1), ssize_t(0), 10000);
 }
 
 void TstAppStartup::exitDeadlineEndsAHungShutdown()
