@@ -33,6 +33,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QProcess>
@@ -368,6 +369,17 @@ bool startSuccessor(const QString& program, const QStringList& args)
     return QProcess::startDetached(program, args, QCoreApplication::applicationDirPath());
 }
 
+QTranslator* installQtChinese()
+{
+    // Calendars take their month and day names from the locale, not from
+    // the translations.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    auto* translator = new QTranslator;
+    if (translator->load(QStringLiteral(":/Resources/qt_zh_CN.qm")))
+        QCoreApplication::installTranslator(translator);
+    return translator;
+}
+
 void initLogging()
 {
     LoggerHelper::initialize(HvPaths::path(QStringLiteral("config/hv4_logs.conf")));
@@ -434,9 +446,7 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     auto* widgetsTranslator = new QTranslator;
     if (widgetsTranslator->load(QStringLiteral(":/Resources/widgets.qm")))
         QCoreApplication::installTranslator(widgetsTranslator);
-    auto* qtTranslator = new QTranslator;
-    if (qtTranslator->load(QStringLiteral(":/Resources/qt_zh_CN.qm")))
-        QCoreApplication::installTranslator(qtTranslator);
+    QTranslator* qtTranslator = installQtChinese();
 
     if (!QFontDatabase().families().contains(g_strFontFamily))
         g_strFontFamily = QStringLiteral("文泉驿微米黑");

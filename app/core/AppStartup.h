@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QTranslator;
 class QWidget;
 
 // Process-wide state of the program's start-up and shutdown.
@@ -84,6 +85,10 @@ bool startSuccessor(const QString& program, const QStringList& args);
 // Size and style sheet of every message box; before the first one is shown.
 void initMessageBoxStyle();
 void initLogging();
+// Qt's own widgets in Chinese whatever the machine's locale: month and day
+// names (the default locale) and Qt's standard texts (its translation, which
+// the caller deletes after removing the application).
+QTranslator* installQtChinese();
 // Waits up to ms for the tasks on the global thread pool, delivering the
 // calls they queue for this thread meanwhile (a task may wait for one); true
 // when the pool became idle.

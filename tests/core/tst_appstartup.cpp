@@ -3,6 +3,7 @@
 #include "CHVMessageBoxPri.h"
 #include "TestHome.h"
 
+#include <QCalendarWidget>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 
 #include <atomic>
@@ -79,6 +82,7 @@ private slots:
     void exitDeadlineEndsAHungShutdown();
     void messageBoxLook_data();
     void messageBoxLook();
+    void qtWidgetsSpeakChinese();
 
     void programStartsWithFreshHome();
 
@@ -442,6 +446,24 @@ void TstAppStartup::messageBoxLook()
     QVERIFY(close->isVisible());
     const QImage cross = close->grab().toImage();
     QVERIFY2(shareOf(cross, QColor("#666666")) > 0.02, "close button has no cross");
+}
+
+void TstAppStartup::qtWidgetsSpeakChinese()
+{
+    // Whatever the machine's locale (C here), a calendar names its months in
+    // Chinese and Qt's standard texts are translated.
+    const QLocale saved;
+    std::unique_ptr<QTranslator> translator(installQtChinese());
+    const auto restore = qScopeGuard([&] {
+        QCoreApplication::removeTranslator(translator.get());
+        QLocale::setDefault(saved);
+    });
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2026, 12, 14));
+    auto* month = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    QVERIFY(month);
+    QCOMPARE(month->text(), QStringLiteral("十二月"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
 }
 
 QTEST_MAIN(TstAppStartup)
