@@ -19,6 +19,7 @@
 #include "IHVCodec.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLoggingCategory>
 
 #include <gloox/dataform.h>
@@ -28,6 +29,7 @@
 #include <gloox/messagesession.h>
 #include <gloox/tag.h>
 
+#include <algorithm>
 #include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcXmpp)
@@ -146,8 +148,11 @@ QStringList HVRoomManager::roomList() const
 
 HVMUCRoom* HVRoomManager::newRoom(const QString& roomId, bool withConfigHandler)
 {
-    return new HVMUCRoom(m_account->getClient(), gloox::JID(roomJid(roomId, ownId(m_account))), this,
-                         withConfigHandler ? this : nullptr);
+    auto* room = new HVMUCRoom(m_account->getClient(), gloox::JID(roomJid(roomId, ownId(m_account))), this,
+                               withConfigHandler ? this : nullptr);
+    // Whatever makes it join first (a message, the member list, a change).
+    requestMissedHistory(room, roomId);
+    return room;
 }
 
 HVMUCRoom* HVRoomManager::getRoomPtr(const QString& id)
@@ -262,7 +267,29 @@ void HVRoomManager::doJoinRoom(const QString& roomId)
             m_leftRooms.append(room);
         }
     }
+    requestMissedHistory(room, roomId);
     room->Join(gloox::Presence::Available);
+}
+
+void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
+{
+    // The room's history since the newest stored message (its id keeps that
+    // one once); none for a room with nothing stored, whose old lines would
+    // all count as unread. What came while the user was away is in the
+    // server's offline store anyway. Anything older than the newest stored
+    // message is old news even when this client never saw it.
+    IContextService* ctx = context();
+    qint64 newest = 0;
+    for (const HVMessage* message : ctx ? ctx->GetHVMessageList(roomId) : QList<HVMessage*>()) {
+        if (message)
+            newest = std::max<qint64>(newest, static_cast<qint64>(message->getTime()));
+    }
+    if (newest <= 0) {
+        room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
+        return;
+    }
+    const QDateTime since = QDateTime::fromMSecsSinceEpoch(newest, Qt::UTC);
+    room->setRequestHistory(since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString());
 }
 
 void HVRoomManager::quitRoom(const QString& roomId)

@@ -76,6 +76,8 @@ private:
     HVMUCRoom* newRoom(const QString& roomId, bool withConfigHandler = true);
     void doCreateRoom(const HVSession& session);
     void doJoinRoom(const QString& roomId);
+    // Asks the next join of room for what the user missed only.
+    void requestMissedHistory(HVMUCRoom* room, const QString& roomId);
     void handleRooms(const gloox::Disco::ItemList& items);
     void handleMembers(gloox::MUCRoom* room, const gloox::Disco::ItemList& items);
     // Ends a pending member change of the room's session.

@@ -7,13 +7,17 @@
 // Lines out: "login-window", "main-window", "online", "box <text>" (every
 // message box; closed unless it is the exit question the test asked for),
 // "row <session id> <badge> <title>" ... "rows-end", "open <session id>",
+// "preview <session id> <last message as the row shows it>",
 // "shown <sender id> <text>" ... "shown-end", "login-tip <text>" (the login
 // window's message, when it changes), "error <text>".
 // "member-chat <member id>" once that member's chat button of the open
-// room's member panel was clicked.
-// Lines in: "login <account> <password>", "rows", "click <session id>",
+// room's member panel was clicked; "transfer <member id>" once the
+// hand-over dialog was confirmed with that colleague chosen.
+// Lines in: "login <account> <password>", "rows", "preview <session id>",
+// "click <session id>",
 // "service" (the customer-service row), "send <text>", "shown",
-// "member-chat <member id>" (waits for the member's row), "exit".
+// "member-chat <member id>" (waits for the member's row), "transfer <member
+// id>" (转单 in the open conversation, to that colleague), "exit".
 #include "AppStartup.h"
 #include "CChatListBase.h"
 #include "CHVChatViewItemText.h"
@@ -34,6 +38,7 @@
 #include "HVSession.h"
 #include "IImAccountService.h"
 #include "ProgramStrings.h"
+#include "UserItemWidget.h"
 #include "frmlogin.h"
 
 #include <QAbstractButton>
@@ -48,6 +53,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <iostream>
@@ -115,6 +121,8 @@ private:
             login(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
         else if (command == QLatin1String("rows"))
             rows();
+        else if (command == QLatin1String("preview"))
+            preview(rest);
         else if (command == QLatin1String("click"))
             click(rest);
         else if (command == QLatin1String("service"))
@@ -125,6 +133,8 @@ private:
             shown();
         else if (command == QLatin1String("member-chat"))
             memberChat(rest, 0);
+        else if (command == QLatin1String("transfer"))
+            transfer(rest);
         else if (command == QLatin1String("exit"))
             exitProgram();
         else
@@ -191,6 +201,18 @@ private:
             }
         }
         say(QStringLiteral("rows-end"));
+    }
+
+    // The row's last message as drawn (cut to the row's width).
+    void preview(const QString& sessionId)
+    {
+        CHVListItem* row = rowOf(sessionId);
+        auto* item = row ? dynamic_cast<ChatListItemWidget*>(chatPage()->chatList()->list()->itemWidget(row)) : nullptr;
+        if (!item) {
+            say(QStringLiteral("error no row ") + sessionId);
+            return;
+        }
+        say(QStringLiteral("preview %1 %2").arg(sessionId, oneLine(item->lastMessageLabel()->text())));
     }
 
     void clickRow(CHVListItem* row)
@@ -290,6 +312,44 @@ private:
         QApplication::sendEvent(member, &enter);
         QTest::mouseClick(member->chatButton(), Qt::LeftButton);
         say(QStringLiteral("member-chat ") + memberId);
+    }
+
+    // The dialog runs modally inside the button's click: it is worked from
+    // timers meanwhile.
+    void transfer(const QString& memberId)
+    {
+        QWidget* view = openView();
+        auto* button = view ? view->findChild<QAbstractButton*>(QStringLiteral("titleMenuTransferOrder")) : nullptr;
+        if (!button || !button->isVisible()) {
+            say(QStringLiteral("error no hand-over button"));
+            return;
+        }
+        QTimer::singleShot(100, this, [this, memberId] { chooseColleague(memberId, 0); });
+        button->click();
+    }
+
+    void chooseColleague(const QString& memberId, int attempt)
+    {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && !dialog->findChild<QWidget*>(QStringLiteral("TransferOrderDlg")))
+            dialog = nullptr;
+        auto* tree = dialog ? dialog->findChild<QTreeWidget*>(QStringLiteral("colleagueTreeWidget")) : nullptr;
+        QTreeWidgetItem* row = nullptr;
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i) {
+            auto* item = qobject_cast<UserItemWidget*>(tree->itemWidget(tree->topLevelItem(i), 0));
+            if (item && item->id() == memberId)
+                row = tree->topLevelItem(i);
+        }
+        if (!row) {
+            if (attempt >= 600)
+                say(QStringLiteral("error no colleague ") + memberId);
+            else
+                QTimer::singleShot(100, this, [this, memberId, attempt] { chooseColleague(memberId, attempt + 1); });
+            return;
+        }
+        tree->setCurrentItem(row);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("pushButtonSend")), Qt::LeftButton);
+        say(QStringLiteral("transfer ") + memberId);
     }
 
     void exitProgram()

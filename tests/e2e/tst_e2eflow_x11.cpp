@@ -17,12 +17,15 @@
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
 #include "CMsgChatView.h"
+#include "ChatMessage.h"
+#include "ChatSession.h"
 #include "CTKSGraphicsView.h"
 #include "CTKSMainWindow.h"
 #include "CTKSWebMainWindow.h"
 #include "HVConfiger.h"
 #include "HVMessage.h"
 #include "HVMineBrowser.h"
+#include "HVSession.h"
 #include "HVUnifiedToolsFrame.h"
 #include "InProcessClient.h"
 #include "MsgChatViewForm.h"
@@ -75,8 +78,11 @@ void watchWarnings(QtMsgType type, const QMessageLogContext& context, const QStr
 class Program
 {
 public:
-    Program(const QString& name, const QString& apiUrl, const QString& caFile)
+    // In a base folder of its own, or in home, which a program of the same
+    // user used before.
+    Program(const QString& name, const QString& apiUrl, const QString& caFile, const QString& home = QString())
         : m_name(name)
+        , m_home(home.isEmpty() ? m_ownHome.path() : home)
         , m_child(QStringLiteral(E2E_QUORVEL_PROGRAM))
     {
         // What the run command writes: the client's configuration in a base
@@ -139,10 +145,30 @@ public:
         }
         return -1;
     }
-    bool shows(const QString& text)
+    bool shows(const QString& text) { return timesShown(text) > 0; }
+    int timesShown(const QString& text)
     {
         const QStringList shown = ask(QStringLiteral("shown"), QStringLiteral("shown-end"));
-        return std::any_of(shown.begin(), shown.end(), [&](const QString& l) { return l.endsWith(QLatin1Char(' ') + text); });
+        return static_cast<int>(std::count_if(
+            shown.begin(), shown.end(), [&](const QString& l) { return l.endsWith(QLatin1Char(' ') + text); }));
+    }
+    // The row's last message as drawn.
+    QString preview(const QString& sessionId)
+    {
+        const QString mark = QStringLiteral("preview %1 ").arg(sessionId);
+        const int before = lines().filter(mark).count();
+        m_child.write(QStringLiteral("preview ") + sessionId);
+        if (!QTest::qWaitFor([&] { return lines().filter(mark).count() > before; }, kStepMs))
+            return {};
+        return lines().filter(mark).constLast().mid(mark.size());
+    }
+    // Session ids in list order.
+    QStringList rowIds()
+    {
+        QStringList ids;
+        for (const QString& row : rows())
+            ids << row.section(QLatin1Char(' '), 0, 0);
+        return ids;
     }
     QStringList boxes() const
     {
@@ -167,7 +193,8 @@ private:
     QStringList lines() const { return m_child.output().split(QLatin1Char('\n')); }
 
     QString m_name;
-    QTemporaryDir m_home;
+    QTemporaryDir m_ownHome;
+    QDir m_home;
     QTemporaryDir m_runtime;
     ChildProcess m_child;
 };
@@ -184,10 +211,12 @@ private slots:
     void mainRoad();
     void twoUsersConverse();
     void customerTalksToTheAgent();
+    void messagesWhileAwayAreListed();
+    void handOverReachesTheColleague();
 
 private:
-    // Logged in and online, on the message page.
-    std::unique_ptr<Program> startProgram(const QString& userName);
+    // Logged in and online, on the message page; in home when given.
+    std::unique_ptr<Program> startProgram(const QString& userName, const QString& home = QString());
     bool endProgram(Program& program);
 
     TestHome m_home;
@@ -285,9 +314,9 @@ void TstE2eFlow::mainRoad()
     QVERIFY2(g_wiringFaults.isEmpty(), qPrintable(g_wiringFaults.join(QLatin1Char('\n'))));
 }
 
-std::unique_ptr<Program> TstE2eFlow::startProgram(const QString& userName)
+std::unique_ptr<Program> TstE2eFlow::startProgram(const QString& userName, const QString& home)
 {
-    auto program = std::make_unique<Program>(userName, m_standin.apiUrl(), m_standin.caFile());
+    auto program = std::make_unique<Program>(userName, m_standin.apiUrl(), m_standin.caFile(), home);
     if (!QTest::qWaitFor([&] { return program->has(QStringLiteral("login-window")); }, kProgramStartMs)) {
         qWarning().noquote() << program->report();
         return nullptr;
@@ -420,6 +449,127 @@ void TstE2eFlow::customerTalksToTheAgent()
     QVERIFY2(agent->errors().isEmpty(), qPrintable(agent->report()));
     QVERIFY(endProgram(*customer));
     QVERIFY(endProgram(*agent));
+    QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+void TstE2eFlow::messagesWhileAwayAreListed()
+{
+    const QString organRoom = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
+    const QString groupRoom = QStringLiteral("jzt_1_standin_partners");
+    QTemporaryDir wangHome;
+    auto zhang = startProgram(QStringLiteral("zhangwei"));
+    QVERIFY(zhang);
+    // 王芳 has both rooms stored, then ends her program.
+    auto wang = startProgram(QStringLiteral("wangfang"), wangHome.path());
+    QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     const QStringList ids = wang->rowIds();
+                     return ids.contains(organRoom) && ids.contains(groupRoom);
+                 },
+                 kStepMs),
+        qPrintable(wang->report()));
+    QVERIFY(endProgram(*wang));
+    wang.reset();
+
+    // Meanwhile 张伟 writes twice to her and once to the group.
+    const QString first = QStringLiteral("离线一：报价单已发");
+    const QString second = QStringLiteral("离线二：请回电");
+    const QString toGroup = QStringLiteral("周五盘点");
+    zhang->command(QStringLiteral("click ") + organRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    zhang->command(QStringLiteral("send ") + first);
+    QVERIFY(QTest::qWaitFor([&] { return zhang->shows(first); }, kStepMs));
+    zhang->command(QStringLiteral("send ") + second);
+    QVERIFY(QTest::qWaitFor([&] { return zhang->shows(second); }, kStepMs));
+    zhang->command(QStringLiteral("click ") + groupRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("open ") + groupRoom), kStepMs);
+    zhang->command(QStringLiteral("send ") + toGroup);
+    QVERIFY(QTest::qWaitFor([&] { return zhang->shows(toGroup); }, kStepMs));
+    // Each line has reached the server's room before 王芳 is back.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     QFile archive(m_standin.statePath(QStringLiteral("room-archive.jsonl")));
+                     return archive.open(QIODevice::ReadOnly) && QString::fromUtf8(archive.readAll()).contains(toGroup);
+                 },
+                 kStepMs),
+        qPrintable(zhang->report()));
+
+    // Back, before opening anything: the group first, each row with its
+    // latest line and one unread per line.
+    wang = startProgram(QStringLiteral("wangfang"), wangHome.path());
+    QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(organRoom) == 2 && wang->badge(groupRoom) == 1; }, kStepMs),
+        qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+    const QStringList ids = wang->rowIds();
+    QVERIFY2(ids.indexOf(groupRoom) < ids.indexOf(organRoom), qPrintable(ids.join(QLatin1Char(' '))));
+    QVERIFY2(wang->preview(organRoom).contains(second), qPrintable(wang->preview(organRoom)));
+    QVERIFY2(wang->preview(groupRoom).contains(toGroup), qPrintable(wang->preview(groupRoom)));
+
+    // Opened, the conversation shows each line once and the badge goes.
+    wang->command(QStringLiteral("click ") + organRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->timesShown(first) == 1 && wang->timesShown(second) == 1; }, kStepMs),
+        qPrintable(wang->report()));
+    QCOMPARE(wang->badge(organRoom), 0);
+    QCOMPARE(wang->badge(groupRoom), 1);
+
+    QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY(endProgram(*zhang));
+    QVERIFY(endProgram(*wang));
+    QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+void TstE2eFlow::handOverReachesTheColleague()
+{
+    const QString organRoom = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
+    const QString handedRoom = QStringLiteral("organ_0_102_101_1004_1001"); // 张伟 and 刘洋
+    // 刘洋 is the colleague: the main road logged him in in this process.
+    CTKSMainWindow* colleague = CTKSMainWindow::instance();
+    QVERIFY(colleague && colleague->pageMsgPage());
+    auto wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(organRoom); }, kStepMs), qPrintable(wang->report()));
+
+    // 王芳 hands her customer 张伟 over to 刘洋; the new room opens and she
+    // writes there.
+    wang->command(QStringLiteral("click ") + organRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    wang->command(QStringLiteral("transfer bu1004a213"));
+    QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("transfer bu1004a213")), qPrintable(wang->report()), kStepMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + handedRoom), qPrintable(wang->report()), kStepMs);
+    const QString note = QStringLiteral("这位客户请你跟进");
+    wang->command(QStringLiteral("send ") + note);
+    QVERIFY(QTest::qWaitFor([&] { return wang->shows(note); }, kStepMs));
+
+    // 刘洋 has the room in his list, with the hand-over and the line in it.
+    const auto colleagueHas = [&](const QString& text) {
+        HVSession* session = ChatSession::findSession(handedRoom);
+        if (!session)
+            return false;
+        const QList<HVMessage*> messages = session->getMsgList();
+        return std::any_of(messages.begin(), messages.end(), [&](HVMessage* m) {
+            return m && (text.isEmpty() ? m->getType() == 15 : ChatMessage(*m).getText() == text);
+        });
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return colleagueHas(QString()) && colleagueHas(note); }, kStepMs),
+        qPrintable(wang->report()));
+    CHVList* list = colleague->pageMsgPage()->chatList()->list();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (int i = 0; i < list->count(); ++i) {
+                auto* row = dynamic_cast<CHVListItem*>(list->item(i));
+                if (row && !row->isHidden() && row->getSessionID() == handedRoom)
+                    return true;
+            }
+            return false;
+        }(),
+        kStepMs);
+
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY2(wang->boxes().isEmpty(), qPrintable(wang->boxes().join(QLatin1Char('\n'))));
+    QVERIFY(endProgram(*wang));
     QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
 }
 

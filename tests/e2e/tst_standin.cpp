@@ -15,6 +15,7 @@
 #include "GroupServiceStaffInfoListBody.h"
 #include "GrpAdBody.h"
 #include "HVConfiger.h"
+#include "JoinChatBody.h"
 #include "LoginRespBody.h"
 #include "MsgRecordsBody.h"
 #include "OrganMemberBody.h"
@@ -236,6 +237,8 @@ private slots:
     void customerServiceRooms();
     void roomListNamesTheUsersRooms();
     void nonMemberCannotJoinReadOrPost();
+    void handOverRoomAndJoinRequests();
+    void roomMessageWaitsForAnOfflineMember();
     void roomsCannotBeClaimed_data();
     void roomsCannotBeClaimed();
     void historyNamesTheRealSender();
@@ -712,7 +715,7 @@ void TestStandin::nonMemberCannotJoinReadOrPost()
 
     // Nor can it make the room of two others, or another customer's
     // service room, before they do.
-    const QString others = QStringLiteral("organ_0_102_101_1003_1002"); // 李娜 and 王芳
+    const QString others = QStringLiteral("organ_0_101_101_1002_1001"); // 李娜 and 张伟
     const QString service = QStringLiteral("jzt_4_%1_%2").arg(m_group, id("zhangwei"));
     for (const QString& target : { others, service }) {
         liu->join(target, id("liuyang"));
@@ -726,6 +729,67 @@ void TestStandin::nonMemberCannotJoinReadOrPost()
     QVERIFY(history.isSuccess());
     for (const MsgRecord& record : qAsConst(history.body.msgList))
         QVERIFY(!record.body.contains(QLatin1String("intruder")));
+}
+
+void TestStandin::handOverRoomAndJoinRequests()
+{
+    // 王芳 hands her customer 张伟 over to her colleague 刘洋: she may make
+    // their room; 刘洋 may not make the room of 李娜, with whom only he chats,
+    // and 王芳, whose customer she is not.
+    const QString handed = QStringLiteral("organ_0_102_101_1004_1001"); // 刘洋 and 张伟
+    const QString notHis = QStringLiteral("organ_0_102_101_1003_1001"); // 王芳 and 张伟
+    auto wang = probe(QStringLiteral("wangfang"));
+    QTRY_VERIFY_WITH_TIMEOUT(wang->connected(), kChatMs);
+    wang->join(handed, id("wangfang"));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        wang->has(QStringLiteral("joined ") + handed), qPrintable(wang->events().join(QLatin1Char('\n'))), kChatMs);
+    // The room service counts the maker in.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("wangfang"))));
+    ApiResponse<ChatRoomDetail> detail;
+    ApiService::instance()->getChatRoomDetail(handed, 1, &detail);
+    QVERIFY2(detail.isSuccess(), qPrintable(detail.getReturnMsg()));
+    QStringList members;
+    for (const ChatMemberInfo& member : qAsConst(detail.body.list))
+        members << member.buId;
+    QVERIFY2(members.contains(id("wangfang")) && members.contains(id("liuyang")) && members.contains(id("zhangwei")),
+        qPrintable(members.join(QLatin1Char(' '))));
+
+    // Joining a room one is not in: asked, applied for once, let in by a member.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("liuyang"))));
+    const auto ask = [&](int check) {
+        ApiResponse<JoinChatBody> reply;
+        ApiService::instance()->applyJoinChatRoom(id("liuyang"), notHis, check, &reply);
+        return reply.isSuccess() ? QStringLiteral("%1 %2").arg(reply.body.exist).arg(reply.body.applay) : QString();
+    };
+    QCOMPARE(ask(1), QStringLiteral("0 0"));
+    QCOMPARE(ask(3), QStringLiteral("0 0"));
+    QCOMPARE(ask(1), QStringLiteral("0 1"));
+    ApiResponse<void*> byOutsider;
+    ApiService::instance()->agreeJoinChatRoom(id("liuyang"), notHis, &byOutsider);
+    QCOMPARE(byOutsider.getReturnCode(), QStringLiteral("403"));
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    ApiResponse<void*> byMember;
+    ApiService::instance()->agreeJoinChatRoom(id("liuyang"), notHis, &byMember);
+    QVERIFY(byMember.isSuccess());
+    ApiResponse<JoinChatBody> member;
+    ApiService::instance()->applyJoinChatRoom(id("zhangwei"), notHis, 1, &member);
+    QCOMPARE(member.body.exist, 1);
+}
+
+void TestStandin::roomMessageWaitsForAnOfflineMember()
+{
+    const QString room = QStringLiteral("jzt_1_standin_partners");
+    const QString line = QStringLiteral("while you were away");
+    auto zhang = probe(QStringLiteral("zhangwei"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->connected(), kChatMs);
+    zhang->join(room, id("zhangwei"));
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("joined ") + room), kChatMs);
+    zhang->post(room, line);
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("message %1 %2").arg(room, line)), kChatMs);
+    // 刘洋 was not connected: the line waits for his next login.
+    auto liu = probe(QStringLiteral("liuyang"));
+    QTRY_VERIFY2_WITH_TIMEOUT(liu->has(QStringLiteral("message %1 %2").arg(room, line)),
+        qPrintable(liu->events().join(QLatin1Char('\n'))), kChatMs);
 }
 
 void TestStandin::roomsCannotBeClaimed_data()

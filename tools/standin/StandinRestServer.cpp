@@ -173,6 +173,8 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("rms001"), { &StandinRestServer::createRoom, true } },
         { QStringLiteral("rms002"), { &StandinRestServer::roomDetail, true } },
         { QStringLiteral("rms004"), { &StandinRestServer::roomHistory, true } },
+        { QStringLiteral("rms012"), { &StandinRestServer::applyJoinRoom, true } },
+        { QStringLiteral("rms013"), { &StandinRestServer::agreeJoinRoom, true } },
         { QStringLiteral("cs001"), { &StandinRestServer::serviceRoomId, true } },
         { QStringLiteral("cs002"), { &StandinRestServer::registerServiceRoom, true } },
         { QStringLiteral("cs003"), { &StandinRestServer::serviceAgent, true } },
@@ -747,6 +749,34 @@ QVariant StandinRestServer::createRoom(const Call& call)
 
 bool StandinRestServer::findRoom(const QString& roomId, StandinSeed::Room* out) const
 {
+    if (!findKnownRoom(roomId, out))
+        return false;
+    // Members the chat server added or removed since, in their order.
+    QFile file(m_peers.heldFile);
+    if (m_peers.heldFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return true;
+    while (!file.atEnd()) {
+        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
+        const QString member = entry.value(QStringLiteral("member")).toString();
+        if (member.isEmpty() || entry.value(QStringLiteral("room")).toString() != roomId)
+            continue;
+        const StandinSeed::User* user = userByBuId(member.section(QLatin1Char('@'), 0, 0));
+        if (!user || jid(*user) != member)
+            continue;
+        const QString affiliation = entry.value(QStringLiteral("affiliation")).toString();
+        if (affiliation == QLatin1String("member") || affiliation == QLatin1String("admin")
+            || affiliation == QLatin1String("owner")) {
+            if (!out->members.contains(user->id))
+                out->members << user->id;
+        } else {
+            out->members.removeAll(user->id);
+        }
+    }
+    return true;
+}
+
+bool StandinRestServer::findKnownRoom(const QString& roomId, StandinSeed::Room* out) const
+{
     if (const StandinSeed::Room* seeded = m_seed.roomById(roomId)) {
         *out = *seeded;
         return true;
@@ -934,6 +964,47 @@ QVariant StandinRestServer::roomHistory(const Call& call)
         records = records.mid(0, size);
     body.msgList = records;
     return body.toMap();
+}
+
+// Whether the caller may enter the room ("exist") and has applied before
+// ("applay"); check 3 is the application. Always about the caller, whatever
+// member id the request names.
+QVariant StandinRestServer::applyJoinRoom(const Call& call)
+{
+    const QString roomId = call.param.value(QStringLiteral("roomId")).toString();
+    StandinSeed::Room room;
+    if (!findRoom(roomId, &room))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("群聊不存在") };
+    const bool member = room.members.contains(call.user->id);
+    const auto key = qMakePair(roomId, call.user->id);
+    bool applied = false;
+    {
+        QMutexLocker locker(&m_mutex);
+        applied = m_joinApplications.contains(key);
+        if (!member && call.param.value(QStringLiteral("check")).toInt() == 3)
+            m_joinApplications.insert(key);
+    }
+    if (!member && !applied && call.param.value(QStringLiteral("check")).toInt() == 3)
+        m_log(QStringLiteral("%1 applies to join %2").arg(call.user->userName, roomId));
+    return QVariantMap { { QStringLiteral("exist"), member ? 1 : 0 }, { QStringLiteral("applay"), applied ? 1 : 0 } };
+}
+
+// A member lets an applicant in; the agreeing client adds the applicant to
+// the room on the chat server itself.
+QVariant StandinRestServer::agreeJoinRoom(const Call& call)
+{
+    const QString roomId = call.param.value(QStringLiteral("roomId")).toString();
+    StandinSeed::Room room;
+    if (!findRoom(roomId, &room))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("群聊不存在") };
+    if (!room.members.contains(call.user->id))
+        throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
+    const StandinSeed::User* applicant = userByBuId(call.param.value(QStringLiteral("buid")).toString());
+    if (!applicant)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("用户不存在") };
+    QMutexLocker locker(&m_mutex);
+    m_joinApplications.remove(qMakePair(roomId, applicant->id));
+    return QVariant();
 }
 
 QVariant StandinRestServer::serviceRoomId(const Call& call)

@@ -125,6 +125,8 @@ private:
     QVariant createRoom(const Call& call);
     QVariant roomDetail(const Call& call);
     QVariant roomHistory(const Call& call);
+    QVariant applyJoinRoom(const Call& call);
+    QVariant agreeJoinRoom(const Call& call);
     // Customer service.
     QVariant serviceRoomId(const Call& call);
     QVariant groupServiceRoomId(const Call& call);
@@ -191,8 +193,10 @@ private:
     QVariantMap newSmsCode(const QString& phone);
 
     // Seeded, made by a client through the service, a customer's service
-    // room or the organisation chat of two seeded users.
+    // room or the organisation chat of two seeded users; with the members the
+    // chat server added or removed since.
     bool findRoom(const QString& roomId, StandinSeed::Room* out) const;
+    bool findKnownRoom(const QString& roomId, StandinSeed::Room* out) const;
     // The owner's address of a room a client created on the chat server;
     // empty when none did.
     QString heldBy(const QString& roomId) const;
@@ -222,6 +226,7 @@ private:
     QList<StandinSeed::Room> m_createdRooms;
     QSet<int> m_joinedOrgans; // joined the business group while running
     QList<Invitation> m_invitations; // pushed, so they can be answered
+    QSet<QPair<QString, int>> m_joinApplications; // (room, user number)
 
     // Members and organisations registered while running (not kept across
     // restarts); a deque keeps the records where they are as it grows.

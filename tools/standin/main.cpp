@@ -104,7 +104,7 @@ QByteArray roomList(const StandinSeed& seed)
     QJsonObject users;
     for (const StandinSeed::User& user : seed.users) {
         users.insert(user.buId,
-            QJsonObject { { "id", user.id }, { "agent", user.isCs },
+            QJsonObject { { "id", user.id }, { "organ", user.organId }, { "agent", user.isCs },
                 { "serviceRooms", QJsonArray { QStringLiteral("jzt_0_") + user.buId, seed.serviceRoomId(user) } } });
     }
     return QJsonDocument(QJsonObject { { "rooms", rooms }, { "users", users } }).toJson();

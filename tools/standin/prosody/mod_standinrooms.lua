@@ -3,21 +3,25 @@
 --   read its history and post in it;
 -- * a room message also goes to every connected resource of each member who
 --   is not in the room at that moment, so that the member's client learns of
---   the room and joins it (members who are offline read the room's history
---   when they join);
+--   the room and joins it; a member who is offline gets it from the offline
+--   store at the next login, as the community's server delivers it;
 -- * every room message is appended to the file named by standin_archive_file
 --   (one JSON object a line: room, from (the sender's real bare address),
 --   body, ts in milliseconds), which the REST service serves as the room's
 --   history;
 -- * every room a client creates is appended to standin_held_file (room,
---   owner), so that the REST service never hands it to anyone else;
+--   owner), so that the REST service never hands it to anyone else, and so is
+--   every change of a room's members (room, member, affiliation), so that the
+--   REST service knows who is in a room;
 -- * a client may create an organisation chat only as one of its two people,
+--   or to hand a peer it chats with over to a colleague (转单: the room of
+--   the colleague and that peer),
 --   and a customer-service room only as its customer or as an agent;
 -- * the service's room list (disco#items on the service) names, for the
 --   asking user, the rooms that user belongs to;
 -- * the rooms listed in the JSON file named by standin_rooms_file
 --   ({"rooms": [{"id", "title", "members": [user names]}], "users":
---   {name: {"id", "agent", "serviceRooms"}}}) exist from the start:
+--   {name: {"id", "organ", "agent", "serviceRooms"}}}) exist from the start:
 --   persistent, with their members affiliated.
 local st = require "util.stanza";
 local jid = require "util.jid";
@@ -41,6 +45,18 @@ local function append_line(path, record)
 	end
 	file:write(json.encode(record), "\n");
 	file:close();
+end
+
+-- Kept by the user host's offline module, which adds the delay stamp when it
+-- hands the message over.
+local function store_offline(who, stanza)
+	local host = prosody.hosts[user_host];
+	if not host or jid.host(who) ~= user_host then return; end
+	local copy = st.clone(stanza);
+	copy.attr.to = who;
+	if not host.events.fire_event("message/offline/handle", { username = jid.node(who), origin = host, stanza = copy }) then
+		module:log("warn", "room message for %s not kept offline", who);
+	end
 end
 
 local function sender_of(room, stanza)
@@ -78,10 +94,32 @@ module:hook("muc-broadcast-message", function(event)
 					module:send(copy);
 				end
 			end
+		elseif affiliation ~= "outcast" and not present[who] then
+			store_offline(who, stanza);
 		end
 	end
 	-- nil: the room goes on to broadcast as usual
 end);
+
+local function organ_room_of(u, v)
+	return ("organ_0_%d_%d_%d_%d"):format(math.max(u.organ, v.organ), math.min(u.organ, v.organ),
+		math.max(u.id, v.id), math.min(u.id, v.id));
+end
+
+-- A hand-over (转单): the creator passes a peer it chats with to a colleague.
+local function hands_over(user, creator, colleague_id, peer_id)
+	local colleague, peer;
+	for _, other in pairs(users) do
+		if other.id == colleague_id then colleague = other; end
+		if other.id == peer_id then peer = other; end
+	end
+	if not (colleague and peer and user.organ and peer.organ) or colleague.organ ~= user.organ then
+		return false;
+	end
+	local own = muc.get_room_from_jid(organ_room_of(user, peer) .. "@" .. module.host);
+	local affiliation = own and own:get_affiliation(creator);
+	return affiliation ~= nil and affiliation ~= "none" and affiliation ~= "outcast";
+end
 
 -- Who may create a room of this name.
 local function may_create(room_node, creator)
@@ -90,7 +128,10 @@ local function may_create(room_node, creator)
 	if jid.host(creator) ~= user_host or not user then return false; end
 	local a, b = room_node:match("^organ_0_%d+_%d+_(%d+)_(%d+)$");
 	if room_node:match("^organ_0_") then
-		return a ~= nil and (tonumber(a) == user.id or tonumber(b) == user.id);
+		if a == nil then return false; end
+		a, b = tonumber(a), tonumber(b);
+		if a == user.id or b == user.id then return true; end
+		return hands_over(user, creator, a, b) or hands_over(user, creator, b, a);
 	end
 	if room_node:match("^jzt_0_") or room_node:match("^jzt_4_") then
 		if user.agent then return true; end
@@ -117,6 +158,12 @@ module:hook("muc-room-pre-create", function(event)
 	room:set_members_only(true);
 	append_line(held_path, { room = jid.node(room.jid), owner = jid.bare(event.stanza.attr.from) });
 end, -10);
+
+module:hook("muc-set-affiliation", function(event)
+	if not event.jid then return; end
+	append_line(held_path, { room = jid.node(event.room.jid), member = jid.bare(event.jid),
+		affiliation = event.affiliation or "none" });
+end);
 
 -- Members only, whatever a room's configuration says.
 module:hook("muc-occupant-pre-join", function(event)
