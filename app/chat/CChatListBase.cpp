@@ -245,6 +245,7 @@ void CChatListBase::setStick(bool stick)
         return;
     emit sg_chatItemStick(row, stick);
     listWidgetInq->setListItemStick(listWidgetInq->row(row), stick);
+    ChatSession::saveStick(row->getSessionID(), stick);
     if (auto* widget = dynamic_cast<ChatListItemWidget*>(row->getWidget()))
         widget->setStickMark(stick);
 }

@@ -289,6 +289,14 @@ void CMsgChatList::loadSessions(void* data)
         if (i < DetailRows && context()->GetSession(id))
             m_detailLoader(id, false);
     }
+    // Pins of earlier runs, pinned again in their order.
+    std::stable_sort(sessions.begin(), sessions.end(),
+        [](HVSession* a, HVSession* b) { return ChatSession(a).getStickTime() < ChatSession(b).getStickTime(); });
+    for (HVSession* session : qAsConst(sessions)) {
+        CHVListItem* row = ChatSession(session).getStickTime() > 0 ? findItemBySessionId(session->getID()) : nullptr;
+        if (row && row->getStickRank() == 0)
+            list()->setListItemStick(list()->row(row), true);
+    }
 
     liveList() = this;
     JsOperations::setSessionProvider([] {
@@ -342,8 +350,15 @@ void CMsgChatList::onServiceSessionFound(void* data)
     std::unique_ptr<QString> id(static_cast<QString*>(data));
     if (!id)
         return;
-    if (CHVListItem* row = serviceRow())
-        row->setSessionID(*id);
+    CHVListItem* row = serviceRow();
+    if (!row)
+        return;
+    row->setSessionID(*id);
+    // What came before this run is still unread: the dot says so, as the
+    // unread total counts it.
+    HVSession* session = ChatSession::findSession(*id);
+    if (auto* stick = dynamic_cast<CStickMsgItem*>(list()->itemWidget(row)); stick && session)
+        stick->setUnread(static_cast<int>(session->getInc()));
 }
 
 CHVListItem* CMsgChatList::addServiceRow()
@@ -715,6 +730,7 @@ void CMsgChatList::onStickItem(bool bStick)
     list()->setListItemStick(list()->row(row), bStick);
     if (CHVContentWidget* widget = row->getWidget())
         widget->setStick(bStick);
+    ChatSession::saveStick(row->getSessionID(), bStick);
 }
 
 int CMsgChatList::getUnreadTotal()

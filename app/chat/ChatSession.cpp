@@ -26,6 +26,7 @@
 #include "SessionListBody.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -377,6 +378,31 @@ bool ChatSession::getIsHidden() const
 void ChatSession::setIsHidden(bool hidden)
 {
     m_session->setExtendParam(QStringLiteral("isHidden"), hidden, business());
+}
+
+qint64 ChatSession::getStickTime() const
+{
+    return m_session->getExtendParam(QStringLiteral("stickTime"), business()).toLongLong();
+}
+
+void ChatSession::setStickTime(qint64 msecs)
+{
+    m_session->setExtendParam(QStringLiteral("stickTime"), msecs, business());
+}
+
+void ChatSession::saveStick(const QString& id, bool stuck)
+{
+    HVSession* session = findSession(id);
+    if (!session)
+        return;
+    ChatSession chat(session);
+    if ((chat.getStickTime() > 0) == stuck)
+        return;
+    // Later pins lead: two in the same millisecond still keep their order.
+    static qint64 last = 0;
+    last = std::max(last + 1, QDateTime::currentMSecsSinceEpoch());
+    chat.setStickTime(stuck ? last : 0);
+    saveSession(session);
 }
 
 int ChatSession::getSubType() const

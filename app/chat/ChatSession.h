@@ -62,6 +62,9 @@ public:
     void setUnionName(const QString& name);
     bool getIsHidden() const;
     void setIsHidden(bool hidden);
+    // When the user pinned the row (milliseconds); 0 when not pinned.
+    qint64 getStickTime() const;
+    void setStickTime(qint64 msecs);
     QString getNick() const;
     void setNick(const QString& nick);
     QString getUserId() const;
@@ -107,6 +110,8 @@ public:
     static void downloadSessionAvatar(const QString& sessionId);
 
     // Details and members; synchronous, several REST calls.
+    // Pins or unpins the session's row for later runs too.
+    static void saveStick(const QString& id, bool stuck);
     static void loadSessionDetail(const QString& id, bool force);
     static void loadRoomMembers(const QString& id);
     static bool hasMyOrganMember(const QString& id);

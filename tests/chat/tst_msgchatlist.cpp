@@ -81,6 +81,7 @@ private slots:
     void rowsAtStartInRecencyOrder_data();
     void rowsAtStartInRecencyOrder();
     void pinnedRowsStayAboveUserPins();
+    void pinsComeBackWithTheList();
     void rowMenus_data();
     void rowMenus();
     void selectingResetsUnread();
@@ -260,6 +261,35 @@ void TestMsgChatList::pinnedRowsStayAboveUserPins()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(rows(list).count(QStringLiteral("#organ")), 1);
     m_server.setReply(QStringLiteral("/ctx/tks2/ofm027"), FakeRestServer::empty());
+}
+
+void TestMsgChatList::pinsComeBackWithTheList()
+{
+    const QStringList ids { "jzt_1_a", "jzt_1_b", "jzt_1_c", "jzt_1_d" };
+    for (int i = 0; i < ids.size(); ++i)
+        addSession(ids.at(i), 4000 - i * 1000);
+    const QStringList pinned { "#cs", "jzt_1_a", "jzt_1_c", "jzt_1_b", "jzt_1_d" };
+    {
+        CMsgChatList list;
+        // From the row menu; one pinned and unpinned again; then the
+        // conversation's own pin (its button, an agreed request).
+        list.list()->setCurrentItem(list.findItemBySessionId(ids.at(2)));
+        list.OnSetStick();
+        list.list()->setCurrentItem(list.findItemBySessionId(ids.at(1)));
+        list.OnSetStick();
+        list.OnCancelStick();
+        list.selectItem(list.findItemBySessionId(ids.at(0)));
+        list.onStickItem(true);
+        QCOMPARE(rows(list), pinned);
+        // Each change is stored at once.
+        for (const QString& id : { ids.at(0), ids.at(1), ids.at(2) })
+            QVERIFY2(m_store->saved.contains(id), qPrintable(id));
+    }
+    // The next run's list: the same pins, the newest leading.
+    CMsgChatList again;
+    QCOMPARE(rows(again), pinned);
+    auto* widget = dynamic_cast<ChatListItemWidget*>(again.findItemBySessionId(ids.at(2))->getWidget());
+    QVERIFY(!widget->stickOverlay()->isHidden());
 }
 
 void TestMsgChatList::rowMenus_data()
@@ -696,6 +726,9 @@ void TestMsgChatList::unreadTotal()
     CMsgChatList list;
     QTRY_COMPARE(list.serviceRow()->getSessionID(), QString::fromLatin1(kServiceRoom));
     QCOMPARE(list.getUnreadTotal(), 9);
+    // The service row's dot shows the unread it counts from the start.
+    auto* service = qobject_cast<CStickMsgItem*>(list.list()->itemWidget(list.serviceRow()));
+    QVERIFY(!service->unreadDot()->isHidden());
     // Searching changes what is listed, not what is unread.
     list.searchEdit()->setText(QStringLiteral("alpha"));
     QCOMPARE(list.getUnreadTotal(), 9);
