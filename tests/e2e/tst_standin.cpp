@@ -530,6 +530,23 @@ void TestStandin::directoryAsTheClientReadsIt()
     QCOMPARE(user.body.userId, 1004);
     QCOMPARE(user.body.organAbbr, QStringLiteral("江南配件"));
 
+    // A nickname its user sets reaches others; a user sets only his own.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("liuyang"))));
+    ApiResponse<void*> renamed;
+    ApiService::instance()->updateUserInfo(QString(), QString(), QStringLiteral("小刘"), QString(), QString(), &renamed);
+    QVERIFY(renamed.isSuccess());
+    ApiService::instance()->updateUserInfo(QString(), QString(), QString(31, QLatin1Char('x')), QString(), QString(), &renamed);
+    QVERIFY(!renamed.isSuccess());
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    ApiService::instance()->getSessionUserInfoByBuId(id("liuyang"), &user);
+    QCOMPARE(user.body.nickName, QStringLiteral("小刘"));
+    ApiService::instance()->getSessionUserInfoByBuId(id("zhangwei"), &user);
+    QCOMPARE(user.body.nickName, QStringLiteral("张伟"));
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("liuyang"))));
+    ApiService::instance()->updateUserInfo(QString(), QString(), QStringLiteral("刘洋"), QString(), QString(), &renamed);
+    QVERIFY(renamed.isSuccess());
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+
     // A service the stand-in lacks says so, here and on its console.
     ApiResponse<BrandsBody> brands;
     ApiService::instance()->getCarBrands(&brands);
@@ -861,10 +878,12 @@ void TestStandin::webPagesForEveryRoute_data()
                            << QStringList { "ScreenShotStart", "myintegral", "updateAgent" };
     QTest::newRow("mine") << "mine/view/companymessage?channel=PC" << 200
                           << QStringList { "updateUserInfo", "updateOrganInfo", "pay_success", "logout",
-                                 "mineLoadingSuccess" };
+                                 "mineLoadingSuccess", "/tks2/oum106" };
     QTest::newRow("news") << "news/view/index" << 200 << QStringList { "updateNewsTime", "newsGroup" };
     QTest::newRow("ads answer at once") << "tools/common/index" << 200 << QStringList { "ads" };
-    QTest::newRow("member picker") << "tools/dialog/selectuser" << 200 << QStringList { "onGetSelectedUsers" };
+    // The people to choose and the topic a themed chat needs.
+    QTest::newRow("member picker") << "tools/dialog/selectuser" << 200
+                                   << QStringList { "onGetSelectedUsers", "id=\"topic\"", "defaultTitle", "张伟" };
     QTest::newRow("order") << "account/view/orderdetail" << 200 << QStringList { "closewindow" };
     QTest::newRow("unknown") << "no/such/%3Cb%3Eroute" << 404 << QStringList {};
 }

@@ -18,6 +18,8 @@ struct Route
     QList<Button> buttons;
     // Sent once the page has loaded, after "removeloading".
     const char* onLoad;
+    // What the page offers beyond its buttons.
+    enum Form { Nothing, Picker, NickEditor } form = Nothing;
 };
 
 const QList<Route>& routes()
@@ -34,14 +36,13 @@ const QList<Route>& routes()
             nullptr },
         { "/mine/view/companymessage", "企业", "企业资料、会员与支付。",
             {
-                { "修改昵称", R"({"type":"updateUserInfo","params":{"nickName":"新昵称"}})" },
                 { "更新企业资料", R"({"type":"updateOrganInfo","params":{}})" },
                 { "支付成功", R"({"type":"pay_success","params":{}})" },
                 { "加载完成", R"({"type":"mineLoadingSuccess","params":{}})" },
                 { "退出登录", R"({"type":"logout","params":{}})" },
                 { "完善企业信息", R"({"type":"perfectOrganInfo","params":{}})" },
             },
-            nullptr },
+            nullptr, Route::NickEditor },
         { "/news/view/index", "资讯", "行业资讯。",
             {
                 { "已读到最新", "NEWS_TIME" },
@@ -54,7 +55,7 @@ const QList<Route>& routes()
                 { "确定（未选）", R"({"type":"onGetSelectedUsers","params":{"users":[]}})" },
                 { "关闭", R"({"type":"closewindow","params":{}})" },
             },
-            nullptr },
+            nullptr, Route::Picker },
         { "/account/view/orderdetail", "订单", "订单详情。",
             {
                 { "打开订单", R"({"type":"openOrderDialog","params":{"type":"1","orderuniqsn":"SN0001"}})" },
@@ -75,6 +76,19 @@ QString jsString(const QString& text)
             out += c;
     }
     return out + QLatin1Char('\'');
+}
+
+// The people to pick, with the topic field the address asks for
+// (isShowTitle, defaultTitle).
+QString pickerHtml(const QList<QPair<QString, QString>>& people)
+{
+    QString html = QStringLiteral("<div id=\"picker\"><p id=\"topicRow\">主题：<input id=\"topic\" maxlength=\"60\"></p>"
+                                  "<div id=\"people\">");
+    for (const auto& person : people) {
+        html += QStringLiteral("<label><input type=\"checkbox\" value=\"%1\">%2</label> ")
+                    .arg(person.first.toHtmlEscaped(), person.second.toHtmlEscaped());
+    }
+    return html + QStringLiteral("</div><button id=\"pick\">确定</button></div>");
 }
 
 QByteArray render(const QString& title, const QString& note, const QString& buttons, const QString& onLoad)
@@ -119,6 +133,39 @@ window.jsBundle = new Proxy(own, { get: function(target, name){
 document.getElementById('buttons').addEventListener('click', function(e){
   if (e.target.dataset && e.target.dataset.command) command(e.target.dataset.command);
 });
+var picker = document.getElementById('picker');
+if (picker) {
+  var query = new URLSearchParams(location.search);
+  if (query.get('isShowTitle') === '1')
+    document.getElementById('topic').value = query.get('defaultTitle') || '';
+  else
+    document.getElementById('topicRow').style.display = 'none';
+  document.getElementById('pick').addEventListener('click', function(){
+    var users = [];
+    document.querySelectorAll('#people input:checked').forEach(function(box){ users.push({buId: box.value}); });
+    send(JSON.stringify({type:'onGetSelectedUsers',
+      params:{users: users, title: document.getElementById('topic').value}}));
+  });
+}
+// The nickname goes to the user-info service first, as the page's user
+// (the address names the login); the client hears of it once it is saved.
+var nickSave = document.getElementById('nickSave');
+if (nickSave) {
+  nickSave.addEventListener('click', function(){
+    var name = document.getElementById('nick').value.trim();
+    if (!name) return;
+    var query = new URLSearchParams(location.search);
+    fetch('/tks2/oum106', {method: 'POST', headers: {'Content-Type': 'application/json'},
+      body: JSON.stringify({accessToken: query.get('accessToken') || '', reqSeq: String(Date.now()), channel: 'PC',
+        organId: query.get('organId') || '', userId: query.get('userId') || '', param: {nickName: name}})})
+      .then(function(r){ return r.json(); })
+      .then(function(reply){
+        if (reply.retCode === '200') send(JSON.stringify({type: 'updateUserInfo', params: {nickName: name}}));
+        else log('✗ ' + (reply.retMsg || reply.retCode));
+      })
+      .catch(function(e){ log('✗ ' + e); });
+  });
+}
 document.getElementById('sendFree').addEventListener('click', function(){
   send(document.getElementById('free').value);
 });
@@ -137,7 +184,7 @@ window.addEventListener('load', function(){
 
 namespace StandinPages {
 
-QByteArray page(const QString& path)
+QByteArray page(const QString& path, const QList<QPair<QString, QString>>& people)
 {
     QString wanted = path;
     while (wanted.size() > 1 && wanted.endsWith(QLatin1Char('/')))
@@ -151,6 +198,10 @@ QByteArray page(const QString& path)
                            .arg(QString::fromUtf8(button.command).toHtmlEscaped(),
                                QString::fromUtf8(button.label).toHtmlEscaped());
         }
+        if (route.form == Route::Picker)
+            buttons += pickerHtml(people);
+        else if (route.form == Route::NickEditor)
+            buttons += QStringLiteral("<p>昵称：<input id=\"nick\" maxlength=\"30\"><button id=\"nickSave\">修改昵称</button></p>");
         const QString onLoad
             = route.onLoad ? jsString(QString::fromUtf8(route.onLoad)) : QStringLiteral("null");
         return render(QString::fromUtf8(route.title), QString::fromUtf8(route.note), buttons, onLoad);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The community's web applications as the stand-in shows them: one small page
@@ -9,8 +11,9 @@
 // of the page (every window.jsBundle call).
 namespace StandinPages {
 
-// The page of a route ("/" is the tools application); null when none.
-QByteArray page(const QString& path);
+// The page of a route ("/" is the tools application); null when none. The
+// member picker offers people (member id, name).
+QByteArray page(const QString& path, const QList<QPair<QString, QString>>& people = {});
 
 // A page saying the route is unknown here.
 QByteArray missingPage(const QString& path);

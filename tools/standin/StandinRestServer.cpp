@@ -121,6 +121,8 @@ void forgetBefore(QList<QDateTime>& times, const QDateTime& limit)
         times.removeFirst();
 }
 
+constexpr int kMaxNickLength = 30;
+
 int secondsNow()
 {
     return static_cast<int>(QDateTime::currentSecsSinceEpoch());
@@ -158,6 +160,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("car012"), { &StandinRestServer::makers, false } },
         { QStringLiteral("car013"), { &StandinRestServer::carSeries, false } },
         { QStringLiteral("sys007"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("oum106"), { &StandinRestServer::updateUserInfo, true } },
         { QStringLiteral("oum114"), { &StandinRestServer::sessionUser, true } },
         { QStringLiteral("oum117"), { &StandinRestServer::userTelephone, true } },
         { QStringLiteral("oum202"), { &StandinRestServer::organInfo, true } },
@@ -232,7 +235,10 @@ FakeHttpServer::Response StandinRestServer::handle(const Request& request)
     if (request.method == "GET") {
         // The community's web pages: what the client's page frames load.
         response.contentType = "text/html; charset=utf-8";
-        response.body = StandinPages::page(request.path);
+        QList<QPair<QString, QString>> people;
+        for (const StandinSeed::User& user : m_seed.users)
+            people << qMakePair(user.buId, nickOf(user));
+        response.body = StandinPages::page(request.path, people);
         if (response.body.isEmpty()) {
             response.status = 404;
             response.body = StandinPages::missingPage(request.path);
@@ -288,6 +294,26 @@ QVariantMap StandinRestServer::dispatch(Call& call)
     }
 }
 
+QString StandinRestServer::nickOf(const StandinSeed::User& user) const
+{
+    QMutexLocker locker(&m_nickMutex);
+    return m_nickNames.value(user.id, user.nickName);
+}
+
+// The user-info service as the mine page uses it: only the nickname is kept
+// (for as long as the stand-in runs), and only the caller's own.
+QVariant StandinRestServer::updateUserInfo(const Call& call)
+{
+    const QString nick = call.param.value(QStringLiteral("nickName")).toString().trimmed();
+    if (nick.size() > kMaxNickLength)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("昵称过长") };
+    if (!nick.isEmpty()) {
+        QMutexLocker locker(&m_nickMutex);
+        m_nickNames.insert(call.user->id, nick);
+    }
+    return QVariant();
+}
+
 QString StandinRestServer::jid(const StandinSeed::User& user) const
 {
     return user.buId + QLatin1Char('@') + m_peers.imDomain;
@@ -304,7 +330,7 @@ QVariantMap StandinRestServer::loginBody(const StandinSeed::User& user)
     body.user.isMain = user.isMain ? 1 : 0;
     body.user.status = 1;
     body.user.staffName = user.staffName;
-    body.user.nickName = user.nickName;
+    body.user.nickName = nickOf(user);
     body.user.buID = user.buId;
     body.user.jid = jid(user);
     body.user.organName = organ ? organ->name : QString();
@@ -320,7 +346,7 @@ QVariantMap StandinRestServer::loginBody(const StandinSeed::User& user)
     body.organEmployee.buID = user.buId;
     body.organEmployee.userID = user.id;
     body.organEmployee.organID = user.organId;
-    body.organEmployee.nickName = user.nickName;
+    body.organEmployee.nickName = nickOf(user);
     body.organEmployee.staffName = user.staffName;
     body.organEmployee.bindPhone = user.phone;
     body.organEmployee.isMain = body.user.isMain;
@@ -350,7 +376,7 @@ QVariantMap StandinRestServer::memberOf(const StandinSeed::User& user) const
     member.organName = organ ? organ->name : QString();
     member.organAbbr = organ ? organ->abbr : QString();
     member.staffName = user.staffName;
-    member.nickName = user.nickName;
+    member.nickName = nickOf(user);
     member.bindPhone = user.phone;
     member.isMain = user.isMain ? 1 : 0;
     return member.toMap();
@@ -520,7 +546,7 @@ QVariant StandinRestServer::sessionUser(const Call& call)
     body.organName = organ ? organ->name : QString();
     body.organAbbr = organ ? organ->abbr : QString();
     body.staffName = user->staffName;
-    body.nickName = user->nickName;
+    body.nickName = nickOf(*user);
     body.isMain = user->isMain ? 1 : 0;
     return body.toMap();
 }
@@ -567,7 +593,7 @@ QVariantMap StandinRestServer::employee(const StandinSeed::User& user) const
     employee.organId = user.organId;
     employee.userId = user.id;
     employee.bindPhone = user.phone;
-    employee.nickName = user.nickName;
+    employee.nickName = nickOf(user);
     employee.staffName = user.staffName;
     employee.isMain = user.isMain ? 1 : 0;
     employee.buId = user.buId;
@@ -637,7 +663,7 @@ QVariant StandinRestServer::friends(const Call& call)
             FriendUser friendUser;
             friendUser.userID = user.id;
             friendUser.userName = user.userName;
-            friendUser.nickName = user.nickName;
+            friendUser.nickName = nickOf(user);
             friendUser.buID = user.buId;
             friendUser.jid = jid(user);
             info.users << friendUser;
@@ -683,7 +709,7 @@ QVariant StandinRestServer::sessionInfos(const Call& call)
         item.sessionKey = text;
         if (const StandinSeed::User* user = userByBuId(id)) {
             const StandinSeed::Organ* organ = organById(user->organId);
-            item.name = user->nickName;
+            item.name = nickOf(*user);
             item.abbr = organ ? organ->abbr : QString();
             item.buid = user->buId;
         } else if (const StandinSeed::Room* room = m_seed.roomById(id)) {
@@ -1099,7 +1125,7 @@ QVariant StandinRestServer::serviceSessions(const Call& call)
             continue;
         const StandinSeed::Organ* organ = organById(user.organId);
         ServiceSession session;
-        session.nickName = user.nickName;
+        session.nickName = nickOf(user);
         session.organAbbr = organ ? organ->abbr : QString();
         session.id = user.id;
         session.roomId = m_seed.serviceRoomId(user);
@@ -1108,6 +1134,13 @@ QVariant StandinRestServer::serviceSessions(const Call& call)
         session.csUId = call.user->id;
         session.lastCsUId = call.user->id;
         session.buID = user.buId;
+        // The agent's own sessions, with when each side last wrote.
+        session.isSelf = 1;
+        session.grpID = m_seed.singleGroup.toInt();
+        for (const MsgRecord& record : archivedRecords(session.roomId)) {
+            int& last = record.sengderJid == jid(user) ? session.userLastMsgTime : session.csLastMsgTime;
+            last = std::max(last, static_cast<int>(record.timePeg / 1000));
+        }
         body.list << session;
     }
     return body.toMap();

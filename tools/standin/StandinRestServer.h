@@ -111,6 +111,7 @@ private:
     QVariant nothing(const Call& call);
     QVariant appVersion(const Call& call);
     // Users and organisations.
+    QVariant updateUserInfo(const Call& call);
     QVariant sessionUser(const Call& call);
     QVariant userTelephone(const Call& call);
     QVariant organInfo(const Call& call);
@@ -209,6 +210,8 @@ private:
     QVariantMap loginBody(const StandinSeed::User& user);
     QVariantMap memberOf(const StandinSeed::User& user) const;
     QString jid(const StandinSeed::User& user) const;
+    // The nickname, as its user last set it.
+    QString nickOf(const StandinSeed::User& user) const;
     QVariantMap employee(const StandinSeed::User& user) const;
     // Every other organisation: all trade with each other here.
     QList<const StandinSeed::Organ*> partners(int organId, const QString& keyword) const;
@@ -235,4 +238,7 @@ private:
     std::deque<StandinSeed::Organ> m_newOrgans;
     int m_lastSerial = 0; // of the last member id handed out
     QHash<QString, QString> m_newPasswords; // member id -> password set by a reset
+
+    mutable QMutex m_nickMutex;
+    QHash<int, QString> m_nickNames; // user number -> nickname set through the user-info service
 };
