@@ -219,6 +219,7 @@ void CMsgChatList::onServiceSessionsFetched(void* data)
         loadSessions(sessions);
         return;
     }
+    QStringList unseeded;
     for (const ServiceSessionFetch& entry : qAsConst(*fetched)) {
         const ServiceSession& record = entry.record;
         HVSession* stored = context()->GetSession(record.roomId);
@@ -245,9 +246,15 @@ void CMsgChatList::onServiceSessionsFetched(void* data)
                 session.setUnionId(QString::number(record.grpID));
             }
         }
+        if (stored->getMsgList().isEmpty())
+            unseeded << record.roomId;
         sessions->append(stored);
     }
     loadSessions(sessions);
+    // Sessions this client holds no message of: each room's newest line
+    // gives its row text and time before it is opened.
+    for (const QString& id : qAsConst(unseeded))
+        seedRoom(id);
 }
 
 void CMsgChatList::loadSessions(void* data)

@@ -745,18 +745,37 @@ void TestMsgChatList::staffSeeOnlyTheirServiceSessions()
         QVariantMap { { "roomId", "jzt_0_known" }, { "nickName", "赵六" }, { "organAbbr", "华南" }, { "organId", 32 },
                       { "userId", 42 }, { "userLastMsgTime", 1700000200 } },
     };
-    m_server.setReply(QStringLiteral("/ctx/tks2/cs011"), ok(QVariantMap { { "list", list } }));
+    // Each room's newest line, as the room service keeps it.
+    struct HandlerGuard
+    {
+        FakeRestServer& server;
+        ~HandlerGuard() { server.setHandler({}); }
+    } guard { m_server };
+    m_server.setHandler([list](const FakeRestServer::Recorded& call) {
+        if (!call.request.path.endsWith(QLatin1String("/rms004")))
+            return ok(QVariantMap { { "list", list } });
+        const bool known = call.request.body.contains("jzt_0_known");
+        const QVariantMap record { { "sengderJid", known ? "42" : "41" },
+            { "timePeg", known ? 1700000200000ll : 1700000300000ll }, { "body", "last words" } };
+        return ok(QVariantMap { { "msgList", QVariantList { record } } });
+    });
     SessionData::setCustomerService(true);
 
     CMsgChatList staff;
     QTRY_COMPARE(rows(staff), (QStringList { "jzt_0_new", "jzt_0_known" }));
+    // Rows with nothing stored get the room's newest line before they are opened.
+    QTRY_COMPARE(ChatSession::findSession(QStringLiteral("jzt_0_new"))->getMsgList().size(), 1);
+    QTRY_COMPARE(known->getMsgList().size(), 1);
+    QCOMPARE(rows(staff), (QStringList { "jzt_0_new", "jzt_0_known" }));
+    m_server.setHandler({});
     QVERIFY(!staff.serviceRow());
     HVSession* created = ChatSession::findSession(QStringLiteral("jzt_0_new"));
     QVERIFY(created);
     QCOMPARE(ChatSession(created).getNick(), QStringLiteral("王五"));
     QCOMPARE(ChatSession(created).getOrganAbbr(), QStringLiteral("华东"));
     QCOMPARE(ChatSession(created).getUserId(), QStringLiteral("41"));
-    QCOMPARE(created->getLastTime(), 1700000300ull);
+    // The later of the two times; seconds or, once the newest line is in, its milliseconds.
+    QCOMPARE(QString::number(created->getLastTime()).left(10), QStringLiteral("1700000300"));
     QCOMPARE(ChatSession(known).getNick(), QStringLiteral("赵六"));
     QCOMPARE(ChatSession(known).getOrganId(), QStringLiteral("32"));
 
