@@ -57,6 +57,19 @@ QStringList comboItems(CComboBoxLogin* box)
     return items;
 }
 
+// Another process takes key and keeps it until it is ended.
+bool holdElsewhere(QProcess& holder, const QString& key)
+{
+    holder.start(QStringLiteral(DESKTOP_HELPER), { QStringLiteral("hold"), key, QString() });
+    if (!holder.waitForStarted())
+        return false;
+    while (!holder.canReadLine()) {
+        if (!holder.waitForReadyRead(10000))
+            return false;
+    }
+    return holder.readLine().trimmed() == QByteArray("registered 1");
+}
+
 QString keyName(const QString& tag)
 {
     return QStringLiteral("quorvel-login-test-%1-").arg(tag) + QUuid::createUuid().toString(QUuid::Id128);
@@ -432,12 +445,7 @@ void TstFrmLogin::accountHeldElsewhereIsRefused()
     m_business->succeed = true;
     const QString taken = QStringLiteral("takenuser");
     QProcess holder;
-    holder.start(QStringLiteral(DESKTOP_HELPER),
-        { QStringLiteral("hold"), frmlogin::accountKey(taken), QString() });
-    QVERIFY(holder.waitForStarted());
-    while (!holder.canReadLine())
-        QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("registered 1"));
+    QVERIFY(holdElsewhere(holder, frmlogin::accountKey(taken)));
 
     auto w = makeWindow();
     QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
@@ -492,17 +500,12 @@ void TstFrmLogin::accountKeyNamesTheAccountNotTheTypedName()
     // Another copy holds the account under its login name: typing the phone
     // does not make a second login of it.
     QProcess holder;
-    holder.start(QStringLiteral(DESKTOP_HELPER),
-        { QStringLiteral("hold"), frmlogin::accountKey(account.userName), QString() });
-    QVERIFY(holder.waitForStarted());
     const auto end = qScopeGuard([&] {
         holder.closeWriteChannel();
         holder.kill();
         holder.waitForFinished();
     });
-    while (!holder.canReadLine())
-        QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("registered 1"));
+    QVERIFY(holdElsewhere(holder, frmlogin::accountKey(account.userName)));
     auto w = makeWindow();
     QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
     QVERIFY(loaded.wait());
