@@ -150,11 +150,29 @@ void QtImageCanvas::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), m_background);
     if (m_shown.isNull() || m_display.isEmpty())
         return;
-    if (m_cache.isNull() || m_cacheSize != m_display.size()) {
-        m_cache = QPixmap::fromImage(m_shown.scaled(m_display.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        m_cacheSize = m_display.size();
+    if (m_display.width() <= m_shown.width() && m_display.height() <= m_shown.height()) {
+        // At most the picture's own size: the whole scaled copy is kept.
+        if (m_cache.isNull() || m_cacheSize != m_display.size()) {
+            m_cache
+                = QPixmap::fromImage(m_shown.scaled(m_display.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            m_cacheSize = m_display.size();
+        }
+        painter.drawPixmap(m_display, m_cache);
+        return;
     }
-    painter.drawPixmap(m_display, m_cache);
+    // Enlarged: only the part inside the widget is drawn, from the matching
+    // part of the picture, so memory follows the window and not the zoom.
+    m_cache = QPixmap();
+    m_cacheSize = QSize();
+    const QRect visible = m_display.intersected(rect());
+    if (visible.isEmpty())
+        return;
+    const double sx = double(m_shown.width()) / m_display.width();
+    const double sy = double(m_shown.height()) / m_display.height();
+    const QRectF source((visible.left() - m_display.left()) * sx, (visible.top() - m_display.top()) * sy,
+        visible.width() * sx, visible.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(visible), m_shown, source);
 }
 
 void QtImageCanvas::resizeEvent(QResizeEvent* event)

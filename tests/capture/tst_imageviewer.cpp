@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFrame>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +34,25 @@ void moveMouse(QWidget* widget, const QPoint& pos)
     QApplication::sendEvent(widget, &move);
 }
 
+// The process's peak resident size in bytes (VmHWM), after `reset` starts
+// it again from the current size.
+qint64 peakResidentBytes(bool reset = false)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
 QPushButton* button(QWidget* viewer, const char* name)
 {
     return viewer->findChild<QPushButton*>(QLatin1String(name));
@@ -52,6 +73,7 @@ private slots:
     void canvasZoomKeepsThePointUnderTheMouse();
     void canvasRotatesByQuarterTurns();
     void canvasDragsThePictureOrTheWindow();
+    void canvasAtFullZoomDrawsOnlyWhatShows();
 
     void pagesWrapAround();
     void staleLoadsAreDropped();
@@ -193,6 +215,33 @@ void TestImageViewer::canvasDragsThePictureOrTheWindow()
     QApplication::sendEvent(&canvas, &move);
     QTest::mouseRelease(&canvas, Qt::LeftButton, Qt::NoModifier, QPoint(230, 170));
     QCOMPARE(canvas.pos(), start + QPoint(30, 20));
+}
+
+void TestImageViewer::canvasAtFullZoomDrawsOnlyWhatShows()
+{
+    // A 12-megapixel photo, red left of its middle column, blue from it on.
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    {
+        QPainter painter(&photo);
+        painter.fillRect(QRect(2000, 0, 2000, 3000), Qt::blue);
+    }
+    QtImageCanvas canvas;
+    canvas.resize(800, 600);
+    canvas.setImage(photo);
+    photo = QImage();
+    peakResidentBytes(true);
+    canvas.setScale(10.0);
+    QCOMPARE(canvas.displayRect().size(), QSize(40000, 30000));
+    const QImage shown = canvas.grab().toImage();
+    const qint64 peak = peakResidentBytes();
+    QVERIFY(peak > 0);
+    QVERIFY2(peak < 200LL * 1024 * 1024, qPrintable(QString::number(peak)));
+    // The widget's middle shows the photo's middle, ten times enlarged.
+    QCOMPARE(QColor(shown.pixel(390, 300)), QColor(Qt::red));
+    QCOMPARE(QColor(shown.pixel(410, 300)), QColor(Qt::blue));
+    QCOMPARE(QColor(shown.pixel(0, 0)), QColor(Qt::red));
+    QCOMPARE(QColor(shown.pixel(799, 599)), QColor(Qt::blue));
 }
 
 void TestImageViewer::pagesWrapAround()
