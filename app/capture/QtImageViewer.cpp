@@ -60,6 +60,7 @@ QFrame* separator(QWidget* parent)
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setStyleSheet(QStringLiteral("border:none;\nbackground-color: rgba(176, 176, 176,200);\nmax-width:1px;"));
+    line->setFixedHeight(24);
     return line;
 }
 
@@ -176,6 +177,9 @@ void QtImageViewer::buildForm()
     middle->addStretch();
     m_nextWidget = arrowHolder("nextWidget", "pushButtonNext", QStringLiteral("right"), &m_next);
     middle->addWidget(m_nextWidget);
+    // The middle row takes the height the top and bottom rows leave; its
+    // fixed-size holders stay centred in it.
+    middle->addItem(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Expanding));
     layout->addLayout(middle, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -185,6 +189,8 @@ void QtImageViewer::buildForm()
     m_widgetTools = new QWidget(this);
     m_widgetTools->setObjectName(QStringLiteral("widgetTools"));
     m_widgetTools->setAttribute(Qt::WA_StyledBackground);
+    // A strip as high as its buttons, never the rest of the window.
+    m_widgetTools->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_widgetTools->setStyleSheet(
         QStringLiteral(".QWidget{border: 1px;border-radius:5px;background-color: rgba(1, 12, 24, 120);}\n\n"));
     auto* tools = new QHBoxLayout(m_widgetTools);

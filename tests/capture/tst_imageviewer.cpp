@@ -83,6 +83,7 @@ private slots:
     void windowSizeForAPicture_data();
     void windowSizeForAPicture();
     void controlsAppearNearTheEdges();
+    void controlsSitAtTheirEdges();
     void scaleLabelFollowsZoom();
     void saveAsCopiesTheFile();
     void openWithTakesOnlyImages();
@@ -377,6 +378,45 @@ void TestImageViewer::windowSizeForAPicture()
     viewer.setMinimumSize(500, 281);
     viewer.setAvailableRect(QRect(10, 20, 1900, 1000));
     QCOMPARE(viewer.windowSizeFor(picture), expected);
+}
+
+void TestImageViewer::controlsSitAtTheirEdges()
+{
+    QtImageViewer viewer;
+    viewer.setViewImage(filled(640, 400, Qt::white));
+    viewer.resize(640, 400);
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    moveMouse(&viewer, QPoint(620, 10));
+    moveMouse(&viewer, QPoint(320, 390));
+    moveMouse(&viewer, QPoint(10, 390));
+    moveMouse(&viewer, QPoint(630, 390));
+    QWidget* tools = viewer.findChild<QWidget*>(QStringLiteral("widgetTools"));
+    QWidget* closeHolder = viewer.findChild<QWidget*>(QStringLiteral("widgetClose"));
+    QWidget* previous = viewer.findChild<QWidget*>(QStringLiteral("prevWidget"));
+    QVERIFY(!tools->isHidden());
+
+    // The close button in the top right corner.
+    QCOMPARE(closeHolder->geometry(), QRect(600, 0, 40, 42));
+    // The tool bar a strip along the bottom, centred, as high as its buttons
+    // and margins; its separators no higher than the buttons.
+    const QRect bar = tools->geometry();
+    QVERIFY2(bar.height() <= 60, qPrintable(QStringLiteral("tool bar %1 high").arg(bar.height())));
+    QCOMPARE(bar.bottom(), 399);
+    QVERIFY(qAbs(bar.center().x() - 320) <= 1);
+    const QRect save = button(&viewer, "pushButtonSave")->geometry();
+    for (QFrame* line : tools->findChildren<QFrame*>()) {
+        if (line->frameShape() == QFrame::VLine)
+            QVERIFY(line->height() <= save.height());
+    }
+    // The arrows halfway down.
+    QVERIFY(qAbs(previous->geometry().center().y() - 200) <= 30);
+
+    // Painted so: the picture's white shows above the bar, the bar's dark
+    // translucent fill inside it.
+    const QImage shown = viewer.grab().toImage();
+    QCOMPARE(QColor(shown.pixel(320, bar.top() - 5)), QColor(Qt::white));
+    QVERIFY(qGray(shown.pixel(bar.left() + 5, bar.center().y())) < 200);
 }
 
 void TestImageViewer::controlsAppearNearTheEdges()
