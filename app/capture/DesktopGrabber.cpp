@@ -26,5 +26,11 @@ QPixmap grabDesktop()
     if (!screen)
         return QPixmap();
     const QRect desktop = screen->virtualGeometry();
-    return screen->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height());
+    QPixmap picture = screen->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height());
+    // Device pixels under a scaled display: the ratio says how many a logical
+    // pixel has, whether or not the platform set it.
+    if (!picture.isNull() && desktop.width() > 0 && qFuzzyCompare(picture.devicePixelRatio(), 1.0)
+        && picture.width() != desktop.width())
+        picture.setDevicePixelRatio(qreal(picture.width()) / desktop.width());
+    return picture;
 }

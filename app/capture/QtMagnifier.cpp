@@ -51,7 +51,7 @@ void QtMagnifier::paintEvent(QPaintEvent*)
         target = transform.mapRect(clipped.translated(-source.left(), -source.top()));
     }
     if (!clipped.isEmpty())
-        painter.drawPixmap(target, *m_capture, clipped);
+        painter.drawPixmap(target, *m_capture, m_toPixels ? m_toPixels(clipped) : clipped);
 
     painter.setPen(QPen(QColor(0, 180, 255, 180), 4));
     painter.drawLine(w / 2, 0, w / 2, h - 4);
@@ -67,6 +67,7 @@ void QtMagnifier::paintEvent(QPaintEvent*)
     painter.drawText(6, h + 14, QStringLiteral("%1×%2").arg(readout.width()).arg(readout.height()));
     if (m_captureImage.isNull())
         m_captureImage = m_capture->toImage();
-    const QRgb pixel = m_captureImage.valid(m_point) ? m_captureImage.pixel(m_point) : 0;
+    const QPoint at = m_toPixels ? m_toPixels(QRect(m_point, QSize(1, 1))).topLeft() : m_point;
+    const QRgb pixel = m_captureImage.valid(at) ? m_captureImage.pixel(at) : 0;
     painter.drawText(6, h + 27, QStringLiteral("RGB:(%1,%2,%3)").arg(qRed(pixel)).arg(qGreen(pixel)).arg(qBlue(pixel)));
 }

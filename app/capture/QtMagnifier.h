@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // Follows the cursor while no region is chosen: a zoomed view of the desktop
@@ -22,6 +23,10 @@ public:
     // where the parent's edge is too near.
     void moveToCursor(const QPoint& position);
     QPoint cursorPoint() const { return m_point; }
+    // Maps a rectangle of the parent to the capture's pixels; without one
+    // they are the same.
+    using PixelMap = std::function<QRect(const QRect&)>;
+    void setPixelMap(PixelMap map) { m_toPixels = std::move(map); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,4 +39,5 @@ private:
     int m_zoomWidth = 122;
     int m_zoomHeight = 90;
     QPoint m_point;
+    PixelMap m_toPixels;
 };

@@ -55,7 +55,7 @@ QtMosaicWidget::QtMosaicWidget(ScreenshotContext* context)
     , m_context(context)
 {
     m_freeHand = true;
-    m_image = QImage(context->desktopPixmap()->size(), QImage::Format_ARGB32);
+    m_image = QImage(context->areaSize(), QImage::Format_ARGB32);
     m_image.fill(Qt::transparent);
     m_paintedMask.assign(size_t(qMax(0, m_image.width())) * size_t(qMax(0, m_image.height())), false);
     setGeometry(m_image.rect());
@@ -82,7 +82,7 @@ std::shared_ptr<QImage> QtMosaicWidget::buildSourceImage(int count) const
     auto source = std::make_shared<QImage>(m_image.size(), QImage::Format_ARGB32);
     source->fill(Qt::transparent);
     QPainter painter(source.get());
-    painter.drawPixmap(source->rect(), *m_context->desktopPixmap());
+    painter.drawPixmap(source->rect(), *m_context->desktopPixmap(), m_context->pixelsOf(source->rect()));
     const auto layers = m_context->layers();
     for (QWidget* layer : *layers) {
         if (layer == this)

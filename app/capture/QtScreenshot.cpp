@@ -36,6 +36,7 @@ std::shared_ptr<QPixmap> QtScreenshot::capture()
     auto* window = new QtScreenshot;
     g_openWindow = window;
     window->show();
+    window->activateWindow();
 
     QEventLoop loop;
     std::shared_ptr<QPixmap> result;
@@ -66,13 +67,21 @@ QtScreenshot::QtScreenshot(QWidget* parent)
     setCursor(m_defaultCursor);
     initBackground();
     // Without a window manager nothing enforces full screen: cover the
-    // screen ourselves, or showing sizes the window to its children.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->geometry());
-    showFullScreen();
+    // desktop ourselves, or showing sizes the window to its children. Over
+    // several screens a full-screen window would keep to one of them, so the
+    // window covers them all past the window manager.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const bool severalScreens = primary && primary->virtualSiblings().size() > 1;
+    if (severalScreens)
+        setWindowFlags(windowFlags() | Qt::X11BypassWindowManagerHint);
+    if (primary)
+        setGeometry(primary->virtualGeometry());
+    if (!severalScreens)
+        showFullScreen();
     m_context.switchState(ScreenshotContext::SelectRect);
 
     m_magnifier = new QtMagnifier(m_context.desktopPixmap(), this);
+    m_magnifier->setPixelMap([this](const QRect& r) { return m_context.pixelsOf(r); });
     m_border = new QtBorderWidget(&m_context, this);
     m_border->setGeometry(rect());
     m_border->show();
@@ -182,15 +191,17 @@ void QtScreenshot::keyPressEvent(QKeyEvent* event)
 
 void QtScreenshot::paintEvent(QPaintEvent*)
 {
+    // The pictures are in device pixels from the virtual desktop's corner:
+    // each part is drawn from where it lies there, so dark and bright agree.
     QPainter painter(this);
-    painter.drawPixmap(rect(), m_background);
+    painter.drawPixmap(rect(), m_background, m_context.pixelsOf(rect()));
     const QPixmap& desktop = *m_context.desktopPixmap();
     const QRect selection = *m_context.selection();
     const QRect hover = *m_context.hoverRect();
     if (selection.isValid())
-        painter.drawPixmap(selection, desktop, selection);
+        painter.drawPixmap(selection, desktop, m_context.pixelsOf(selection));
     else if (hover.isValid())
-        painter.drawPixmap(hover, desktop, hover);
+        painter.drawPixmap(hover, desktop, m_context.pixelsOf(hover));
 }
 
 void QtScreenshot::closeEvent(QCloseEvent* event)

@@ -9,7 +9,9 @@
 #include "QtTextWidget.h"
 #include "SelectImageRectState.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 ScreenshotContext::ScreenshotContext(QtScreenshot* window)
@@ -26,6 +28,8 @@ ScreenshotContext::ScreenshotContext(QtScreenshot* window)
     m_states.insert(Mosaic, std::make_shared<AddMosaicState>(this));
     m_states.insert(Text, std::make_shared<AddTextState>(this));
     m_desktop = std::make_shared<QPixmap>(grabDesktop());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        m_desktopOrigin = screen->virtualGeometry().topLeft();
 }
 
 ScreenshotContext::~ScreenshotContext() = default;
@@ -45,21 +49,44 @@ void ScreenshotContext::setPressPoint(const QPoint& point)
     m_selectionOrigin = m_selection->topLeft();
 }
 
+QRect ScreenshotContext::pixelsOf(const QRect& windowRect) const
+{
+    const QPoint offset = m_window ? m_window->geometry().topLeft() - m_desktopOrigin : QPoint();
+    const qreal ratio = m_desktop->devicePixelRatio();
+    const QRect r = windowRect.translated(offset);
+    return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+}
+
+QSize ScreenshotContext::areaSize() const
+{
+    if (m_window)
+        return m_window->size();
+    return (QSizeF(m_desktop->size()) / m_desktop->devicePixelRatio()).toSize();
+}
+
 QPixmap ScreenshotContext::compose() const
 {
-    QPixmap canvas(m_desktop->size());
+    // Nothing selected: the whole window, as a cut with an empty rectangle gave.
+    const QRect selection = m_selection->isEmpty() ? QRect(QPoint(0, 0), areaSize()) : *m_selection;
+    const QRect pixels = pixelsOf(selection);
+    QPixmap canvas(pixels.size().expandedTo(QSize(1, 1)));
     canvas.fill(Qt::black);
-    {
-        QPainter painter(&canvas);
-        painter.drawPixmap(canvas.rect(), *m_desktop);
-        for (QWidget* layer : *m_layers) {
-            if (auto* text = qobject_cast<QtTextWidget*>(layer))
-                painter.drawPixmap(text->geometry(), text->grabText());
-            else if (layer)
-                painter.drawPixmap(layer->geometry(), layer->grab());
-        }
+    QPainter painter(&canvas);
+    QPixmap desktop = m_desktop->copy(pixels);
+    desktop.setDevicePixelRatio(1);
+    painter.drawPixmap(0, 0, desktop);
+    // The layers are widgets of the window: drawn in its coordinates.
+    const qreal ratio = m_desktop->devicePixelRatio();
+    painter.scale(ratio, ratio);
+    painter.translate(-selection.topLeft());
+    for (QWidget* layer : *m_layers) {
+        if (auto* text = qobject_cast<QtTextWidget*>(layer))
+            painter.drawPixmap(text->geometry(), text->grabText());
+        else if (layer)
+            painter.drawPixmap(layer->geometry(), layer->grab());
     }
-    return canvas.copy(*m_selection);
+    painter.end();
+    return canvas;
 }
 
 void ScreenshotContext::finish()

@@ -14,8 +14,9 @@ class QtScreenshot;
 class QWidget;
 
 // The state of one screenshot, shared by the window, its states, tool bar
-// and layers. Rectangles are window coordinates, which are the desktop
-// capture's coordinates too.
+// and layers. Rectangles are window coordinates (logical pixels); the desktop
+// picture is in device pixels and starts at the virtual desktop's corner, and
+// pixelsOf is the one place that maps between the two.
 class ScreenshotContext final
 {
 public:
@@ -50,7 +51,13 @@ public:
     // Also keeps where the selection's top-left corner was at the press.
     void setPressPoint(const QPoint& point);
 
-    // The desktop with every layer on top, cut to the selection.
+    // Where a rectangle of the window lies in the desktop picture.
+    QRect pixelsOf(const QRect& windowRect) const;
+    // The window's area (logical pixels): the desktop's when there is no window.
+    QSize areaSize() const;
+
+    // The desktop with every layer on top, cut to the selection, at the
+    // display's real pixel size.
     QPixmap compose() const;
     void finish();
     void undo();
@@ -66,5 +73,7 @@ private:
     QPoint m_selectionOrigin;
     QtPaletteWidget* m_palette = nullptr;
     std::shared_ptr<QPixmap> m_desktop;
+    // The desktop picture's top-left corner on the virtual desktop.
+    QPoint m_desktopOrigin;
     std::shared_ptr<QPixmap> m_result;
 };

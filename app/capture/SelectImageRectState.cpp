@@ -20,7 +20,14 @@ SelectImageRectState::SelectImageRectState(ScreenshotContext* context)
 
 void SelectImageRectState::lookUpHover(const QPoint& position)
 {
-    *m_context->hoverRect() = findTopLevelWindowRect(position.x(), position.y(), false);
+    // Desktop windows are listed on the virtual desktop, in logical pixels.
+    const QtScreenshot* window = m_context->window();
+    const QPoint origin = window ? window->geometry().topLeft() : QPoint();
+    const QPoint at = position + origin;
+    QRect found = findTopLevelWindowRect(at.x(), at.y(), false);
+    if (found.isValid())
+        found.translate(-origin);
+    *m_context->hoverRect() = found;
 }
 
 void SelectImageRectState::mousePress(QMouseEvent*)

@@ -34,5 +34,6 @@ QRect findTopLevelWindowRect(int x, int y, bool live);
 // The topmost window under (x, y) asked of the desktop now; 0 when none.
 quintptr windowAtPoint(int x, int y);
 
-// The desktop's answer, topmost first (implemented per platform).
+// The desktop's answer, topmost first, in logical pixels on the virtual
+// desktop (implemented per platform).
 QVector<TopLevelWindowEntry> enumerateTopLevelWindows();

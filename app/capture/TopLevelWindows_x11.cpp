@@ -1,6 +1,8 @@
 // The desktop's top-level windows from the X server.
 #include "TopLevelWindows.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
@@ -75,6 +77,9 @@ QVector<TopLevelWindowEntry> enumerateTopLevelWindows()
     const auto root = static_cast<xcb_window_t>(QX11Info::appRootWindow());
     const std::vector<xcb_window_t> windows = stackedWindows(c, root);
     const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    // The server counts device pixels; the program places in logical ones.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         Reply<xcb_get_window_attributes_reply_t> attrs(
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, *it), nullptr));
@@ -89,7 +94,9 @@ QVector<TopLevelWindowEntry> enumerateTopLevelWindows()
         if (!origin)
             continue;
         const QRect client(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        const QRect rect = client.marginsAdded(frameExtents(c, *it, extents));
+        const QRect device = client.marginsAdded(frameExtents(c, *it, extents));
+        const QRect rect = QRectF(device.x() / ratio, device.y() / ratio, device.width() / ratio, device.height() / ratio)
+                               .toAlignedRect();
         if (!rect.isEmpty())
             entries.append({ quintptr(*it), rect, 1 });
     }

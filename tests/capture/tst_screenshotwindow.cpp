@@ -98,6 +98,7 @@ private slots:
     void blankTextBoxesGoAway();
     void saveWritesAPngOrSaysItFailed();
     void labelAndToolBarStayOnScreen();
+    void backgroundAndSelectionLineUpAwayFromTheDesktopCorner();
 
 private:
     std::unique_ptr<InjectedDesktop> m_desktop;
@@ -476,6 +477,23 @@ void TestScreenshotWindow::labelAndToolBarStayOnScreen()
     w.context()->undo();
     selectRegion(w.get(), QRect(100, 200, 400, 100));
     QCOMPARE(w->menus()->y(), 200 + 100 - 1 + 6);
+}
+
+void TestScreenshotWindow::backgroundAndSelectionLineUpAwayFromTheDesktopCorner()
+{
+    // Over several screens a window manager may keep the window to one of
+    // them: it then starts away from the desktop picture's corner.
+    OpenWindow w;
+    w->setGeometry(QRect(100, 50, 300, 200));
+    selectRegion(w.get(), QRect(10, 10, 200, 150));
+    const QImage shown = w->grab().toImage();
+    QCOMPARE(shown.pixel(150, 100), desktopPixel(250, 150));
+    QCOMPARE(shown.pixel(5, 5), w->background().toImage().pixel(105, 55));
+    QCOMPARE(shown.pixel(299, 199), w->background().toImage().pixel(399, 249));
+    const QImage picture = w.context()->compose().toImage();
+    QCOMPARE(picture.size(), QSize(200, 150));
+    QCOMPARE(picture.pixel(0, 0), desktopPixel(110, 60));
+    QCOMPARE(picture.pixel(199, 149), desktopPixel(309, 209));
 }
 
 QTEST_MAIN(TestScreenshotWindow)

@@ -1,8 +1,11 @@
 #include "TopLevelWindows.h"
 
+#include "DesktopGrabber.h"
+
 #include "PrivateXServer.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QX11Info>
 #include <QtTest>
@@ -15,6 +18,7 @@ private slots:
     void initTestCase();
     void topmostOfTwoOverlappingWindows();
     void hiddenWindowsAreNotListed();
+    void desktopIsGrabbedInDevicePixels();
 };
 
 void TestTopLevelWindows::initTestCase()
@@ -69,6 +73,14 @@ void TestTopLevelWindows::hiddenWindowsAreNotListed()
     QTRY_COMPARE(findTopLevelWindowRect(100, 100, true), QRect(0, 0, 0, 0));
     refreshTopLevelWindows();
     QVERIFY(!topLevelWindowRectAt(100, 100, nullptr));
+}
+
+void TestTopLevelWindows::desktopIsGrabbedInDevicePixels()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap desktop = grabDesktop();
+    QCOMPARE(desktop.size(), screen->virtualGeometry().size() * screen->devicePixelRatio());
+    QCOMPARE(desktop.devicePixelRatio(), screen->devicePixelRatio());
 }
 
 int main(int argc, char** argv)
