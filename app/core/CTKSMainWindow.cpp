@@ -14,6 +14,7 @@
 #include "CTKSAboutWnd.h"
 #include "CTKSMainMenu.h"
 #include "CTKSWebMainWindow.h"
+#include "DesktopTools.h"
 #include "ClassLogInfo.h"
 #include "EventMessageReceiver.h"
 #include "GlobalShortcut.h"
@@ -58,6 +59,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -437,6 +439,12 @@ void CTKSMainWindow::initWindow()
     m_webMainWindow->mainMenu()->setButtonsVisible(true, true);
     m_webMainWindow->attachTitleBar(true);
     g_webMainWindow = m_webMainWindow;
+    // While the tools window is shown, pictures open inside this window.
+    setImageViewerAreaSource([self = QPointer<CTKSMainWindow>(this)]() {
+        if (!self || !self->m_webMainWindow || !self->m_webMainWindow->isVisible())
+            return QRect();
+        return self->geometry().adjusted(10, 10, -10, -10);
+    });
 
     m_labelAvter->setFixedSize(40, 40);
     m_flashTimer = new QTimer(this);

@@ -13,6 +13,7 @@
 #include "CTKSMainMenu.h"
 #include "CTKSMainWindow.h"
 #include "CTKSWebMainWindow.h"
+#include "DesktopTools.h"
 #include "ClassLogInfo.h"
 #include "EventMessageReceiver.h"
 #include "FakeLogin.h"
@@ -36,6 +37,7 @@
 #include "LoggerView.h"
 #include "MessageBoxGate.h"
 #include "PHPUpdater_wfn.h"
+#include "QtImageViewer.h"
 #include "QIconMenuButton.h"
 #include "QIconPushButton.h"
 #include "SessionData.h"
@@ -204,6 +206,7 @@ private slots:
     void membershipLock_data();
     void membershipLock();
     void smartLayoutDocksToolsWindow();
+    void imageViewerKeepsInsideWhileToolsShow();
     void titleBarsActOnTheirWindows();
     void dragStopsAtScreenTop();
     void hotKeysThroughFilter();
@@ -844,6 +847,23 @@ void TestMainWindow::smartLayoutDocksToolsWindow()
     QVERIFY(!w->isSmartLayoutOn());
     QCOMPARE(w->geometry(), before);
     QCOMPARE(w->maximumSize(), QSize(850, 720));
+}
+
+void TestMainWindow::imageViewerKeepsInsideWhileToolsShow()
+{
+    CTKSMainWindow* w = window();
+    w->show();
+    w->showWebMainWindow();
+    showImageViewer(QStringList(), 0);
+    QCOMPARE(imageViewer()->availableRect(), w->geometry().adjusted(10, 10, -10, -10));
+    // Without the tools window the viewer has the whole screen again.
+    w->webMainWindow()->on_pushButtonWebToolsHide_clicked();
+    showImageViewer(QStringList(), 0);
+    const QRect whole = imageViewer()->availableRect();
+    imageViewer()->resetAvailableRect();
+    QCOMPARE(whole, imageViewer()->availableRect());
+    QVERIFY(whole != w->geometry().adjusted(10, 10, -10, -10));
+    destroyImageViewer();
 }
 
 void TestMainWindow::titleBarsActOnTheirWindows()
