@@ -1,5 +1,6 @@
 #include "QtImageViewer.h"
 
+#include "PeerImageReader.h"
 #include "QtResizeByMouseExtender.h"
 #include "SaveFileChooser.h"
 
@@ -11,7 +12,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
@@ -341,10 +341,8 @@ void QtImageViewer::updateViewImage()
     const int index = m_index;
     QPointer<QtImageViewer> self(this);
     QThreadPool::globalInstance()->start([self, path, index] {
-        QImageReader reader(path);
-        reader.setDecideFormatFromContent(true);
-        reader.setAutoTransform(true);
-        const QImage image = reader.read();
+        // Pictures come from peers: bounded, raster formats only.
+        const QImage image = PeerImageReader::read(path);
         if (image.isNull())
             return;
         QMetaObject::invokeMethod(
@@ -438,9 +436,7 @@ void QtImageViewer::on_pushButtonOpenWith_clicked()
     if (m_index < 0 || m_index >= m_paths.size() || current.isEmpty())
         return;
     // Only pictures go to another program, whatever their name says.
-    QImageReader reader(current);
-    reader.setDecideFormatFromContent(true);
-    if (!reader.canRead())
+    if (!PeerImageReader::claimedSize(current).isValid())
         return;
     const QUrl url = QUrl::fromLocalFile(current);
     if (const DesktopOpener& opener = desktopOpener())

@@ -6,6 +6,7 @@
 
 #include "CHVChatView.h"
 #include "HVMessage.h"
+#include "PeerImageCache.h"
 
 CHVChatViewItemFace::CHVChatViewItemFace(
     HVMessage* message, IChatViewTalkItemData* data, QGraphicsItem* parent, const QString& imagePath)
@@ -17,7 +18,14 @@ CHVChatViewItemFace::CHVChatViewItemFace(
 
 QSize CHVChatViewItemFace::contentSize(int /*maxWidth*/)
 {
-    m_image = QImage(m_strPath);
+    // The path is the message's word: read bounded, and a file off the GUI
+    // thread (the view is laid out again once it is ready).
+    bool decoding = false;
+    m_image = PeerImageCache::instance()->image(m_strPath, QSize(kFaceSize, kFaceSize), &decoding);
+    if (decoding && m_pChatView) {
+        CHVChatView* view = m_pChatView;
+        PeerImageCache::instance()->whenDecoded(m_strPath, view, [view] { view->updateItems(); });
+    }
     m_bLoaded = !m_image.isNull();
     if (m_bLoaded) {
         m_image = m_image.scaled(kFaceSize, kFaceSize, Qt::KeepAspectRatio, Qt::FastTransformation);

@@ -12,6 +12,8 @@
 #include "CHVChatView.h"
 #include "ChatMessage.h"
 #include "HVUiHelper.h"
+#include "PeerImageCache.h"
+#include "PeerImageReader.h"
 
 namespace {
 
@@ -49,7 +51,11 @@ void CHVChatViewItemImg::loadImage()
     m_strThumbPath = thumb;
     m_nLastState = state;
     const QSize before = m_image.size();
-    QImage image = present ? ReadScaleImage(thumb) : QImage();
+    // Decoded off the GUI thread: a peer's picture may claim any size.
+    bool decoding = false;
+    QImage image = present ? PeerImageCache::instance()->image(thumb, GetImageThumbBox(), &decoding) : QImage();
+    if (decoding)
+        relayoutWhenDecoded(thumb);
     m_bHavePreview = !image.isNull();
     if (m_bHavePreview) {
         m_strShownPath = thumb;
@@ -58,7 +64,7 @@ void CHVChatViewItemImg::loadImage()
             m_strShownPath = QString::fromLatin1(kPlaceholder);
         else if (state == ChatMessage::FileDownloading)
             m_strShownPath = QString::fromLatin1(kDownloading);
-        image = QImage(m_strShownPath);
+        image = PeerImageCache::instance()->image(m_strShownPath, GetImageThumbBox());
     }
     m_image = image;
     if (m_pChatView && m_image.size() != before && !before.isEmpty()) {
@@ -66,6 +72,18 @@ void CHVChatViewItemImg::loadImage()
         QMetaObject::invokeMethod(
             view, [view]() { view->updateItems(); }, Qt::QueuedConnection);
     }
+}
+
+void CHVChatViewItemImg::relayoutWhenDecoded(const QString& path)
+{
+    if (m_strDecoding == path)
+        return;
+    m_strDecoding = path;
+    PeerImageCache::instance()->whenDecoded(path, this, [this] {
+        m_strDecoding.clear();
+        if (m_pChatView)
+            m_pChatView->updateItems();
+    });
 }
 
 QSize CHVChatViewItemImg::contentSize(int /*maxWidth*/)
@@ -125,7 +143,7 @@ void CHVChatViewItemImg::copyToClipboard()
         path = chat.getThumbLocalPath();
     auto* data = new QMimeData;
     if (fileExists(path)) {
-        data->setImageData(QImage(path));
+        data->setImageData(PeerImageReader::read(path));
         // A proper file URL: escapes what the path holds, works on every system.
         data->setHtml(QStringLiteral("<html><body><DIV><IMG src=\"%1\"></DIV></body></html>")
                           .arg(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)));

@@ -30,7 +30,11 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
+    // Lays the view out again once the preview being decoded is ready.
+    void relayoutWhenDecoded(const QString& path);
+
     QString m_strThumbPath;
+    QString m_strDecoding;
     QString m_strShownPath;
     QImage m_image;
     bool m_bHavePreview = false;

@@ -11,6 +11,7 @@
 #include "ChatMessage.h"
 #include "HVMessage.h"
 #include "HVUiHelper.h"
+#include "PeerImageCache.h"
 #include "IChatViewModelAccess.h"
 #include "IChatViewTalkItemData.h"
 
@@ -283,9 +284,12 @@ void CHVChatViewItemTalk::drawAvatar(QPainter* painter, const QStyleOptionGraphi
     IChatViewModelAccess* access = modelAccess();
     const bool online = access ? access->isOnline(this) : true;
     const QString path = access ? access->getAvatar(this) : QString();
-    QImage image;
-    if (!path.isEmpty())
-        image = QImage(path);
+    // Decoded off the GUI thread at the avatar's size; the letter tile shows
+    // until then.
+    bool decoding = false;
+    QImage image = PeerImageCache::instance()->image(path, m_avatarRect.size().toSize(), &decoding);
+    if (decoding)
+        PeerImageCache::instance()->whenDecoded(path, this, [this] { update(); });
     if (image.isNull() || path == QLatin1String(kPersonDefaultAvatar)) {
         painter->save();
         painter->setPen(m_pChatView->getAvatarBkColor());

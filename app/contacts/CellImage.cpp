@@ -2,8 +2,8 @@
 
 #include "HVUiHelper.h"
 #include "MaskImages.h"
+#include "PeerImageReader.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +12,8 @@ namespace {
 
 constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
 constexpr int kAvatarSide = 30;
+// The largest picture a cell shows (the thumbnails' 96 x 70).
+constexpr int kCellSide = 96;
 
 } // namespace
 
@@ -24,14 +26,9 @@ QImage LoadCellImage(const QString& path)
         if (!info.isFile() || info.size() > kMaxImageBytes)
             return QImage();
     }
-    QImage image;
-    if (image.load(path))
-        return image;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QImage();
-    image.loadFromData(file.read(kMaxImageBytes));
-    return image;
+    // Bounded and fitted to the cells at decode: the lists lay their rows out
+    // from these pictures as they paint.
+    return PeerImageReader::read(path, QSize(kCellSide, kCellSide), PeerImageReader::kPreviewPixels);
 }
 
 void DrawRoundedAvatar(QPainter* painter, const QPoint& topLeft, const QImage& image)

@@ -8,7 +8,8 @@ class QPainter;
 
 // Pictures drawn inside table cells.
 
-// Loads a picture file: by name, else from the file's bytes. Only resources
+// Loads a picture file fitted into the cells' size, by its content (the
+// formats a chat picture may be) and within a pixel bound. Only resources
 // and regular files of a bounded size are read, so a path that names a pipe,
 // a device or a file still growing past the bound never stalls a paint.
 QImage LoadCellImage(const QString& path);

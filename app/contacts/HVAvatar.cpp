@@ -6,6 +6,7 @@
 #include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerImageCache.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -32,12 +33,23 @@ QFont tileFont(float pointSize)
     return font;
 }
 
+// A picture at the size it is shown, decoded off the GUI thread: the widget
+// repaints when it is ready and shows its tile (or nothing) until then.
+QImage avatarPicture(QWidget* widget, const QString& path, const QSize& size)
+{
+    bool decoding = false;
+    const QImage image = PeerImageCache::instance()->image(path, size, &decoding);
+    if (decoding)
+        PeerImageCache::instance()->whenDecoded(path, widget, [widget] { widget->update(); });
+    return image;
+}
+
 // A user's own picture, or a null image when there is none to show.
-QImage userPicture(const QString& path)
+QImage userPicture(QWidget* widget, const QString& path, const QSize& size)
 {
     if (path.isEmpty() || path == kDefaultPerson)
         return QImage();
-    return QImage(path);
+    return avatarPicture(widget, path, size);
 }
 
 void drawTile(QPainter& painter, const QRect& rect, int radius, const QString& letter)
@@ -132,7 +144,10 @@ void HVAvatar::paintEvent(QPaintEvent*)
 
 void HVAvatar::paintImageFile(QPainter& painter)
 {
-    if (m_ids.isEmpty() || !m_image.load(m_ids.first()))
+    if (m_ids.isEmpty())
+        return;
+    m_image = avatarPicture(this, m_ids.first(), QSize(m_imageSize, m_imageSize));
+    if (m_image.isNull())
         return;
     painter.drawImage(0, 0, GetRoundedRectImage(m_image, m_imageSize, m_imageSize, m_radius, m_radius));
 }
@@ -146,7 +161,7 @@ void HVAvatar::paintUser(QPainter& painter)
         path = user->getAvatar();
         nick = user->getNick();
     }
-    const QImage picture = userPicture(path);
+    const QImage picture = userPicture(this, path, QSize(m_imageSize, m_imageSize));
     if (!picture.isNull()) {
         painter.drawImage(0, 0, GetRoundedRectImage(picture, m_imageSize, m_imageSize, m_radius, m_radius));
         return;
@@ -172,7 +187,7 @@ void HVAvatar::paintUserPair(QPainter& painter)
             path = user->getAvatar();
             letter = lastCharacter(user->getNick());
         }
-        const QImage picture = userPicture(path);
+        const QImage picture = userPicture(this, path, QSize(halfWidth, halfHeight));
         if (!picture.isNull())
             painter.drawImage(x, top, GetRoundedRectImage(picture, halfWidth, halfHeight, m_radius, m_radius));
         else
@@ -191,7 +206,8 @@ void HVAvatar::paintLogo(QPainter& painter)
     const QFileInfo file(path);
     if (path.isEmpty() || !file.isFile() || file.size() == 0)
         path = organisation ? kDefaultOrganisation : kDefaultAlliance;
-    if (!m_image.load(path))
+    m_image = avatarPicture(this, path, QSize(m_imageSize, m_imageSize));
+    if (m_image.isNull())
         return;
     painter.drawImage(0, 0, GetRoundedRectImage(m_image, m_imageSize, m_imageSize, m_radius, m_radius));
 }

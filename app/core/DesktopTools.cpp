@@ -11,6 +11,7 @@
 #include "HVPlatform.h"
 #include "IDataPersitenceService.h"
 #include "ImageToolResources.h"
+#include "PeerImageReader.h"
 #include "QtImageViewer.h"
 #include "QtScreenshot.h"
 
@@ -84,19 +85,24 @@ struct PreviewSource
 QImage composePreviewImage(const PreviewSource& source)
 {
     QSize canvasSize = source.picture;
-    if (source.size >= uint(kWholeImageLimit))
+    // The size is the sender's word: never a canvas beyond what the viewer shows.
+    if (source.size >= uint(kWholeImageLimit)
+        || qint64(canvasSize.width()) * canvasSize.height() > PeerImageReader::kPreviewPixels)
         canvasSize = canvasSize.scaled(QSize(kReducedImageSide, kReducedImageSide), Qt::KeepAspectRatio);
     QImage canvas(canvasSize.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
     canvas.fill(Qt::transparent);
 
-    const QImage thumb = isNonEmptyFile(source.thumbPath) ? QImage(source.thumbPath) : QImage();
+    const QImage thumb = isNonEmptyFile(source.thumbPath)
+        ? PeerImageReader::read(source.thumbPath, canvas.size(), PeerImageReader::kPreviewPixels)
+        : QImage();
     if (!thumb.isNull()) {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(canvas.rect(), thumb);
     }
     if (!source.thumb1000Path.isEmpty()) {
-        const QImage partial(source.thumb1000Path + QStringLiteral(".temp"));
+        const QImage partial = PeerImageReader::read(
+            source.thumb1000Path + QStringLiteral(".temp"), QSize(), PeerImageReader::kPreviewPixels);
         if (!partial.isNull()) {
             const QImage received = partial.convertToFormat(QImage::Format_ARGB32);
             const int width = qMin(received.width(), canvas.width());
@@ -110,7 +116,8 @@ QImage composePreviewImage(const PreviewSource& source)
                 }
             }
         }
-        const QImage complete = isNonEmptyFile(source.thumb1000Path) ? QImage(source.thumb1000Path) : QImage();
+        const QImage complete
+            = isNonEmptyFile(source.thumb1000Path) ? PeerImageReader::read(source.thumb1000Path) : QImage();
         if (!complete.isNull())
             return complete;
     }
@@ -196,7 +203,8 @@ void ImageViewerFeeder::onIndexChanged()
         return;
     }
     const QString thumb = message->getThumb1000LocalPath();
-    if (isNonEmptyFile(thumb) && !QImage(thumb).isNull()) {
+    // The header only: the picture itself is decoded off the GUI thread.
+    if (isNonEmptyFile(thumb) && PeerImageReader::claimedSize(thumb).isValid()) {
         showFile(thumb);
         viewer->setSourceImageSize(int(sizeOf(*message)));
         return;

@@ -2,12 +2,14 @@
 // picture, file sizes and transfer states, the voice clip's length and wave.
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGraphicsSceneHoverEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtTest>
 
@@ -67,6 +69,7 @@ private slots:
     void fileNameAndLinks();
     void imagePlaceholderThenPreview();
     void inputBoxPictureShowsItsSmallPicture();
+    void hostilePreviewKeepsThePlaceholder();
     void imageReleaseRaisesView();
     void copyImage_data();
     void copyImage();
@@ -218,10 +221,11 @@ void TestAttachmentBubbles::imagePlaceholderThenPreview()
     paintItem(&item);
     QCOMPARE(item.shownPath(), QString::fromLatin1(CHVChatViewItemImg::kDownloading));
 
-    // The preview appears once its file exists; it is fitted to 170.
+    // The preview appears once its file exists and has been decoded off the
+    // GUI thread; it is fitted to 170.
     QVERIFY(writePng(thumb, 400, 200));
     paintItem(&item);
-    QCOMPARE(item.shownPath(), thumb);
+    QTRY_COMPARE_WITH_TIMEOUT((paintItem(&item), item.shownPath()), thumb, 10000);
     QCOMPARE(item.imageSize(), QSize(170, 85));
     ::layout(&item, 600);
     QCOMPARE(item.getContentRect().size(), QSizeF(170 + 12, 85 + 12));
@@ -242,7 +246,9 @@ void TestAttachmentBubbles::inputBoxPictureShowsItsSmallPicture()
     CHVChatViewItemImg item(&message, new IChatViewTalkItemData(true, true, QString()));
     item.setChatView(&view);
     ::layout(&item, 600);
-    QCOMPARE(item.shownPath(), small);
+    // Decoded off the GUI thread, like every preview.
+    QTRY_COMPARE_WITH_TIMEOUT((paintItem(&item), item.shownPath()), small, 10000);
+    ::layout(&item, 600);
     QCOMPARE(item.getContentRect().size(), QSizeF(170 + 12, 85 + 12));
 
     // The bubble shows the picture, not an empty frame.
@@ -253,6 +259,30 @@ void TestAttachmentBubbles::inputBoxPictureShowsItsSmallPicture()
         item.paint(&painter, nullptr, nullptr);
     }
     QCOMPARE(QColor(canvas.pixel(item.getContentRect().center().toPoint())), QColor(Qt::red));
+}
+
+void TestAttachmentBubbles::hostilePreviewKeepsThePlaceholder()
+{
+    // A picture that draws a local file, under a picture's name.
+    const QString thumb = m_dir.filePath(QStringLiteral("drawing@800w_800h.png"));
+    QFile file(thumb);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='300' "
+               "height='300'><image xlink:href='/etc/hosts' width='300' height='300'/></svg>");
+    file.close();
+    HVMessage message = makeMessage(5);
+    ChatMessage chat(message);
+    chat.setThumb1000LocalPath(thumb);
+    chat.setFileState(0);
+    BubbleView view;
+    CHVChatViewItemImg item(&message, new IChatViewTalkItemData(false, true, QString()));
+    item.setChatView(&view);
+    ::layout(&item, 600);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    paintItem(&item);
+    QCOMPARE(item.shownPath(), QString::fromLatin1(CHVChatViewItemImg::kPlaceholder));
+    QCOMPARE(item.imageSize(), QImage(QString::fromLatin1(CHVChatViewItemImg::kPlaceholder)).size());
 }
 
 void TestAttachmentBubbles::imageReleaseRaisesView()

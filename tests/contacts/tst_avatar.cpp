@@ -8,6 +8,7 @@
 #include "IContextService.h"
 #include "TestHome.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -21,11 +22,21 @@ IContextService* ctx()
     return HVPlatform::instance()->getContextService();
 }
 
+// Pictures are decoded off the GUI thread: the first paint asks for them,
+// the second shows them.
+QImage shown(HVAvatar& avatar)
+{
+    avatar.grab();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    return avatar.grab().toImage();
+}
+
 QImage grabbed(int kind, const QStringList& ids, int size = 40)
 {
     HVAvatar avatar(kind, ids);
     avatar.resize(size, size);
-    return avatar.grab().toImage();
+    return shown(avatar);
 }
 
 // What the label looks like when it draws nothing.
@@ -197,7 +208,7 @@ void TestAvatar::roundedCorners()
     HVAvatar avatar(HVAvatar::None, { m_red });
     avatar.resize(40, 40);
     avatar.setImageSize(40, 10);
-    QImage image = avatar.grab().toImage();
+    QImage image = shown(avatar);
     QCOMPARE(image.pixelColor(20, 20), QColor(Qt::red));
     QCOMPARE(image.pixelColor(20, 0), QColor(Qt::red));
     for (const QPoint& corner : { QPoint(0, 0), QPoint(39, 0), QPoint(0, 39), QPoint(39, 39) })
@@ -206,7 +217,7 @@ void TestAvatar::roundedCorners()
 
     // The picture keeps the image size, not the widget's.
     avatar.setImageSize(20, 3);
-    image = avatar.grab().toImage();
+    image = shown(avatar);
     QCOMPARE(image.pixelColor(10, 10), QColor(Qt::red));
     QVERIFY(image.pixelColor(30, 30) != QColor(Qt::red));
 }
@@ -237,6 +248,8 @@ void TestAvatar::repaintsWhenItsPictureArrives()
 
     EventUpdateUI::instance()->notifyUpdateUI(id);
     QTRY_VERIFY(counter.paints > paints);
+    // It repaints again once the new picture is decoded.
+    QTRY_VERIFY(counter.paints > paints + 1);
     const QImage after = avatar.grab().toImage();
     QVERIFY(after != before);
     QCOMPARE(after, grabbed(HVAvatar::None, { logo }));

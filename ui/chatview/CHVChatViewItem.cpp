@@ -10,6 +10,7 @@
 #include "CHVChatView.h"
 #include "HVUiHelper.h"
 #include "IChatViewItemData.h"
+#include "PeerImageReader.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void CHVChatViewItem::copyToClipboard()
     if (m_eItemType == ITEMTYPE_TEXT)
         QApplication::clipboard()->setText(text);
     else if (m_eItemType == ITEMTYPE_IMAGE)
-        QApplication::clipboard()->setImage(QImage(text));
+        QApplication::clipboard()->setImage(PeerImageReader::read(text));
 }
 
 QString CHVChatViewItem::getSelectedText()

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include "PeerImageReader.h"
+
 namespace {
 
 constexpr int kThumbSide = 170;
@@ -243,19 +245,18 @@ QImage ReadImage(const QString& path)
         qDebug() << file.errorString();
         return QImage();
     }
-    QImage image;
-    if (!image.loadFromData(file.readAll())) {
+    const QImage image = PeerImageReader::read(&file);
+    if (image.isNull())
         qDebug() << "image.loadFromData failed";
-        return QImage();
-    }
     return image;
 }
 
 QImage ReadScaleImage(const QString& path)
 {
-    QImage image = ReadImage(path);
-    if (image.isNull())
-        return image;
-    QSize size = image.size();
-    return image.scaled(GetImageScaleSize(size), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return PeerImageReader::read(path, GetImageThumbBox(), PeerImageReader::kPreviewPixels);
+}
+
+QSize GetImageThumbBox()
+{
+    return QSize(kThumbSide, kThumbSide);
 }

@@ -33,5 +33,8 @@ QSize GetImageScaleSize(QSize maxSize, QSize size);
 QImage GetRoundedRectImage(const QImage& image, int width, int height, double xRadius, double yRadius);
 void GetRundedRectImage(const QPixmap& source, QPixmap& output, const QPixmap& mask);
 QImage grayImage(QImage& image);
+// Pictures from outside, bounded (see PeerImageReader); the scaled one fits
+// the chat preview box.
 QImage ReadImage(const QString& path);
 QImage ReadScaleImage(const QString& path);
+QSize GetImageThumbBox();

@@ -1,0 +1,238 @@
+#include "PeerImageCache.h"
+#include "PeerImageReader.h"
+
+#include <QBuffer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+namespace {
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+    }
+    return image;
+}
+
+quint32 crc32Of(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void putBigEndian(QByteArray& bytes, int at, quint32 value, int length)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[at + i] = char((value >> (8 * (length - 1 - i))) & 0xFF);
+}
+
+void putLittleEndian(QByteArray& bytes, int at, quint32 value, int length)
+{
+    for (int i = 0; i < length; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// A real small JPEG whose frame header claims width x height.
+QByteArray jpegClaiming(int width, int height)
+{
+    QByteArray bytes = encoded(gradient(16, 16), "jpeg");
+    const int frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    putBigEndian(bytes, frame + 5, quint32(height), 2);
+    putBigEndian(bytes, frame + 7, quint32(width), 2);
+    return bytes;
+}
+
+// A real small PNG whose header chunk (with a valid checksum) claims the size.
+QByteArray pngClaiming(int width, int height)
+{
+    QByteArray bytes = encoded(gradient(1, 1), "png");
+    putBigEndian(bytes, 16, quint32(width), 4);
+    putBigEndian(bytes, 20, quint32(height), 4);
+    putBigEndian(bytes, 29, crc32Of(bytes.mid(12, 17)), 4);
+    return bytes;
+}
+
+// A one-pixel GIF whose screen and image claim width x height.
+QByteArray gifClaiming(int width, int height)
+{
+    QByteArray bytes = QByteArray("GIF89a", 6) + QByteArray(7, '\0');
+    putLittleEndian(bytes, 6, quint32(width), 2);
+    putLittleEndian(bytes, 8, quint32(height), 2);
+    // Global colour table of two entries, one image of the full size.
+    bytes[10] = char(0x80);
+    bytes += QByteArray(6, '\0');
+    QByteArray descriptor(10, '\0');
+    descriptor[0] = ',';
+    putLittleEndian(descriptor, 5, quint32(width), 2);
+    putLittleEndian(descriptor, 7, quint32(height), 2);
+    bytes += descriptor + QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
+    return bytes;
+}
+
+QByteArray bmpClaiming(int width, int height)
+{
+    QByteArray bytes = encoded(gradient(2, 2), "bmp");
+    putLittleEndian(bytes, 18, quint32(width), 4);
+    putLittleEndian(bytes, 22, quint32(height), 4);
+    return bytes;
+}
+
+const QByteArray kSvg = QByteArrayLiteral(
+    "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='60000' "
+    "height='60000'><image xlink:href='/etc/hosts.png' width='10' height='10'/></svg>");
+
+} // namespace
+
+class TstPeerImageReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusesBeyondCapOrFormat_data();
+    void refusesBeyondCapOrFormat();
+    void decodesChatFormatsFitted_data();
+    void decodesChatFormatsFitted();
+    void cacheDecodesOffThread();
+    void cleanupTestCase();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+
+    QTemporaryDir m_dir;
+};
+
+QString TstPeerImageReader::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+void TstPeerImageReader::refusesBeyondCapOrFormat_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("claimed"); // invalid: not a picture a chat may carry
+    QTest::newRow("jpeg 65500 x 65500") << jpegClaiming(65500, 65500) << QSize(65500, 65500);
+    // Small enough for the decoder to fill in grey, too large for the viewer.
+    QTest::newRow("jpeg 9000 x 9000") << jpegClaiming(9000, 9000) << QSize(9000, 9000);
+    QTest::newRow("png 20000 x 20000") << pngClaiming(20000, 20000) << QSize(20000, 20000);
+    QTest::newRow("gif 65535 x 65535") << gifClaiming(65535, 65535) << QSize(65535, 65535);
+    // Qt's own header check refuses this one already.
+    QTest::newRow("bmp 30000 x 30000") << bmpClaiming(30000, 30000) << QSize();
+    QTest::newRow("svg drawing a local file") << kSvg << QSize();
+    QTest::newRow("portable pixmap") << QByteArray("P6\n2 2\n255\n" + QByteArray(12, '\x7F')) << QSize();
+    QTest::newRow("empty") << QByteArray() << QSize();
+}
+
+void TstPeerImageReader::refusesBeyondCapOrFormat()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, claimed);
+    // The name says PNG whatever the content is: the content decides.
+    const QString path = write(QStringLiteral("picture.png"), bytes);
+    QVERIFY(!path.isEmpty());
+    QCOMPARE(PeerImageReader::claimedSize(path), claimed);
+    QVERIFY(PeerImageReader::read(path).isNull());
+    QVERIFY(PeerImageReader::read(path, QSize(170, 170), PeerImageReader::kPreviewPixels).isNull());
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QVERIFY(PeerImageReader::read(&buffer).isNull());
+}
+
+void TstPeerImageReader::decodesChatFormatsFitted_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<QSize>("expected"); // invalid: refused
+    const QImage wide = gradient(400, 200);
+    QTest::newRow("png as it is") << encoded(wide, "png") << QSize() << PeerImageReader::kViewerPixels
+                                  << QSize(400, 200);
+    QTest::newRow("png fitted") << encoded(wide, "png") << QSize(170, 170) << PeerImageReader::kPreviewPixels
+                                << QSize(170, 85);
+    QTest::newRow("jpeg fitted at decode") << encoded(gradient(1600, 1200), "jpeg") << QSize(160, 160)
+                                           << PeerImageReader::kPreviewPixels << QSize(160, 120);
+    QTest::newRow("gif") << gifClaiming(1, 1) << QSize(100, 100) << PeerImageReader::kViewerPixels << QSize(1, 1);
+    QTest::newRow("bmp") << encoded(wide, "bmp") << QSize(40, 40) << PeerImageReader::kViewerPixels
+                         << QSize(40, 20);
+    QTest::newRow("never enlarged") << encoded(gradient(10, 5), "png") << QSize(170, 170)
+                                    << PeerImageReader::kViewerPixels << QSize(10, 5);
+    QTest::newRow("thin stays a pixel") << encoded(gradient(2000, 1), "png") << QSize(100, 100)
+                                        << PeerImageReader::kViewerPixels << QSize(100, 1);
+    QTest::newRow("over the given cap") << encoded(wide, "png") << QSize() << qint64(400 * 200 - 1) << QSize();
+}
+
+void TstPeerImageReader::decodesChatFormatsFitted()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, box);
+    QFETCH(qint64, cap);
+    QFETCH(QSize, expected);
+    const QString path = write(QStringLiteral("picture.dat"), bytes);
+    const QImage image = PeerImageReader::read(path, box, cap);
+    QCOMPARE(image.isNull(), !expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(image.size(), expected);
+    if (expected.isValid() && box.isEmpty()) {
+        // Real pixels, not a grey fill: the gradient's corner.
+        QCOMPARE(qBlue(image.pixel(0, 0)), 90);
+    }
+}
+
+void TstPeerImageReader::cacheDecodesOffThread()
+{
+    PeerImageCache* cache = PeerImageCache::instance();
+    const QString good = write(QStringLiteral("avatar.png"), encoded(gradient(300, 150), "png"));
+    const QString bad = write(QStringLiteral("hostile.png"), jpegClaiming(65500, 65500));
+    QSignalSpy decoded(cache, &PeerImageCache::decoded);
+
+    bool pending = false;
+    QVERIFY(cache->image(good, QSize(40, 40), &pending).isNull());
+    QVERIFY(pending);
+    QVERIFY(cache->image(bad, QSize(40, 40), &pending).isNull());
+    QVERIFY(pending);
+    QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 2, 10000);
+
+    QCOMPARE(cache->image(good, QSize(40, 40), &pending).size(), QSize(40, 20));
+    QVERIFY(!pending);
+    // A refusal is remembered: no new decode, no signal.
+    QVERIFY(cache->image(bad, QSize(40, 40), &pending).isNull());
+    QVERIFY(!pending);
+    // Another box is another picture.
+    QVERIFY(cache->image(good, QSize(20, 20), &pending).isNull());
+    QVERIFY(pending);
+    int calls = 0;
+    cache->whenDecoded(good, this, [&calls] { ++calls; });
+    QTRY_COMPARE_WITH_TIMEOUT(calls, 1, 10000);
+    QCOMPARE(cache->image(good, QSize(20, 20)).size(), QSize(20, 10));
+    QCOMPARE(decoded.count(), 3);
+}
+
+void TstPeerImageReader::cleanupTestCase()
+{
+    QThreadPool::globalInstance()->waitForDone(30000);
+}
+
+QTEST_MAIN(TstPeerImageReader)
+#include "tst_peerimagereader.moc"
