@@ -223,6 +223,9 @@ HVSession* HVContext::addSession(const HVSession& session)
     {
         QMutexLocker locker(&m_sessionsLock);
         m_sessions.append(stored);
+        const QString id = stored->getID();
+        if (!m_sessionIndex.contains(id))
+            m_sessionIndex.insert(id, stored);
     }
     for (ListManager* list : allLists())
         list->addData(kSessionItem, stored);
@@ -242,6 +245,12 @@ void HVContext::deleteSession(HVSession* session)
         if (!m_sessions.removeOne(session))
             return;
         m_removedSessions.append(session);
+        for (auto it = m_sessionIndex.begin(); it != m_sessionIndex.end();) {
+            if (it.value() == session)
+                it = m_sessionIndex.erase(it);
+            else
+                ++it;
+        }
     }
     for (ListManager* list : allLists())
         list->delData(kSessionItem, session);
@@ -252,7 +261,15 @@ HVSession* HVContext::getSession(const QString& id)
     if (id.isEmpty())
         return nullptr;
     QMutexLocker locker(&m_sessionsLock);
-    return findById(m_sessions, id);
+    // Looked up for every row and event: by the index, checked, since a
+    // held session's id can be changed in place; the list decides otherwise.
+    const auto indexed = m_sessionIndex.constFind(id);
+    if (indexed != m_sessionIndex.constEnd() && indexed.value()->getID() == id)
+        return indexed.value();
+    HVSession* found = findById(m_sessions, id);
+    if (found)
+        m_sessionIndex.insert(id, found);
+    return found;
 }
 
 HVUnion* HVContext::addUnion(const HVUnion& unionRecord)

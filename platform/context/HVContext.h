@@ -86,6 +86,7 @@ private:
     QList<HVOrganize*> m_orgs;
     QList<HVUnion*> m_unions;
     QList<HVSession*> m_sessions;
+    QHash<QString, HVSession*> m_sessionIndex; // the first listed session of each id
     QHash<QString, HVMessage*> m_notices;
     QMap<QString, ListManager*> m_lists;
 

@@ -224,6 +224,15 @@ void tst_HVContext::sessionsAreNotMerged()
 
     store.batchSession({ { QStringLiteral("s1"), record<HVSession>(QStringLiteral("s1")) } });
     QCOMPARE(store.getSession(QStringLiteral("s1")), stored);
+
+    // The first one gone, the next one listed under the id answers.
+    store.deleteSession(stored);
+    QCOMPARE(store.getSession(QStringLiteral("s1")), duplicate);
+    // A held session whose id is changed in place is found by its new id
+    // only.
+    duplicate->setID(QStringLiteral("s9"));
+    QCOMPARE(store.getSession(QStringLiteral("s9")), duplicate);
+    QVERIFY(store.getSession(QStringLiteral("s1")) != duplicate);
 }
 
 void tst_HVContext::deletedRecordsLeaveListsAndStayValid()
