@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 
 namespace {
 
@@ -574,6 +575,7 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
     // few rows.
     std::stable_sort(sessions.begin(), sessions.end(),
         [](HVSession* a, HVSession* b) { return lastSeconds(a) < lastSeconds(b); });
+    QHash<const CHVListItem*, qint64> lastOf;
     for (HVSession* session : qAsConst(sessions)) {
         CHVListItem* row = findItemBySessionId(session->getID());
         if (!row) {
@@ -584,31 +586,29 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
                 continue;
         }
         row->update();
-        placeByActivity(row, session);
+        rankByActivity(row, session, lastOf);
     }
+    list()->sortByRank();
+    list()->scrollToTop();
 }
 
-void CMsgChatList::placeByActivity(CHVListItem* row, HVSession* session)
+void CMsgChatList::rankByActivity(CHVListItem* row, HVSession* session, QHash<const CHVListItem*, qint64>& lastOf)
 {
     // The rooms of one list may arrive in several bursts, and rows listed
     // meanwhile may be older or newer: the rows with newer activity stay
     // above this one, in their order, the others go below.
     const qint64 last = lastSeconds(session);
-    QList<CHVListItem*> newer;
-    for (CHVListItem* other : sessionItems()) {
-        if (other == row || other->getItemType() == ItemService)
-            continue;
-        HVSession* stored = ChatSession::findSession(other->getSessionID());
-        if (stored && lastSeconds(stored) > last)
-            newer << other;
-    }
-    std::sort(newer.begin(), newer.end(),
-        [](CHVListItem* a, CHVListItem* b) { return a->getRecencyRank() > b->getRecencyRank(); });
     row->setHidden(false);
-    list()->setListItemMsgTop(list()->row(row));
-    for (CHVListItem* other : qAsConst(newer))
-        list()->setListItemMsgTop(list()->row(other));
-    list()->scrollToTop();
+    list()->placeListItem(row, [last, &lastOf](const CHVListItem* other) {
+        if (other->getItemType() == ItemService)
+            return false;
+        auto known = lastOf.find(other);
+        if (known == lastOf.end()) {
+            HVSession* stored = ChatSession::findSession(other->getSessionID());
+            known = lastOf.insert(other, stored ? lastSeconds(stored) : std::numeric_limits<qint64>::min());
+        }
+        return *known > last;
+    }, false);
 }
 
 bool CMsgChatList::matches(const QString& text) const

@@ -3,6 +3,7 @@
 #include "CChatListBase.h"
 #include "PushMessage.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -90,7 +91,9 @@ private:
     // listed rows by its last activity.
     void seedRoom(const QString& sessionId);
     void onSeededRoomsFetched(void* data);
-    void placeByActivity(CHVListItem* row, HVSession* session);
+    // Ranks the row among the others; the caller sorts the list once.
+    // lastOf keeps each row's last activity for one burst.
+    void rankByActivity(CHVListItem* row, HVSession* session, QHash<const CHVListItem*, qint64>& lastOf);
     bool matches(const QString& text) const;
     static bool isServiceKind(int kind);
 

@@ -91,6 +91,9 @@ private slots:
     void stickingPutsTheNewestPinFirst();
     void fixedStickComesBeforeUserStick();
     void newMessageOnStuckRowKeepsRanksDistinct();
+    void movedRowsKeepTheirWidgetsInPlace();
+    void placingKeepsNewerRowsAbove_data();
+    void placingKeepsNewerRowsAbove();
     void deletingRenumbersAndSignalsEmpty();
     void contentWidgetKnowsItsRow();
     void upAndDownGoToParent();
@@ -179,6 +182,72 @@ void TestCHVList::newMessageOnStuckRowKeepsRanksDistinct()
     // Unstuck again, the row with the newest message leads the others.
     list.setListItemStick(rowOf(list, "C"), false);
     QCOMPARE(order(list), QStringList({ "C:0:1", "A:0:2", "B:0:3" }));
+}
+
+void TestCHVList::movedRowsKeepTheirWidgetsInPlace()
+{
+    // Shown, so that rows added one by one and moved up and down go
+    // through the view's own layout of its row widgets.
+    CHVList list;
+    list.resize(200, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    for (const char* id : { "A", "B", "C", "D", "E" }) {
+        CHVListItem* item = add(list, id);
+        item->setSizeHint(QSize(200, 30));
+    }
+    list.setListItemMsgTop(rowOf(list, "D"));
+    list.setListItemMsgTop(rowOf(list, "B"));
+    list.setListItemMsgTop(rowOf(list, "E"));
+    list.setListItemFixedStick(list.item(rowOf(list, "C")), 1);
+    QCOMPARE(order(list), QStringList({ "C:1:5", "E:0:1", "B:0:2", "D:0:3", "A:0:4" }));
+    for (const char* id : { "A", "B", "C", "D", "E" }) {
+        auto* item = static_cast<CHVListItem*>(list.item(rowOf(list, id)));
+        QWidget* widget = list.itemWidget(item);
+        QVERIFY(widget);
+        QCOMPARE(widget->objectName(), QString::fromLatin1(id));
+        // Each widget sits on its own row once the view has laid them out.
+        QTRY_COMPARE(widget->geometry(), list.visualItemRect(item));
+    }
+}
+
+void TestCHVList::placingKeepsNewerRowsAbove_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("newer");
+    QTest::addColumn<QStringList>("expected");
+    // Rows top-down before: S (fixed), A, B, C, D.
+    QTest::newRow("none newer: top") << "D" << QStringList() << QStringList { "S", "D", "A", "B", "C" };
+    QTest::newRow("all newer: bottom") << "A" << QStringList { "B", "C", "D" }
+                                       << QStringList { "S", "B", "C", "D", "A" };
+    QTest::newRow("newer rows keep their order above, the others theirs below")
+        << "B" << QStringList { "D", "A" } << QStringList { "S", "A", "D", "B", "C" };
+}
+
+void TestCHVList::placingKeepsNewerRowsAbove()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, newer);
+    QFETCH(QStringList, expected);
+    CHVList list;
+    CHVListItem* stuck = add(list, "S");
+    list.setListItemFixedStick(stuck, 1);
+    for (const char* id : { "A", "B", "C", "D" })
+        add(list, id);
+    auto* row = static_cast<CHVListItem*>(list.item(rowOf(list, target)));
+    list.placeListItem(row, [&](const CHVListItem* other) { return newer.contains(other->getSessionID()); });
+    QStringList ids;
+    QList<int> ranks;
+    for (int i = 0; i < list.count(); ++i) {
+        auto* item = static_cast<CHVListItem*>(list.item(i));
+        ids << item->getSessionID();
+        if (item->getStickRank() == 0)
+            ranks << item->getRecencyRank();
+    }
+    QCOMPARE(ids, expected);
+    // The unstuck rows' ranks still follow their order.
+    for (int i = 1; i < ranks.size(); ++i)
+        QVERIFY(ranks.at(i) > ranks.at(i - 1));
 }
 
 void TestCHVList::deletingRenumbersAndSignalsEmpty()

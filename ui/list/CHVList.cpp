@@ -5,6 +5,9 @@
 #include "IListItemWidgetData.h"
 
 #include <QKeyEvent>
+#include <QVector>
+
+#include <algorithm>
 
 CHVList::CHVList(QWidget* parent)
     : QListWidget(parent)
@@ -125,7 +128,62 @@ void CHVList::setListItemMsgTop(int row)
             ++other->m_recency;
     }
     target->m_recency = 1;
+    moveIntoPlace(target);
+}
+
+void CHVList::placeListItem(CHVListItem* target, const std::function<bool(const CHVListItem*)>& above, bool sortNow)
+{
+    if (!target || target->listWidget() != this)
+        return;
+    // The rows that stay above, in their order, then the target, then the
+    // rest in their order: ranks 1..n again.
+    QVector<CHVListItem*> rows;
+    rows.reserve(count());
+    for (int i = 0; i < count(); ++i) {
+        auto* other = dynamic_cast<CHVListItem*>(item(i));
+        if (other && other != target)
+            rows.append(other);
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const CHVListItem* a, const CHVListItem* b) { return a->m_recency < b->m_recency; });
+    const auto split = std::stable_partition(rows.begin(), rows.end(), above);
+    rows.insert(split, target);
+    for (int i = 0; i < rows.size(); ++i)
+        rows.at(i)->m_recency = i + 1;
+    if (sortNow)
+        resort();
+}
+
+void CHVList::sortByRank()
+{
     resort();
+}
+
+void CHVList::moveIntoPlace(CHVListItem* target)
+{
+    // Only the target's rank changed relative to the others: one row moves
+    // rather than every row being sorted again, which with hundreds of row
+    // widgets is what a burst of messages would pay for each message.
+    const int from = row(target);
+    int to = 0;
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* other = item(i);
+        if (other != target && *other < *target)
+            ++to;
+    }
+    if (to != from)
+        model()->moveRows(QModelIndex(), from, 1, QModelIndex(), to > from ? to + 1 : to);
+    if (!isSorted())
+        resort();
+}
+
+bool CHVList::isSorted() const
+{
+    for (int i = 1; i < count(); ++i) {
+        if (*item(i) < *item(i - 1))
+            return false;
+    }
+    return true;
 }
 
 void CHVList::setListItem2Top(int)
@@ -145,6 +203,23 @@ void CHVList::keyPressEvent(QKeyEvent* event)
         event->ignore();
     else
         event->accept();
+}
+
+void CHVList::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    // The base schedules a layout of every row and then, in a visible view,
+    // places every row widget at once: hundreds of rows added one by one
+    // would each place all the widgets already there. The scheduled layout
+    // places them once, when it runs.
+    m_insertingRows = true;
+    QListWidget::rowsInserted(parent, start, end);
+    m_insertingRows = false;
+}
+
+void CHVList::updateEditorGeometries()
+{
+    if (!m_insertingRows)
+        QListWidget::updateEditorGeometries();
 }
 
 void CHVList::resort()

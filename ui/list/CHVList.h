@@ -6,6 +6,8 @@
 #include <QList>
 #include <QListWidget>
 
+#include <functional>
+
 class CHVContentWidget;
 class CHVListItem;
 class IListItemWidgetData;
@@ -29,6 +31,12 @@ public:
     void setListItemFixedStick(QListWidgetItem* item, int n);
     void setListItemFixedStick(int row, int n);
     void setListItemMsgTop(int row);
+    // Gives the target the rank just below the rows for which above holds,
+    // which keep their order; the other rows follow in theirs. Several
+    // placements in a row can leave the rows to one sortByRank at the end.
+    void placeListItem(CHVListItem* target, const std::function<bool(const CHVListItem*)>& above,
+        bool sortNow = true);
+    void sortByRank();
     void setListItem2Top(int row);
 
     QWidget* getItemWidget(QListWidgetItem* item) const;
@@ -67,13 +75,18 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void updateEditorGeometries() override;
 
 private:
     void resort();
+    void moveIntoPlace(CHVListItem* target);
+    bool isSorted() const;
 
     bool m_drawExtraMark = false;
     IListItemWidgetData* m_itemData = nullptr;
     QList<CHVListItem*> m_stuckItems;
+    bool m_insertingRows = false;
 
     QFont m_msgNumFont;
     QFont m_nickFont;
