@@ -24,10 +24,12 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QDateTime>
 #include <QtTest>
 
 #include <gloox/tag.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -45,6 +47,15 @@ void captureLog(QtMsgType type, const QMessageLogContext& context, const QString
     }
     if (g_previousHandler)
         g_previousHandler(type, context, text);
+}
+
+// Lines that hold every one of the needles.
+int logCount(const QStringList& needles)
+{
+    QMutexLocker lock(&g_logMutex);
+    return static_cast<int>(std::count_if(g_log.cbegin(), g_log.cend(), [&](const QString& line) {
+        return std::all_of(needles.cbegin(), needles.cend(), [&](const QString& n) { return line.contains(n); });
+    }));
 }
 
 int logCount(const QString& needle)
@@ -125,6 +136,7 @@ private slots:
     void onlyTheRoomSpeaksAsTheSystem();
     void standinRoomsTakeOnlyOwnNicknames_data();
     void standinRoomsTakeOnlyOwnNicknames();
+    void joinAsksOnlyForMissedHistory();
 
 private:
     IContextService* ctx() { return HVPlatform::instance()->getContextService(); }
@@ -674,6 +686,41 @@ void TestChatRooms::standinRoomsTakeOnlyOwnNicknames()
     }
     QVERIFY(alice.hasBody(QStringLiteral("mark")));
     QCOMPARE(alice.hasBody(QStringLiteral("tried|")), admitted);
+}
+
+void TestChatRooms::joinAsksOnlyForMissedHistory()
+{
+    // A room with a stored message asks for what came since; a room with
+    // none asks for nothing, its old lines would all count as unread.
+    g_previousHandler = qInstallMessageHandler(captureLog);
+    struct Restore
+    {
+        ~Restore() { qInstallMessageHandler(g_previousHandler); }
+    } restore;
+    const QDateTime newest(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC);
+    for (const QString& id : { QStringLiteral("missedstored"), QStringLiteral("missedempty") }) {
+        HVSession session;
+        session.setID(id);
+        session.setType(HV_SESSION_ROOM);
+        session.addUser(QStringLiteral("alice"));
+        ctx()->OnAddSession(session);
+    }
+    for (const qint64 time : { newest.toMSecsSinceEpoch() - 60000, newest.toMSecsSinceEpoch() }) {
+        HVMessage message;
+        message.setID(QStringLiteral("missed%1").arg(time));
+        message.setSessionId(QStringLiteral("missedstored"));
+        message.setSenderId(QStringLiteral("bob"));
+        message.setTime(static_cast<unsigned long long>(time));
+        ctx()->OnAddMessage(message, false);
+    }
+    m_service->JoinRoom(QStringLiteral("missedstored"));
+    m_service->JoinRoom(QStringLiteral("missedempty"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logCount({ QStringLiteral("to='missedstored@"), QStringLiteral("<history since='2026-03-04T05:06:07Z'") }) > 0,
+        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logCount({ QStringLiteral("to='missedempty@"), QStringLiteral("<history maxstanzas='0'") }) > 0, 10000);
+    QCOMPARE(logCount({ QStringLiteral("to='missedstored@"), QStringLiteral("maxstanzas") }), 0);
 }
 
 QTEST_GUILESS_MAIN(TestChatRooms)
