@@ -11,10 +11,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
+#include "BenchPairs.h"
 #include "FakeOssServer.h"
 #include "HVOssEvent.h"
 #include "HVOssInterface.h"
@@ -133,8 +136,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=3";
+    if (std::none_of(args.begin() + 1, args.end(), [](const char* a) { return std::strstr(a, "repetitions"); }))
+        args.insert(args.begin() + 1, repetitions);
+    return bench::runPairs(int(args.size()), args.data(),
+        { { "BM_QueueDownload", "BM_PlainCurl", 1.2 } });
 }

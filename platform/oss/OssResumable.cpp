@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -23,6 +24,10 @@
 namespace {
 
 constexpr auto kDownloadSuffix = ".ossdownload";
+// A download's checkpoint is committed (written through to the disk) at most
+// this often while parts arrive, and always when the download stops short:
+// a commit per part made the disk, not the network, set the pace.
+constexpr qint64 kDownloadCheckpointMs = 500;
 
 QString checkpointPath(const QString& folder, const char* type, const QString& bucket, const QString& key,
                        const QString& filePath)
@@ -220,6 +225,8 @@ OssOutcome OssClient::resumableDownloadObject(const OssDownloadRequest& request)
     const int threads = std::max(1, request.threadNum);
     ProgressSum progress(request.progress, threads, total, doneBytes);
     std::mutex stateMutex;
+    QElapsedTimer sinceCommit;
+    sinceCommit.start();
     const OssOutcome result = runParts(pending, threads, [&](int worker, int index) {
         const qint64 first = index * partSize;
         const qint64 length = std::min(partSize, total - first);
@@ -240,11 +247,17 @@ OssOutcome OssClient::resumableDownloadObject(const OssDownloadRequest& request)
         QJsonArray parts = state.value(QLatin1String("done")).toArray();
         parts.append(index);
         state.insert(QStringLiteral("done"), parts);
-        writeCheckpoint(checkpoint, state);
+        if (sinceCommit.hasExpired(kDownloadCheckpointMs)) {
+            writeCheckpoint(checkpoint, state);
+            sinceCommit.restart();
+        }
         return outcome;
     });
-    if (!result.isSuccess())
+    if (!result.isSuccess()) {
+        // Every part that arrived counts for the next attempt.
+        writeCheckpoint(checkpoint, state);
         return result;
+    }
 
     QFile::remove(target);
     if (!QFile::rename(temp, target))
