@@ -256,6 +256,10 @@ ClientHandler::~ClientHandler()
 {
     *m_alive = false;
     disconnect(m_event, nullptr, nullptr, nullptr);
+    // A print still running writes into its printer from the engine's own
+    // thread after the page is gone: that printer must never be freed.
+    if (m_printer)
+        (void)m_printer.release();
 }
 
 void ClientHandler::installBridge()
@@ -536,6 +540,9 @@ void ClientHandler::printPage()
     if (m_printer)
         return;
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The engine hands each page over as a picture at the printer's
+    // resolution: 1200 dpi costs over half a gigabyte and seconds a page.
+    m_printer->setResolution(300);
     const PrintChooser& chooser = printChooser();
     const bool accepted
         = chooser ? chooser(m_parentWindow, m_printer.get()) : defaultPrintChooser(m_parentWindow, m_printer.get());
