@@ -1,12 +1,13 @@
 #include "FakeHttpServer.h"
 
 #include <QDeadlineTimer>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <civetweb.h>
 
+#include <future>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -119,14 +120,13 @@ bool FakeHttpServer::sleepUnlessStopped(int ms)
 int FakeHttpServer::onRequest(mg_connection* connection, void* self)
 {
     auto* server = static_cast<FakeHttpServer*>(self);
-    QSemaphore done;
-    int status = 0;
-    server->m_workers->start([server, connection, &done, &status] {
-        status = server->dispatch(connection);
-        done.release();
-    });
-    done.acquire();
-    return status;
+    // A standard promise, not Qt's semaphore: the thread checker sees that
+    // the connection comes back only once the worker is done with it. Shared,
+    // as the worker may still be inside set_value when this returns.
+    auto done = std::make_shared<std::promise<int>>();
+    std::future<int> status = done->get_future();
+    server->m_workers->start([server, connection, done] { done->set_value(server->dispatch(connection)); });
+    return status.get();
 }
 
 int FakeHttpServer::dispatch(mg_connection* connection)
