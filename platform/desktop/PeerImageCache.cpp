@@ -66,10 +66,15 @@ QImage PeerImageCache::image(const QString& path, const QSize& box, bool* pendin
     m_running.insert(key);
     QThreadPool::globalInstance()->start([this, key, path, box] {
         const QImage image = PeerImageReader::read(path, box, PeerImageReader::kPreviewPixels);
-        QMetaObject::invokeMethod(
-            this, [this, key, path, image] { finish(key, path, image); }, Qt::QueuedConnection);
+        postDecoded(key, path, image);
     });
     return QImage();
+}
+
+void PeerImageCache::postDecoded(const QString& key, const QString& path, const QImage& image)
+{
+    QMetaObject::invokeMethod(
+        this, [this, key, path, image] { finish(key, path, image); }, Qt::QueuedConnection);
 }
 
 void PeerImageCache::finish(const QString& key, const QString& path, const QImage& image)

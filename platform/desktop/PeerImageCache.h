@@ -39,6 +39,10 @@ signals:
 private:
     explicit PeerImageCache(QObject* parent);
     QString keyOf(const QString& path, const QSize& box) const;
+    // From the decoding thread through the event queue to finish. Out of line,
+    // so that the thread checker's list of Qt's hand-overs can name it: that
+    // queue's lock is invisible to the checker.
+    Q_NEVER_INLINE void postDecoded(const QString& key, const QString& path, const QImage& image);
     void finish(const QString& key, const QString& path, const QImage& image);
 
     QCache<QString, QImage> m_images;
