@@ -76,7 +76,10 @@ AppMenuRoot BusinessImplExt::defaultAppMenu()
     menu.tops << menuItem("询价", "1007", "t_commoninquiry", 0, "1023", 0, "1023")
               << menuItem("收到的报价", "1000", "t_received", 0, "", 0, "")
               << menuItem("订单", "1003", "t_account", 0, "", 0, "")
-              << menuItem("对账", "5003", "t_ticket", 0, "1010", 0, "1010");
+              << menuItem("对账", "5003", "t_ticket", 0, "1010", 0, "1010")
+              // The message page's news entry: without it the news page, its
+              // mark and its check are out of every user's reach.
+              << menuItem("资讯", "1008", "/news/view/index", 0, "", 0, "");
     return menu;
 }
 

@@ -573,7 +573,7 @@ void TestMsgChatPage::shortcutIconsStayInTheirFolder()
 void TestMsgChatPage::defaultShortcutsHaveIconsOfTheirOwn()
 {
     // The default menu's buttons, without icons from the server.
-    const QStringList codes { "1007", "1000", "1003", "5003" };
+    const QStringList codes { "1007", "1000", "1003", "5003", "1008" };
     AppMenuRoot root;
     for (const QString& code : codes)
         root.tops << menu(code, 0, QStringLiteral("t_") + code, QString(), 0, 0);

@@ -250,13 +250,16 @@ void TestBusinessLogin::passwordLoginFillsSessionAndConnects()
     QCOMPARE(SessionData::getHelpCenterUrl(), QStringLiteral("http://help.example.test"));
     const AppMenuRoot menu = SessionData::getAppMenuRoot();
     QCOMPARE(menu.pcLeft.size(), 6);
-    QCOMPARE(menu.tops.size(), 4);
+    QCOMPARE(menu.tops.size(), 5);
     QVERIFY(menu.appBottom.isEmpty());
     QCOMPARE(menu.pcLeft.at(0).name, QStringLiteral("消息"));
     QCOMPARE(menu.pcLeft.at(3).bindTools, QStringLiteral("1027"));
     QCOMPARE(menu.pcLeft.at(3).id, 92);
     QCOMPARE(menu.tops.at(3).toolsPcLink, QStringLiteral("1010"));
     QCOMPARE(menu.tops.at(0).type, 5);
+    // The news entry, so the message page shows its news button.
+    QCOMPARE(menu.tops.at(4).code, QStringLiteral("1008"));
+    QCOMPARE(menu.tops.at(4).name, QStringLiteral("资讯"));
 
     // The logged-in user.
     HVUser* me = ctx()->GetMySelf();

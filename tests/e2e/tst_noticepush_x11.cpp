@@ -3,7 +3,7 @@
 // row with the unread badge and shows the notice's card in that category's
 // list, on a real X server with the program's own plug-ins and windows; an
 // invitation to the business group is answered from its card and joins; the
-// news entry marks the community's news.
+// news entry of the login's menu marks the community's news and shows its list.
 #include "BusiGroupDlg.h"
 #include "BusiGroupMsgItemWidget.h"
 #include "CHVList.h"
@@ -16,6 +16,7 @@
 #include "DealMsgItemWidget.h"
 #include "DealMsgView.h"
 #include "HVConfiger.h"
+#include "HVNewsBrowser.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IImAccountService.h"
@@ -23,7 +24,6 @@
 #include "NoticeTreeCard.h"
 #include "NoticeTreeView.h"
 #include "QIconMenuButton.h"
-#include "SessionData.h"
 #include "StandinCommunity.h"
 #include "TestHome.h"
 #include "UnaskedBoxes.h"
@@ -41,10 +41,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -109,8 +111,11 @@ void TstNoticePush::initTestCase()
 {
     QVERIFY2(m_standin.start(kStartMs), qPrintable(m_standin.report()));
     QVERIFY(m_standin.accounts().contains(QStringLiteral("zhangwei")));
+    // What the run command writes into the client's configuration.
     QVERIFY(m_home.writeFile(QString::fromLatin1(HVConfiger::kConfigFile),
-        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\n").arg(m_standin.apiUrl(), m_standin.caFile()).toUtf8()));
+        QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\nToolsHost=%3\n")
+            .arg(m_standin.apiUrl(), m_standin.caFile(), m_standin.webUrl())
+            .toUtf8()));
     InProcessClient::start(m_home.filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
 }
 
@@ -146,23 +151,36 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
         QTest::mouseClick(login.pushButtonLogin, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(login.result() == QDialog::Accepted, kStartMs);
     }
-    // A menu with the news entry, as a community's menu service gives it:
-    // the entry marks the news newer than the list's first.
+    // The menu the login gave: its news entry marks the news newer than the
+    // list's first, and shows the community's news list.
     QVERIFY(!CTKSMainWindow::existingInstance());
-    AppMenuRoot menus = SessionData::getAppMenuRoot();
-    AppMenu newsEntry;
-    newsEntry.name = QStringLiteral("资讯");
-    newsEntry.code = QStringLiteral("1008");
-    menus.tops << newsEntry;
-    SessionData::setAppMenuRoot(menus);
     CTKSMainWindow* window = CTKSMainWindow::instance();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     CMsgChatPage* page = window->pageMsgPage();
     QVERIFY(page);
     CMsgChatList* list = page->chatList();
-    QVERIFY(page->newsButton());
-    QTRY_COMPARE_WITH_TIMEOUT(page->newsButton()->GetMsgNum(), 1, kStepMs);
+    QIconMenuButton* newsButton = page->newsButton();
+    QVERIFY(newsButton);
+    QCOMPARE(page->menuButton(QStringLiteral("1008")), newsButton);
+    QVERIFY(newsButton->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(newsButton->GetMsgNum(), 1, kStepMs);
+    QTest::mouseClick(newsButton, Qt::LeftButton);
+    auto* news = qobject_cast<HVNewsBrowser*>(page->stack()->currentWidget());
+    QVERIFY(news);
+    QVERIFY(newsButton->isChecked());
+    QCOMPARE(newsButton->GetMsgNum(), 0);
+    const auto shownText = [news] {
+        // Outlives a late answer.
+        auto text = std::make_shared<QPair<bool, QString>>();
+        news->webPage()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+            [text](const QVariant& value) { *text = qMakePair(true, value.toString()); });
+        QTest::qWaitFor([text] { return text->first; }, 10000);
+        return text->second;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(shownText().contains(QStringLiteral("新到一批刹车片")),
+        qPrintable(news->webPage()->url().toString() + QLatin1Char('\n') + shownText()), kStepMs);
+    QVERIFY(shownText().contains(QStringLiteral("周末仓库盘点")));
     // The notices reach a connected client only.
     QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()
             && HVPlatform::instance()->getImAccountService()->IsActive(),

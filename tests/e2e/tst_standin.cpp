@@ -879,7 +879,9 @@ void TestStandin::webPagesForEveryRoute_data()
     QTest::newRow("mine") << "mine/view/companymessage?channel=PC" << 200
                           << QStringList { "updateUserInfo", "updateOrganInfo", "pay_success", "logout",
                                  "mineLoadingSuccess", "/tks2/oum106" };
-    QTest::newRow("news") << "news/view/index" << 200 << QStringList { "updateNewsTime", "newsGroup" };
+    // The news the news list service gives, listed.
+    QTest::newRow("news") << "news/view/index" << 200
+                          << QStringList { "updateNewsTime", "newsGroup", "新到一批刹车片", "周末仓库盘点" };
     QTest::newRow("ads answer at once") << "tools/common/index" << 200 << QStringList { "ads" };
     // The people to choose and the topic a themed chat needs.
     QTest::newRow("member picker") << "tools/dialog/selectuser" << 200

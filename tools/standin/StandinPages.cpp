@@ -19,7 +19,7 @@ struct Route
     // Sent once the page has loaded, after "removeloading".
     const char* onLoad;
     // What the page offers beyond its buttons.
-    enum Form { Nothing, Picker, NickEditor } form = Nothing;
+    enum Form { Nothing, Picker, NickEditor, NewsList } form = Nothing;
 };
 
 const QList<Route>& routes()
@@ -48,7 +48,7 @@ const QList<Route>& routes()
                 { "已读到最新", "NEWS_TIME" },
                 { "请求群成员", R"({"type":"newsGroup","params":{}})" },
             },
-            nullptr },
+            nullptr, Route::NewsList },
         { "/tools/common/index", "广告", "本社区暂无广告。", {}, R"({"type":"ads","params":{"amount":0}})" },
         { "/tools/dialog/selectuser", "选择成员", "选择聊天成员。",
             {
@@ -89,6 +89,15 @@ QString pickerHtml(const QList<QPair<QString, QString>>& people)
                     .arg(person.first.toHtmlEscaped(), person.second.toHtmlEscaped());
     }
     return html + QStringLiteral("</div><button id=\"pick\">确定</button></div>");
+}
+
+// The community's news, in the news list service's order.
+QString newsHtml(const QStringList& titles)
+{
+    QString html = QStringLiteral("<ul id=\"news\">");
+    for (const QString& title : titles)
+        html += QStringLiteral("<li>%1</li>").arg(title.toHtmlEscaped());
+    return html + QStringLiteral("</ul>");
 }
 
 QByteArray render(const QString& title, const QString& note, const QString& buttons, const QString& onLoad)
@@ -184,7 +193,7 @@ window.addEventListener('load', function(){
 
 namespace StandinPages {
 
-QByteArray page(const QString& path, const QList<QPair<QString, QString>>& people)
+QByteArray page(const QString& path, const QList<QPair<QString, QString>>& people, const QStringList& news)
 {
     QString wanted = path;
     while (wanted.size() > 1 && wanted.endsWith(QLatin1Char('/')))
@@ -200,6 +209,8 @@ QByteArray page(const QString& path, const QList<QPair<QString, QString>>& peopl
         }
         if (route.form == Route::Picker)
             buttons += pickerHtml(people);
+        else if (route.form == Route::NewsList)
+            buttons += newsHtml(news);
         else if (route.form == Route::NickEditor)
             buttons += QStringLiteral("<p>昵称：<input id=\"nick\" maxlength=\"30\"><button id=\"nickSave\">修改昵称</button></p>");
         const QString onLoad

@@ -238,7 +238,10 @@ FakeHttpServer::Response StandinRestServer::handle(const Request& request)
         QList<QPair<QString, QString>> people;
         for (const StandinSeed::User& user : m_seed.users)
             people << qMakePair(user.buId, nickOf(user));
-        response.body = StandinPages::page(request.path, people);
+        QStringList news;
+        for (const StandinSeed::News& item : m_seed.news)
+            news << item.title;
+        response.body = StandinPages::page(request.path, people, news);
         if (response.body.isEmpty()) {
             response.status = 404;
             response.body = StandinPages::missingPage(request.path);
