@@ -149,7 +149,7 @@ private:
     void bobEnters(const QString& room, const QString& nick = QStringLiteral("bob"));
     // bob makes a room of his own under a nickname (its default settings:
     // occupants' addresses shown to moderators only), with alice a member.
-    void bobCreatesRoom(const QString& room, const QString& nick);
+    void bobCreatesRoom(const QString& room, const QString& nick, const char* alicesAffiliation = "member");
     // bob posts "<prefix><n>|text" into the room until alice's context holds
     // one of them (an occupant's first posts may come before it is in); the
     // one she holds.
@@ -241,7 +241,7 @@ void TestChatRooms::bobEnters(const QString& room, const QString& nick)
     });
 }
 
-void TestChatRooms::bobCreatesRoom(const QString& room, const QString& nick)
+void TestChatRooms::bobCreatesRoom(const QString& room, const QString& nick, const char* alicesAffiliation)
 {
     const QString to = roomJid(room);
     const QString alice = m_prosody.jid("alice");
@@ -252,14 +252,15 @@ void TestChatRooms::bobCreatesRoom(const QString& room, const QString& nick)
         form->addAttribute("type", "submit");
         return iq;
     });
-    bobSend([to, alice] {
+    bobSend([to, alice, alicesAffiliation] {
         gloox::Tag* iq = stanza("iq", to, "set");
         auto* item = new gloox::Tag(child(iq, "query", "http://jabber.org/protocol/muc#admin"), "item");
         item->addAttribute("jid", alice.toStdString());
-        item->addAttribute("affiliation", "member");
+        item->addAttribute("affiliation", alicesAffiliation);
         return iq;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(affiliations(room).contains(QStringLiteral("alice=member")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        affiliations(room).contains(QStringLiteral("alice=") + QLatin1String(alicesAffiliation)), 10000);
 }
 
 HVMessage* TestChatRooms::bobPostsUntilSeen(const QString& room, const QString& prefix)
@@ -449,23 +450,7 @@ void TestChatRooms::unansweredChangeWaitsTheFullTime()
 void TestChatRooms::forbiddenRoomRaisesEvent26()
 {
     // bob's room, with alice banned from it.
-    const QString to = roomJid(QStringLiteral("closed"));
-    const QString alice = m_prosody.jid("alice");
-    bobEnters(QStringLiteral("closed"));
-    bobSend([to] {
-        gloox::Tag* iq = stanza("iq", to, "set");
-        gloox::Tag* form = child(child(iq, "query", "http://jabber.org/protocol/muc#owner"), "x", "jabber:x:data");
-        form->addAttribute("type", "submit");
-        return iq;
-    });
-    bobSend([to, alice] {
-        gloox::Tag* iq = stanza("iq", to, "set");
-        auto* item = new gloox::Tag(child(iq, "query", "http://jabber.org/protocol/muc#admin"), "item");
-        item->addAttribute("jid", alice.toStdString());
-        item->addAttribute("affiliation", "outcast");
-        return iq;
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(affiliations(QStringLiteral("closed")).contains(QStringLiteral("alice=outcast")), 10000);
+    bobCreatesRoom(QStringLiteral("closed"), QStringLiteral("bob"), "outcast");
 
     m_service->JoinRoom(QStringLiteral("closed"));
     QTRY_VERIFY_WITH_TIMEOUT(m_events.count(26, QStringLiteral("closed")) > 0, 10000);
