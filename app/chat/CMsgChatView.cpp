@@ -789,7 +789,10 @@ void CMsgChatView::transferToColleague()
         ChatSession::joinChatRoom(targetId);
         QThread::sleep(1);
         PackMessage pack;
-        pack.setID(QStringLiteral("%1_%2").arg(colleague, HVUtils::createObjGuid()));
+        // Ids follow the sender's scheme: receivers, the room's echo included,
+        // keep no other, so a pack under the colleague's id came back as a
+        // second card and the first one was never confirmed.
+        pack.setID(QStringLiteral("%1_%2").arg(mine, HVUtils::createObjGuid()));
         pack.setSessionId(targetId);
         pack.setSenderId(mine);
         pack.setContentParam(QStringLiteral("roomId"), sessionId);

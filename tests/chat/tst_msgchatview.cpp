@@ -877,7 +877,8 @@ void TestMsgChatView::colleagueHandOver()
     QCOMPARE(pack.getType(), 15u);
     QVERIFY(sent.first.startsWith(QStringLiteral("organ_0_")));
     QVERIFY(sent.first.contains(QStringLiteral("3003")));
-    QVERIFY(pack.getID().startsWith(QStringLiteral("3003_")));
+    // Under the sender's own id, the only one its echo keeps.
+    QVERIFY(pack.getID().startsWith(QStringLiteral("1001_")));
     QCOMPARE(pack.getSenderId(), QStringLiteral("1001"));
     QCOMPARE(pack.getBusinessParam(QStringLiteral("roomId")).toString(), QStringLiteral("organ_0_hand"));
     QCOMPARE(pack.getBusinessParam(QStringLiteral("linkTitle")).toString(), QStringLiteral("Me-Li聊天记录"));
