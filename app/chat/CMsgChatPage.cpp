@@ -303,6 +303,9 @@ void CMsgChatPage::buildShortcutMenu()
             button->setCheckable(true);
             if (auto* news = qobject_cast<HVNewsBrowser*>(pageNews)) {
                 connect(news, &HVNewsBrowser::sgLatestNews, button, &QIconMenuButton::AppendMsgNum);
+                // The tab's total counts the news mark too: it changes with it,
+                // not at the next opened chat.
+                connect(news, &HVNewsBrowser::sgLatestNews, this, &CMsgChatPage::onNotifyMsgNum);
                 // The news entry shows what is new: the list once, then the
                 // page's check for newer news.
                 if (!m_newsWatched) {

@@ -165,6 +165,10 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
     QCOMPARE(page->menuButton(QStringLiteral("1008")), newsButton);
     QVERIFY(newsButton->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(newsButton->GetMsgNum(), 1, kStepMs);
+    // The 消息 tab counts the mark as it comes, before any chat is opened.
+    auto* messagesTab = qobject_cast<QIconMenuButton*>(window->buttonsByLink().value(QStringLiteral("tkMsg")));
+    QVERIFY(messagesTab);
+    QTRY_COMPARE_WITH_TIMEOUT(messagesTab->GetMsgNum(), list->getUnreadTotal() + 1, kStepMs);
     QTest::mouseClick(newsButton, Qt::LeftButton);
     auto* news = qobject_cast<HVNewsBrowser*>(page->stack()->currentWidget());
     QVERIFY(news);
