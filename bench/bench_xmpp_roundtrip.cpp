@@ -470,54 +470,44 @@ double since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Times one side's ping-pongs into `times`; `pingPong` is given the round's
+// number and tells whether the answer came.
+template<typename PingPong>
+void timePingPongs(benchmark::State& state, std::vector<double>& times, const char* failure, PingPong pingPong)
+{
+    static std::map<const std::vector<double>*, int> rounds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!pingPong(++rounds[&times])) {
+            // Reported at the end; the side's remaining ping-pongs of this round are skipped.
+            ++g_missed[&times];
+            state.SkipWithError(failure);
+            break;
+        }
+        times.push_back(since(start));
+    }
+}
+
 void BM_PlatformAccountPingPong(benchmark::State& state)
 {
     Fixture& f = fixture();
-    static int round = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!f.platformPingPong(++round)) {
-            // Reported at the end; the side's remaining ping-pongs of this round are skipped.
-            ++g_missed[&g_platformTimes];
-            state.SkipWithError("no answer within 10 s");
-            break;
-        }
-        g_platformTimes.push_back(since(start));
-    }
+    timePingPongs(state, g_platformTimes, "no answer within 10 s", [&f](int round) { return f.platformPingPong(round); });
 }
 
 void BM_PlainGlooxPingPong(benchmark::State& state)
 {
     Fixture& f = fixture();
-    static int round = 0;
     const std::string echo = f.echo->bare();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!f.pinger->pingPong(echo, "g" + std::to_string(++round))) {
-            // Reported at the end; the side's remaining ping-pongs of this round are skipped.
-            ++g_missed[&g_plainTimes];
-            state.SkipWithError("the plain stream ended");
-            break;
-        }
-        g_plainTimes.push_back(since(start));
-    }
+    timePingPongs(state, g_plainTimes, "the plain stream ended",
+        [&f, &echo](int round) { return f.pinger->pingPong(echo, "g" + std::to_string(round)); });
 }
 
 void BM_SameStreamPingPong(benchmark::State& state)
 {
     Fixture& f = fixture();
-    static int round = 0;
     const std::string echo = f.echo->bare();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!f.twin->handedOverPingPong(echo, "s" + std::to_string(++round))) {
-            // Reported at the end; the side's remaining ping-pongs of this round are skipped.
-            ++g_missed[&g_sameStreamTimes];
-            state.SkipWithError("no answer within 10 s");
-            break;
-        }
-        g_sameStreamTimes.push_back(since(start));
-    }
+    timePingPongs(state, g_sameStreamTimes, "no answer within 10 s",
+        [&f, &echo](int round) { return f.twin->handedOverPingPong(echo, "s" + std::to_string(round)); });
 }
 
 BENCHMARK(BM_SameStreamPingPong)
