@@ -7,10 +7,9 @@
 #include "SpreadsheetLimits.h"
 #include "XlsxReader.h"
 
-#include <QFile>
+#include <QDir>
 #include <QString>
-
-#include <unistd.h>
+#include <QTemporaryFile>
 
 #include <cstddef>
 #include <cstdint>
@@ -18,19 +17,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The reader opens files only: each input goes through one.
-    static const QString path = [] {
-        char name[] = "/tmp/fuzz-xlsx-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd >= 0)
-            close(fd);
-        return QString::fromLocal8Bit(name);
-    }();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The reader opens files only: each input goes through one, removed at exit.
+    static QTemporaryFile file(QDir::tempPath() + QStringLiteral("/fuzz-xlsx-XXXXXX"));
+    if (!file.isOpen() && !file.open())
+        return 0;
+    if (!file.resize(0) || !file.seek(0))
         return 0;
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
-    file.close();
+    file.flush();
+    const QString path = file.fileName();
 
     const XlsxReader reader(path);
     if (!reader.isOpen())
