@@ -266,8 +266,10 @@ void HVRoomManager::doJoinRoom(const QString& roomId)
         } else {
             m_leftRooms.append(room);
         }
+    } else {
+        // A new room object has asked already.
+        requestMissedHistory(room, roomId);
     }
-    requestMissedHistory(room, roomId);
     room->Join(gloox::Presence::Available);
 }
 
