@@ -2,12 +2,12 @@
 
 #include "HVConfiger.h"
 #include "HVOssInterface.h"
+#include "PeerImageReader.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -123,21 +123,16 @@ bool SafeHtmlView::isCommunityPicture(const QUrl& url)
 
 QImage SafeHtmlView::decodePicture(const QByteArray& data)
 {
-    static const QList<QByteArray> raster { "png", "jpeg", "jpg", "gif", "bmp", "webp" };
     QBuffer buffer;
     buffer.setData(data);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    // The content decides the format, and only a raster one is read; the
-    // size its header claims is checked before anything is decoded.
-    QImageReader reader(&buffer);
-    if (!raster.contains(reader.format().toLower()))
+    // The shared reader sniffs a raster format and checks the claimed pixels;
+    // a picture is also refused past the side a document may lay out.
+    const QImage picture = PeerImageReader::read(&buffer, QSize(), kMaxPicturePixels);
+    if (picture.width() > kMaxPictureSide || picture.height() > kMaxPictureSide)
         return {};
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide
-        || qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return {};
-    return reader.read();
+    return picture;
 }
 
 void SafeHtmlView::fetchPicture(const QUrl& url)
