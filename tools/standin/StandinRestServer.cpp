@@ -441,15 +441,19 @@ void StandinRestServer::checkSmsCode(const QString& phone, const QString& verId,
 {
     QMutexLocker locker(&m_mutex);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    SmsNumber& number = m_smsNumbers[phone];
-    forgetBefore(number.failures, now.addSecs(-3600));
-    if (number.failures.size() >= kSmsWrongGuessesPerHour)
-        throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请一小时后再试") };
+    // Looked up, not added: the number comes from the request, and only a
+    // number that was sent a code has guesses to count.
+    const auto numberIt = m_smsNumbers.find(phone);
+    if (numberIt != m_smsNumbers.end()) {
+        forgetBefore(numberIt->failures, now.addSecs(-3600));
+        if (numberIt->failures.size() >= kSmsWrongGuessesPerHour)
+            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请一小时后再试") };
+    }
     auto it = m_smsCodes.find(verId);
-    if (it == m_smsCodes.end() || it->phone != phone || it->expires < now)
+    if (it == m_smsCodes.end() || it->phone != phone || it->expires < now || numberIt == m_smsNumbers.end())
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
     if (it->code != code) {
-        number.failures << now;
+        numberIt->failures << now;
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
     }
     if (useUp)
