@@ -1,6 +1,10 @@
 #include "ProgramHooks.h"
 
+#include "AppStartup.h"
 #include "CHistoryRecord.h"
+#include "CRegisteraccountWnd_wfn.h"
+#include "CTKSMainWindow.h"
+#include "HVWebDialog.h"
 #include "JsOperations.h"
 #include "PushMessageHandler.h"
 #include "PushMessageReceiver.h"
@@ -24,4 +28,15 @@ void installProgramHooks()
         CHistoryRecord::openHistoryDialog(roomId, day, QString());
     };
     handler->setDialogs(std::move(dialogs));
+}
+
+void installProgramScreens()
+{
+    CRegisteraccountWnd_wfn::setCompleteInfoDialog([] {
+        HVWebDialog dialog(0);
+        dialog.exec();
+    });
+    setMainWindowHooks({ [] { return static_cast<QWidget*>(CTKSMainWindow::instance()); },
+        [](QWidget*) { CTKSMainWindow::releaseInstance(); } });
+    installProgramHooks();
 }

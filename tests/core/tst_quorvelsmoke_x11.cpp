@@ -11,6 +11,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
@@ -41,6 +42,7 @@ private slots:
     void loginWindowShowsAndCancelExitsZero();
     void restartTokenLogsInSilently();
     void rejectedTokenLeadsToLoginWindow();
+    void missingScreensModuleIsReported();
 
 private:
     static void stop(QProcess& process)
@@ -53,7 +55,7 @@ private:
             process.waitForFinished();
         }
     }
-    void startProgram(QProcess& program, const QStringList& args);
+    void startProgram(QProcess& program, const QStringList& args, const QString& libraryPath = QString());
     // The program's top window, 0 when it died or showed none in time.
     static quintptr waitForWindow(QProcess& program);
     static int bluePixels(quintptr window);
@@ -103,10 +105,12 @@ void TstQuorvelSmoke::cleanupTestCase()
     stop(m_standin);
 }
 
-void TstQuorvelSmoke::startProgram(QProcess& program, const QStringList& args)
+void TstQuorvelSmoke::startProgram(QProcess& program, const QStringList& args, const QString& libraryPath)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QUORVEL_HOME"), m_home.path());
+    if (!libraryPath.isEmpty())
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), libraryPath);
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(QUORVEL_PROGRAM), args);
     QVERIFY(program.waitForStarted());
@@ -215,6 +219,40 @@ void TstQuorvelSmoke::rejectedTokenLeadsToLoginWindow()
     QVERIFY(waitForBlue(window));
     QCOMPARE(windowSize(window), QSize(382, 450));
     stop(program);
+}
+
+// The start-up module alone, without the screens' module beside it: the login
+// window still paints (it needs nothing of the screens), then the program
+// says what is missing and ends with a failure.
+void TstQuorvelSmoke::missingScreensModuleIsReported()
+{
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        QSKIP("xdotool is not installed: answering the box needs it");
+    QTemporaryDir folder;
+    QVERIFY(QFile::copy(QStringLiteral(QUORVEL_MODULE), folder.filePath(QStringLiteral("libquorvel.so"))));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    // The copy first; what it links comes from where the build put it.
+    startProgram(program, {}, folder.path() + QLatin1Char(':') + QFileInfo(QStringLiteral(QUORVEL_MODULE)).absolutePath());
+    const quintptr window = waitForWindow(program);
+    QVERIFY(window != 0);
+    QVERIFY(waitForBlue(window));
+    // The log names the module it looked for.
+    const QString missing = folder.filePath(QStringLiteral("libquorvel_screens.so"));
+    const auto logged = [this, &missing] {
+        QFile log(m_home.path() + QStringLiteral("/logs/quorvel.log"));
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(("screens module: " + missing).toUtf8());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(logged(), kStepMs);
+    // The box is modal over the login window; its one button takes Return.
+    QDeadlineTimer deadline(kStepMs);
+    while (program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QProcess::execute(xdotool, { QStringLiteral("key"), QStringLiteral("Return") });
+        program.waitForFinished(500);
+    }
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
 }
 
 QTEST_MAIN(TstQuorvelSmoke)

@@ -37,6 +37,7 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IImAccountService.h"
+#include "ProgramHooks.h"
 #include "ProgramStrings.h"
 #include "ProgramWindows.h"
 #include "UserItemWidget.h"
@@ -457,8 +458,10 @@ Q_COREAPP_STARTUP_FUNCTION(startE2eDriver)
 
 int main(int argc, char** argv)
 {
-    setMainWindowHooks({ [] { return static_cast<QWidget*>(CTKSMainWindow::instance()); },
-        [](QWidget*) { CTKSMainWindow::releaseInstance(); } });
+    setScreensInstaller([] {
+        installProgramScreens();
+        return true;
+    });
     const int code = appMain(argc, argv, programString(10000), programString(10001));
     std::fflush(nullptr);
     return code;

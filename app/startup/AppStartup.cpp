@@ -20,7 +20,6 @@
 #include "LocalServer.h"
 #include "LogManager.h"
 #include "LoggerHelper.h"
-#include "ProgramHooks.h"
 #include "ProgramWindows.h"
 #include "SessionData.h"
 #include "WebEngine.h"
@@ -43,6 +42,7 @@
 #include <QTextCodec>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolTip>
 #include <QTranslator>
 #include <QUuid>
@@ -109,6 +109,55 @@ MainWindowHooks& mainWindowHooks()
     static MainWindowHooks hooks;
     return hooks;
 }
+
+struct ScreensInstaller
+{
+    std::function<bool()> install;
+    bool tried = false;
+    bool installed = false;
+};
+
+ScreensInstaller& screensInstaller()
+{
+    static ScreensInstaller installer;
+    return installer;
+}
+
+void reportMissingScreens(QWidget* parent)
+{
+    CHVMessageBox::error(parent, QStringLiteral("启动失败"), QStringLiteral("程序文件不完整，请重新安装。"));
+}
+
+// Opens the screens once the login window has painted: the engine they bring
+// is the slowest part of a start, and the window needs none of it.
+class InstallScreensAfterPaint final : public QObject
+{
+public:
+    explicit InstallScreensAfterPaint(QDialog* login)
+        : QObject(login)
+        , m_login(login)
+    {
+        login->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_login && event->type() == QEvent::Paint) {
+            m_login->removeEventFilter(this);
+            // After this paint has reached the screen.
+            QTimer::singleShot(0, m_login, [login = m_login] {
+                if (!installScreens()) {
+                    reportMissingScreens(login);
+                    login->reject();
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    QDialog* m_login;
+};
 
 RestartTicket& ticketStore()
 {
@@ -241,6 +290,21 @@ void initMessageBoxStyle()
 void setMainWindowHooks(MainWindowHooks hooks)
 {
     mainWindowHooks() = std::move(hooks);
+}
+
+void setScreensInstaller(std::function<bool()> install)
+{
+    screensInstaller() = ScreensInstaller { std::move(install) };
+}
+
+bool installScreens()
+{
+    ScreensInstaller& installer = screensInstaller();
+    if (!installer.tried) {
+        installer.tried = true;
+        installer.installed = !installer.install || installer.install();
+    }
+    return installer.installed;
 }
 
 QVariantMap parseIdentityRecord(const QString& text)
@@ -510,7 +574,6 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     auto* persistence = new DefaultPersistenceService;
     auto* business = new BusinessImplExt;
     HVPlatform::instance()->init(business, persistence, codec);
-    installProgramHooks();
     // Takes up attachments an earlier run left uploading once IM connects.
     AttachmentSendQueue::instance();
 
@@ -519,7 +582,11 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     const QString token = startupRestartTicket().token;
 
     bool loggedIn = false;
-    if (!token.isEmpty()) {
+    // A silent re-login reaches the main window before anything paints.
+    const bool screensMissing = !token.isEmpty() && !installScreens();
+    if (screensMissing)
+        reportMissingScreens(nullptr);
+    if (!token.isEmpty() && !screensMissing) {
         SessionData::setAccessToken(token);
         ReloginObserver observer;
         HVPlatform::instance()->Register(&observer, SLOT(onEvent(uint, HVEventMessage)));
@@ -532,16 +599,23 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
             takeAccountKeyAfterLogin(loggedIn);
     }
 
-    if (!loggedIn) {
+    if (!loggedIn && !screensMissing) {
         frmlogin login;
         login.setWindowTitle(QGuiApplication::applicationDisplayName());
+        new InstallScreensAfterPaint(&login);
         loggedIn = login.exec() == QDialog::Accepted;
     }
+    if (loggedIn && !installScreens()) {
+        reportMissingScreens(nullptr);
+        loggedIn = false;
+    }
+    const ScreensInstaller& screens = screensInstaller();
+    const bool screensFailed = screens.tried && !screens.installed;
 
     registerScreenshotHotKey();
     startLocalServer();
 
-    int result = 0;
+    int result = screensFailed ? 1 : 0;
     if (loggedIn) {
         MainWindowHooks& hooks = mainWindowHooks();
         g_pMainWindow = hooks.create ? hooks.create() : createPlaceholderMainWindow();
