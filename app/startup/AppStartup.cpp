@@ -61,6 +61,8 @@ QString g_strFontFamily = QStringLiteral("微软雅黑");
 namespace {
 
 constexpr auto kFontResource = "WenQuanYi Micro Hei.FOT";
+// The family of the bundled font.
+constexpr auto kFallbackFontFamily = "文泉驿微米黑";
 constexpr int kMinThreads = 10;
 constexpr int kReloginSeconds = 6;
 constexpr int kReloginIntervalMs = 100;
@@ -528,7 +530,11 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     auto* app = new QApplication(argc, argv);
-    AppHelper::addFont(QString::fromLatin1(kFontResource), fontFile());
+    // The bundled font only where the system has neither family: it is five
+    // megabytes to read and parse before the login window can paint.
+    const QStringList families = QFontDatabase().families();
+    if (!families.contains(g_strFontFamily) && !families.contains(QString::fromUtf8(kFallbackFontFamily)))
+        AppHelper::addFont(QString::fromLatin1(kFontResource), fontFile());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Resources/tks_logo.png")));
     QCoreApplication::setApplicationVersion(getAppFileVersion());
     QCoreApplication::setApplicationName(identity.value(QStringLiteral("AppCode")).toString());
@@ -550,7 +556,7 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     QTranslator* qtTranslator = installQtChinese();
 
     if (!QFontDatabase().families().contains(g_strFontFamily))
-        g_strFontFamily = QStringLiteral("文泉驿微米黑");
+        g_strFontFamily = QString::fromUtf8(kFallbackFontFamily);
     QFont font(g_strFontFamily);
     font.setPixelSize(12);
     QApplication::setFont(font);
