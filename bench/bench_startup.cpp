@@ -3,6 +3,7 @@
 // empty dialog. Needs an X server (DISPLAY): the window is found by process
 // id and counted as painted once its pixels differ from the empty root.
 #include "AppHelper.h"
+#include "BenchPairs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,15 +110,14 @@ void BM_LoginWindowExistingHome(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_LoginWindowFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_LoginWindowExistingHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// Few starts per repetition: the repetitions, interleaved, give the medians.
+BENCHMARK(BM_BareDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoginWindowFreshHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoginWindowExistingHome)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPairs(argc, argv,
+        { { "BM_LoginWindowFreshHome", "BM_BareDialog", 1.5 }, { "BM_LoginWindowExistingHome", "BM_BareDialog", 1.5 } });
 }
