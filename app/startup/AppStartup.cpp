@@ -6,6 +6,7 @@
 #include "CHVMessageBox.h"
 #include "DefaultPersistenceService.h"
 #include "DesktopTools.h"
+#include "GraphicsWarmUp.h"
 #include "HVBrokenPipe.h"
 #include "HVCodecImpl.h"
 #include "HVConfiger.h"
@@ -148,6 +149,7 @@ public:
             m_login->removeEventFilter(this);
             // After this paint has reached the screen.
             QTimer::singleShot(0, m_login, [login = m_login] {
+                GraphicsWarmUp::finish();
                 if (!installScreens()) {
                     reportMissingScreens(login);
                     login->reject();
@@ -506,6 +508,7 @@ bool drainTaskPool(int ms)
 
 void shutdownApp()
 {
+    GraphicsWarmUp::finish();
     shutdownCef();
     HVPlatform::instance()->uninit();
     AppHelper::unregisterKeyInSharedMemory();
@@ -580,6 +583,8 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     auto* persistence = new DefaultPersistenceService;
     auto* business = new BusinessImplExt;
     HVPlatform::instance()->init(business, persistence, codec);
+    // The stores' SQL driver was the last plugin before the login window.
+    GraphicsWarmUp::start();
     // Takes up attachments an earlier run left uploading once IM connects.
     AttachmentSendQueue::instance();
 
