@@ -3,6 +3,8 @@
 // QListView showing the same rows from the same store.
 // Run: build/bin/bench_chatgraphicsview (offscreen unless QT_QPA_PLATFORM is set).
 
+#include "BenchPairs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QAbstractListModel>
@@ -215,11 +217,7 @@ int main(int argc, char** argv)
     me->setOrgId(QStringLiteral("1"));
     seed(1000);
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench::runPairs(argc, argv, { { "BM_ChatGraphicsViewOpen", "BM_ListViewOpen" } });
     HVPlatform::instance()->uninit();
-    return 0;
+    return result;
 }

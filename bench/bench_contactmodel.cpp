@@ -3,6 +3,8 @@
 // same rows and the same view.
 // Run: build/bin/bench_contactmodel (offscreen unless QT_QPA_PLATFORM is set).
 
+#include "BenchPairs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -115,10 +117,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runPairs(argc, argv, { { "BM_FriendModelFillAndPaint/10000", "BM_StandardModelFillAndPaint/10000" } });
 }
