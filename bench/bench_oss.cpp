@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <curl/curl.h>
@@ -38,6 +40,8 @@ struct Fixture
         server.start();
         server.putObject(QString::fromLatin1(kKey), data);
         target = home.filePath(QStringLiteral("out/object.bin"));
+        // Either side may run first: curl writes into the folder, it does not make it.
+        QDir().mkpath(QFileInfo(target).absolutePath());
     }
 
     TestHome home;
@@ -109,6 +113,10 @@ void BM_PlainCurl(benchmark::State& state)
     const QByteArray path = f.target.toLocal8Bit();
     for (auto _ : state) {
         FILE* file = fopen(path.constData(), "wb");
+        if (!file) {
+            state.SkipWithError("cannot write the target file");
+            break;
+        }
         CURL* curl = curl_easy_init();
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &writeToFile);
