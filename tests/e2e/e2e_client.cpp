@@ -6,10 +6,14 @@
 //   e2e_client --api URL --ca FILE --user NAME (--password PW | --sms)
 //
 // Lines out: "sms-requested", "login-ok", "login-failed <text>", "online",
-// "stored <session> <id> <sender> <text>". Lines in: "code <digits>" (after
-// "sms-requested"), "send <room> <id> <text>", "quit".
+// "stored <session> <id> <sender> <text>", "room <room> ok" or "room <room>
+// failed <text>". Lines in: "code <digits>" (after "sms-requested"),
+// "send <room> <id> <text>", "room <room> <member id> <title>" (a group
+// chat made as the program makes one: on the chat server with the member
+// affiliated, then announced to the community), "quit".
 #include "ApiService.h"
 #include "ConfigBody.h"
+#include "GroupChat.h"
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
@@ -173,6 +177,23 @@ void send(const QString& room, const QString& id, const QString& text)
     HVPlatform::instance()->getImAccountService()->SendIMMessage(room, message);
 }
 
+void createRoom(const QString& room, const QString& member, const QString& title)
+{
+    const QString me = context()->GetMySelf()->getID();
+    HVSession session;
+    session.setID(room);
+    session.setName(title);
+    session.setType(HV_SESSION_ROOM);
+    session.addAdmin(member);
+    session.addAdmin(me);
+    context()->OnAddSession(session);
+    HVPlatform::instance()->getImAccountService()->CreateSession(session);
+    ApiResponse<GroupChat> reply;
+    ApiService::instance()->createChatRoom(room, title, member, me, 0, &reply);
+    say(reply.isSuccess() ? QStringLiteral("room %1 ok").arg(room)
+                          : QStringLiteral("room %1 failed %2").arg(room, reply.getReturnMsg()));
+}
+
 // Lines from stdin, read straight from the descriptor so that the notifier
 // sees every one of them.
 class LineReader
@@ -296,6 +317,9 @@ int main(int argc, char** argv)
                 app.quit();
             } else if (line.startsWith(QLatin1String("send "))) {
                 send(line.section(QLatin1Char(' '), 1, 1), line.section(QLatin1Char(' '), 2, 2),
+                    line.section(QLatin1Char(' '), 3));
+            } else if (line.startsWith(QLatin1String("room "))) {
+                createRoom(line.section(QLatin1Char(' '), 1, 1), line.section(QLatin1Char(' '), 2, 2),
                     line.section(QLatin1Char(' '), 3));
             }
         }

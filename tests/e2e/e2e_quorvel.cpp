@@ -10,10 +10,14 @@
 // "preview <session id> <last message as the row shows it>",
 // "shown <sender id> <text>" ... "shown-end", "login-tip <text>" (the login
 // window's message, when it changes), "error <text>".
+// "row-count <n>" (rows shown whose session id starts with the prefix
+// asked for), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
+// conversation list scrolled through and back, see Scroller).
 // "member-chat <member id>" once that member's chat button of the open
 // room's member panel was clicked; "transfer <member id>" once the
 // hand-over dialog was confirmed with that colleague chosen.
-// Lines in: "login <account> <password>", "rows", "preview <session id>",
+// Lines in: "login <account> <password>", "rows", "row-count [prefix]",
+// "scroll", "preview <session id>",
 // "click <session id>",
 // "service" (the customer-service row), "send <text>", "shown",
 // "member-chat <member id>" (waits for the member's row), "transfer <member
@@ -44,6 +48,8 @@
 #include "frmlogin.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QScrollBar>
 #include <QApplication>
 #include <QGraphicsItem>
 #include <QInputMethodEvent>
@@ -57,6 +63,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <unistd.h>
@@ -83,6 +90,76 @@ QString oneLine(QString text)
 {
     return text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
 }
+
+// Scrolls the conversation list from top to bottom and back, one row's
+// height a tick at about 60 Hz as a wheel or a dragged bar would, and times
+// the gaps between the paints of the list's viewport: the longest one is
+// what a user sees as a stall.
+class Scroller final : public QObject
+{
+public:
+    explicit Scroller(CHVList* list)
+        : m_list(list)
+    {
+        list->viewport()->installEventFilter(this);
+        // The bar counts rows or pixels, as the list scrolls.
+        m_step = std::max(1, list->verticalScrollBar()->singleStep());
+        if (list->verticalScrollMode() == QAbstractItemView::ScrollPerPixel && list->count() > 0)
+            m_step = std::max(m_step, list->visualItemRect(list->item(0)).height());
+        list->verticalScrollBar()->setValue(0);
+        connect(&m_tick, &QTimer::timeout, this, &Scroller::tick);
+        m_tick.start(16);
+        m_clock.start();
+        m_lastPaint = 0;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched == m_list->viewport()) {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_lastPaint);
+            m_lastPaint = now;
+            ++m_frames;
+        }
+        return false;
+    }
+
+private:
+    void tick()
+    {
+        QScrollBar* bar = m_list->verticalScrollBar();
+        if (m_down && bar->value() >= bar->maximum())
+            m_down = false;
+        else if (!m_down && bar->value() <= 0) {
+            finish();
+            return;
+        }
+        bar->setValue(bar->value() + (m_down ? m_step : -m_step));
+        ++m_ticks;
+    }
+
+    void finish()
+    {
+        m_tick.stop();
+        m_list->viewport()->removeEventFilter(this);
+        say(QStringLiteral("scrolled %1 %2 %3 %4")
+                .arg(m_frames)
+                .arg(m_longest / 1e6, 0, 'f', 1)
+                .arg(m_clock.nsecsElapsed() / 1e6, 0, 'f', 0)
+                .arg(m_ticks));
+        deleteLater();
+    }
+
+    QPointer<CHVList> m_list;
+    QTimer m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_lastPaint = 0;
+    qint64 m_longest = 0;
+    int m_frames = 0;
+    int m_ticks = 0;
+    int m_step = 1;
+    bool m_down = true;
+};
 
 class Driver final : public QObject
 {
@@ -123,6 +200,10 @@ private:
             login(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
         else if (command == QLatin1String("rows"))
             rows();
+        else if (command == QLatin1String("row-count"))
+            rowCount(rest);
+        else if (command == QLatin1String("scroll"))
+            scroll();
         else if (command == QLatin1String("preview"))
             preview(rest);
         else if (command == QLatin1String("click"))
@@ -203,6 +284,32 @@ private:
             }
         }
         say(QStringLiteral("rows-end"));
+    }
+
+    // Cheap enough to be asked often while the list fills.
+    void rowCount(const QString& prefix)
+    {
+        int count = 0;
+        if (CMsgChatPage* page = chatPage()) {
+            CHVList* list = page->chatList()->list();
+            for (int i = 0; i < list->count(); ++i) {
+                auto* row = dynamic_cast<CHVListItem*>(list->item(i));
+                if (row && !row->isHidden() && !row->getSessionID().isEmpty()
+                    && row->getSessionID().startsWith(prefix))
+                    ++count;
+            }
+        }
+        say(QStringLiteral("row-count %1").arg(count));
+    }
+
+    void scroll()
+    {
+        CMsgChatPage* page = chatPage();
+        if (!page) {
+            say(QStringLiteral("error no message page"));
+            return;
+        }
+        new Scroller(page->chatList()->list());
     }
 
     // The row's last message as drawn (cut to the row's width).
