@@ -12,7 +12,8 @@
 // Run: build/bin/bench_roomslogin [--runs N] [--rooms 100,500] [--perf FILE]
 // under an X server (DISPLAY). --perf records the first login of the first
 // run with the most rooms, and the scroll after its restart, with
-// `perf record -g` (FILE.login, FILE.scroll).
+// `perf record -g` on the program, the stand-in and its chat server
+// (FILE.login, FILE.scroll).
 
 #include "ChildProcess.h"
 #include "HVConfiger.h"
@@ -141,11 +142,57 @@ bool grow(StandinCommunity& standin, int rooms)
     return true;
 }
 
-// `perf record -g` on a process until stop().
+// The processes a first login keeps busy: the program, the stand-in and the
+// chat server it runs.
+QStringList busyProcesses(qint64 program, qint64 standin)
+{
+    QStringList pids { QString::number(program), QString::number(standin) };
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(standin));
+    if (children.open(QIODevice::ReadOnly))
+        pids += QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return pids;
+}
+
+// Processor ticks the stand-in's processes have used so far.
+qint64 busyTicks(qint64 standin)
+{
+    qint64 ticks = 0;
+    for (const QString& pid : busyProcesses(0, standin).mid(1)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // Fields after the command's closing parenthesis; utime and stime
+        // are the 14th and 15th of the line.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            ticks += fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    }
+    return ticks;
+}
+
+// The chat server goes on with what the contact left (its rooms' presences,
+// the user's offline store) after the contact has gone: the login starts on
+// a quiet server, as the user's would.
+bool settle(qint64 standin)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kLoginMs) {
+        const qint64 before = busyTicks(standin);
+        QTest::qWait(500);
+        // Less than a tenth of a processor (ticks are 10 ms).
+        if (busyTicks(standin) - before < 5)
+            return true;
+    }
+    return false;
+}
+
+// `perf record -g` on processes until stop().
 class Recorder
 {
 public:
-    void start(const QString& file, qint64 pid)
+    void start(const QString& file, const QStringList& pids)
     {
         if (file.isEmpty())
             return;
@@ -154,7 +201,7 @@ public:
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->start(QStringLiteral("perf"),
             { QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("-o"), file, QStringLiteral("-p"),
-                QString::number(pid) });
+                pids.join(QLatin1Char(',')) });
         m_process->waitForStarted();
     }
     void stop()
@@ -185,8 +232,9 @@ struct Login
 class Program
 {
 public:
-    Program(const StandinCommunity& standin, const QString& home)
-        : m_child(QStringLiteral(E2E_QUORVEL_PROGRAM))
+    Program(StandinCommunity& standin, const QString& home)
+        : m_standinPid(standin.process().processId())
+        , m_child(QStringLiteral(E2E_QUORVEL_PROGRAM))
     {
         QDir(home).mkpath(QStringLiteral("config"));
         QFile config(QDir(home).filePath(QString::fromLatin1(HVConfiger::kConfigFile)));
@@ -209,7 +257,7 @@ public:
         m_child.process().waitForStarted();
         Recorder recorder;
         if (!scroll)
-            recorder.start(perfFile, m_child.process().processId());
+            recorder.start(perfFile, busyProcesses(m_child.process().processId(), m_standinPid));
         if (!QTest::qWaitFor([&] { return m_child.hasLine(QStringLiteral("login-window")); }, kLoginMs))
             return fail(QStringLiteral("no login window"));
         m_child.write(QStringLiteral("login %1 %2").arg(kUser, password));
@@ -235,7 +283,7 @@ public:
         if (out->listFull < 0)
             return fail(QStringLiteral("%1 of %2 rooms listed").arg(listed).arg(rooms));
         if (scroll) {
-            recorder.start(perfFile, m_child.process().processId());
+            recorder.start(perfFile, busyProcesses(m_child.process().processId(), m_standinPid));
             m_child.write(QStringLiteral("scroll"));
             if (!QTest::qWaitFor([&] { return m_child.hasLineStarting(QStringLiteral("scrolled ")); }, kLoginMs))
                 return fail(QStringLiteral("did not scroll"));
@@ -272,6 +320,7 @@ private:
         return true;
     }
 
+    qint64 m_standinPid = 0;
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
     ChildProcess m_child;
@@ -324,8 +373,10 @@ int main(int argc, char** argv)
                 note(QStringLiteral("the stand-in did not start:\n") + standin.report());
                 return 1;
             }
-            if (!grow(standin, rooms))
+            if (!grow(standin, rooms) || !settle(standin.process().processId())) {
+                note(QStringLiteral("the stand-in was not grown or did not settle"));
                 return 1;
+            }
             const double growSeconds = grown.nsecsElapsed() / 1e9;
             const QString perf = run == 0 && rooms == most ? parser.value(perfOption) : QString();
             QTemporaryDir home;
