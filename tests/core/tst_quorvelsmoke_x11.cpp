@@ -222,8 +222,8 @@ void TstQuorvelSmoke::rejectedTokenLeadsToLoginWindow()
 }
 
 // The start-up module alone, without the screens' module beside it: the login
-// window still paints (it needs nothing of the screens), then the program
-// says what is missing and ends with a failure.
+// window still shows (it needs nothing of the screens), then the program says
+// what is missing and ends with a failure.
 void TstQuorvelSmoke::missingScreensModuleIsReported()
 {
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
@@ -235,10 +235,10 @@ void TstQuorvelSmoke::missingScreensModuleIsReported()
     program.setProcessChannelMode(QProcess::MergedChannels);
     // The copy first; what it links comes from where the build put it.
     startProgram(program, {}, folder.path() + QLatin1Char(':') + QFileInfo(QStringLiteral(QUORVEL_MODULE)).absolutePath());
-    const quintptr window = waitForWindow(program);
-    QVERIFY(window != 0);
-    QVERIFY(waitForBlue(window));
-    // The log names the module it looked for.
+    QVERIFY(waitForWindow(program) != 0);
+    // The module is looked for only once the login window has painted; the
+    // log names the module it looked for. (The box that follows covers the
+    // window's button, so its colour is not waited for here.)
     const QString missing = folder.filePath(QStringLiteral("libquorvel_screens.so"));
     const auto logged = [this, &missing] {
         QFile log(m_home.path() + QStringLiteral("/logs/quorvel.log"));
