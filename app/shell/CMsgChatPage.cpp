@@ -37,6 +37,9 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QStackedWidget>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -204,8 +207,14 @@ CMsgChatPage::CMsgChatPage(QWidget* parent)
     connect(framemsgchatlist, &CChatListBase::sg_chatItemStick, this, &CMsgChatPage::OnChatItemStick);
     connect(framemsgchatlist, &CChatListBase::sg_chatItemClicked, this, &CMsgChatPage::OnChatItemClicked);
     connect(framemsgchatlist, &CChatListBase::sg_closeSession, this, &CMsgChatPage::OnCloseSession);
-    connect(framemsgchatlist, &CChatListBase::sg_notifyMsgNumber, this, &CMsgChatPage::onNotifyMsgNum,
-            Qt::QueuedConnection);
+    connect(framemsgchatlist, &CChatListBase::sg_notifyMsgNumber, this, [this] {
+        if (std::exchange(m_unreadTotalPending, true))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            m_unreadTotalPending = false;
+            onNotifyMsgNum();
+        });
+    });
     connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this,
             &CMsgChatPage::onEventMessage);
     connect(HVOssInterface::GetInstance()->eventObject(), &HVOssEvent::DownloadFinished, this,

@@ -126,6 +126,9 @@ private:
     QMap<QString, QIconMenuButton*> m_menuButtons;
     QIconMenuButton* m_newsButton = nullptr;
     bool m_newsWatched = false; // the news page's check was started
+    // The list's count changes come one per row event; the total, a pass over
+    // every row, is worked out once for all that arrive together.
+    bool m_unreadTotalPending = false;
     QPointer<QWidget> m_adsPage;
     QWidget* m_audioPage = nullptr;
     ChatViewFactory m_viewFactory;
