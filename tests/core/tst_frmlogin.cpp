@@ -151,6 +151,9 @@ void TstFrmLogin::cleanup()
 {
     AppHelper::unregisterKeyInSharedMemory();
     QTRY_VERIFY(!HVPlatform::instance()->isLogining());
+    // Each window sends its client record from the pool, which logs: the
+    // test's logger must not take a message while it moves to the next row.
+    QTRY_VERIFY_WITH_TIMEOUT(QThreadPool::globalInstance()->waitForDone(10), 60000);
 }
 
 void TstFrmLogin::cleanupTestCase()
