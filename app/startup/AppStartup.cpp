@@ -558,7 +558,8 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
         QCoreApplication::installTranslator(widgetsTranslator);
     QTranslator* qtTranslator = installQtChinese();
 
-    if (!QFontDatabase().families().contains(g_strFontFamily))
+    // Without the first family the second is there: the system's or the bundled one.
+    if (!families.contains(g_strFontFamily))
         g_strFontFamily = QString::fromUtf8(kFallbackFontFamily);
     QFont font(g_strFontFamily);
     font.setPixelSize(12);
@@ -631,6 +632,8 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
         MainWindowHooks& hooks = mainWindowHooks();
         g_pMainWindow = hooks.create ? hooks.create() : createPlaceholderMainWindow();
         g_pMainWindow->show();
+        // A silent re-login paints no login window: the driver is loaded now.
+        GraphicsWarmUp::finish();
         result = QApplication::exec();
         armShutdownDeadline(result);
         if (hooks.release)
