@@ -1,4 +1,4 @@
-// Chat ping-pongs through one prosody, 200 per round: the platform's XMPP
+// Chat ping-pongs through one prosody: the platform's XMPP
 // account against a plain gloox echo client, and beside it two plain gloox
 // clients (pinger and the same echo), and a plain pair that speaks the same
 // stream as the account: stream management with an acknowledgement asked
@@ -10,10 +10,12 @@
 // its ratio to that pair. The platform's send is
 // queued to its connection thread and its answer comes back through the
 // context store's event; the plain pinger sends and receives on its own
-// thread. Five rounds of each, interleaved at random so that a busy machine
-// weighs on both alike. At the end: the median and the mean ping-pong of
-// each side and the account's ratios to both pairs (goal: at most 1.2 to the
-// pair that speaks its stream). On a busy machine run it
+// thread. A thousand ping-pongs a side, in blocks of ten, the blocks of the
+// three sides interleaved at random: the machine's load drifts within a
+// second, and in long blocks each side met another load. At the end: the
+// median and the mean over every ping-pong of each side and the account's
+// ratios to both pairs (goal: at most 1.2 to the pair that speaks its
+// stream). On a busy machine run it
 // as "chrt -f 10 build/bin/bench_xmpp_roundtrip" (prosody inherits it).
 // Run: build/bin/bench_xmpp_roundtrip
 #include <benchmark/benchmark.h>
@@ -70,8 +72,9 @@
 
 namespace {
 
-constexpr int kRoundTrips = 200;
-constexpr int kRounds = 5;
+// Ping-pongs per block, and blocks per side.
+constexpr int kBlockSize = 10;
+constexpr int kBlocks = 100;
 // The platform account's ping-pong over the plain pair's, at most.
 constexpr double kGoal = 1.2;
 
@@ -479,7 +482,7 @@ void timePingPongs(benchmark::State& state, std::vector<double>& times, const ch
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (!pingPong(++rounds[&times])) {
-            // Reported at the end; the side's remaining ping-pongs of this round are skipped.
+            // Reported at the end; the side's remaining ping-pongs of this block are skipped.
             ++g_missed[&times];
             state.SkipWithError(failure);
             break;
@@ -511,18 +514,18 @@ void BM_SameStreamPingPong(benchmark::State& state)
 }
 
 BENCHMARK(BM_SameStreamPingPong)
-    ->Iterations(kRoundTrips)
-    ->Repetitions(kRounds)
+    ->Iterations(kBlockSize)
+    ->Repetitions(kBlocks)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_PlatformAccountPingPong)
-    ->Iterations(kRoundTrips)
-    ->Repetitions(kRounds)
+    ->Iterations(kBlockSize)
+    ->Repetitions(kBlocks)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 BENCHMARK(BM_PlainGlooxPingPong)
-    ->Iterations(kRoundTrips)
-    ->Repetitions(kRounds)
+    ->Iterations(kBlockSize)
+    ->Repetitions(kBlocks)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -533,12 +536,18 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // As in a normal run: no debug lines (the stream's XML among them).
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    // Rounds of the two interleaved at random unless the command line says.
+    // Blocks of the three interleaved at random, and only each side's
+    // summary shown, unless the command line says.
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(
-            args.begin(), args.end(), [](const char* a) { return std::strstr(a, "random_interleaving") != nullptr; }))
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    const auto given = [&args](const char* option) {
+        return std::any_of(args.begin() + 1, args.end(), [option](const char* a) { return std::strstr(a, option); });
+    };
+    if (!given("random_interleaving"))
         args.insert(args.begin() + 1, interleave);
+    if (!given("aggregates_only"))
+        args.insert(args.begin() + 1, aggregates);
     int count = int(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
@@ -550,11 +559,11 @@ int main(int argc, char** argv)
     for (const auto& [side, name] : { std::pair { &g_platformTimes, "platform account" },
              std::pair { &g_sameStreamTimes, "same-stream pair" }, std::pair { &g_plainTimes, "plain pair" } }) {
         if (g_missed[side] > 0)
-            std::printf("%s: %d round(s) ended without an answer within 10 s\n", name, g_missed[side]);
+            std::printf("%s: %d block(s) ended without an answer within 10 s\n", name, g_missed[side]);
     }
     if (!g_platformTimes.empty() && !g_plainTimes.empty() && !g_sameStreamTimes.empty()) {
-        std::printf("\nping-pongs: %zu platform, %zu same-stream pair, %zu plain pair (rounds of %d):\n",
-            g_platformTimes.size(), g_sameStreamTimes.size(), g_plainTimes.size(), kRoundTrips);
+        std::printf("\nping-pongs: %zu platform, %zu same-stream pair, %zu plain pair (blocks of %d):\n",
+            g_platformTimes.size(), g_sameStreamTimes.size(), g_plainTimes.size(), kBlockSize);
         const auto line = [](const char* what, double ours, double same, double plain, bool goal) {
             const double ratio = ours / same;
             std::printf("%-8s platform account %8.0f us  vs  same-stream pair %8.0f us  ratio %.2f", what, ours, same,
