@@ -1,8 +1,6 @@
 #include "HVClient.h"
 
-#include "HVAmpReport.h"
 #include "HVLeanFilter.h"
-#include "HVPubSubBridge.h"
 
 #include <gloox/connectiontcpclient.h>
 #include <gloox/gloox.h>
@@ -72,9 +70,8 @@ bool offersSasl(const gloox::Tag* features)
 HVClient::HVClient(const gloox::JID& jid, const std::string& password, int port)
     : gloox::Client(jid, password, port)
 {
-    // Delivery reports and pubsub pushes are parsed for every message.
-    registerStanzaExtension(new HVAmpReport());
-    HVPubSubBridge::registerWith(this);
+    // One prototype parses the delivery reports, pubsub pushes, stamps,
+    // carbons and room elements of every stanza.
     HVLeanFilter::registerWith(this);
     // Never log in unencrypted, whatever the server offers.
     setTls(gloox::TLSRequired);

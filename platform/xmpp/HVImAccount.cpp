@@ -16,9 +16,6 @@
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
 #include "HVEventMessage.h"
-#include "HVOccupantId.h"
-#include "HVRoommates.h"
-#include "HVStamp.h"
 #include "HVUser.h"
 #include "LogRedactor.h"
 
@@ -153,11 +150,10 @@ void HVImAccount::registClient()
     m_client->logInstance().registerLogHandler(gloox::LogLevelDebug, gloox::LogAreaAll, this);
     m_client->disableRoster();
     // Every received stanza is matched against each registered extension.
-    // Nothing here reads the entity capabilities of others' presence.
+    // Nothing here reads the entity capabilities of others' presence; the
+    // server's own message elements are parsed by the client's stand-in
+    // (HVLeanFilter).
     m_client->removeStanzaExtension(gloox::ExtCaps);
-    m_client->registerStanzaExtension(new HVStamp());
-    m_client->registerStanzaExtension(new HVRoommates());
-    m_client->registerStanzaExtension(new HVOccupantId());
     // HVClient requires TLS and never logs in the old non-SASL way. Stream
     // management without resumption, set afresh before every attempt
     // (HVClient::prepareStream).
@@ -444,9 +440,8 @@ void HVImAccount::enableCarbons()
 {
     if (!m_client)
         return;
-    // A carbon copy carries its forwarded stanza inside; a forward on its
-    // own is nothing this client handles, so no filter for one is evaluated.
-    m_client->registerStanzaExtension(new gloox::Carbons());
+    // Carbon copies are parsed by the client's stand-in (HVLeanFilter); a
+    // forward on its own is nothing this client handles.
     // To our own server (empty recipient); nothing depends on the answer, but
     // the server refuses an IQ without an id.
     gloox::IQ iq(gloox::IQ::Set, gloox::JID(), m_client->getID());

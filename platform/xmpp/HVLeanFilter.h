@@ -12,16 +12,20 @@ class Tag;
 }
 
 // gloox matches every received stanza against the filter text of each
-// registered extension and parses that text anew every time; a namespace
-// condition such as [@xmlns='urn:xmpp:delay'] costs several times a bare
-// element path. This prototype stands in for one of gloox's: its filter names
-// the elements only, and the namespaces are compared here, for the few
-// elements that match. What it makes is the wrapped prototype's own
-// extension, so readers find the type they expect.
+// registered extension and parses that text anew every time: each prototype
+// costs a few microseconds per stanza, more with a namespace condition such
+// as [@xmlns='urn:xmpp:delay'], whether or not the stanza has its element.
+// This one prototype stands in for many of them: its filter takes each child
+// of a stanza, and a table of stanza, element and namespace picks the
+// prototype that parses it. What it makes is that prototype's own extension,
+// so readers find the type they expect.
 class HVLeanFilter final : public gloox::StanzaExtension
 {
 public:
-    // A child element of a stanza that the wrapped prototype parses.
+    static constexpr int kType = gloox::ExtUser + 70;
+
+    // A child element of a stanza that a prototype parses; an empty name or
+    // namespace stands for any.
     struct Element
     {
         std::string stanza; // "message", "presence" or "iq"
@@ -29,24 +33,41 @@ public:
         std::string xmlns;
     };
 
-    // Takes the prototype; the extension type is the prototype's.
-    HVLeanFilter(gloox::StanzaExtension* prototype, std::vector<Element> elements);
+    HVLeanFilter();
 
-    // Stand-ins for gloox's prototypes of delay stamps and of the multi-user
-    // chat elements of messages and presence.
-    static std::vector<std::unique_ptr<gloox::StanzaExtension>> standIns();
-    // Registers the stand-ins in place of gloox's own. gloox registers its
-    // own again with every room object it makes: call again after making one.
+    // Takes the prototype, which parses the elements given.
+    void add(gloox::StanzaExtension* prototype, std::vector<Element> elements);
+    // The extension types made through the table.
+    std::vector<int> types() const;
+
+    // The client's table: delay stamps, the multi-user chat elements of
+    // messages and presence, carbons, pubsub pushes, stanza errors, software
+    // versions and the server's own message elements.
+    static std::unique_ptr<HVLeanFilter> standIn();
+    // Registers the stand-in and removes the prototypes it serves. gloox
+    // registers its own delay and room prototypes again with every room
+    // object it makes: call again after making one.
     static void registerWith(gloox::ClientBase* client);
 
-    const std::string& filterString() const override { return m_filter; }
+    const std::string& filterString() const override;
     gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override;
     // A prototype only: nothing is ever sent with it.
     gloox::Tag* tag() const override { return nullptr; }
     gloox::StanzaExtension* clone() const override { return new HVLeanFilter(*this); }
 
 private:
-    std::shared_ptr<const gloox::StanzaExtension> m_prototype;
-    std::vector<Element> m_elements;
-    std::string m_filter;
+    struct Entry
+    {
+        Element element;
+        std::shared_ptr<const gloox::StanzaExtension> prototype;
+    };
+    // Whether the stanza has a <delay/> of the newer form, looked up once per
+    // stanza: a hostile stanza of thousands of older stamps would otherwise
+    // be scanned once for each of them. gloox hands over the children of
+    // one stanza in order, from its first, on the stream's thread.
+    bool hasNewerDelay(const gloox::Tag* stanza) const;
+
+    std::vector<Entry> m_entries;
+    mutable const gloox::Tag* m_delayLookedUp = nullptr;
+    mutable bool m_newerDelay = false;
 };

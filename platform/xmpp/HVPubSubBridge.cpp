@@ -2,20 +2,10 @@
 
 #include "HVMessageHandler.h"
 
-#include <gloox/clientbase.h>
 #include <gloox/delayeddelivery.h>
 #include <gloox/message.h>
 #include <gloox/pubsubevent.h>
 #include <gloox/tag.h>
-
-void HVPubSubBridge::registerWith(gloox::ClientBase* client)
-{
-    if (!client)
-        return;
-    // The push's delay stamp is parsed by the client's delay stand-in
-    // (HVLeanFilter), registered for every stanza anyway.
-    client->registerStanzaExtension(new gloox::PubSub::Event());
-}
 
 int HVPubSubBridge::deliver(const gloox::Message& msg, HVMessageHandler* handler)
 {

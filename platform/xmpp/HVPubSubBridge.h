@@ -1,7 +1,6 @@
 #pragma once
 
 namespace gloox {
-class ClientBase;
 class Message;
 }
 class HVMessageHandler;
@@ -12,10 +11,6 @@ class HVMessageHandler;
 class HVPubSubBridge final
 {
 public:
-    // Lets the client parse pubsub event elements and delay stamps of incoming
-    // messages.
-    static void registerWith(gloox::ClientBase* client);
-
     // Calls handler->handleEvent once per published <item>, with an <event>
     // element holding the <items> (and its node) with that one item;
     // retractions are skipped. Returns the number of items handed over.

@@ -4,6 +4,7 @@
 #include "HVLeanFilter.h"
 #include "HVMessageHandler.h"
 #include "HVMessageManager.h"
+#include "HVOccupantId.h"
 #include "HVPubSubBridge.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
@@ -13,13 +14,17 @@
 #include <QMutex>
 #include <QtTest>
 
+#include <gloox/carbons.h>
 #include <gloox/delayeddelivery.h>
+#include <gloox/error.h>
 #include <gloox/mucroom.h>
 #include <gloox/parser.h>
 #include <gloox/pubsubevent.h>
+#include <gloox/softwareversion.h>
 #include <gloox/tag.h>
 #include <gloox/taghandler.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -223,6 +228,10 @@ void TestStanzaExtensions::standInsMakeWhatGlooxMakes_data()
     QTest::newRow("presence delay") << "<presence><delay xmlns='urn:xmpp:delay'" + stamp + "/></presence>" << 1;
     QTest::newRow("message legacy delay") << "<message><x xmlns='jabber:x:delay'" + legacy + "/></message>" << 1;
     QTest::newRow("presence legacy delay") << "<presence><x xmlns='jabber:x:delay'" + legacy + "/></presence>" << 1;
+    QTest::newRow("both delays, legacy first") << "<message><x xmlns='jabber:x:delay'" + legacy + "/><delay xmlns='urn:xmpp:delay'" + stamp + "/></message>" << 1;
+    QTest::newRow("both delays, legacy last") << "<presence><delay xmlns='urn:xmpp:delay'" + stamp + "/><x xmlns='jabber:x:delay'" + legacy + "/></presence>" << 1;
+    QTest::newRow("several older stamps around the newer") << "<message><x xmlns='jabber:x:delay'" + legacy + "/><delay xmlns='urn:xmpp:delay'" + stamp
+            + "/><x xmlns='jabber:x:delay'" + legacy + "/></message>" << 1;
     QTest::newRow("delay of the legacy namespace") << "<message><delay xmlns='jabber:x:delay'" + stamp + "/></message>" << 0;
     QTest::newRow("invitation") << QStringLiteral("<message><x xmlns='http://jabber.org/protocol/muc#user'><invite from='a@quorvel.test'/></x></message>") << 1;
     QTest::newRow("room presence") << QStringLiteral("<presence><x xmlns='http://jabber.org/protocol/muc#user'><item affiliation='member' role='participant'/></x></presence>") << 1;
@@ -230,33 +239,71 @@ void TestStanzaExtensions::standInsMakeWhatGlooxMakes_data()
     QTest::newRow("join element in a message") << QStringLiteral("<message><x xmlns='http://jabber.org/protocol/muc'/></message>") << 0;
     QTest::newRow("room history") << "<message type='groupchat'><body>b</body><delay xmlns='urn:xmpp:delay'" + stamp + "/><x xmlns='http://jabber.org/protocol/muc#user'/></message>" << 2;
     QTest::newRow("in an iq") << "<iq type='result'><x xmlns='jabber:x:delay'" + legacy + "/><delay xmlns='urn:xmpp:delay'" + stamp + "/></iq>" << 0;
-    QTest::newRow("nested deeper") << "<message><event xmlns='http://jabber.org/protocol/pubsub#event'><delay xmlns='urn:xmpp:delay'" + stamp + "/></event></message>" << 0;
+    QTest::newRow("nested deeper") << "<message><event xmlns='http://jabber.org/protocol/pubsub#event'><delay xmlns='urn:xmpp:delay'" + stamp + "/></event></message>" << 1;
     QTest::newRow("namespace of the parent only") << QStringLiteral("<message xmlns='jabber:x:delay'><x/></message>") << 0;
     QTest::newRow("plain chat") << QStringLiteral("<message type='chat'><body>b</body></message>") << 0;
+    QTest::newRow("carbon copy") << QStringLiteral("<message><received xmlns='urn:xmpp:carbons:2'><forwarded xmlns='urn:xmpp:forward:0'>"
+                                                   "<message type='chat' from='a@quorvel.test/x' to='b@quorvel.test'><body>b</body></message>"
+                                                   "</forwarded></received></message>") << 1;
+    QTest::newRow("carbons element in a presence") << QStringLiteral("<presence><received xmlns='urn:xmpp:carbons:2'/></presence>") << 0;
+    QTest::newRow("pubsub push") << QStringLiteral("<message from='pubsub.quorvel.test'><event xmlns='http://jabber.org/protocol/pubsub#event'>"
+                                                   "<items node='n'><item id='1'><content>c</content></item></items></event></message>") << 1;
+    QTest::newRow("stanza errors") << QStringLiteral("<iq type='error'><error type='cancel'><item-not-found xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>") << 1;
+    QTest::newRow("message error") << QStringLiteral("<message type='error'><body>b</body><error type='cancel'/></message>") << 1;
+    QTest::newRow("version query") << QStringLiteral("<iq type='get'><query xmlns='jabber:iq:version'/></iq>") << 1;
+    QTest::newRow("query of another namespace") << QStringLiteral("<iq type='get'><query xmlns='jabber:iq:roster'/></iq>") << 0;
+    QTest::newRow("server's own elements") << QStringLiteral("<message><amp xmlns='http://jabber.org/protocol/amp' status='notify'/>"
+                                                             "<hvstamp>2024-05-01T08:00:00Z</hvstamp><roommates>u1,u2</roommates>"
+                                                             "<occupant-id xmlns='urn:xmpp:occupant-id:0' id='o1'/></message>") << 4;
+    QTest::newRow("amp and occupant id of other namespaces") << QStringLiteral("<message><amp xmlns='urn:example:amp'/>"
+                                                                               "<occupant-id xmlns='urn:example' id='o1'/></message>") << 0;
 }
 
 void TestStanzaExtensions::standInsMakeWhatGlooxMakes()
 {
-    // The client's stand-ins for gloox's delay and room prototypes make the
-    // same extensions of every stanza as gloox's own would.
+    // The client's one stand-in makes, of every stanza, the same extension of
+    // each type as the prototypes it replaces, each with its own filter:
+    // readers (findExtension) take the first of a type.
     QFETCH(QString, xml);
     QFETCH(int, made);
     const std::unique_ptr<gloox::Tag> stanza = stanzaFrom(xml.toStdString());
     QVERIFY(stanza);
-    const gloox::DelayedDelivery delay;
-    const gloox::MUCRoom::MUCUser user;
-    const gloox::MUCRoom::MUC muc;
-    const std::map<int, const gloox::StanzaExtension*> glooxOwn {
-        { delay.extensionType(), &delay }, { user.extensionType(), &user }, { muc.extensionType(), &muc } };
-    const auto standIns = HVLeanFilter::standIns();
-    QCOMPARE(int(standIns.size()), int(glooxOwn.size()));
-    int total = 0;
-    for (const auto& standIn : standIns) {
-        const QStringList ours = madeFrom(*standIn, *stanza);
-        QCOMPARE(ours, madeFrom(*glooxOwn.at(standIn->extensionType()), *stanza));
-        total += ours.size();
+    std::vector<std::unique_ptr<gloox::StanzaExtension>> replaced;
+    replaced.emplace_back(new gloox::DelayedDelivery());
+    replaced.emplace_back(new gloox::MUCRoom::MUCUser());
+    replaced.emplace_back(new gloox::MUCRoom::MUC());
+    replaced.emplace_back(new gloox::Carbons());
+    replaced.emplace_back(new gloox::PubSub::Event());
+    replaced.emplace_back(new gloox::Error());
+    replaced.emplace_back(new gloox::SoftwareVersion());
+    replaced.emplace_back(new HVAmpReport());
+    replaced.emplace_back(new HVStamp());
+    replaced.emplace_back(new HVRoommates());
+    replaced.emplace_back(new HVOccupantId());
+    std::map<int, QString> expected;
+    for (const auto& prototype : replaced) {
+        const QStringList lines = madeFrom(*prototype, *stanza);
+        if (!lines.isEmpty())
+            expected[prototype->extensionType()] = lines.first();
     }
-    QCOMPARE(total, made);
+    const std::unique_ptr<HVLeanFilter> standIn = HVLeanFilter::standIn();
+    std::map<int, QString> ours;
+    for (const QString& line : madeFrom(*standIn, *stanza)) {
+        const int type = line.section(QLatin1Char(' '), 0, 0).toInt();
+        if (!ours.count(type))
+            ours[type] = line;
+    }
+    QCOMPARE(ours, expected);
+    QCOMPARE(int(ours.size()), made);
+
+    // It serves exactly the types it replaces: registering it removes those.
+    std::vector<int> types = standIn->types();
+    std::vector<int> replacedTypes;
+    for (const auto& prototype : replaced)
+        replacedTypes.push_back(prototype->extensionType());
+    std::sort(types.begin(), types.end());
+    std::sort(replacedTypes.begin(), replacedTypes.end());
+    QCOMPARE(types, replacedTypes);
 }
 
 void TestStanzaExtensions::serverStampsRoutedMessages()
