@@ -10,7 +10,7 @@
 // its ratio to that pair. The platform's send is
 // queued to its connection thread and its answer comes back through the
 // context store's event; the plain pinger sends and receives on its own
-// thread. A thousand ping-pongs a side, in blocks of ten, the blocks of the
+// thread. Three thousand ping-pongs a side, in blocks of ten, the blocks of the
 // three sides interleaved at random: the machine's load drifts within a
 // second, and in long blocks each side met another load. At the end: the
 // median and the mean over every ping-pong of each side and the account's
@@ -74,7 +74,7 @@ namespace {
 
 // Ping-pongs per block, and blocks per side.
 constexpr int kBlockSize = 10;
-constexpr int kBlocks = 100;
+constexpr int kBlocks = 300;
 // The platform account's ping-pong over the plain pair's, at most.
 constexpr double kGoal = 1.2;
 
