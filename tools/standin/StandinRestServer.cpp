@@ -133,6 +133,8 @@ int secondsNow()
 StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::function<void(const QString&)> log)
     : m_seed(std::move(seed))
     , m_peers(std::move(peers))
+    , m_archive(m_peers.archiveFile)
+    , m_held(m_peers.heldFile)
     , m_log(std::move(log))
     , m_startMs(QDateTime::currentMSecsSinceEpoch())
     , m_handlers {
@@ -785,13 +787,10 @@ bool StandinRestServer::findRoom(const QString& roomId, StandinSeed::Room* out) 
     if (!findKnownRoom(roomId, out))
         return false;
     // Members the chat server added or removed since, in their order.
-    QFile file(m_peers.heldFile);
-    if (m_peers.heldFile.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return true;
-    while (!file.atEnd()) {
-        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
+    const QList<QJsonObject> held = m_held.entries(roomId);
+    for (const QJsonObject& entry : held) {
         const QString member = entry.value(QStringLiteral("member")).toString();
-        if (member.isEmpty() || entry.value(QStringLiteral("room")).toString() != roomId)
+        if (member.isEmpty())
             continue;
         const StandinSeed::User* user = userByBuId(member.section(QLatin1Char('@'), 0, 0));
         if (!user || jid(*user) != member)
@@ -845,16 +844,13 @@ bool StandinRestServer::findKnownRoom(const QString& roomId, StandinSeed::Room* 
 
 QString StandinRestServer::heldBy(const QString& roomId) const
 {
-    QFile file(m_peers.heldFile);
-    if (m_peers.heldFile.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return QString();
-    QString owner;
-    while (!file.atEnd()) {
-        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
-        if (entry.value(QStringLiteral("room")).toString() == roomId && owner.isEmpty())
-            owner = entry.value(QStringLiteral("owner")).toString();
+    const QList<QJsonObject> held = m_held.entries(roomId);
+    for (const QJsonObject& entry : held) {
+        const QString owner = entry.value(QStringLiteral("owner")).toString();
+        if (!owner.isEmpty())
+            return owner;
     }
-    return owner;
+    return QString();
 }
 
 bool StandinRestServer::acquainted(const StandinSeed::User& a, const StandinSeed::User& b) const
@@ -912,13 +908,8 @@ QVariant StandinRestServer::roomDetail(const Call& call)
 QList<MsgRecord> StandinRestServer::archivedRecords(const QString& roomId) const
 {
     QList<MsgRecord> records;
-    QFile file(m_peers.archiveFile);
-    if (m_peers.archiveFile.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return records;
-    while (!file.atEnd()) {
-        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
-        if (entry.value(QStringLiteral("room")).toString() != roomId)
-            continue;
+    const QList<QJsonObject> archived = m_archive.entries(roomId);
+    for (const QJsonObject& entry : archived) {
         // The sender's real address, never the nickname a client chose.
         const QString from = entry.value(QStringLiteral("from")).toString();
         const StandinSeed::User* sender = userByBuId(from.section(QLatin1Char('@'), 0, 0));

@@ -3,6 +3,7 @@
 #include "BusinessGroupInfo.h"
 #include "FakeHttpServer.h"
 #include "MsgRecord.h"
+#include "StandinJournal.h"
 #include "StandinSeed.h"
 #include "VipInfoExt.h"
 
@@ -220,6 +221,8 @@ private:
 
     const StandinSeed m_seed;
     const Peers m_peers;
+    const StandinJournal m_archive; // of m_peers.archiveFile
+    const StandinJournal m_held; // of m_peers.heldFile
     const std::function<void(const QString&)> m_log;
     const qint64 m_startMs; // seeded history is dated back from here
     const QHash<QString, QPair<Handler, bool>> m_handlers; // service -> (handler, needs a login)
