@@ -22,6 +22,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -92,6 +93,18 @@ int archivedLines(const QString& file)
     return lines;
 }
 
+// The bench's rooms the chat server keeps. A room its maker leaves before
+// making it persistent is gone, and the user's login would make it anew.
+int keptRooms(const StandinCommunity& standin)
+{
+    int kept = 0;
+    QDirIterator it(standin.statePath(QStringLiteral("prosody/data")), { QStringLiteral("jzt%5f1%5fbench*.dat") },
+        QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        kept += it.next().contains(QLatin1String("/config/"));
+    return kept;
+}
+
 int countLines(const ChildProcess& child, const QString& start)
 {
     const QStringList lines = child.output().split(QLatin1Char('\n'));
@@ -135,6 +148,10 @@ bool grow(StandinCommunity& standin, int rooms)
     const QString archive = standin.statePath(QStringLiteral("room-archive.jsonl"));
     if (!QTest::qWaitFor([&] { return archivedLines(archive) >= rooms * kLinesPerRoom; }, kLoginMs)) {
         note(QStringLiteral("only %1 lines reached the rooms").arg(archivedLines(archive)));
+        return false;
+    }
+    if (!QTest::qWaitFor([&] { return keptRooms(standin) >= rooms; }, kLoginMs)) {
+        note(QStringLiteral("the chat server kept only %1 of the rooms").arg(keptRooms(standin)));
         return false;
     }
     contact.write(QStringLiteral("quit"));

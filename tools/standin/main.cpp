@@ -277,8 +277,11 @@ int main(int argc, char** argv)
     const QString heldFile = stateDir.filePath(QStringLiteral("rooms-held.jsonl"));
     const QString pushFolder = stateDir.filePath(QStringLiteral("push"));
     QDir().mkpath(pushFolder);
+    // Rooms stay in the chat server's memory as the community's do: beyond
+    // prosody's default of 100 every join would write one out and read one back.
     options.extraGlobal = QStringLiteral(
-        "standin_rooms_file = %1\nstandin_archive_file = %2\nstandin_held_file = %3\nstandin_push_folder = %4")
+        "standin_rooms_file = %1\nstandin_archive_file = %2\nstandin_held_file = %3\nstandin_push_folder = %4\n"
+        "muc_room_cache_size = 10000")
                               .arg(luaString(roomsFile), luaString(archiveFile), luaString(heldFile),
                                   luaString(pushFolder));
     ProsodyServer prosody(options);
