@@ -204,16 +204,19 @@ bool HVRoomManager::storedSession(gloox::MUCRoom* room, HVSession* copy)
 
 void HVRoomManager::getRoomList()
 {
-    m_account->post([this] {
-        const std::string service = (HVConfiger::instance()->getMucBaseDomain() + QLatin1Char('/') + ownId(m_account))
-                                        .toStdString();
-        auto* room = new HVMUCRoom(m_account->getClient(), gloox::JID(service), this, this);
-        {
-            QMutexLocker lock(&m_roomMutex);
-            m_serviceRooms.insert(room);
-        }
-        room->getRoomItems();
-    });
+    m_account->post([this] { askRoomList(); });
+}
+
+void HVRoomManager::askRoomList()
+{
+    const std::string service
+        = (HVConfiger::instance()->getMucBaseDomain() + QLatin1Char('/') + ownId(m_account)).toStdString();
+    auto* room = new HVMUCRoom(m_account->getClient(), gloox::JID(service), this, this);
+    {
+        QMutexLocker lock(&m_roomMutex);
+        m_serviceRooms.insert(room);
+    }
+    room->getRoomItems();
 }
 
 QString HVRoomManager::requestUniqueRoomName()

@@ -67,6 +67,8 @@ protected:
     void modifyMembers(const HVSession& session);
     void modifyMemeber(const HVSession& session, const QString& memberId, bool remove);
     void getRoomList();
+    // The same, sent at once: only on the connection thread.
+    void askRoomList();
     void getRoomMembers(const HVSession& session);
     HVMUCRoom* getRoomPtr(const QString& id);
     void leaveRooms();

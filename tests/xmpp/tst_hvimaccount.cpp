@@ -136,6 +136,7 @@ private slots:
     void unansweredPingsCloseTheStream();
     void signInElsewhereStopsReconnecting();
     void enablesCarbons();
+    void asksForTheRoomListBeforeItsPresence();
     void refusesProsodyWithoutTls();
     void refusesPlainWithoutStartTls();
     void refusesOldLogin_data();
@@ -438,6 +439,37 @@ void TestHVImAccount::enablesCarbons()
     // The account's message managers take the copy; the stream log shows it came.
     QTRY_VERIFY_WITH_TIMEOUT(
         countLines(QStringLiteral("<received xmlns='urn:xmpp:carbons:2'"), QStringLiteral("gloox")) >= 1, kWait);
+}
+
+void TestHVImAccount::asksForTheRoomListBeforeItsPresence()
+{
+    // The server answers the initial presence with every message it kept
+    // while the user was away; the user's rooms are asked for ahead of it,
+    // so that their list does not wait behind those messages.
+    auto account = makeAccount("alice", "pw|a#1");
+    account->connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
+    int listAt = -1;
+    int presenceAt = -1;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QVector<LogLine> lines = logLines();
+            for (int i = 0; i < lines.size() && (listAt < 0 || presenceAt < 0); ++i) {
+                const LogLine& line = lines.at(i);
+                if (line.category != QLatin1String("gloox"))
+                    continue;
+                if (listAt < 0 && line.text.startsWith(QLatin1String("<iq")) && line.text.contains(QLatin1String("type='get'"))
+                    && line.text.contains(QLatin1String("http://jabber.org/protocol/disco#items")))
+                    listAt = i;
+                // The initial presence goes to no one in particular.
+                if (presenceAt < 0 && line.text.startsWith(QLatin1String("<presence"))
+                    && !line.text.contains(QLatin1String(" to=")))
+                    presenceAt = i;
+            }
+            return listAt >= 0 && presenceAt >= 0;
+        }(),
+        kWait);
+    QVERIFY2(listAt < presenceAt, qPrintable(QStringLiteral("room list at line %1, presence at %2").arg(listAt).arg(presenceAt)));
 }
 
 namespace {
