@@ -532,23 +532,29 @@ void CMsgChatList::seedRoom(const QString& sessionId)
     if (m_seedFetchQueued)
         return;
     m_seedFetchQueued = true;
-    // The rooms of one list arrive as a burst of events: fetched together.
+    // The rooms of one list arrive as a burst of events: fetched together,
+    // in a few parts side by side, so that a user with many rooms neither
+    // waits for one request after another nor sees nothing until the last.
     QTimer::singleShot(0, this, [this] {
         m_seedFetchQueued = false;
         const QStringList ids = m_seeding;
         m_seeding.clear();
-        BackgroundWorker::instance()->start(
-            [ids] {
-                auto* fetched = new QList<QPair<QString, MsgRecordsBody>>;
-                for (const QString& id : ids) {
-                    ApiResponse<MsgRecordsBody> reply;
-                    reply.quiet = true;
-                    ApiService::instance()->getRoomMsgRecords(id, 1, false, &reply);
-                    fetched->append({ id, reply.isSuccess() ? reply.body : MsgRecordsBody() });
-                }
-                return static_cast<void*>(fetched);
-            },
-            this, &CMsgChatList::onSeededRoomsFetched);
+        constexpr int kPartSize = 25;
+        for (int from = 0; from < ids.size(); from += kPartSize) {
+            const QStringList part = ids.mid(from, kPartSize);
+            BackgroundWorker::instance()->start(
+                [part] {
+                    auto* fetched = new QList<QPair<QString, MsgRecordsBody>>;
+                    for (const QString& id : part) {
+                        ApiResponse<MsgRecordsBody> reply;
+                        reply.quiet = true;
+                        ApiService::instance()->getRoomMsgRecords(id, 1, false, &reply);
+                        fetched->append({ id, reply.isSuccess() ? reply.body : MsgRecordsBody() });
+                    }
+                    return static_cast<void*>(fetched);
+                },
+                this, &CMsgChatList::onSeededRoomsFetched);
+        }
     });
 }
 

@@ -24,8 +24,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <functional>
 
 using namespace msgpage;
 
@@ -38,6 +41,26 @@ FakeRestServer::Reply ok(const QVariant& result)
 {
     return FakeRestServer::json(
         QVariantMap { { QStringLiteral("retCode"), QStringLiteral("200") }, { QStringLiteral("result"), result } });
+}
+
+// A test's own answers end with it.
+struct HandlerGuard
+{
+    FakeRestServer& server;
+    ~HandlerGuard() { server.setHandler({}); }
+};
+
+// The room service's newest line of each room, written at the time timeOf
+// gives it; any other request gets the service room.
+FakeRestServer::Reply newestLineReply(
+    const FakeRestServer::Recorded& call, const std::function<qint64(const QString&)>& timeOf)
+{
+    if (!call.request.path.endsWith(QLatin1String("/rms004")))
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    const QString room = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("roomId")).toString();
+    const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
+        { QStringLiteral("timePeg"), timeOf(room) }, { QStringLiteral("body"), QStringLiteral("hi") } };
+    return ok(QVariantMap { { QStringLiteral("roomId"), room }, { QStringLiteral("msgList"), QVariantList { record } } });
 }
 
 struct SingleGroupGuard
@@ -92,6 +115,7 @@ private slots:
     void messageBringsBackOrMovesRow();
     void sessionOpenAndPushEventsMoveRows();
     void roomsTheServerListsComeInByLastActivity();
+    void manyRoomsOfOneListComeInByLastActivity();
     void searchNeedsEveryKeyword_data();
     void searchNeedsEveryKeyword();
     void sessionUpdatesHideOrShowRows();
@@ -406,11 +430,7 @@ void TestMsgChatList::roomBroughtByItsFirstMessagesCountsEachOnce()
 {
     // The room's newest line, as the room service keeps it, is fetched for
     // a room that comes without its messages.
-    struct HandlerGuard
-    {
-        FakeRestServer& server;
-        ~HandlerGuard() { server.setHandler({}); }
-    } guard { m_server };
+    const HandlerGuard guard { m_server };
     const QString roomId = QStringLiteral("jzt_1_brought");
     m_server.setHandler([=](const FakeRestServer::Recorded& call) {
         if (!call.request.path.endsWith(QLatin1String("/rms004")))
@@ -592,22 +612,12 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
     // message and the newest activity ends on top, with nothing unread.
     const qint64 older = 1700000000000;
     const qint64 newer = 1700000600000;
-    struct HandlerGuard
-    {
-        FakeRestServer& server;
-        ~HandlerGuard() { server.setHandler({}); }
-    } guard { m_server };
-    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
-        const QString room = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("roomId")).toString();
-        if (!call.request.path.endsWith(QLatin1String("/rms004")))
-            return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
-        const QHash<QString, qint64> times { { QStringLiteral("jzt_1_busy"), newer },
-            { QStringLiteral("jzt_1_quiet"), older }, { QStringLiteral("jzt_1_between"), (older + newer) / 2 },
-            { QStringLiteral("jzt_1_oldest"), older - 600000 } };
-        const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
-            { QStringLiteral("timePeg"), times.value(room) },
-            { QStringLiteral("body"), QStringLiteral("hi") } };
-        return ok(QVariantMap { { QStringLiteral("roomId"), room }, { QStringLiteral("msgList"), QVariantList { record } } });
+    const HandlerGuard guard { m_server };
+    const QHash<QString, qint64> times { { QStringLiteral("jzt_1_busy"), newer },
+        { QStringLiteral("jzt_1_quiet"), older }, { QStringLiteral("jzt_1_between"), (older + newer) / 2 },
+        { QStringLiteral("jzt_1_oldest"), older - 600000 } };
+    m_server.setHandler([times](const FakeRestServer::Recorded& call) {
+        return newestLineReply(call, [&](const QString& room) { return times.value(room); });
     });
     CMsgChatList list;
     addSession(QStringLiteral("jzt_1_mine"), 100);
@@ -639,6 +649,40 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
     }
     QTRY_COMPARE(rows(list),
         (QStringList { "#cs", "jzt_1_mine", "jzt_1_busy", "jzt_1_between", "jzt_1_quiet", "jzt_1_oldest" }));
+}
+
+void TestMsgChatList::manyRoomsOfOneListComeInByLastActivity()
+{
+    // A user with many rooms: their newest messages are asked for in parts
+    // side by side, which may come back in any order; the list ends in the
+    // order of last activity all the same, each room once.
+    constexpr int kRooms = 90;
+    const qint64 base = 1700000000000;
+    // Activity times in an order unlike the rooms' own.
+    auto timeOf = [base](int i) { return base + static_cast<qint64>((i * 37) % kRooms) * 60000; };
+    const HandlerGuard guard { m_server };
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        return newestLineReply(call, [&](const QString& room) {
+            const int i = room.mid(QStringLiteral("jzt_1_many").size()).toInt();
+            // Earlier parts answer later.
+            QThread::msleep(static_cast<unsigned long>((kRooms - i) / 10));
+            return timeOf(i);
+        });
+    });
+    CMsgChatList list;
+    QStringList expected;
+    for (int i = 0; i < kRooms; ++i) {
+        const QString id = QStringLiteral("jzt_1_many%1").arg(i);
+        HVSession* room = addSession(id, 0);
+        room->setLastTime(QDateTime::currentMSecsSinceEpoch());
+        sendEvent(18, id);
+        expected << id;
+    }
+    std::sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+        return timeOf(a.mid(10).toInt()) > timeOf(b.mid(10).toInt());
+    });
+    expected.prepend(QStringLiteral("#cs"));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(list), expected, 20000);
 }
 
 void TestMsgChatList::searchNeedsEveryKeyword_data()
@@ -746,11 +790,7 @@ void TestMsgChatList::staffSeeOnlyTheirServiceSessions()
                       { "userId", 42 }, { "userLastMsgTime", 1700000200 } },
     };
     // Each room's newest line, as the room service keeps it.
-    struct HandlerGuard
-    {
-        FakeRestServer& server;
-        ~HandlerGuard() { server.setHandler({}); }
-    } guard { m_server };
+    const HandlerGuard guard { m_server };
     m_server.setHandler([list](const FakeRestServer::Recorded& call) {
         if (!call.request.path.endsWith(QLatin1String("/rms004")))
             return ok(QVariantMap { { "list", list } });
