@@ -533,15 +533,18 @@ void CMsgChatList::seedRoom(const QString& sessionId)
         return;
     m_seedFetchQueued = true;
     // The rooms of one list arrive as a burst of events: fetched together,
-    // in a few parts side by side, so that a user with many rooms neither
-    // waits for one request after another nor sees nothing until the last.
+    // in up to four parts side by side, so that a user with many rooms
+    // neither waits for one request after another nor sees nothing until
+    // the last. Each part is listed in one pass.
     QTimer::singleShot(0, this, [this] {
         m_seedFetchQueued = false;
         const QStringList ids = m_seeding;
         m_seeding.clear();
-        constexpr int kPartSize = 25;
-        for (int from = 0; from < ids.size(); from += kPartSize) {
-            const QStringList part = ids.mid(from, kPartSize);
+        constexpr int kParts = 4;
+        constexpr int kSmallestPart = 25;
+        const int partSize = std::max(kSmallestPart, (ids.size() + kParts - 1) / kParts);
+        for (int from = 0; from < ids.size(); from += partSize) {
+            const QStringList part = ids.mid(from, partSize);
             BackgroundWorker::instance()->start(
                 [part] {
                     auto* fetched = new QList<QPair<QString, MsgRecordsBody>>;
