@@ -296,7 +296,6 @@ void HVImAccount::runStream()
 {
     m_pingsRequested = 0;
     m_disconnectRequested = false;
-    m_roomListAsked = false;
     prepareTls();
     m_client->prepareStream();
     m_client->prepareConnection();
@@ -427,7 +426,7 @@ void HVImAccount::onConnect()
     }
     // The rooms the user belongs to, asked on each new stream (a request
     // queued before the stream was up went nowhere) unless the bind did.
-    if (m_roomManager && !m_roomListAsked.exchange(false))
+    if (m_roomManager)
         m_roomManager->getRoomList();
     // The platform's own user is now online on the desktop.
     if (IContextService* context = HVPlatform::instance()->getContextService()) {
@@ -553,10 +552,8 @@ void HVImAccount::onResourceBind(const std::string& resource)
     qCDebug(lcXmpp).noquote() << " resource bind :" << QString::fromStdString(resource);
     // Asked before the initial presence, whose answer may be every message
     // kept while the user was away: the list comes first, not after them.
-    if (m_roomManager) {
+    if (m_roomManager)
         m_roomManager->askRoomList();
-        m_roomListAsked = true;
-    }
 }
 
 bool HVImAccount::onTLSConnect(const gloox::CertInfo& info)

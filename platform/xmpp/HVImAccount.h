@@ -169,8 +169,6 @@ private:
     // Signed in elsewhere: no new attempt until connect is called again.
     std::atomic_bool m_conflict { false };
     std::atomic_int m_connectionSerial { 0 };
-    // The room list went out with this stream's resource bind.
-    std::atomic_bool m_roomListAsked { false };
     // Event 9 raised since the last connection: a refused attempt adds none.
     std::atomic_bool m_lossReported { false };
 

@@ -204,11 +204,15 @@ bool HVRoomManager::storedSession(gloox::MUCRoom* room, HVSession* copy)
 
 void HVRoomManager::getRoomList()
 {
-    m_account->post([this] { askRoomList(); });
+    m_account->post([this] {
+        if (!m_listAsked)
+            askRoomList();
+    });
 }
 
 void HVRoomManager::askRoomList()
 {
+    m_listAsked = true;
     const std::string service
         = (HVConfiger::instance()->getMucBaseDomain() + QLatin1Char('/') + ownId(m_account)).toStdString();
     auto* room = new HVMUCRoom(m_account->getClient(), gloox::JID(service), this, this);
@@ -449,6 +453,7 @@ void HVRoomManager::handleMessageSession(gloox::MessageSession* session)
 
 void HVRoomManager::streamEnded()
 {
+    m_listAsked = false;
     QList<HVMUCRoom*> rooms;
     QStringList held;
     {

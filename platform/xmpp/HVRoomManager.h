@@ -66,8 +66,9 @@ protected:
     bool sendGroupMessage(HVMessage& msg);
     void modifyMembers(const HVSession& session);
     void modifyMemeber(const HVSession& session, const QString& memberId, bool remove);
+    // Asks for the rooms the user belongs to, unless this stream has asked.
     void getRoomList();
-    // The same, sent at once: only on the connection thread.
+    // Asks at once, whatever was asked before: only on the connection thread.
     void askRoomList();
     void getRoomMembers(const HVSession& session);
     HVMUCRoom* getRoomPtr(const QString& id);
@@ -125,6 +126,8 @@ private:
     HVImAccount* m_account = nullptr;
     QMap<HVMUCRoom*, HVSession> m_rooms;
     QSet<HVMUCRoom*> m_serviceRooms;
+    // The room list was asked on this stream (connection thread only).
+    bool m_listAsked = false;
     // Rooms quit: kept allocated until the manager goes.
     QList<HVMUCRoom*> m_leftRooms;
     // Ids of rooms the user quit: the service still hands their messages to

@@ -24,6 +24,7 @@
 #include <gloox/carbons.h>
 #include <gloox/messagehandler.h>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 
@@ -470,6 +471,20 @@ void TestHVImAccount::asksForTheRoomListBeforeItsPresence()
         }(),
         kWait);
     QVERIFY2(listAt < presenceAt, qPrintable(QStringLiteral("room list at line %1, presence at %2").arg(listAt).arg(presenceAt)));
+
+    // Asked once on the stream: the requests queued for when it is up (the
+    // room manager's own, the connection's) find it asked. Work posted now
+    // runs after them.
+    auto drained = std::make_shared<std::atomic_bool>(false);
+    account->post([drained] { *drained = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(drained->load(), kWait);
+    int lists = 0;
+    for (const LogLine& line : logLines()) {
+        lists += line.category == QLatin1String("gloox") && line.text.startsWith(QLatin1String("<iq"))
+            && line.text.contains(QLatin1String("type='get'"))
+            && line.text.contains(QLatin1String("http://jabber.org/protocol/disco#items"));
+    }
+    QCOMPARE(lists, 1);
 }
 
 namespace {
