@@ -126,9 +126,24 @@ ScreensInstaller& screensInstaller()
     return installer;
 }
 
-void reportMissingScreens(QWidget* parent)
+// Runs the installer the first time and reports its failure then, in a box
+// over parent; later calls give the first answer.
+bool screensReady(QWidget* parent)
 {
-    CHVMessageBox::error(parent, QStringLiteral("启动失败"), QStringLiteral("程序文件不完整，请重新安装。"));
+    ScreensInstaller& installer = screensInstaller();
+    if (!installer.tried) {
+        installer.tried = true;
+        installer.installed = !installer.install || installer.install();
+        if (!installer.installed)
+            CHVMessageBox::error(parent, QStringLiteral("启动失败"), QStringLiteral("程序文件不完整，请重新安装。"));
+    }
+    return installer.installed;
+}
+
+bool screensFailed()
+{
+    const ScreensInstaller& installer = screensInstaller();
+    return installer.tried && !installer.installed;
 }
 
 // Opens the screens once the login window has painted: the engine they bring
@@ -150,10 +165,8 @@ public:
             // After this paint has reached the screen.
             QTimer::singleShot(0, m_login, [login = m_login] {
                 GraphicsWarmUp::finish();
-                if (!installScreens()) {
-                    reportMissingScreens(login);
+                if (!screensReady(login))
                     login->reject();
-                }
             });
         }
         return false;
@@ -299,16 +312,6 @@ void setMainWindowHooks(MainWindowHooks hooks)
 void setScreensInstaller(std::function<bool()> install)
 {
     screensInstaller() = ScreensInstaller { std::move(install) };
-}
-
-bool installScreens()
-{
-    ScreensInstaller& installer = screensInstaller();
-    if (!installer.tried) {
-        installer.tried = true;
-        installer.installed = !installer.install || installer.install();
-    }
-    return installer.installed;
 }
 
 QVariantMap parseIdentityRecord(const QString& text)
@@ -595,10 +598,7 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
 
     bool loggedIn = false;
     // A silent re-login reaches the main window before anything paints.
-    const bool screensMissing = !token.isEmpty() && !installScreens();
-    if (screensMissing)
-        reportMissingScreens(nullptr);
-    if (!token.isEmpty() && !screensMissing) {
+    if (!token.isEmpty() && screensReady(nullptr)) {
         SessionData::setAccessToken(token);
         ReloginObserver observer;
         HVPlatform::instance()->Register(&observer, SLOT(onEvent(uint, HVEventMessage)));
@@ -611,23 +611,19 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
             takeAccountKeyAfterLogin(loggedIn);
     }
 
-    if (!loggedIn && !screensMissing) {
+    if (!loggedIn && !screensFailed()) {
         frmlogin login;
         login.setWindowTitle(QGuiApplication::applicationDisplayName());
         new InstallScreensAfterPaint(&login);
         loggedIn = login.exec() == QDialog::Accepted;
     }
-    if (loggedIn && !installScreens()) {
-        reportMissingScreens(nullptr);
+    if (loggedIn && !screensReady(nullptr))
         loggedIn = false;
-    }
-    const ScreensInstaller& screens = screensInstaller();
-    const bool screensFailed = screens.tried && !screens.installed;
 
     registerScreenshotHotKey();
     startLocalServer();
 
-    int result = screensFailed ? 1 : 0;
+    int result = screensFailed() ? 1 : 0;
     if (loggedIn) {
         MainWindowHooks& hooks = mainWindowHooks();
         g_pMainWindow = hooks.create ? hooks.create() : createPlaceholderMainWindow();

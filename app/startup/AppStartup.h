@@ -27,10 +27,9 @@ void setMainWindowHooks(MainWindowHooks hooks);
 // The screens above the login window (main window, pages, chat) and the hooks
 // through which the areas below reach them come in by `install`, which
 // returns false when they cannot be had. Start-up runs it once the login
-// window has painted, or before a silent re-login.
+// window has painted, or before a silent re-login; a failure is shown in a
+// box and the program ends with 1.
 void setScreensInstaller(std::function<bool()> install);
-// Runs the installer the first time; later calls give its first answer.
-bool installScreens();
 
 // The values of identity string 10000: a JSON object written with apostrophes.
 // Anything that does not parse as an object gives an empty map.
