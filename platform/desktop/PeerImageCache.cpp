@@ -106,7 +106,12 @@ void PeerImageCache::finish(quint64 generation, const QString& key, const QStrin
     // A decode started before clear() may have read the file as it was.
     if (generation != m_generation || !m_running.remove(key))
         return;
-    m_images.insert(key, new QImage(image), costOf(image));
+    // A result larger than the whole cache would be dropped at once and
+    // decoded again at every paint: it is remembered as refused.
+    if (costOf(image) > m_images.maxCost())
+        m_images.insert(key, new QImage(), 1);
+    else
+        m_images.insert(key, new QImage(image), costOf(image));
     emit decoded(path);
     const QVector<Waiter> waiters = m_waiters.take(path);
     for (const Waiter& waiter : waiters) {

@@ -19,7 +19,8 @@
 // asks on every paint; while the decode runs it gets a null image and paints
 // its placeholder, and `decoded` tells it to ask again. Results, refusals
 // included, are kept per file (its size and time, looked at again after a
-// second at most) and box. GUI thread only.
+// second at most) and box; a result too large to keep counts as a refusal, so
+// a file is decoded once however often it is painted. GUI thread only.
 class PeerImageCache final : public QObject
 {
     Q_OBJECT

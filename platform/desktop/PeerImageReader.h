@@ -11,9 +11,12 @@ class QIODevice;
 // Only the raster formats a chat picture may be are read (PNG, JPEG, GIF, BMP,
 // WebP), recognised by their content whatever the file is called; anything
 // else (SVG above all, which can draw local files) is refused. The size the
-// header claims is checked before any pixel is decoded, and the picture is
-// scaled down at decode to fit the box, so a few bytes claiming a huge picture
-// cost neither gigabytes nor seconds.
+// header claims is read here, not by Qt's decoders, and checked before any
+// pixel is decoded (a GIF's logical screen included); the picture is scaled
+// down at decode to fit the box, and what comes out is checked again. A PNG
+// reaches the decoder without its text and other extra chunks, a JPEG with
+// more scans than any encoder writes is refused: a few bytes claiming a huge
+// picture cost neither gigabytes nor seconds.
 class PeerImageReader final
 {
 public:
@@ -21,6 +24,9 @@ public:
     static constexpr qint64 kViewerPixels = 64LL * 1000 * 1000;
     // What a preview or an avatar is made from at most.
     static constexpr qint64 kPreviewPixels = 16LL * 1000 * 1000;
+    // A progressive JPEG is decoded scan by scan over the whole picture:
+    // cameras write one scan, encoders and editors a few dozen at most.
+    static constexpr int kMaxJpegScans = 100;
 
     // The format the content starts with ("png", "jpeg", "gif", "bmp",
     // "webp"), or empty for anything else.
@@ -28,11 +34,13 @@ public:
     // The size the header claims; invalid when the content is not an allowed
     // picture or its header cannot be read.
     static QSize claimedSize(const QString& path);
+    static QSize claimedSize(QIODevice* device);
 
     // The picture fitted into box (never enlarged; an invalid box keeps its
     // size), or a null image when it is not an allowed picture, its header
-    // claims more than maxPixels, or it cannot be decoded. Turns the picture
-    // as its orientation tag says.
+    // claims more than maxPixels, it cannot be decoded, or what was decoded
+    // exceeds maxPixels or the box. Turns the picture as its orientation tag
+    // says.
     static QImage read(const QString& path, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
     static QImage read(QIODevice* device, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
 };

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -67,21 +68,67 @@ QByteArray pngClaiming(int width, int height)
     return bytes;
 }
 
-// A one-pixel GIF whose screen and image claim width x height.
-QByteArray gifClaiming(int width, int height)
+// A one-pixel GIF whose logical screen claims width x height and whose
+// image claims the frame's size (the screen's when not given).
+QByteArray gifClaiming(int width, int height, QSize frame = QSize())
 {
+    if (!frame.isValid())
+        frame = QSize(width, height);
     QByteArray bytes = QByteArray("GIF89a", 6) + QByteArray(7, '\0');
     putLittleEndian(bytes, 6, quint32(width), 2);
     putLittleEndian(bytes, 8, quint32(height), 2);
-    // Global colour table of two entries, one image of the full size.
+    // Global colour table of two entries, one image.
     bytes[10] = char(0x80);
     bytes += QByteArray(6, '\0');
     QByteArray descriptor(10, '\0');
     descriptor[0] = ',';
-    putLittleEndian(descriptor, 5, quint32(width), 2);
-    putLittleEndian(descriptor, 7, quint32(height), 2);
+    putLittleEndian(descriptor, 5, quint32(frame.width()), 2);
+    putLittleEndian(descriptor, 7, quint32(frame.height()), 2);
     bytes += descriptor + QByteArray("\x02\x02\x44\x01\x00\x3B", 6);
     return bytes;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    putBigEndian(chunk, 0, quint32(data.size()), 4);
+    chunk += QByteArray(type, 4) + data;
+    QByteArray crc(4, '\0');
+    putBigEndian(crc, 0, crc32Of(chunk.mid(4)), 4);
+    return chunk + crc;
+}
+
+// A real PNG with chunks put right after its header chunk.
+QByteArray pngWithChunks(const QImage& image, const QByteArray& chunks)
+{
+    const QByteArray bytes = encodedImage(image, "png");
+    return bytes.left(33) + chunks + bytes.mid(33);
+}
+
+// A compressed text chunk ("zTXt" or "iTXt") holding text.
+QByteArray pngText(const char* type, const QByteArray& keyword, const QByteArray& text)
+{
+    const QByteArray zlib = qCompress(text, 9).mid(4);
+    if (qstrcmp(type, "iTXt") == 0)
+        return pngChunk(type, keyword + QByteArray("\0\1\0\0\0", 5) + zlib);
+    return pngChunk(type, keyword + QByteArray("\0\0", 2) + zlib);
+}
+
+// A progressive JPEG of image with `scans` scans: its last scan, a refinement
+// the decoder takes again with a warning, repeated.
+QByteArray progressiveJpeg(const QImage& image, int scans)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    const QByteArray sos("\xFF\xDA", 2);
+    const int last = bytes.lastIndexOf(sos);
+    const int end = bytes.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const int written = bytes.count(sos);
+    return bytes.left(end) + bytes.mid(last, end - last).repeated(qMax(0, scans - written)) + bytes.mid(end);
 }
 
 QByteArray bmpClaiming(int width, int height)
@@ -107,10 +154,13 @@ private slots:
     void refusesBeyondCapOrFormat();
     void decodesChatFormatsFitted_data();
     void decodesChatFormatsFitted();
+    void pngExtraChunksNeverReachTheDecoder_data();
+    void pngExtraChunksNeverReachTheDecoder();
     void cacheDecodesOffThread();
     void cacheCallsEachWaiterOnce();
     void cacheClearDropsDecodeInFlight();
     void cacheNoticesChangedFile();
+    void cacheRemembersWhatItCannotKeep();
     void cleanupTestCase();
 
 private:
@@ -137,8 +187,13 @@ void TstPeerImageReader::refusesBeyondCapOrFormat_data()
     QTest::newRow("jpeg 9000 x 9000") << jpegClaiming(9000, 9000) << QSize(9000, 9000);
     QTest::newRow("png 20000 x 20000") << pngClaiming(20000, 20000) << QSize(20000, 20000);
     QTest::newRow("gif 65535 x 65535") << gifClaiming(65535, 65535) << QSize(65535, 65535);
-    // Qt's own header check refuses this one already.
-    QTest::newRow("bmp 30000 x 30000") << bmpClaiming(30000, 30000) << QSize();
+    // Qt reports the frame's size but allocates the logical screen (1 GB).
+    QTest::newRow("gif screen 16000 x 16000, frame 1 x 1")
+        << gifClaiming(16000, 16000, QSize(1, 1)) << QSize(16000, 16000);
+    QTest::newRow("gif frame beyond its screen") << gifClaiming(1, 1, QSize(9000, 9000)) << QSize(9000, 9000);
+    QTest::newRow("jpeg with a scan too many")
+        << progressiveJpeg(gradient(16, 16), PeerImageReader::kMaxJpegScans + 1) << QSize();
+    QTest::newRow("bmp 30000 x 30000") << bmpClaiming(30000, 30000) << QSize(30000, 30000);
     QTest::newRow("svg drawing a local file") << kSvg << QSize();
     QTest::newRow("portable pixmap") << QByteArray("P6\n2 2\n255\n" + QByteArray(12, '\x7F')) << QSize();
     QTest::newRow("empty") << QByteArray() << QSize();
@@ -173,6 +228,11 @@ void TstPeerImageReader::decodesChatFormatsFitted_data()
     QTest::newRow("jpeg fitted at decode") << encodedImage(gradient(1600, 1200), "jpeg") << QSize(160, 160)
                                            << PeerImageReader::kPreviewPixels << QSize(160, 120);
     QTest::newRow("gif") << gifClaiming(1, 1) << QSize(100, 100) << PeerImageReader::kViewerPixels << QSize(1, 1);
+    QTest::newRow("gif screen fitted") << gifClaiming(400, 200, QSize(1, 1)) << QSize(100, 100)
+                                       << PeerImageReader::kViewerPixels << QSize(100, 50);
+    QTest::newRow("progressive jpeg at the scan limit")
+        << progressiveJpeg(gradient(64, 32), PeerImageReader::kMaxJpegScans) << QSize(100, 100)
+        << PeerImageReader::kViewerPixels << QSize(64, 32);
     QTest::newRow("bmp") << encodedImage(wide, "bmp") << QSize(40, 40) << PeerImageReader::kViewerPixels
                          << QSize(40, 20);
     QTest::newRow("never enlarged") << encodedImage(gradient(10, 5), "png") << QSize(170, 170)
@@ -197,6 +257,35 @@ void TstPeerImageReader::decodesChatFormatsFitted()
         // Real pixels, not a grey fill: the gradient's corner.
         QCOMPARE(qBlue(image.pixel(0, 0)), 90);
     }
+}
+
+void TstPeerImageReader::pngExtraChunksNeverReachTheDecoder_data()
+{
+    QTest::addColumn<QByteArray>("chunks");
+    const QByteArray text(64 * 1024, 'A');
+    QTest::newRow("compressed texts") << pngText("zTXt", "Comment", text) + pngText("zTXt", "Title", text);
+    QTest::newRow("international texts") << pngText("iTXt", "Comment", text) + pngText("iTXt", "Author", text);
+    QTest::newRow("plain text") << pngChunk("tEXt", QByteArray("Comment\0plain", 13));
+    QTest::newRow("unknown chunk") << pngChunk("zzZz", QByteArray(100, 'x'));
+    QTest::newRow("text among kept chunks") << pngChunk("gAMA", QByteArray("\0\0\xB1\x8F", 4))
+            + pngText("zTXt", "Comment", "x");
+}
+
+void TstPeerImageReader::pngExtraChunksNeverReachTheDecoder()
+{
+    QFETCH(QByteArray, chunks);
+    // Qt inflates and keeps every text while it reads the header: a text
+    // that reaches it shows as the picture's text.
+    const QImage colour = gradient(40, 20);
+    const QString path = write(QStringLiteral("texts.png"), pngWithChunks(colour, chunks));
+    QCOMPARE(PeerImageReader::claimedSize(path), QSize(40, 20));
+    const QImage image = PeerImageReader::read(path);
+    QCOMPARE(image.size(), QSize(40, 20));
+    QCOMPARE(image.textKeys(), QStringList());
+    QCOMPARE(image.pixel(7, 3), colour.pixel(7, 3));
+    const QImage preview = PeerImageReader::read(path, QSize(20, 20), PeerImageReader::kPreviewPixels);
+    QCOMPARE(preview.size(), QSize(20, 10));
+    QCOMPARE(preview.textKeys(), QStringList());
 }
 
 void TstPeerImageReader::cacheDecodesOffThread()
@@ -304,6 +393,26 @@ void TstPeerImageReader::cacheNoticesChangedFile()
     // once the cache looks at the file again, without a clear().
     QVERIFY(!write(QStringLiteral("replaced.png"), encodedImage(gradient(30, 30), "png")).isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(cache->image(path, QSize(64, 64)).size(), QSize(30, 30), 10000);
+}
+
+void TstPeerImageReader::cacheRemembersWhatItCannotKeep()
+{
+    PeerImageCache* cache = PeerImageCache::instance();
+    // Decoded whole (no box), it is larger than all the cache keeps.
+    QImage flat(3600, 3600, QImage::Format_RGB32);
+    flat.fill(Qt::darkGreen);
+    const QString path = write(QStringLiteral("large.png"), encodedImage(flat, "png"));
+    flat = QImage();
+    QSignalSpy decoded(cache, &PeerImageCache::decoded);
+    bool pending = false;
+    QVERIFY(cache->image(path, QSize(), &pending).isNull());
+    QVERIFY(pending);
+    QTRY_COMPARE_WITH_TIMEOUT(decoded.count(), 1, 30000);
+    // Every paint asks again: no second decode.
+    QVERIFY(cache->image(path, QSize(), &pending).isNull());
+    QVERIFY(!pending);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCOMPARE(decoded.count(), 1);
 }
 
 void TstPeerImageReader::cleanupTestCase()
