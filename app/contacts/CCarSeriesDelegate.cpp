@@ -71,7 +71,7 @@ void CCarSeriesDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     }
 
     DrawRoundedAvatar(
-        painter, QPoint(title.left(), title.top() + 10), LoadCellImage(index.data(Qt::UserRole + 2).toString()));
+        painter, QPoint(title.left(), title.top() + 10), LoadCellImage(index.data(Qt::UserRole + 2).toString(), view));
     const QFontMetrics metrics(view->font());
     painter->save();
     painter->setPen(colorOf(index, Qt::UserRole + 5));

@@ -30,7 +30,7 @@ void CMuchPictureDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     }
     QVector<QImage> images;
     for (const QString& path : paths)
-        images.append(m_thumbnails.get(path)); // an unreadable file keeps its place, empty
+        images.append(m_thumbnails.get(path, view)); // an unreadable file keeps its place, empty
     const PictureLayout layout = LayOutPictures(images, option.rect);
     for (int i = 0; i < images.size(); ++i) {
         if (!images.at(i).isNull())

@@ -90,7 +90,11 @@ void CMuchYellowDelegate::paintPictures(
         m_loaded[row] = 1;
         QVector<QImage> pictures;
         for (const QString& path : paths) {
-            const QImage thumbnail = m_thumbnails.get(path);
+            bool pending = false;
+            const QImage thumbnail = m_thumbnails.get(path, m_view, &pending);
+            // Laid out again when the picture is ready.
+            if (pending)
+                m_loaded[row] = 0;
             if (!thumbnail.isNull())
                 pictures.append(thumbnail);
         }

@@ -19,7 +19,7 @@ void CUserDetailInfoDelegate::paint(
     if (!friendModel(index))
         return;
     const QRect area = option.rect.adjusted(10, 0, -10, 0);
-    const UserRowLook look = UserRowLook::of(index, m_bShowPresence, true);
+    const UserRowLook look = UserRowLook::of(index, m_bShowPresence, true, parentWidget());
     DrawRoundedAvatar(painter, QPoint(area.left(), area.top() + 10), look.avatar);
     if (!look.badge.isEmpty()) {
         const QPixmap badge(look.badge);

@@ -75,7 +75,7 @@ void CUserSimpleInfoDelegate::paint(
         return;
     }
     const QRect area = cell.adjusted(10, 0, -10, 0);
-    const UserRowLook look = UserRowLook::of(index, m_bShowPresence, false);
+    const UserRowLook look = UserRowLook::of(index, m_bShowPresence, false, parentWidget());
     const QPoint avatarAt(area.left(), area.top() + 10);
     if (look.avatar.isNull() || index.data(Qt::UserRole + 2).toString() == QLatin1String(kPersonDefault))
         drawLetterAvatar(painter, avatarAt, name);

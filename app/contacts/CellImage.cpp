@@ -2,8 +2,9 @@
 
 #include "HVUiHelper.h"
 #include "MaskImages.h"
-#include "PeerImageReader.h"
+#include "PeerImageCache.h"
 
+#include <QAbstractScrollArea>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
@@ -17,8 +18,10 @@ constexpr int kCellSide = 96;
 
 } // namespace
 
-QImage LoadCellImage(const QString& path)
+QImage LoadCellImage(const QString& path, QWidget* view, bool* pending)
 {
+    if (pending)
+        *pending = false;
     if (path.isEmpty())
         return QImage();
     if (!path.startsWith(QLatin1String(":/"))) {
@@ -26,9 +29,21 @@ QImage LoadCellImage(const QString& path)
         if (!info.isFile() || info.size() > kMaxImageBytes)
             return QImage();
     }
-    // Bounded and fitted to the cells at decode: the lists lay their rows out
-    // from these pictures as they paint.
-    return PeerImageReader::read(path, QSize(kCellSide, kCellSide), PeerImageReader::kPreviewPixels);
+    // Bounded and fitted to the cells at decode, on the pool: a directory's
+    // photos come from outside, and the lists paint rows by the hundred.
+    bool decoding = false;
+    const QImage image = PeerImageCache::instance()->image(path, QSize(kCellSide, kCellSide), &decoding);
+    if (decoding && view) {
+        PeerImageCache::instance()->whenDecoded(path, view, [view] {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(view))
+                area->viewport()->update();
+            else
+                view->update();
+        });
+    }
+    if (pending)
+        *pending = decoding;
+    return image;
 }
 
 void DrawRoundedAvatar(QPainter* painter, const QPoint& topLeft, const QImage& image)

@@ -5,14 +5,17 @@
 #include <QImage>
 #include <QString>
 
+class QWidget;
+
 // Thumbnails of picture files for the yellow-page cells, kept while a file
 // stays as it is: a file that changes (a download finishing) is read again,
 // an unchanged one is not decoded on every paint.
 class Thumbnails
 {
 public:
-    // The file scaled to fit 96 x 70; a null image when it cannot be read.
-    QImage get(const QString& path);
+    // The file scaled to fit 96 x 70; a null image when it cannot be read or
+    // while it is decoded (`pending` set, view repainted once it is ready).
+    QImage get(const QString& path, QWidget* view, bool* pending = nullptr);
 
 private:
     struct Entry

@@ -40,16 +40,16 @@ QString defaultPicture(int kind, bool withPersonDefault)
 
 } // namespace
 
-UserRowLook UserRowLook::of(const QModelIndex& index, bool showPresence, bool withPersonDefault)
+UserRowLook UserRowLook::of(const QModelIndex& index, bool showPresence, bool withPersonDefault, QWidget* view)
 {
     UserRowLook look;
     look.nameColor = colorAt(index, Qt::UserRole + 5);
     look.secondColor = colorAt(index, Qt::UserRole + 6);
-    look.avatar = LoadCellImage(index.data(Qt::UserRole + 2).toString());
+    look.avatar = LoadCellImage(index.data(Qt::UserRole + 2).toString(), view);
     if (look.avatar.isNull()) {
         const QString fallback = defaultPicture(index.data(Qt::UserRole + 18).toInt(), withPersonDefault);
         if (!fallback.isEmpty())
-            look.avatar = LoadCellImage(fallback);
+            look.avatar = LoadCellImage(fallback, view);
     }
     if (!showPresence)
         return look;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QModelIndex;
+class QWidget;
 
 // What a person or organisation row of the contact tables shows beside its
 // name: the avatar picture, the colours and the presence badge.
@@ -16,6 +17,7 @@ struct UserRowLook
     QColor secondColor;
 
     // withPersonDefault: a person (kind -7) whose picture is missing gets the
-    // default person picture.
-    static UserRowLook of(const QModelIndex& index, bool showPresence, bool withPersonDefault);
+    // default person picture. view is repainted when a picture still being
+    // decoded is ready.
+    static UserRowLook of(const QModelIndex& index, bool showPresence, bool withPersonDefault, QWidget* view);
 };

@@ -24,11 +24,15 @@
 #include "CTableView.h"
 #include "CTagManagerModel.h"
 #include "CUserSimpleInfoDelegate.h"
+#include "CellImage.h"
 #include "TestHome.h"
 
 #include "WidgetHelper.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -190,6 +194,7 @@ private slots:
     void linksLaidOutFromTheLeft();
     void checkMarksAndHeadings();
     void letterAndPictureAvatars();
+    void directoryPhotosDecodeOffTheGuiThread();
     void carSeriesRowsGrow();
     void bottomLine();
     void presenceSuffixOnlyWithPresence();
@@ -644,11 +649,13 @@ void TestCellDelegates::letterAndPictureAvatars()
     delegate->m_bShowPresence = true;
     View table(&model, delegate, 0, { 240 });
     QVERIFY(table.ready());
-    const QImage image = table.grab();
     const auto avatarCentre = [&](int row) {
         const QRect cell = table.view.visualRect(model.index(row, 0));
         return QPoint(cell.left() + 10 + 15, cell.top() + 10 + 15);
     };
+    // Pictures from files are decoded off the GUI thread.
+    QTRY_COMPARE_WITH_TIMEOUT(colorAt(table.grab(), avatarCentre(1)).name(), QStringLiteral("#ff0000"), kWait);
+    const QImage image = table.grab();
     // The name's last letter on blue where there is no picture.
     const QPoint letter = avatarCentre(0) + QPoint(-10, -10);
     QCOMPARE(colorAt(image, letter).name(), QStringLiteral("#3296fa"));
@@ -657,6 +664,41 @@ void TestCellDelegates::letterAndPictureAvatars()
     const QColor grey = colorAt(image, avatarCentre(2));
     QCOMPARE(grey.red(), grey.green());
     QCOMPARE(grey.green(), grey.blue());
+}
+
+void TestCellDelegates::directoryPhotosDecodeOffTheGuiThread()
+{
+    QImage photo(200, 100, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    const QString good = m_home.filePath(QStringLiteral("photo.jpg"));
+    QVERIFY(photo.save(good));
+    // A progressive JPEG with more scans than any encoder writes: each scan
+    // is decoded over the whole picture.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    QVERIFY(writer.write(photo));
+    const int last = bytes.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const int end = bytes.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    bytes = bytes.left(end) + bytes.mid(last, end - last).repeated(500) + bytes.mid(end);
+    const QString hostile = m_home.filePath(QStringLiteral("scans.jpg"));
+    QFile file(hostile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    QWidget view;
+    bool pending = false;
+    QVERIFY(LoadCellImage(good, &view, &pending).isNull());
+    QVERIFY(pending);
+    QTRY_COMPARE_WITH_TIMEOUT(LoadCellImage(good, &view, &pending).size(), QSize(96, 48), kWait);
+    QVERIFY(!pending);
+    QVERIFY(LoadCellImage(hostile, &view, &pending).isNull());
+    QVERIFY(pending);
+    QTRY_VERIFY_WITH_TIMEOUT((LoadCellImage(hostile, &view, &pending), !pending), kWait);
+    QVERIFY(LoadCellImage(hostile, &view, &pending).isNull());
 }
 
 void TestCellDelegates::carSeriesRowsGrow()
