@@ -94,7 +94,9 @@ void QIconMenuButton::SetIcon(
     m_iconPressed = iconPressed;
     m_iconSize = iconsize;
     m_icon->setFixedHeight(iconsize);
-    m_icon->setPixmap(LoadMenuIcon(m_iconNormal, m_iconSize));
+    m_normalFace = LoadMenuIcon(m_iconNormal, m_iconSize);
+    m_hoverFace = m_iconHover == m_iconNormal ? m_normalFace : LoadMenuIcon(m_iconHover, m_iconSize);
+    m_icon->setPixmap(m_normalFace);
 }
 
 void QIconMenuButton::SetText(
@@ -134,7 +136,7 @@ void QIconMenuButton::refreshBadge()
 
 void QIconMenuButton::showLook(bool hover)
 {
-    m_icon->setPixmap(LoadMenuIcon(hover ? m_iconHover : m_iconNormal, m_iconSize));
+    m_icon->setPixmap(hover ? m_hoverFace : m_normalFace);
     const QString& style = hover ? m_styleHover : m_styleNormal;
     if (!style.isEmpty())
         m_text->setStyleSheet(style);

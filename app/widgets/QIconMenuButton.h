@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QPushButton>
 
 class HVToolTip;
@@ -64,6 +65,9 @@ private:
     QString m_iconHover;
     QString m_iconPressed;
     int m_iconSize = 20;
+    // Decoded once when set: the pointer moving over the button swaps them.
+    QPixmap m_normalFace;
+    QPixmap m_hoverFace;
     QString m_styleNormal;
     QString m_styleHover;
     QString m_stylePressed;

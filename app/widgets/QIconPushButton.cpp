@@ -55,7 +55,9 @@ void QIconPushButton::SetIcon(
     m_iconPressed = iconPressed;
     m_iconSize = iconsize;
     m_icon->setFixedSize(iconsize, iconsize);
-    m_icon->setPixmap(LoadMenuIcon(m_iconNormal, m_iconSize));
+    m_normalFace = LoadMenuIcon(m_iconNormal, m_iconSize);
+    m_hoverFace = m_iconHover == m_iconNormal ? m_normalFace : LoadMenuIcon(m_iconHover, m_iconSize);
+    m_icon->setPixmap(m_normalFace);
 }
 
 void QIconPushButton::SetText(
@@ -88,7 +90,7 @@ void QIconPushButton::SetToolTip(int direction, const QString& text, int maxWidt
 
 void QIconPushButton::showLook(bool hover)
 {
-    m_icon->setPixmap(LoadMenuIcon(hover ? m_iconHover : m_iconNormal, m_iconSize));
+    m_icon->setPixmap(hover ? m_hoverFace : m_normalFace);
     const QString& style = hover ? m_styleHover : m_styleNormal;
     if (!style.isEmpty())
         m_text->setStyleSheet(style);

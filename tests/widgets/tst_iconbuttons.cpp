@@ -3,6 +3,8 @@
 #include "QIconPushButton.h"
 #include "TestHome.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -46,6 +48,9 @@ private slots:
     void checkedButtonKeepsHoverLook();
     void iconsAreReducedWhenTaller_data();
     void iconsAreReducedWhenTaller();
+    void iconsAreReadAsPicturesFromOutside_data();
+    void iconsAreReadAsPicturesFromOutside();
+    void iconsAreDecodedOnce();
     void toolTipPlacement_data();
     void toolTipPlacement();
     void emptyToolTipCreatesNone();
@@ -184,6 +189,77 @@ void TestIconButtons::iconsAreReducedWhenTaller()
         // The corner pixel is cut away only by the rounding.
         QCOMPARE(qAlpha(face.pixel(0, 0)) < 255, rounded);
         QCOMPARE(face.pixelColor(shown / 2, shown / 2), QColor(Qt::green));
+    }
+}
+
+void TestIconButtons::iconsAreReadAsPicturesFromOutside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("shown"); // 0: nothing shown
+
+    QTest::newRow("svg named png") << QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='20'>"
+                                                 "<rect width='20' height='20' fill='green'/></svg>")
+                                   << 0;
+    // A PNG whose header claims 20000 x 20000 (the checksum is not checked).
+    QImage tiny(1, 1, QImage::Format_RGB32);
+    tiny.fill(Qt::green);
+    QByteArray huge;
+    QBuffer buffer(&huge);
+    buffer.open(QIODevice::WriteOnly);
+    tiny.save(&buffer, "png");
+    huge[16 + 2] = char(0x4E);
+    huge[16 + 3] = char(0x20);
+    huge[20 + 2] = char(0x4E);
+    huge[20 + 3] = char(0x20);
+    QTest::newRow("claims 20000 x 20000") << huge << 0;
+    QImage big(400, 400, QImage::Format_RGB32);
+    big.fill(Qt::green);
+    QByteArray fitted;
+    QBuffer bigBuffer(&fitted);
+    bigBuffer.open(QIODevice::WriteOnly);
+    big.save(&bigBuffer, "png");
+    QTest::newRow("large picture") << fitted << 20;
+}
+
+void TestIconButtons::iconsAreReadAsPicturesFromOutside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, shown);
+
+    const QString path = m_home.filePath(QStringLiteral("outside.png"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    QIconMenuButton menu;
+    menu.SetIcon(path, path, path, 20);
+    QIconPushButton push;
+    push.SetIcon(path, path, path, 20);
+    for (const QLabel* label : { menu.iconLabel(), push.iconLabel() }) {
+        const QPixmap face = label->pixmap(Qt::ReturnByValue);
+        QCOMPARE(face.isNull(), shown == 0);
+        if (shown)
+            QCOMPARE(face.size(), QSize(shown, shown));
+    }
+}
+
+void TestIconButtons::iconsAreDecodedOnce()
+{
+    const QString normal = image(QStringLiteral("once-normal.png"), 20, Qt::blue);
+    const QString hover = image(QStringLiteral("once-hover.png"), 20, Qt::red);
+    QIconMenuButton menu;
+    menu.SetIcon(normal, hover, hover, 20);
+    QIconPushButton push;
+    push.SetIcon(normal, hover, hover, 20);
+    // The file changes after the icons were set: hovering reads nothing.
+    image(QStringLiteral("once-hover.png"), 20, Qt::yellow);
+    image(QStringLiteral("once-normal.png"), 20, Qt::yellow);
+    for (QPushButton* button : { static_cast<QPushButton*>(&menu), static_cast<QPushButton*>(&push) }) {
+        const QLabel* label = button == &menu ? menu.iconLabel() : push.iconLabel();
+        enter(button);
+        QCOMPARE(shownColour(label), QColor(Qt::red));
+        leave(button);
+        QCOMPARE(shownColour(label), QColor(Qt::blue));
     }
 }
 
