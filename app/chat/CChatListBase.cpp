@@ -360,6 +360,14 @@ void CChatListBase::onEventMessage(uint type, HVEventMessage msg)
         hideItem(row);
     else
         row->setHidden(false);
+    // History may have brought unread lines: the conversation on screen
+    // reads them at once, and the total counts them.
+    if (type == 21) {
+        HVSession* stored = ChatSession::findSession(msg.getID());
+        if (row == m_currentItem && isVisible() && stored && stored->getInc() > 0)
+            updateUnread();
+        emit sg_notifyMsgNumber();
+    }
     row->update();
 }
 

@@ -572,8 +572,8 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
         HVSession* session = ChatSession::findSession(entry.first);
         if (!session)
             continue;
-        // Its newest message gives the row its text and time; it was read
-        // before, so it counts as nothing new.
+        // Its newest message gives the row its text and time; the platform
+        // counts it when the user has not read it.
         if (session->getMsgList().isEmpty())
             ChatSession::mergeHistoryMessages(session, entry.second, true, false);
         saveSession(session);
@@ -596,9 +596,12 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
         }
         row->update();
         rankByActivity(row, session, lastOf);
+        if (row == currentItem() && isVisible())
+            updateUnread();
     }
     list()->sortByRank();
     list()->scrollToTop();
+    emit sg_notifyMsgNumber();
 }
 
 void CMsgChatList::rankByActivity(CHVListItem* row, HVSession* session, QHash<const CHVListItem*, qint64>& lastOf)

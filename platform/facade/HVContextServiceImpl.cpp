@@ -16,7 +16,11 @@
 #include "ListManager.h"
 #include "LoggerHelper.h"
 
+#include <QHash>
 #include <QJsonDocument>
+#include <QList>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcHvPlatform, "hvplatform")
 Q_LOGGING_CATEGORY(lcNoSessionId, "no session id")
@@ -37,6 +41,37 @@ int subAccountSplit(const QString& id)
 {
     const int at = id.indexOf(QLatin1Char('a'));
     return at >= 1 ? at : -1;
+}
+
+// A line counts as unread when another wrote it and it is shown.
+bool countsAsUnread(const HVMessage& message, const HVUser* me)
+{
+    return message.getIsShow() && !(me && message.getSenderId() == me->getID());
+}
+
+// Where the user's reading of a session stands before history brings it
+// lines: what the session holds was delivered here, so anything older is old
+// news; with nothing held, the newest fetched line the user wrote or, as the
+// server recorded, read. None: every fetched line of another is unread.
+qint64 historyReadPoint(HVSession* session, const QList<HVMessage>& messages, const QString& myId)
+{
+    qint64 point = 0;
+    const QList<HVMessage*> held = session->getMsgList();
+    for (const HVMessage* message : held) {
+        if (message)
+            point = std::max<qint64>(point, static_cast<qint64>(message->getTime()));
+    }
+    if (!held.isEmpty() || myId.isEmpty())
+        return point;
+    for (const HVMessage& message : messages) {
+        if (message.getSessionId() != session->getID())
+            continue;
+        const bool mine = message.getSenderId() == myId;
+        const bool read = message.readmates().split(QLatin1Char(','), Qt::SkipEmptyParts).contains(myId);
+        if (mine || read)
+            point = std::max<qint64>(point, static_cast<qint64>(message.getTime()));
+    }
+    return point;
 }
 
 } // namespace
@@ -383,8 +418,7 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         plugins.business->OnMessageAdded(stored);
 
     HVUser* me = GetMySelf();
-    const bool fromMe = me && copy.getSenderId() == me->getID();
-    if (!fromMe && stored && stored->getIsShow())
+    if (stored && countsAsUnread(*stored, me))
         session->setInc(session->getInc() + 1);
     // Listeners on the calling thread run inside raise and read messages
     // back through this lock.
@@ -401,11 +435,48 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     }
 }
 
+// History is one more road to a line: what it brings first counts as a
+// delivery would, or the delivery that follows is a duplicate and the line
+// is never counted at all.
 void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
 {
     QMutexLocker locker(&m_messageLock);
-    for (const HVMessage& message : messages)
+    const Plugins plugins = m_plugins();
+    HVUser* me = GetMySelf();
+    const QString myId = me ? me->getID() : QString();
+    QHash<QString, qint64> readPoints;
+    QList<HVSession*> counted;
+    for (const HVMessage& message : messages) {
+        HVSession* session = GetSession(message.getSessionId());
+        if (!session || session->getMessage(message.getID())) {
+            m_store->addMessge(message);
+            continue;
+        }
+        auto point = readPoints.find(session->getID());
+        if (point == readPoints.end())
+            point = readPoints.insert(session->getID(), historyReadPoint(session, messages, myId));
         m_store->addMessge(message);
+        if (static_cast<qint64>(message.getTime()) <= *point)
+            continue;
+        // Judged as the delivered line would be (notices for one side, read
+        // receipts), on a copy: history is stored as it came.
+        HVMessage judged;
+        judged.copy(message);
+        judged.setID(message.getID());
+        if (plugins.business && !plugins.business->FilterMessage(&judged))
+            continue;
+        if (!countsAsUnread(judged, me))
+            continue;
+        session->setInc(session->getInc() + 1);
+        if (!counted.contains(session))
+            counted << session;
+    }
+    locker.unlock();
+    // What is counted is kept with the session.
+    if (plugins.persistence) {
+        for (HVSession* session : qAsConst(counted))
+            plugins.persistence->SaveSession(session);
+    }
 }
 
 // Readers take the message lock: the XMPP thread grows the same tables.

@@ -110,6 +110,8 @@ private slots:
     void selectingResetsUnread();
     void badgeCountsEachUnreadMessageOnce();
     void roomBroughtByItsFirstMessagesCountsEachOnce();
+    void roomListedWithoutItsLinesCountsItsNewestLine_data();
+    void roomListedWithoutItsLinesCountsItsNewestLine();
     void pinnedRowClicks();
     void messageBringsBackOrMovesRow_data();
     void messageBringsBackOrMovesRow();
@@ -476,6 +478,54 @@ void TestMsgChatList::roomBroughtByItsFirstMessagesCountsEachOnce()
     QCOMPARE(list.getUnreadTotal(), 2);
 }
 
+void TestMsgChatList::roomListedWithoutItsLinesCountsItsNewestLine_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<uint>("unread");
+    QTest::newRow("another's line") << QStringLiteral("2002") << 1u;
+    QTest::newRow("my own line") << kMyBuid << 0u;
+}
+
+// A room this client never stored comes without its lines (the server's
+// list at a first login on a new computer, a room made while away): the
+// newest line that fills its row is unread unless the user wrote it, on the
+// badge, in the total and stored with the session.
+void TestMsgChatList::roomListedWithoutItsLinesCountsItsNewestLine()
+{
+    QFETCH(QString, sender);
+    QFETCH(uint, unread);
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_listed");
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (!call.request.path.endsWith(QLatin1String("/rms004")))
+            return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+        const QVariantMap record { { QStringLiteral("sengderJid"), sender },
+            { QStringLiteral("timePeg"), QDateTime::currentMSecsSinceEpoch() },
+            { QStringLiteral("body"), QStringLiteral("newest") } };
+        return ok(QVariantMap { { QStringLiteral("roomId"), roomId }, { QStringLiteral("msgList"), QVariantList { record } } });
+    });
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy totals(&list, &CChatListBase::sg_notifyMsgNumber);
+
+    HVSession listed;
+    listed.setID(roomId);
+    listed.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(listed);
+    HVSession* room = ChatSession::findSession(roomId);
+    QVERIFY(room);
+    QTRY_COMPARE(room->getMsgList().size(), 1);
+    QTRY_VERIFY(list.findItemBySessionId(roomId));
+    QCOMPARE(room->getInc(), unread);
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.list()->itemWidget(list.findItemBySessionId(roomId)));
+    QVERIFY(row);
+    QCOMPARE(row->badge()->isHidden() ? 0u : row->badge()->text().toUInt(), unread);
+    QVERIFY(!totals.isEmpty());
+    QCOMPARE(list.getUnreadTotal(), static_cast<int>(unread));
+    QTRY_VERIFY(m_store->wasSaved(roomId, unread));
+}
+
 void TestMsgChatList::pinnedRowClicks()
 {
     CMsgChatList list;
@@ -609,7 +659,8 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
 {
     // The chat server's room list adds sessions without messages, the room
     // with the older last message first; each row waits for its newest
-    // message and the newest activity ends on top, with nothing unread.
+    // message and the newest activity ends on top. That message, another's
+    // that this client never showed, is unread.
     const qint64 older = 1700000000000;
     const qint64 newer = 1700000600000;
     const HandlerGuard guard { m_server };
@@ -637,7 +688,7 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
     for (const QString& id : { QStringLiteral("jzt_1_busy"), QStringLiteral("jzt_1_quiet") }) {
         HVSession* room = ChatSession::findSession(id);
         QCOMPARE(room->getMsgList().size(), 1);
-        QCOMPARE(room->getInc(), 0u);
+        QCOMPARE(room->getInc(), 1u);
     }
 
     // Rooms of a later burst take their places among the rows already

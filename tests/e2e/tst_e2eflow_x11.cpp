@@ -5,8 +5,9 @@
 // the way. Then whole conversations between programs of their own (the real
 // program with a driver, one user each): two users see their rooms, write
 // to each other live, see and clear the badge and exit; a customer talks to
-// the community's agent. The stand-in is started as the run command starts
-// it and must have answered every service the programs called.
+// the community's agent; a new chat, a hand-over and a first login on a new
+// computer count every unread line. The stand-in is started as the run
+// command starts it and must have answered every service the programs called.
 #include "AppStartup.h"
 #include "CChatListBase.h"
 #include "CComboBoxLogin.h"
@@ -17,6 +18,7 @@
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
 #include "CMsgChatView.h"
+#include "ChatListItemWidget.h"
 #include "ChatMessage.h"
 #include "ChatSession.h"
 #include "CTKSGraphicsView.h"
@@ -25,8 +27,11 @@
 #include "HVConfiger.h"
 #include "HVMessage.h"
 #include "HVMineBrowser.h"
+#include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUnifiedToolsFrame.h"
+#include "HVUser.h"
+#include "IContextService.h"
 #include "InProcessClient.h"
 #include "MsgChatViewForm.h"
 #include "QIconMenuButton.h"
@@ -199,6 +204,44 @@ private:
     ChildProcess m_child;
 };
 
+// The in-process client's row of a session: its badge as drawn (hidden
+// means none), or -1 without a row.
+int drawnBadge(CTKSMainWindow* window, const QString& sessionId)
+{
+    CHVList* list = window->pageMsgPage()->chatList()->list();
+    for (int i = 0; i < list->count(); ++i) {
+        auto* row = dynamic_cast<CHVListItem*>(list->item(i));
+        if (!row || row->isHidden() || row->getSessionID() != sessionId)
+            continue;
+        auto* item = dynamic_cast<ChatListItemWidget*>(list->itemWidget(row));
+        return item && item->badge()->isVisible() ? item->badge()->text().toInt() : 0;
+    }
+    return -1;
+}
+
+// The 消息 button's number of the in-process client.
+int messageTotal(CTKSMainWindow* window)
+{
+    auto* button = qobject_cast<QIconMenuButton*>(window->buttonsByLink().value(QStringLiteral("tkMsg")));
+    return button ? button->GetMsgNum() : -1;
+}
+
+// Lines of others shown in a session of the in-process client: what its
+// user has to read.
+int linesToRead(const QString& sessionId)
+{
+    HVSession* session = ChatSession::findSession(sessionId);
+    HVUser* me = HVPlatform::instance()->getContextService()->GetMySelf();
+    if (!session || !me)
+        return 0;
+    int count = 0;
+    for (HVMessage* message : session->getMsgList()) {
+        if (message && message->getIsShow() && message->getSenderId() != me->getID())
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class TstE2eFlow : public QObject
@@ -213,6 +256,8 @@ private slots:
     void customerTalksToTheAgent();
     void messagesWhileAwayAreListed();
     void handOverReachesTheColleague();
+    void aNewChatCountsItsFirstLine();
+    void firstLoginInANewHomeShowsWhatCameWhileAway();
 
 private:
     // Logged in and online, on the message page; in home when given.
@@ -459,7 +504,7 @@ void TstE2eFlow::messagesWhileAwayAreListed()
     QTemporaryDir wangHome;
     auto zhang = startProgram(QStringLiteral("zhangwei"));
     QVERIFY(zhang);
-    // 王芳 has both rooms stored, then ends her program.
+    // 王芳 has both rooms stored and read, then ends her program.
     auto wang = startProgram(QStringLiteral("wangfang"), wangHome.path());
     QVERIFY(wang);
     QVERIFY2(QTest::qWaitFor(
@@ -469,6 +514,11 @@ void TstE2eFlow::messagesWhileAwayAreListed()
                  },
                  kStepMs),
         qPrintable(wang->report()));
+    for (const QString& room : { groupRoom, organRoom }) {
+        wang->command(QStringLiteral("click ") + room);
+        QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + room), kStepMs);
+        QCOMPARE(wang->badge(room), 0);
+    }
     QVERIFY(endProgram(*wang));
     wang.reset();
 
@@ -531,6 +581,7 @@ void TstE2eFlow::handOverReachesTheColleague()
     auto wang = startProgram(QStringLiteral("wangfang"));
     QVERIFY(wang);
     QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(organRoom); }, kStepMs), qPrintable(wang->report()));
+    const int totalBefore = messageTotal(colleague);
 
     // 王芳 hands her customer 张伟 over to 刘洋; the new room opens and she
     // writes there.
@@ -566,9 +617,104 @@ void TstE2eFlow::handOverReachesTheColleague()
             return false;
         }(),
         kStepMs);
+    // Every line of the new room is unread for him, the hand-over first: on
+    // its row, in the session and in the 消息 total.
+    const int lines = linesToRead(handedRoom);
+    QVERIFY(lines >= 2);
+    QTRY_COMPARE_WITH_TIMEOUT(drawnBadge(colleague, handedRoom), lines, kStepMs);
+    QCOMPARE(ChatSession::findSession(handedRoom)->getInc(), static_cast<uint>(lines));
+    QTRY_COMPARE_WITH_TIMEOUT(messageTotal(colleague), totalBefore + lines, kStepMs);
 
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
     QVERIFY2(wang->boxes().isEmpty(), qPrintable(wang->boxes().join(QLatin1Char('\n'))));
+    QVERIFY(endProgram(*wang));
+    QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+void TstE2eFlow::aNewChatCountsItsFirstLine()
+{
+    const QString groupRoom = QStringLiteral("jzt_1_standin_partners");
+    const QString newRoom = QStringLiteral("organ_0_102_102_1004_1003"); // 王芳 and 刘洋, colleagues
+    CTKSMainWindow* colleague = CTKSMainWindow::instance();
+    QVERIFY(colleague && colleague->pageMsgPage());
+    QVERIFY(!ChatSession::findSession(newRoom));
+    const int totalBefore = messageTotal(colleague);
+    auto wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+
+    // 王芳 starts a chat with her colleague 刘洋 from the group's member
+    // panel and writes twice; he had no such conversation.
+    QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(groupRoom); }, kStepMs), qPrintable(wang->report()));
+    wang->command(QStringLiteral("click ") + groupRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + groupRoom), kStepMs);
+    wang->command(QStringLiteral("member-chat bu1004a213"));
+    QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + newRoom), qPrintable(wang->report()), kStepMs);
+    const QString first = QStringLiteral("转发一：客户要二十套刹车片");
+    const QString second = QStringLiteral("转发二：周三前报价");
+    wang->command(QStringLiteral("send ") + first);
+    QVERIFY(QTest::qWaitFor([&] { return wang->shows(first); }, kStepMs));
+    wang->command(QStringLiteral("send ") + second);
+    QVERIFY(QTest::qWaitFor([&] { return wang->shows(second); }, kStepMs));
+
+    // Both lines are unread for him, the one that brought the chat too.
+    QVERIFY2(QTest::qWaitFor([&] { return linesToRead(newRoom) == 2; }, kStepMs), qPrintable(wang->report()));
+    QTRY_COMPARE_WITH_TIMEOUT(drawnBadge(colleague, newRoom), 2, kStepMs);
+    QCOMPARE(ChatSession::findSession(newRoom)->getInc(), 2u);
+    QTRY_COMPARE_WITH_TIMEOUT(messageTotal(colleague), totalBefore + 2, kStepMs);
+
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY(endProgram(*wang));
+}
+
+void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
+{
+    const QString groupRoom = QStringLiteral("jzt_1_standin_partners"); // 华东江南采购群
+    // 王芳 has been in (what the server kept for her is delivered), then is
+    // away.
+    {
+        auto wang = startProgram(QStringLiteral("wangfang"));
+        QVERIFY(wang);
+        QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(groupRoom); }, kStepMs), qPrintable(wang->report()));
+        QVERIFY(endProgram(*wang));
+    }
+
+    // 张伟 writes twice in the group meanwhile.
+    auto zhang = startProgram(QStringLiteral("zhangwei"));
+    QVERIFY(zhang);
+    QVERIFY2(QTest::qWaitFor([&] { return zhang->rowIds().contains(groupRoom); }, kStepMs), qPrintable(zhang->report()));
+    zhang->command(QStringLiteral("click ") + groupRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("open ") + groupRoom), kStepMs);
+    const QString first = QStringLiteral("新电脑一：调价");
+    const QString second = QStringLiteral("新电脑二：盘库");
+    zhang->command(QStringLiteral("send ") + first);
+    QVERIFY(QTest::qWaitFor([&] { return zhang->shows(first); }, kStepMs));
+    zhang->command(QStringLiteral("send ") + second);
+    QVERIFY(QTest::qWaitFor([&] { return zhang->shows(second); }, kStepMs));
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     QFile archive(m_standin.statePath(QStringLiteral("room-archive.jsonl")));
+                     return archive.open(QIODevice::ReadOnly) && QString::fromUtf8(archive.readAll()).contains(second);
+                 },
+                 kStepMs),
+        qPrintable(zhang->report()));
+
+    // She logs in on a new computer (a base folder never used): the group's
+    // row shows the newest line and both as unread.
+    auto wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(groupRoom) == 2; }, kStepMs),
+        qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+    QVERIFY2(wang->preview(groupRoom).contains(second), qPrintable(wang->preview(groupRoom)));
+    // Opened, it shows each line once and the badge goes.
+    wang->command(QStringLiteral("click ") + groupRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + groupRoom), kStepMs);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->timesShown(first) == 1 && wang->timesShown(second) == 1; }, kStepMs),
+        qPrintable(wang->report()));
+    QCOMPARE(wang->badge(groupRoom), 0);
+
+    QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY(endProgram(*zhang));
     QVERIFY(endProgram(*wang));
     QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
 }

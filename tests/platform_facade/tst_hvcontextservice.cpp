@@ -48,6 +48,8 @@ private slots:
     void withoutNotifyStillSaves();
     void unreadCounting_data();
     void unreadCounting();
+    void historyCountsAsDeliveryWould_data();
+    void historyCountsAsDeliveryWould();
     void updateMessage();
     void hiddenMessageNeverBecomesLast();
     void heldMessageSharesTheCallersEntries();
@@ -182,6 +184,78 @@ void TestHVContextService::unreadCounting()
     m.setIsShow(shown);
     m_service->OnAddMessage(m, true);
     QCOMPARE(m_service->GetSession("s1")->getInc(), unread);
+}
+
+void TestHVContextService::historyCountsAsDeliveryWould_data()
+{
+    // Lines as "id sender minute [read] [hidden] [receipt]": "read" when the
+    // server lists me (1001) among its readers.
+    QTest::addColumn<QStringList>("held");
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<uint>("unread");
+    QTest::newRow("nothing held: another's line")
+        << QStringList {} << QStringList { "k1 peer 5" } << 1u;
+    QTest::newRow("nothing held: my own line last")
+        << QStringList {} << QStringList { "k1 peer 5", "k2 1001 6" } << 0u;
+    QTest::newRow("nothing held: what came after my line")
+        << QStringList {} << QStringList { "k1 1001 5", "k2 peer 6", "k3 peer 7" } << 2u;
+    QTest::newRow("nothing held: what came after a line I read elsewhere")
+        << QStringList {} << QStringList { "k1 peer 5 read", "k2 peer 6" } << 1u;
+    QTest::newRow("nothing held: hidden and refused lines")
+        << QStringList {} << QStringList { "k1 peer 5 hidden", "k2 peer 6 receipt" } << 0u;
+    QTest::newRow("held: older history is old news")
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << 0u;
+    QTest::newRow("held: newer history counts")
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 9", "k2 peer 11" } << 1u;
+    QTest::newRow("held: the held line again")
+        << QStringList { "h1 peer 10" } << QStringList { "h1 peer 10", "k2 peer 11" } << 1u;
+}
+
+// The fault: history filled a new room's row first and its line, delivered
+// next, was a duplicate, so the room's first line never counted.
+void TestHVContextService::historyCountsAsDeliveryWould()
+{
+    QFETCH(QStringList, held);
+    QFETCH(QStringList, history);
+    QFETCH(uint, unread);
+    m_business->filter = [](HVMessage* m) { return m->getType() != 16; };
+    const auto line = [](const QString& spec) {
+        const QStringList parts = spec.split(QLatin1Char(' '));
+        HVMessage m = message("s1", parts.at(0), parts.at(1));
+        m.setTime(1700000000000ULL + parts.at(2).toULongLong() * 60000);
+        m.setReadmates(parts.contains("read") ? QStringLiteral("2002,1001") : QStringLiteral("2002"));
+        m.setIsShow(!parts.contains("hidden"));
+        if (parts.contains("receipt"))
+            m.setType(16);
+        return m;
+    };
+    m_service->OnAddSession(session("s1"));
+    for (const QString& spec : held)
+        m_service->OnAddMessage(line(spec), true);
+    HVSession* stored = m_service->GetSession("s1");
+    stored->setInc(0);
+    const int savedBefore = m_persistence->count("session:s1");
+
+    QList<HVMessage> batch;
+    QSet<QString> ids;
+    for (const QString& spec : held + history)
+        ids << spec.section(QLatin1Char(' '), 0, 0);
+    for (const QString& spec : history)
+        batch << line(spec);
+    m_service->OnBatchAddMessage(batch);
+    QCOMPARE(stored->getInc(), unread);
+    QCOMPARE(m_service->GetHVMessageList("s1").size(), ids.size());
+    // What is counted is kept with the session.
+    QCOMPARE(m_persistence->count("session:s1") - savedBefore, unread > 0 ? 1 : 0);
+
+    // Delivered after all, each line counts once; a new one counts.
+    m_events->clear();
+    for (const HVMessage& m : qAsConst(batch))
+        m_service->OnAddMessage(m, true);
+    QCOMPARE(stored->getInc(), unread);
+    QCOMPARE(m_events->count(16), 0);
+    m_service->OnAddMessage(line("n1 peer 20"), true);
+    QCOMPARE(stored->getInc(), unread + 1);
 }
 
 void TestHVContextService::updateMessage()
