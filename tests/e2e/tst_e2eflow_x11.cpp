@@ -669,6 +669,7 @@ void TstE2eFlow::aNewChatCountsItsFirstLine()
 void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
 {
     const QString groupRoom = QStringLiteral("jzt_1_standin_partners"); // 华东江南采购群
+    const QString organRoom = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
     // 王芳 has been in (what the server kept for her is delivered), then is
     // away.
     {
@@ -711,6 +712,21 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QVERIFY2(QTest::qWaitFor([&] { return wang->timesShown(first) == 1 && wang->timesShown(second) == 1; }, kStepMs),
         qPrintable(wang->report()));
     QCOMPARE(wang->badge(groupRoom), 0);
+
+    // A line she gets there but never opens is unread on the next new
+    // computer too, where only the room's history brings it.
+    wang->command(QStringLiteral("click ") + organRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    const QString unopened = QStringLiteral("新电脑三：未读");
+    zhang->command(QStringLiteral("send ") + unopened);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(groupRoom) == 1; }, kStepMs), qPrintable(wang->report()));
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY(endProgram(*wang));
+    wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(groupRoom) == 1; }, kStepMs),
+        qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+    QVERIFY2(wang->preview(groupRoom).contains(unopened), qPrintable(wang->preview(groupRoom)));
 
     QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
