@@ -3,6 +3,7 @@
 #include "CHVList.h"
 #include "CHVListItem.h"
 #include "ChatSession.h"
+#include "CountBadgeWidth.h"
 #include "HVAvatar.h"
 #include "HVConfiger.h"
 #include "HVPlatform.h"
@@ -197,12 +198,16 @@ void ChatListItemWidget::setUnreadCount(int count)
 {
     const QRect avatar = m_avatar->geometry();
     const QPoint topRight = m_avatar->parentWidget()->mapTo(this, QPoint(avatar.right() + 1, avatar.top()));
-    m_badge->setGeometry(topRight.x() - m_badgeSize / 2, topRight.y() - m_badgeSize / 4, m_badgeSize, m_badgeSize);
     if (count > 0) {
         m_badge->setText(QString::number(count));
+        // Wider for more digits: it grows over the avatar, never over the title.
+        const int badgeWidth = CountBadgeWidth(m_badge, m_badgeSize);
+        m_badge->setGeometry(
+            topRight.x() + m_badgeSize / 2 - badgeWidth, topRight.y() - m_badgeSize / 4, badgeWidth, m_badgeSize);
         m_badge->show();
         m_badge->raise();
     } else {
+        m_badge->setGeometry(topRight.x() - m_badgeSize / 2, topRight.y() - m_badgeSize / 4, m_badgeSize, m_badgeSize);
         m_badge->hide();
     }
 }

@@ -1,5 +1,6 @@
 #include "QIconMenuButton.h"
 
+#include "CountBadgeWidth.h"
 #include "HVToolTip.h"
 #include "MenuIconImage.h"
 
@@ -124,14 +125,17 @@ void QIconMenuButton::AppendMsgNum(int nMsgNum)
 
 void QIconMenuButton::refreshBadge()
 {
-    m_badge->setGeometry(width() - m_badgeSize - 5, 5, m_badgeSize, m_badgeSize);
     if (m_msgNum < 1) {
+        m_badge->setGeometry(width() - m_badgeSize - 5, 5, m_badgeSize, m_badgeSize);
         m_badge->hide();
         return;
     }
+    m_badge->setText(QString::number(m_msgNum));
+    // Wider for more digits, its right edge where the circle's is.
+    const int badgeWidth = CountBadgeWidth(m_badge, m_badgeSize);
+    m_badge->setGeometry(width() - badgeWidth - 5, 5, badgeWidth, m_badgeSize);
     m_badge->show();
     m_badge->raise();
-    m_badge->setText(QString::number(m_msgNum));
 }
 
 void QIconMenuButton::showLook(bool hover)

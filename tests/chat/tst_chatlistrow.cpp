@@ -300,6 +300,8 @@ void TestChatListRow::badge_data()
     QTest::newRow("none") << 0 << false << "";
     QTest::newRow("one") << 1 << true << "1";
     QTest::newRow("many") << 120 << true << "120";
+    QTest::newRow("four digits") << 1821 << true << "1821";
+    QTest::newRow("six digits") << 250000 << true << "250000";
 }
 
 void TestChatListRow::badge()
@@ -312,14 +314,21 @@ void TestChatListRow::badge()
     Row row = makeRow(QStringLiteral("row_badge"));
     row.widget->updateContent();
 
-    QCOMPARE(row.widget->badge()->isVisible(), shown);
+    QLabel* badge = row.widget->badge();
+    QCOMPARE(badge->isVisible(), shown);
     if (shown)
-        QCOMPARE(row.widget->badge()->text(), text);
-    QCOMPARE(row.widget->badge()->size(), QSize(18, 18));
-    // Over the avatar's top right corner.
+        QCOMPARE(badge->text(), text);
+    // Up to three digits the 18-pixel circle; more widen it so that every
+    // digit shows.
+    QCOMPARE(badge->height(), 18);
+    if (count < 1000)
+        QCOMPARE(badge->width(), 18);
+    else
+        QVERIFY2(QFontMetrics(badge->font()).horizontalAdvance(text) < badge->width(), qPrintable(text));
+    // Over the avatar's top right corner, its right edge where the circle's is.
     const QRect avatar(row.widget->avatar()->mapTo(row.widget, QPoint(0, 0)), row.widget->avatar()->size());
-    QCOMPARE(row.widget->badge()->geometry().x() + 9, avatar.right() + 1);
-    QVERIFY(row.widget->badge()->geometry().top() < avatar.top());
+    QCOMPARE(badge->geometry().right() + 1 - 9, avatar.right() + 1);
+    QVERIFY(badge->geometry().top() < avatar.top());
 }
 
 void TestChatListRow::titleElidesWithToolTip()

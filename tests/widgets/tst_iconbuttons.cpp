@@ -93,6 +93,8 @@ void TestIconButtons::badgeCounts_data()
     QTest::newRow("negative") << -3 << false << "";
     QTest::newRow("five") << 5 << true << "5";
     QTest::newRow("three digits") << 120 << true << "120";
+    QTest::newRow("four digits") << 1821 << true << "1821";
+    QTest::newRow("six digits") << 250000 << true << "250000";
 }
 
 void TestIconButtons::badgeCounts()
@@ -108,9 +110,19 @@ void TestIconButtons::badgeCounts()
     QCOMPARE(button.GetMsgNum(), count);
     QCOMPARE(!button.badgeLabel()->isHidden(), shown);
     if (shown) {
-        QCOMPARE(button.badgeLabel()->text(), text);
-        QCOMPARE(button.badgeLabel()->geometry(), QRect(70 - 20 - 5, 5, 20, 20));
-        QVERIFY(button.badgeLabel()->styleSheet().contains(QStringLiteral("border-radius:10px")));
+        QLabel* badge = button.badgeLabel();
+        QCOMPARE(badge->text(), text);
+        QVERIFY(badge->styleSheet().contains(QStringLiteral("border-radius:10px")));
+        // Up to three digits the 20-pixel circle; more widen it to the left
+        // so that every digit shows.
+        if (count < 1000) {
+            QCOMPARE(badge->geometry(), QRect(70 - 20 - 5, 5, 20, 20));
+        } else {
+            QCOMPARE(badge->geometry().right() + 1, 70 - 5);
+            QCOMPARE(badge->geometry().top(), 5);
+            QCOMPARE(badge->height(), 20);
+            QVERIFY2(QFontMetrics(badge->font()).horizontalAdvance(text) < badge->width(), qPrintable(text));
+        }
     }
 }
 
