@@ -126,6 +126,10 @@ public:
     static HVSession* getPushSession(int category, bool create);
     static QList<PushMessage> getPushMessages(int category);
     static void initSystemPushSession();
+    // Loaded push sessions take their newest notice as last message and its
+    // time, as filing it set them: their stored lines are only the merged
+    // notices, which may be older.
+    static void restorePushSessions();
 
     // Opening, joining and leaving.
     static void createSession(HVSession* session, bool waitForServer, bool open);

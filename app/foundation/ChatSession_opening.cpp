@@ -147,6 +147,25 @@ void ChatSession::initSystemPushSession()
     session->setLastTime(static_cast<unsigned long long>(std::max<qint64>(0, oldest.createTime.toSecsSinceEpoch())));
 }
 
+void ChatSession::restorePushSessions()
+{
+    for (const int category : kPushCategories) {
+        HVSession* session = getPushSession(category, false);
+        if (!session)
+            continue;
+        const QList<PushMessage> notices = getPushMessages(category);
+        if (notices.isEmpty() || !notices.last().sourceMessage)
+            continue;
+        const PushMessage& newest = notices.last();
+        session->setLastMessage(newest.sourceMessage);
+        // In seconds, as for every push session.
+        if (newest.createTime.isValid()) {
+            const qint64 secs = std::max<qint64>(0, newest.createTime.toSecsSinceEpoch());
+            session->setLastTime(static_cast<unsigned long long>(secs));
+        }
+    }
+}
+
 // ---- Opening, joining, leaving -------------------------------------------------------
 
 void ChatSession::createSession(HVSession* session, bool waitForServer, bool open)

@@ -112,6 +112,9 @@ void PushMessageReceiver::fileIntoSession(PushMessage& push)
     // Push sessions keep their last time in seconds.
     const qint64 secs = push.createTime.isValid() ? push.createTime.toSecsSinceEpoch() : 0;
     session->setLastTime(static_cast<unsigned long long>(std::max<qint64>(0, secs)));
+    // Kept as a chat session's are: the next start shows the same badge and time.
+    if (IDataPersitenceService* persistence = HVPlatform::instance()->getDataPersistence())
+        persistence->SaveSession(session);
 }
 
 void PushMessageReceiver::playSound(const PushMessage& push)

@@ -129,6 +129,7 @@ private slots:
     void soundByCode_data();
     void soundByCode();
     void silentBeforeMainWindow();
+    void noticeSessionOutlastsARestart();
 
 private:
     HVSession* addRoom(const QString& id, const QStringList& members, const QString& owner = QString(),
@@ -635,6 +636,42 @@ void TestEventHub::silentBeforeMainWindow()
     QVERIFY(deliverPush({ { "seq", "quiet-2" }, { "noticeType", 100 }, { "busiType", "INQ_S_001" } }));
     NotifySound::setPlayer(&m_player);
     QVERIFY(m_player.played.isEmpty());
+}
+
+void TestEventHub::noticeSessionOutlastsARestart()
+{
+    const QString id = QStringLiteral("pushSession_500");
+    HVSession* live = ChatSession::getPushSession(500, true);
+    const unsigned before = live->getInc();
+    // The earlier notice carries a key, so its stored line moves into the
+    // push session; the later one stays among the notices.
+    QVERIFY(deliverPush({ { "seq", "pay-1" }, { "noticeType", 500 }, { "content", "first payment" },
+        { "createTime", "2026-03-04 14:42:00" }, { "params", QVariantMap { { "distinct", "pay-1" } } } }));
+    QVERIFY(deliverPush({ { "seq", "pay-2" }, { "noticeType", 500 }, { "content", "second payment" },
+        { "createTime", "2026-03-04 14:50:00" } }));
+    const auto at1450 = static_cast<unsigned long long>(
+        QDateTime(QDate(2026, 3, 4), QTime(14, 50), Qt::OffsetFromUTC, PushMessage::kServerUtcOffset)
+            .toSecsSinceEpoch());
+    QCOMPARE(live->getInc(), before + 2);
+    QCOMPARE(live->getLastTime(), at1450);
+
+    // What the store keeps for the next start: the count and the time.
+    HVSession stored = m_store->LoadSessions().value(id);
+    QCOMPARE(stored.getID(), id);
+    QCOMPARE(stored.getInc(), before + 2);
+    QCOMPARE(stored.getLastTime(), at1450);
+
+    // The next start loads the session with its own stored lines, the
+    // merged notice of 14:42 among them; the newest notice is still its
+    // last message, with its time.
+    stored.batchMessage(m_store->LoadMessages(id, 0));
+    QVERIFY(stored.getMessage(QStringLiteral("pay-1")));
+    *live = stored;
+    ChatSession::restorePushSessions();
+    QCOMPARE(live->getInc(), before + 2);
+    QVERIFY(live->getLastMessage());
+    QCOMPARE(live->getLastMessage()->getID(), QStringLiteral("pay-2"));
+    QCOMPARE(live->getLastTime(), at1450);
 }
 
 QTEST_GUILESS_MAIN(TestEventHub)
