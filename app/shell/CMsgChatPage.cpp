@@ -13,6 +13,7 @@
 #include "CHVList.h"
 #include "CHVListItem.h"
 #include "CMsgChatList.h"
+#include "CTKSMainWindow.h"
 #include "ChatSession.h"
 #include "EventMessageReceiver.h"
 #include "HVAdsBrowser.h"
@@ -57,6 +58,31 @@ constexpr auto kButtonStyle = "QPushButton{border:0px;background-color:#F4FAFF;}
                               "QPushButton:hover{background-color:#E1EDF7;}"
                               "QPushButton:pressed,QPushButton:checked{background-color:#C8E5FB;}";
 constexpr auto kButtonTextStyle = "QLabel{color:#20A0FF;font:12px;border:0px;background-color:transparent;}";
+
+// How far the user has read the news, kept beside the exit preference: one
+// key per user; empty before a user is known.
+QString newsReadKey()
+{
+    const QString user = SessionData::getUserInfo().buID;
+    return user.isEmpty() ? QString() : QStringLiteral("readTime_") + user;
+}
+
+qint64 storedNewsReadTime()
+{
+    const QString key = newsReadKey();
+    return key.isEmpty() ? 0 : CTKSMainWindow::readConfigValue(QStringLiteral("NEWS"), key).toLongLong();
+}
+
+// What the page shows on opening is read: the news known by now, so the
+// next login marks only newer ones.
+void rememberNewsRead()
+{
+    const QString key = newsReadKey();
+    const qint64 known = HVNewsBrowser::lastNewsTime();
+    if (key.isEmpty() || known <= storedNewsReadTime())
+        return;
+    CTKSMainWindow::writeConfigValue(QStringLiteral("NEWS"), key, QString::number(known));
+}
 
 CMsgChatView* asChatView(QWidget* view)
 {
@@ -319,6 +345,7 @@ void CMsgChatPage::buildShortcutMenu()
                 // page's check for newer news.
                 if (!m_newsWatched) {
                     m_newsWatched = true;
+                    news->setReadTime(storedNewsReadTime());
                     news->loadNewsList();
                 }
             }
@@ -348,6 +375,7 @@ void CMsgChatPage::onShortcutMenuClicked(QIconMenuButton* pButton, AppMenu menu)
         if (auto* news = qobject_cast<HVNewsBrowser*>(pageNews))
             news->reloadNews();
         stackedWidgetChatView->setCurrentWidget(pageNews);
+        rememberNewsRead();
         m_newsButton->SetMsgNum(0);
         onNotifyMsgNum();
         m_newsButton->setChecked(true);

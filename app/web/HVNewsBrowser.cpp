@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -116,15 +117,16 @@ void HVNewsBrowser::loadNewsList()
 void HVNewsBrowser::on_apiGetNewsList_finished(void* respon)
 {
     std::unique_ptr<ApiResponse<NewsListBody>> reply(static_cast<ApiResponse<NewsListBody>*>(respon));
+    qint64 known = QDateTime::currentSecsSinceEpoch();
     if (reply && reply->isSuccess() && !reply->body.organActivitys.isEmpty()) {
         const NewsDetail& first = reply->body.organActivitys.constFirst();
-        g_lastNewsTime.store(first.updateTime);
+        known = first.updateTime;
         LatestNews latest;
         latest.loadMap(first.toMap());
         SessionData::setLatestNews(latest);
-    } else {
-        g_lastNewsTime.store(QDateTime::currentSecsSinceEpoch());
     }
+    // What the user read before is not news again.
+    g_lastNewsTime.store(std::max(known, m_readTime));
     // One check per page; it runs until the page goes.
     m_check->start();
 }

@@ -32,6 +32,9 @@ public:
     void setGroupUsers(int groupId, const QList<FriendInfo>& members);
     void markGroupReady();
     void sendGroupUsers();
+    // News up to this time (seconds) were read in an earlier run: the check
+    // that loadNewsList starts counts only newer ones.
+    void setReadTime(qint64 secs) { m_readTime = secs; }
     // Asks for the news list, then keeps checking for newer news.
     void loadNewsList();
 
@@ -50,6 +53,7 @@ protected:
 private:
     bool m_groupRequested = false;
     int m_pendingGroupId = 0;
+    qint64 m_readTime = 0;
     QList<FriendInfo> m_pendingMembers;
     std::unique_ptr<NewsCheck> m_check;
 };

@@ -108,6 +108,8 @@ private slots:
     void newsGroupSendsMembersOnce();
     void newsListThenLatestNews();
     void newsCheckEndsWithThePage();
+    void newsReadBeforeIsNotNews_data();
+    void newsReadBeforeIsNotNews();
     void screenshotAnswersThePage_data();
     void screenshotAnswersThePage();
     void navigationMenuOpensRoutes();
@@ -525,6 +527,37 @@ void TestPageClasses::newsCheckEndsWithThePage()
     QCoreApplication::processEvents();
     QCOMPARE(SessionData::getLatestNews().title, QStringLiteral("kept"));
     QVERIFY(HVNewsBrowser::lastNewsTime() != 2500);
+}
+
+void TestPageClasses::newsReadBeforeIsNotNews_data()
+{
+    QTest::addColumn<qint64>("readTime");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("never read") << qint64(0) << 1700;
+    QTest::newRow("read before the newest listed") << qint64(1500) << 1700;
+    QTest::newRow("read after it") << qint64(2600) << 2600;
+}
+
+void TestPageClasses::newsReadBeforeIsNotNews()
+{
+    QFETCH(qint64, readTime);
+    QFETCH(int, asked);
+    m_server.clearRequests();
+    m_server.setReply(QStringLiteral("/ctx/tks2/oas008"),
+        FakeRestServer::json(ok(QVariantMap {
+            { "organActivitys", QVariantList { QVariantMap { { "title", "First" }, { "updateTime", 1700 } } } } })));
+    m_server.setReply(QStringLiteral("/ctx/tks2/oas016"),
+        FakeRestServer::json(ok(QVariantMap { { "hasNewMsg", 0 }, { "now", 2700 } })));
+    auto news = std::make_unique<HVNewsBrowser>();
+    news->setReadTime(readTime);
+    news->loadNewsList();
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requestCount(QStringLiteral("/ctx/tks2/oas016")) >= 1, 30000);
+    // The check asks only for news after what the user read in an earlier run.
+    const QVariantMap request = m_server.lastRequest(QStringLiteral("/ctx/tks2/oas016")).map();
+    QCOMPARE(request.value(QStringLiteral("param")).toMap().value(QStringLiteral("time")).toInt(), asked);
+    QCOMPARE(HVNewsBrowser::lastNewsTime(), qint64(asked));
+    news.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(HVNewsBrowser::runningPolls(), 0, 30000);
 }
 
 void TestPageClasses::screenshotAnswersThePage_data()
