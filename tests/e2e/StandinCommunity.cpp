@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -51,4 +54,17 @@ QStringList StandinCommunity::smsCodes(const QString& phone) const
 QString StandinCommunity::statePath(const QString& name) const
 {
     return name.isEmpty() ? m_state.path() : m_state.filePath(name);
+}
+
+QVariantMap StandinCommunity::push(const QVariantMap& param, int timeoutMs)
+{
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(apiUrl() + QStringLiteral("/standinpush")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray body = QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("param"), param } }).toJson();
+    QNetworkReply* reply = network.post(request, body);
+    QTest::qWaitFor([reply] { return reply->isFinished(); }, timeoutMs);
+    const QVariantMap answer = QJsonDocument::fromJson(reply->readAll()).object().toVariantMap();
+    delete reply;
+    return answer.value(QStringLiteral("result")).toMap();
 }

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 // A seeded account as the stand-in prints it on start.
 struct StandinAccount
@@ -37,6 +38,9 @@ public:
     QString password(const QString& userName) const { return accounts().value(userName).password; }
     // The codes it printed for phone, oldest first.
     QStringList smsCodes(const QString& phone) const;
+    // A business notice through its push hook ("to", "notice"): its answer's
+    // result ("pushed", "seq" or "reason"); empty when it gave none in timeoutMs.
+    QVariantMap push(const QVariantMap& param, int timeoutMs);
 
     // The state folder, or a path inside it.
     QString statePath(const QString& name = QString()) const;

@@ -8,6 +8,8 @@
 // message box; closed unless it is the exit question the test asked for),
 // "row <session id> <badge> <title>" ... "rows-end", "open <session id>",
 // "preview <session id> <last message as the row shows it>",
+// "time <session id> <time as the row shows it>", "news <mark>" (the news
+// entry's), "total <badge>" (the 消息 tab's),
 // "shown <sender id> <text>" ... "shown-end", "login-tip <text>" (the login
 // window's message, when it changes), "error <text>".
 // "row-count <n>" (rows shown whose session id starts with the prefix
@@ -17,7 +19,8 @@
 // room's member panel was clicked; "transfer <member id>" once the
 // hand-over dialog was confirmed with that colleague chosen.
 // Lines in: "login <account> <password>", "rows", "row-count [prefix]",
-// "scroll", "preview <session id>",
+// "scroll", "preview <session id>", "time <session id>", "news",
+// "news-open" (clicks the news entry, then as "news"), "total",
 // "click <session id>",
 // "service" (the customer-service row), "send <text>", "shown",
 // "member-chat <member id>" (waits for the member's row), "transfer <member
@@ -44,6 +47,7 @@
 #include "ProgramHooks.h"
 #include "ProgramStrings.h"
 #include "ProgramWindows.h"
+#include "QIconMenuButton.h"
 #include "UserItemWidget.h"
 #include "frmlogin.h"
 
@@ -206,6 +210,14 @@ private:
             scroll();
         else if (command == QLatin1String("preview"))
             preview(rest);
+        else if (command == QLatin1String("time"))
+            rowTime(rest);
+        else if (command == QLatin1String("news"))
+            news(false);
+        else if (command == QLatin1String("news-open"))
+            news(true);
+        else if (command == QLatin1String("total"))
+            total();
         else if (command == QLatin1String("click"))
             click(rest);
         else if (command == QLatin1String("service"))
@@ -322,6 +334,45 @@ private:
             return;
         }
         say(QStringLiteral("preview %1 %2").arg(sessionId, oneLine(item->lastMessageLabel()->text())));
+    }
+
+    // The row's time as drawn.
+    void rowTime(const QString& sessionId)
+    {
+        CHVListItem* row = rowOf(sessionId);
+        auto* item = row ? dynamic_cast<ChatListItemWidget*>(chatPage()->chatList()->list()->itemWidget(row)) : nullptr;
+        if (!item) {
+            say(QStringLiteral("error no row ") + sessionId);
+            return;
+        }
+        say(QStringLiteral("time %1 %2").arg(sessionId, item->timeLabel()->text()));
+    }
+
+    // The news entry's mark, after a click on it when asked.
+    void news(bool open)
+    {
+        CMsgChatPage* page = chatPage();
+        QIconMenuButton* button = page ? page->newsButton() : nullptr;
+        if (!button) {
+            say(QStringLiteral("error no news entry"));
+            return;
+        }
+        if (open)
+            QTest::mouseClick(button, Qt::LeftButton);
+        say(QStringLiteral("news %1").arg(button->badgeLabel()->isVisible() ? button->GetMsgNum() : 0));
+    }
+
+    // The 消息 tab's badge.
+    void total()
+    {
+        CTKSMainWindow* window = mainWindow();
+        auto* tab
+            = window ? qobject_cast<QIconMenuButton*>(window->buttonsByLink().value(QStringLiteral("tkMsg"))) : nullptr;
+        if (!tab) {
+            say(QStringLiteral("error no message tab"));
+            return;
+        }
+        say(QStringLiteral("total %1").arg(tab->badgeLabel()->isVisible() ? tab->GetMsgNum() : 0));
     }
 
     void clickRow(CHVListItem* row)

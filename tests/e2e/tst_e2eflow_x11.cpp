@@ -167,6 +167,24 @@ public:
             return {};
         return lines().filter(mark).constLast().mid(mark.size());
     }
+    // The row's time as drawn.
+    QString timeText(const QString& sessionId)
+    {
+        return askLine(QStringLiteral("time ") + sessionId, QStringLiteral("time %1 ").arg(sessionId));
+    }
+    // The news entry's mark, after a click on it when open.
+    int newsMark(bool open = false)
+    {
+        const QString answer
+            = askLine(open ? QStringLiteral("news-open") : QStringLiteral("news"), QStringLiteral("news "));
+        return answer.isNull() ? -1 : answer.toInt();
+    }
+    // The 消息 tab's badge.
+    int total()
+    {
+        const QString answer = askLine(QStringLiteral("total"), QStringLiteral("total "));
+        return answer.isNull() ? -1 : answer.toInt();
+    }
     // Session ids in list order.
     QStringList rowIds()
     {
@@ -196,6 +214,24 @@ public:
 
 private:
     QStringList lines() const { return m_child.output().split(QLatin1Char('\n')); }
+    // What follows mark in the next line that starts with it; null when none came.
+    QString askLine(const QString& command, const QString& mark)
+    {
+        const auto count = [&] {
+            const QStringList all = lines();
+            return std::count_if(all.begin(), all.end(), [&](const QString& l) { return l.startsWith(mark); });
+        };
+        const auto before = count();
+        m_child.write(command);
+        if (!QTest::qWaitFor([&] { return count() > before; }, kStepMs))
+            return QString();
+        const QStringList all = lines();
+        for (auto it = all.crbegin(); it != all.crend(); ++it) {
+            if (it->startsWith(mark))
+                return it->mid(mark.size());
+        }
+        return QString();
+    }
 
     QString m_name;
     QTemporaryDir m_ownHome;
@@ -258,6 +294,7 @@ private slots:
     void handOverReachesTheColleague();
     void aNewChatCountsItsFirstLine();
     void firstLoginInANewHomeShowsWhatCameWhileAway();
+    void noticesAndNewsOutlastARestart();
 
 private:
     // Logged in and online, on the message page; in home when given.
@@ -733,6 +770,88 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QVERIFY(endProgram(*zhang));
     QVERIFY(endProgram(*wang));
     QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+void TstE2eFlow::noticesAndNewsOutlastARestart()
+{
+    QTemporaryDir home;
+    auto zhang = startProgram(QStringLiteral("zhangwei"), home.path());
+    QVERIFY(zhang);
+
+    // The news entry marks the news; opening the page reads them.
+    QVERIFY2(QTest::qWaitFor([&] { return zhang->newsMark() > 0; }, kStepMs), qPrintable(zhang->report()));
+    QCOMPARE(zhang->newsMark(true), 0);
+
+    // Notices while the program runs, none opened: a payment with a key, a
+    // brand-service notice, a system notice, then a later payment.
+    const QString today = QDateTime::currentDateTimeUtc().addSecs(8 * 3600).date().toString(Qt::ISODate);
+    struct Notice
+    {
+        int noticeType;
+        const char* time;
+        const char* content;
+        const char* distinct;
+    };
+    const Notice notices[] = {
+        { 500, "14:42:00", "付款一：订单已付款", "pay-1" },
+        { 600, "14:45:00", "汇仓通：货已入库", "" },
+        { 300, "14:46:00", "系统：今晚维护", "" },
+        { 500, "14:50:00", "付款二：尾款已付", "" },
+    };
+    for (const Notice& notice : notices) {
+        QVariantMap params { { "roomId", "" } };
+        if (*notice.distinct)
+            params.insert(QStringLiteral("distinct"), QString::fromUtf8(notice.distinct));
+        const QVariantMap fields { { "noticeType", notice.noticeType }, { "busiType", "NOTE_1" },
+            { "title", QStringLiteral("通知") }, { "content", QString::fromUtf8(notice.content) },
+            { "createTime", today + QLatin1Char(' ') + QString::fromLatin1(notice.time) }, { "params", params } };
+        const QVariantMap result = m_standin.push({ { "to", "zhangwei" }, { "notice", fields } }, kStepMs);
+        QVERIFY2(result.value(QStringLiteral("pushed")).toBool(), qPrintable(result.value("reason").toString()));
+    }
+    const QString payments = QStringLiteral("pushSession_500");
+    const QString brand = QStringLiteral("pushSession_600");
+    const QString system = QStringLiteral("pushSession_300");
+    const auto badgesKept = [&](Program& program) {
+        return program.badge(payments) == 2 && program.badge(brand) == 1 && program.badge(system) == 1;
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return badgesKept(*zhang); }, kStepMs),
+        qPrintable(zhang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + zhang->report()));
+    QCOMPARE(zhang->timeText(payments), QStringLiteral("14:50"));
+    const int checksBefore = m_standin.output().count(QStringLiteral("news check by zhangwei since"));
+    QVERIFY(endProgram(*zhang));
+    zhang.reset();
+
+    // Started again: each row keeps its badge, its newest notice and that
+    // notice's time, and is listed by it; the tab counts them.
+    zhang = startProgram(QStringLiteral("zhangwei"), home.path());
+    QVERIFY(zhang);
+    QVERIFY2(QTest::qWaitFor([&] { return badgesKept(*zhang); }, kStepMs),
+        qPrintable(zhang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + zhang->report()));
+    QCOMPARE(zhang->timeText(payments), QStringLiteral("14:50"));
+    QCOMPARE(zhang->timeText(brand), QStringLiteral("14:45"));
+    QVERIFY2(zhang->preview(payments).contains(QStringLiteral("尾款已付")), qPrintable(zhang->preview(payments)));
+    const QStringList ids = zhang->rowIds();
+    QVERIFY2(ids.indexOf(payments) < ids.indexOf(system) && ids.indexOf(system) < ids.indexOf(brand),
+        qPrintable(ids.join(QLatin1Char(' '))));
+    QVERIFY2(
+        QTest::qWaitFor([&] { return zhang->total() >= 4; }, kStepMs), qPrintable(QString::number(zhang->total())));
+
+    // The news read before are not marked again: the program's first check
+    // finds nothing newer.
+    QVERIFY2(
+        QTest::qWaitFor(
+            [&] { return m_standin.output().count(QStringLiteral("news check by zhangwei since")) > checksBefore; },
+            kStepMs),
+        qPrintable(m_standin.output().right(3000)));
+    const QStringList checks
+        = m_standin.output().split(QLatin1Char('\n')).filter(QStringLiteral("news check by zhangwei since"));
+    QVERIFY2(
+        checks.value(checksBefore).endsWith(QStringLiteral(": 0 new")), qPrintable(checks.join(QLatin1Char('\n'))));
+    QCOMPARE(zhang->newsMark(), 0);
+
+    QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
+    QVERIFY2(zhang->boxes().isEmpty(), qPrintable(zhang->boxes().join(QLatin1Char('\n'))));
+    QVERIFY(endProgram(*zhang));
 }
 
 int main(int argc, char** argv)

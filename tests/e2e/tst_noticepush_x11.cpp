@@ -32,12 +32,8 @@
 #include "frmlogin.h"
 
 #include "CComboBoxLogin.h"
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -104,7 +100,6 @@ private:
 
     TestHome m_home;
     StandinCommunity m_standin { QStringLiteral(STANDIN_PROGRAM) };
-    QNetworkAccessManager m_network;
 };
 
 void TstNoticePush::initTestCase()
@@ -127,16 +122,7 @@ void TstNoticePush::cleanupTestCase()
 
 QVariantMap TstNoticePush::push(const QVariantMap& param)
 {
-    QNetworkRequest request(QUrl(m_standin.apiUrl() + QStringLiteral("/standinpush")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QByteArray body = QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("param"), param } }).toJson();
-    QNetworkReply* reply = m_network.post(request, body);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    if (!reply->isFinished())
-        finished.wait(kStepMs);
-    const QVariantMap answer = QJsonDocument::fromJson(reply->readAll()).object().toVariantMap();
-    reply->deleteLater();
-    return answer.value(QStringLiteral("result")).toMap();
+    return m_standin.push(param, kStepMs);
 }
 
 void TstNoticePush::everyCategoryIsListedWithItsBadge()

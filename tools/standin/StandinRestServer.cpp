@@ -1208,6 +1208,7 @@ QVariant StandinRestServer::latestNews(const Call& call)
         body.title = news.title;
         body.author = organ ? organ->abbr : QString();
     }
+    m_log(QStringLiteral("news check by %1 since %2: %3 new").arg(call.user->userName).arg(since).arg(body.hasNewMsg));
     return body.toMap();
 }
 
