@@ -56,8 +56,9 @@ std::unique_ptr<HVLeanFilter> HVLeanFilter::standIn()
     filter->add(new gloox::Error(), { { "iq", "error", "" }, { "message", "error", "" }, { "presence", "error", "" } });
     filter->add(new gloox::SoftwareVersion(), { { "iq", "query", gloox::XMLNS_VERSION } });
     filter->add(new HVAmpReport(), { { "message", "amp", HVAmpReport::kXmlns } });
-    filter->add(new HVStamp(), { { "message", HVStamp::kElement, "" } });
-    filter->add(new HVRoommates(), { { "message", HVRoommates::kElement, "" } });
+    // A sender may put in a stamp and member list of his own.
+    filter->add(new HVStamp(), { { "message", HVStamp::kElement, "", true } });
+    filter->add(new HVRoommates(), { { "message", HVRoommates::kElement, "", true } });
     filter->add(new HVOccupantId(), { { "message", "occupant-id", HVOccupantId::kXmlns } });
     return filter;
 }
@@ -87,8 +88,10 @@ gloox::StanzaExtension* HVLeanFilter::newInstance(const gloox::Tag* tag) const
     if (!stanza)
         return nullptr;
     // A new stanza begins (it may sit where the last one was freed).
-    if (stanza->children().front() == tag)
+    if (stanza->children().front() == tag) {
         m_delayLookedUp = nullptr;
+        m_lastLookedUp = nullptr;
+    }
     const std::string& name = tag->name();
     // The attribute itself, as the filter conditions of gloox compare it.
     const std::string& xmlns = tag->findAttribute("xmlns");
@@ -100,6 +103,8 @@ gloox::StanzaExtension* HVLeanFilter::newInstance(const gloox::Tag* tag) const
         // gloox's delay prototype lists <delay/> before the older <x/> form
         // and readers take the first: a stanza with both keeps the newer.
         if (name == "x" && xmlns == gloox::XMLNS_X_DELAY && hasNewerDelay(stanza))
+            return nullptr;
+        if (element.lastOnly && !isLastOfItsName(stanza, tag))
             return nullptr;
         return entry.prototype->newInstance(tag);
     }
@@ -113,4 +118,21 @@ bool HVLeanFilter::hasNewerDelay(const gloox::Tag* stanza) const
         m_newerDelay = stanza->hasChild("delay", "xmlns", gloox::XMLNS_DELAY);
     }
     return m_newerDelay;
+}
+
+bool HVLeanFilter::isLastOfItsName(const gloox::Tag* stanza, const gloox::Tag* tag) const
+{
+    if (m_lastLookedUp != stanza) {
+        m_lastLookedUp = stanza;
+        m_lastOfName.clear();
+    }
+    const std::string& name = tag->name();
+    for (const auto& [known, last] : m_lastOfName) {
+        if (known == name)
+            return last == tag;
+    }
+    const gloox::TagList& children = stanza->children();
+    const auto last = std::find_if(children.rbegin(), children.rend(), [&](const gloox::Tag* child) { return child->name() == name; });
+    m_lastOfName.emplace_back(name, last == children.rend() ? nullptr : *last);
+    return m_lastOfName.back().second == tag;
 }

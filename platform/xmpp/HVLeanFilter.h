@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gloox {
@@ -25,12 +26,14 @@ public:
     static constexpr int kType = gloox::ExtUser + 70;
 
     // A child element of a stanza that a prototype parses; an empty name or
-    // namespace stands for any.
+    // namespace stands for any. The server appends its own elements after
+    // whatever the sender put in: of those only the last of its name counts.
     struct Element
     {
         std::string stanza; // "message", "presence" or "iq"
         std::string name;
         std::string xmlns;
+        bool lastOnly = false;
     };
 
     HVLeanFilter();
@@ -66,8 +69,13 @@ private:
     // be scanned once for each of them. gloox hands over the children of
     // one stanza in order, from its first, on the stream's thread.
     bool hasNewerDelay(const gloox::Tag* stanza) const;
+    // Whether tag is the stanza's last child of its name, looked up once per
+    // stanza and name: thousands of forged copies cost one scan.
+    bool isLastOfItsName(const gloox::Tag* stanza, const gloox::Tag* tag) const;
 
     std::vector<Entry> m_entries;
     mutable const gloox::Tag* m_delayLookedUp = nullptr;
     mutable bool m_newerDelay = false;
+    mutable const gloox::Tag* m_lastLookedUp = nullptr;
+    mutable std::vector<std::pair<std::string, const gloox::Tag*>> m_lastOfName;
 };

@@ -169,6 +169,8 @@ private slots:
     void standinRoomsTakeOnlyOwnNicknames();
     void joinAsksOnlyForMissedHistory();
     void historyOfStoredLinesIsNotNewAgain();
+    void onlyTheServerDatesAndListsMembers_data();
+    void onlyTheServerDatesAndListsMembers();
 
 private:
     IContextService* ctx() { return HVPlatform::instance()->getContextService(); }
@@ -196,7 +198,9 @@ private:
     ProsodyServer m_prosody{[] {
         ProsodyServer::Options o;
         o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList{"hvroom"};
+        // The server's stamp and member list appended after the sender's own.
+        o.fixtureModules = QStringList{"hvroom", "hvstamp"};
+        o.extraGlobal = QStringLiteral("hvstamp_keep_sent = true\n");
         o.mucModules = QStringList{"hvroomitems", "hvroomrelay"};
         return o;
     }()};
@@ -845,6 +849,60 @@ void TestChatRooms::historyOfStoredLinesIsNotNewAgain()
     QCOMPARE(m_stored->saves(room, QStringLiteral("newest")), 1);
     QCOMPARE(m_stored->saves(room, QStringLiteral("unseen")), 1);
     QCOMPARE(ctx()->GetHVMessageList(room).size(), 2);
+}
+
+void TestChatRooms::onlyTheServerDatesAndListsMembers_data()
+{
+    QTest::addColumn<bool>("room");
+    QTest::newRow("room line") << true;
+    QTest::newRow("one-to-one line") << false;
+}
+
+void TestChatRooms::onlyTheServerDatesAndListsMembers()
+{
+    // bob puts a stamp and a member list of his own before the server's.
+    QFETCH(bool, room);
+    static int serial = 0;
+    const QString tag = QStringLiteral("dated%1").arg(++serial);
+    QString session = QStringLiteral("bob");
+    QString to = m_prosody.jid("alice");
+    const char* type = "chat";
+    if (room) {
+        session = createRoom({"alice", "bob"});
+        QVERIFY(!session.isEmpty());
+        bobEnters(session);
+        to = roomJid(session);
+        type = "groupchat";
+    }
+    // The server lists the members named after "room:"; the line's id is
+    // what comes before the "|".
+    const QString id = QStringLiteral("room:alice,") + tag;
+    HVMessage* seen = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    // An occupant's first lines may come before he is in.
+    while (!seen && clock.elapsed() < 15000) {
+        bobSend([to, type, id] {
+            gloox::Tag* msg = stanza("message", to, type);
+            new gloox::Tag(msg, "hvstamp", "2001-01-01T00:00:00Z");
+            new gloox::Tag(msg, "roommates", "mallory");
+            new gloox::Tag(msg, "body", (id + QStringLiteral("|dated by bob")).toStdString());
+            return msg;
+        });
+        QElapsedTimer step;
+        step.start();
+        while (!seen && step.elapsed() < 500) {
+            seen = ctx()->GetHVMessage(session, id);
+            QTest::qWait(20);
+        }
+    }
+    QVERIFY(seen);
+    const qint64 age = QDateTime::currentMSecsSinceEpoch() - qint64(seen->getTime());
+    QVERIFY2(qAbs(age) < 3600 * 1000, qPrintable(QString::number(seen->getTime())));
+    if (room)
+        QCOMPARE(seen->roommates(), QStringLiteral("alice,") + tag);
+    if (room)
+        bobSend([to = roomJid(session) + QStringLiteral("/bob")] { return stanza("presence", to, "unavailable"); });
 }
 
 QTEST_GUILESS_MAIN(TestChatRooms)

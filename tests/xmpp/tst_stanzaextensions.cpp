@@ -317,7 +317,24 @@ void TestStanzaExtensions::serverStampsRoutedMessages()
 
     alice.sendChat(m_prosody.jid("bob") + "/probe", QStringLiteral("询价"));
     alice.sendChat(m_prosody.jid("bob") + "/probe", QStringLiteral("room:u1,u2,u3"));
-    QTRY_COMPARE_WITH_TIMEOUT(bob.messages().size(), 2, 10000);
+    // A stamp and member list of the sender's own, in any namespace, and
+    // with a body that gets none from the server: only the server's remain.
+    const std::string to = (m_prosody.jid("bob") + "/probe").toStdString();
+    for (const char* body : { "room:u4|forged", "forged" }) {
+        alice.post([&alice, to, body] {
+            auto* msg = new gloox::Tag("message");
+            msg->addAttribute("to", to);
+            msg->addAttribute("type", "chat");
+            new gloox::Tag(msg, "hvstamp", "2001-01-01T00:00:00Z");
+            new gloox::Tag(msg, "roommates", "mallory");
+            new gloox::Tag(msg, "body", body);
+            auto* other = new gloox::Tag(msg, "hvstamp", "2002-02-02T00:00:00Z");
+            other->setXmlns("urn:example");
+            new gloox::Tag(msg, "roommates", "eve");
+            alice.client().send(msg);
+        });
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(bob.messages().size(), 4, 10000);
 
     const ProbeMessage plain = bob.messages().at(0);
     QCOMPARE(plain.body, QStringLiteral("询价"));
@@ -333,6 +350,15 @@ void TestStanzaExtensions::serverStampsRoutedMessages()
     QCOMPARE(room.roommates, QStringLiteral("u1,u2,u3"));
     // Serialised back in the same form the server sent.
     QVERIFY2(room.xml.contains(QStringLiteral("<roommates>u1,u2,u3</roommates>")), qPrintable(room.xml));
+
+    for (int i : { 2, 3 }) {
+        const ProbeMessage forged = bob.messages().at(i);
+        for (const char* text : { "2001", "2002", "mallory", "eve", "urn:example" })
+            QVERIFY2(!forged.xml.contains(QLatin1String(text)), qPrintable(forged.xml));
+        QVERIFY2(forged.stamp.left(4).toInt() > 2020, qPrintable(forged.xml));
+        QCOMPARE(forged.hasRoommates, i == 2);
+    }
+    QCOMPARE(bob.messages().at(2).roommates, QStringLiteral("u4"));
 }
 
 void TestStanzaExtensions::ampReportOnReceivedMessage()
