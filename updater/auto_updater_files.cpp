@@ -31,9 +31,14 @@ void keepResponsive()
 // A name that stays inside the folder it is unpacked into.
 bool isSafeEntryName(const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QLatin1Char('\0')))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return false;
+    // Control characters (NUL, line breaks and the rest of C0, DEL, C1) are
+    // no file's name: they would split the log lines that name the file.
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
     // "C:..." is a drive prefix where such names mean something.
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':'))
         return false;
@@ -47,6 +52,19 @@ bool isSafeEntryName(const QString& name)
             return false;
     }
     return true;
+}
+
+// A name as a log line can show it: control characters as \uXXXX.
+QString printableName(const QString& name)
+{
+    QString shown;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 mode_t fileMode(const QString& path)
@@ -82,7 +100,7 @@ QStringList auto_updater::unzipPackage(const QString& package, const QString& un
     // Every name is checked before anything is written.
     for (const ZipArchive::EntryInfo& entry : archive.entryList()) {
         if (!isSafeEntryName(entry.name) || entry.isSymLink || entry.isEncrypted) {
-            qDebug().noquote() << QStringLiteral("升级包含有不允许的条目: ") + entry.name;
+            qDebug().noquote() << QStringLiteral("升级包含有不允许的条目: ") + printableName(entry.name);
             return {};
         }
     }

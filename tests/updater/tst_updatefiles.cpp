@@ -116,6 +116,9 @@ void TstUpdateFiles::hostileEntriesAreRefused_data()
     QTest::newRow("backslashes") << ZipEntry { "a\\..\\..\\evil.txt", "x" };
     QTest::newRow("drive prefix") << ZipEntry { "C:evil.txt", "x" };
     QTest::newRow("symbolic link") << ZipEntry { "link", "/etc/passwd", 0120777 };
+    QTest::newRow("line break in a name") << ZipEntry { "a\nb.txt", "x" };
+    QTest::newRow("control character in a name") << ZipEntry { "c\x01d.txt", "x" };
+    QTest::newRow("delete character in a folder's name") << ZipEntry { "e\x7f/f.txt", "x" };
 }
 
 void TstUpdateFiles::hostileEntriesAreRefused()
