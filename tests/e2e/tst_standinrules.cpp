@@ -29,6 +29,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -60,6 +61,10 @@ private slots:
     void strangersAreNotPutIntoRooms();
     void onlyTheOwnOrganisationIsCompleted();
     void invitationsAreAnsweredByTheirAddresseeOnly();
+    void oversizedBodiesAreRefusedUnread_data();
+    void oversizedBodiesAreRefusedUnread();
+    // Last: the code asked for by the first test has to be a minute old.
+    void aStrangersGuessesLeaveTheOwnerHisCodes();
 
 private:
     bool logIn(const QString& name, const QString& password, LoginRespBody* body = nullptr);
@@ -233,6 +238,17 @@ void TestStandinRules::storeKeyBeforeLoginOnlyAddsRegistrationPictures()
     QCOMPARE(storeRequest("DELETE", before.body, logo), 403);
     QCOMPARE(storeRequest("DELETE", before.body, picture), 403);
 
+    // Pictures of a licence's size, and only so many of them.
+    const auto newPicture = [] {
+        return QStringLiteral("organ/0_%1.png").arg(QRandomGenerator::global()->generate(), 8, 16);
+    };
+    QVERIFY2(!put(anonymous, newPicture(), QByteArray(6 * 1024 * 1024, 'p')), "a picture of 6 MB went in");
+    int added = 1;
+    while (added <= 200 && put(anonymous, newPicture(), "licence"))
+        ++added;
+    QVERIFY2(added <= 100, qPrintable(QString::number(added)));
+    QVERIFY(put(logged, QStringLiteral("logo/after.png"), "a member's upload"));
+
     // A member reads both as they were.
     for (const auto& [key, content] : { std::make_pair(logo, QByteArray("zhangwei's logo")),
              std::make_pair(picture, QByteArray("licence")) }) {
@@ -379,6 +395,66 @@ void TestStandinRules::invitationsAreAnsweredByTheirAddresseeOnly()
         QVERIFY2(reply.isSuccess() == answer.accepted,
             qPrintable(QStringLiteral("%1 %2 %3: %4").arg(user).arg(answer.organId).arg(answer.type).arg(reply.getReturnMsg())));
     }
+}
+
+void TestStandinRules::oversizedBodiesAreRefusedUnread_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("service") << false;
+    QTest::newRow("object store") << true;
+}
+
+void TestStandinRules::oversizedBodiesAreRefusedUnread()
+{
+    // A request that announces 2.1 GB and sends none of it: the answer comes
+    // at once, and the stand-in serves on.
+    QFETCH(bool, store);
+    SessionData::setAccessToken(QString());
+    ApiResponse<ConfigBody> config;
+    ApiService::instance()->getAppConfig(&config);
+    QVERIFY2(config.isSuccess(), qPrintable(config.getReturnMsg()));
+    const QUrl url(store ? config.body.oss.endpoint + QStringLiteral("/") + config.body.oss.bucketName
+                             + QStringLiteral("/organ/0_big.png")
+                         : m_standin.apiUrl() + QStringLiteral("/sys001"));
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(url.port()));
+    QVERIFY(socket.waitForConnected(kChatMs));
+    socket.write((store ? "PUT " : "POST ") + url.path().toUtf8()
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+          "Content-Length: 2200000000\r\n\r\n{\"param\":{");
+    QVERIFY(socket.waitForBytesWritten(kChatMs));
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n"), kChatMs);
+    QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.constData());
+
+    ApiResponse<ConfigBody> after;
+    ApiService::instance()->getAppConfig(&after);
+    QVERIFY2(after.isSuccess(), qPrintable(after.getReturnMsg()));
+}
+
+void TestStandinRules::aStrangersGuessesLeaveTheOwnerHisCodes()
+{
+    // The first test guessed wrong five times on a code asked for
+    // zhangwei's number; he still logs in by a code of his own.
+    const StandinAccount zhang = m_standin.accounts().value(QStringLiteral("zhangwei"));
+    const int seen = m_standin.smsCodes(zhang.phone).size();
+    ApiResponse<VerificationCodes> codes;
+    // One code a minute for a number: asked again until the minute is over.
+    QElapsedTimer asked;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (asked.isValid() && asked.elapsed() < 1000)
+                return false;
+            asked.start();
+            ApiService::instance()->getVerificationCode(zhang.phone, &codes);
+            return codes.isSuccess();
+        },
+        120000));
+    QTRY_VERIFY_WITH_TIMEOUT(!smsCode(zhang.phone, seen).isEmpty(), kChatMs);
+    ApiResponse<LoginRespBody> login;
+    ApiService::instance()->loginByVerifyCode(zhang.phone, codes.body.verId, smsCode(zhang.phone, seen), &login);
+    QVERIFY2(login.isSuccess(), qPrintable(login.getReturnMsg()));
+    QCOMPARE(login.body.user.userName, zhang.userName);
 }
 
 QTEST_GUILESS_MAIN(TestStandinRules)

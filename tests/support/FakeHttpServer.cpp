@@ -21,12 +21,16 @@ const char* reasonPhrase(int status)
         return "No Content";
     case 206:
         return "Partial Content";
+    case 302:
+        return "Found";
     case 400:
         return "Bad Request";
     case 403:
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 413:
+        return "Payload Too Large";
     case 416:
         return "Range Not Satisfiable";
     case 500:
@@ -139,12 +143,26 @@ int FakeHttpServer::dispatch(mg_connection* connection)
     for (int i = 0; i < info->num_headers; ++i)
         request.headers.insert(QByteArray(info->http_headers[i].name).toLower(), info->http_headers[i].value);
 
+    // A body beyond the limit is refused as soon as it shows: by its
+    // declared length before a byte of it is read, else (chunked) once it
+    // has grown past the limit.
+    const auto tooLarge = [connection] {
+        Response refused;
+        refused.status = 413;
+        refused.contentType = "text/plain";
+        writeResponse(connection, refused);
+        return 413;
+    };
+    if (m_maxBodyBytes > 0 && info->content_length > m_maxBodyBytes)
+        return tooLarge();
     char buffer[64 * 1024];
     for (;;) {
         const int n = mg_read(connection, buffer, sizeof buffer);
         if (n <= 0)
             break;
         request.body.append(buffer, n);
+        if (m_maxBodyBytes > 0 && request.body.size() > m_maxBodyBytes)
+            return tooLarge();
     }
 
     if (handleRaw(connection, request))

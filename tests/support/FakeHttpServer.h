@@ -52,6 +52,10 @@ public:
     bool start(quint16 port = 0);
     void stop();
 
+    // Requests whose body is longer are answered 413 before their body is
+    // read (0, the default: no limit). Set before start().
+    void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
+
     bool isRunning() const { return m_context != nullptr; }
     quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>".
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<QThreadPool> m_workers;
     mg_context* m_context = nullptr;
     quint16 m_port = 0;
+    qint64 m_maxBodyBytes = 0;
     QMutex m_stopMutex;
     QWaitCondition m_stopCondition;
     bool m_stopping = false;

@@ -185,12 +185,15 @@ FakeOssServer::Response FakeOssServer::handle(const Request&)
     return error(500, QStringLiteral("InternalError"), QStringLiteral("not reached"));
 }
 
-void FakeOssServer::setUploadOnlyKey(const QString& id, const QString& secret, const QString& keyPrefix)
+void FakeOssServer::setUploadOnlyKey(const QString& id, const QString& secret, const QString& keyPrefix,
+                                     qint64 maxObjectBytes, int maxObjects)
 {
     QMutexLocker locker(&m_mutex);
     m_uploadKeyId = id;
     m_uploadSecret = secret;
     m_uploadPrefix = keyPrefix;
+    m_uploadMaxBytes = maxObjectBytes;
+    m_uploadObjectsLeft = maxObjects;
 }
 
 FakeOssServer::Response FakeOssServer::authorise(const Request& request, const Recorded& recorded) const
@@ -258,14 +261,18 @@ FakeOssServer::Response FakeOssServer::authorise(const Request& request, const R
     if (signature != expected)
         return error(403, QStringLiteral("SignatureDoesNotMatch"), QStringLiteral("signature does not match"));
     if (uploadOnly) {
-        // New objects under the prefix: a simple upload, or a multipart one
-        // begun, fed and completed; never over an existing object.
-        const bool part = request.method == "PUT" && recorded.query.contains(QStringLiteral("uploadId"));
-        const bool adds = (request.method == "PUT" && !part) || (request.method == "POST");
-        const bool allowed = (part || adds) && recorded.key.startsWith(uploadPrefix) && !(adds && exists)
-            && request.header("x-oss-copy-source").isEmpty() && !recorded.query.contains(QStringLiteral("acl"));
+        // New objects under the prefix by a simple upload, never over an
+        // existing object; each one small, and only so many of them.
+        const bool allowed = request.method == "PUT" && recorded.query.isEmpty()
+            && recorded.key.startsWith(uploadPrefix) && !exists && request.header("x-oss-copy-source").isEmpty();
         if (!allowed)
             return error(403, QStringLiteral("AccessDenied"), QStringLiteral("this key may only add new objects"));
+        QMutexLocker locker(&m_mutex);
+        if (request.body.size() > m_uploadMaxBytes)
+            return error(413, QStringLiteral("EntityTooLarge"), QStringLiteral("too large for this key"));
+        if (m_uploadObjectsLeft <= 0)
+            return error(403, QStringLiteral("QuotaExceeded"), QStringLiteral("this key has added all it may"));
+        --m_uploadObjectsLeft;
     }
     Response ok;
     ok.status = 0;

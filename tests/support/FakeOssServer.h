@@ -41,10 +41,12 @@ public:
     // When set, every request must carry this temporary-credential token.
     void setSecurityToken(const QString& token);
     // A second key that may only add objects whose keys start with
-    // keyPrefix and do not exist yet (simple or multipart uploads): no
-    // reading, replacing, copying or deleting. What a service hands out
+    // keyPrefix and do not exist yet, by simple uploads of at most
+    // maxObjectBytes each and maxObjects in all: no reading, replacing,
+    // copying, deleting or multipart uploads. What a service hands out
     // before anyone has logged in.
-    void setUploadOnlyKey(const QString& id, const QString& secret, const QString& keyPrefix);
+    void setUploadOnlyKey(const QString& id, const QString& secret, const QString& keyPrefix,
+                          qint64 maxObjectBytes, int maxObjects);
 
     bool putObject(const QString& key, const QByteArray& data);
     bool hasObject(const QString& key) const;
@@ -114,6 +116,8 @@ private:
     QString m_uploadKeyId;
     QString m_uploadSecret;
     QString m_uploadPrefix;
+    qint64 m_uploadMaxBytes = 0;
+    mutable int m_uploadObjectsLeft = 0;
     QHash<QString, Object> m_objects;
     QHash<QString, Upload> m_uploads;
     QList<Fault> m_faults;

@@ -49,11 +49,13 @@ namespace {
 constexpr auto kOk = "200";
 constexpr int kSmsCodeMinutes = 5;
 // As an SMS service limits them: one code a minute and ten a day for a
-// number, and five wrong guesses an hour for all of a number's codes, after
-// which none of them is taken.
+// number. Wrong guesses count against the code they were made on, which
+// whoever asked for it holds: five of them and that code is spent. A
+// stranger who asks for a code to someone else's number spends only his
+// own, and guessing stays at fifty tries a day on a million codes.
 constexpr int kSmsIntervalSeconds = 60;
 constexpr int kSmsCodesPerDay = 10;
-constexpr int kSmsWrongGuessesPerHour = 5;
+constexpr int kSmsWrongGuessesPerCode = 5;
 
 // A service's refusal: retCode and the message the client shows.
 struct Refusal
@@ -423,9 +425,6 @@ QVariantMap StandinRestServer::newSmsCode(const QString& phone)
         QMutexLocker locker(&m_mutex);
         SmsNumber& number = m_smsNumbers[phone];
         forgetBefore(number.sent, now.addDays(-1));
-        forgetBefore(number.failures, now.addSecs(-3600));
-        if (number.failures.size() >= kSmsWrongGuessesPerHour)
-            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请一小时后再试") };
         if (!number.sent.isEmpty() && number.sent.constLast().secsTo(now) < kSmsIntervalSeconds)
             throw Refusal { QStringLiteral("500"), QStringLiteral("验证码发送过于频繁，请稍后再试") };
         if (number.sent.size() >= kSmsCodesPerDay)
@@ -443,19 +442,14 @@ void StandinRestServer::checkSmsCode(const QString& phone, const QString& verId,
 {
     QMutexLocker locker(&m_mutex);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    // Looked up, not added: the number comes from the request, and only a
-    // number that was sent a code has guesses to count.
-    const auto numberIt = m_smsNumbers.find(phone);
-    if (numberIt != m_smsNumbers.end()) {
-        forgetBefore(numberIt->failures, now.addSecs(-3600));
-        if (numberIt->failures.size() >= kSmsWrongGuessesPerHour)
-            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请一小时后再试") };
-    }
     auto it = m_smsCodes.find(verId);
-    if (it == m_smsCodes.end() || it->phone != phone || it->expires < now || numberIt == m_smsNumbers.end())
+    if (it == m_smsCodes.end() || it->phone != phone || it->expires < now)
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
     if (it->code != code) {
-        numberIt->failures << now;
+        if (++it->wrongGuesses >= kSmsWrongGuessesPerCode) {
+            m_smsCodes.erase(it);
+            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请重新获取") };
+        }
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
     }
     if (useUp)

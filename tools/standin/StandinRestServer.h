@@ -60,6 +60,15 @@ public:
     // Where the registration form puts its pictures: an organisation not
     // known yet, id 0.
     static constexpr auto kRegistrationPictures = "organ/0_";
+    // What the registration form's key may add in all: a licence photo each,
+    // for as many registrations as a session of trying things out makes.
+    static constexpr qint64 kRegistrationPictureBytes = 5 * 1024 * 1024;
+    static constexpr int kRegistrationPictureCount = 50;
+    // Longer request bodies are refused unread: no service takes more than
+    // a small JSON text, and the object store's largest is one 8 MB part of
+    // the client's uploads.
+    static constexpr qint64 kMaxRequestBytes = 1024 * 1024;
+    static constexpr qint64 kMaxObjectRequestBytes = 16 * 1024 * 1024;
 
 protected:
     Response handle(const Request& request) override;
@@ -77,12 +86,12 @@ private:
         QString phone;
         QString code;
         QDateTime expires;
+        int wrongGuesses = 0;
     };
-    // What one number was sent and guessed wrong lately.
+    // What one number was sent lately.
     struct SmsNumber
     {
         QList<QDateTime> sent;
-        QList<QDateTime> failures;
     };
     // A business-group invitation pushed to a member of organId.
     struct Invitation

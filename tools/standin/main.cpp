@@ -300,7 +300,9 @@ int main(int argc, char** argv)
     FakeOssServer oss(QStringLiteral("standin"), randomKey(), randomKey());
     const QString uploadKeyId = randomKey();
     const QString uploadKeySecret = randomKey();
-    oss.setUploadOnlyKey(uploadKeyId, uploadKeySecret, QString::fromLatin1(StandinRestServer::kRegistrationPictures));
+    oss.setUploadOnlyKey(uploadKeyId, uploadKeySecret, QString::fromLatin1(StandinRestServer::kRegistrationPictures),
+        StandinRestServer::kRegistrationPictureBytes, StandinRestServer::kRegistrationPictureCount);
+    oss.setMaxBodyBytes(StandinRestServer::kMaxObjectRequestBytes);
     if (!oss.start(usablePort(storedPorts, QStringLiteral("objects")))) {
         complain(QStringLiteral("the object store did not start"));
         return 1;
@@ -330,6 +332,7 @@ int main(int argc, char** argv)
         return prosody.registerUser(user, password);
     };
     StandinRestServer rest(seed, peers, &say);
+    rest.setMaxBodyBytes(StandinRestServer::kMaxRequestBytes);
     const quint16 wantedRestPort
         = restPort != 0 ? static_cast<quint16>(restPort) : usablePort(storedPorts, QStringLiteral("rest"));
     if (!rest.start(wantedRestPort)) {
