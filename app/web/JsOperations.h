@@ -12,10 +12,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "PageSink.h"
 
 class ChatSession;
+class QFile;
 class HVBrowserFrame;
 class HVSession;
 class QWidget;
@@ -96,9 +98,12 @@ public:
     // characters.
     static QString safeDocumentName(const QString& name);
     // Whether a page may have the file uploaded: inside the user's home, not
-    // hidden nor inside a hidden folder, not inside the program's data
-    // folders, links resolved.
+    // hidden nor inside a hidden folder, not inside the data folders of any
+    // of the program's editions, links resolved.
     static bool isUploadable(const QString& path);
+    // The file opened once, if it may be uploaded: what was checked is what
+    // the handle reads, whatever its path points at later.
+    static std::shared_ptr<QFile> openUploadable(const QString& path);
     // Whether a page's object key names an object of the community's own
     // store: a relative key, no address of another host.
     static bool isStoreKey(const QString& key);

@@ -5,9 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "PageSink.h"
 
+class QFile;
 class QJsonDocument;
 class QVariant;
 class QWidget;
@@ -36,5 +38,13 @@ QWidget* parentOf(PageSink* page);
 void inform(QWidget* parent, const QString& text, const QString& title = kErrorTitle);
 void postAppEvent(uint type, const QString& info = QString(), const QString& id = QString());
 QString myId();
+
+// Opens a regular file for reading without waiting on a pipe or device put
+// in its place; *opened is where the opened file really is, links and
+// folders resolved. Null for anything but a regular file.
+std::shared_ptr<QFile> openRegularFile(const QString& path, QString* opened);
+// A name for the opened file that always reaches that file, whatever
+// happens to its path later.
+QString openedFilePath(const QFile& file);
 
 } // namespace JsOperationsParts

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -132,36 +133,50 @@ bool JsOperations::isStoreKey(const QString& key)
 
 bool JsOperations::isUploadable(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return false;
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty())
-        return false;
+    return openUploadable(path) != nullptr;
+}
+
+std::shared_ptr<QFile> JsOperations::openUploadable(const QString& path)
+{
+    // Checked on what was opened, not on the path: a link moved after the
+    // check does not change what is read.
+    QString real;
+    std::shared_ptr<QFile> file = openRegularFile(path, &real);
+    if (!file || real.isEmpty())
+        return nullptr;
+    const QString written = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     // Every folder on the way and the file itself, as written and as resolved.
-    for (const QString& candidate : { QDir::cleanPath(info.absoluteFilePath()), real }) {
+    for (const QString& candidate : { written, real }) {
         const QStringList parts = candidate.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         for (const QString& part : parts) {
             if (part.startsWith(QLatin1Char('.')))
-                return false;
+                return nullptr;
         }
     }
     // The user's own files only: system files stay out even for root.
     const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
     if (home.isEmpty() || home == QLatin1String("/") || !real.startsWith(home + QLatin1Char('/')))
-        return false;
-    const QString written = QDir::cleanPath(info.absoluteFilePath());
-    for (const char* folder : { "config", "localdb", "rec", "dmp", "checkpoint", "static", "logs" }) {
-        const QFileInfo data(HvPaths::path(QLatin1String(folder)));
-        for (const QString& root : { QDir::cleanPath(data.absoluteFilePath()), data.canonicalFilePath() }) {
-            if (root.isEmpty())
-                continue;
-            const QString inside = root + QLatin1Char('/');
-            if (real.startsWith(inside) || written.startsWith(inside))
-                return false;
+        return nullptr;
+    // The data folders of every edition: this process's base folder, the
+    // program's folder, and the launcher's folder beside a "bin" or the
+    // program's "bin" beside the launcher, whichever this one is.
+    const QString program = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    QStringList bases { HvPaths::baseDir(), program, program + QStringLiteral("/bin") };
+    if (QFileInfo(program).fileName() == QLatin1String("bin"))
+        bases << QFileInfo(program).absolutePath();
+    for (const QString& base : qAsConst(bases)) {
+        for (const char* folder : { "config", "localdb", "rec", "dmp", "checkpoint", "static", "logs" }) {
+            const QFileInfo data(QDir(base).filePath(QLatin1String(folder)));
+            for (const QString& root : { QDir::cleanPath(data.absoluteFilePath()), data.canonicalFilePath() }) {
+                if (root.isEmpty())
+                    continue;
+                const QString inside = root + QLatin1Char('/');
+                if (real.startsWith(inside) || written.startsWith(inside))
+                    return nullptr;
+            }
         }
     }
-    return true;
+    return file;
 }
 
 // Files and the clipboard --------------------------------------------------------
@@ -399,7 +414,8 @@ void JsOperations::uploadFile(const QVariantMap& params, PageSink* page)
         if (!suffix.isEmpty())
             key += QLatin1Char('.') + suffix;
     }
-    if (!isUploadable(localPath)) {
+    const std::shared_ptr<QFile> source = openUploadable(localPath);
+    if (!source) {
         qCWarning(lcJsOps) << "uploadFile refused a private file";
         inform(nullptr, QStringLiteral("php 上传文件localPath:") + localPath);
         answerEmpty();
@@ -407,9 +423,10 @@ void JsOperations::uploadFile(const QVariantMap& params, PageSink* page)
     }
 
     QPointer<PageSink> guard(page);
-    startTask([localPath, key, callback, guard] {
+    // The task reads the file that was checked, through its handle.
+    startTask([source, key, callback, guard] {
         HVFileInfo info;
-        info.setFile(localPath);
+        info.setFile(openedFilePath(*source));
         info.url = key;
         const bool ok = HVOssInterface::GetInstance()->UploadFile(info);
         answerOnGuiThread(guard, jsCallScript(callback, { ok ? key : QString() }));

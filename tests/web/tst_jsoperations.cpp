@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QScreen>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -134,6 +135,9 @@ private slots:
     void openDoc();
     void uploadFile_data();
     void uploadFile();
+    void uploadReadsTheFileChecked();
+    void uploadKeepsOutEveryEditionsData_data();
+    void uploadKeepsOutEveryEditionsData();
     void getChatRoomMembers();
     void memberAndHistoryRefusals_data();
     void memberAndHistoryRefusals();
@@ -1015,6 +1019,99 @@ void TestJsOperations::uploadFile()
     QFile source(fill(picked));
     QVERIFY(source.open(QIODevice::ReadOnly));
     QCOMPARE(m_oss.object(stored), source.readAll());
+}
+
+void TestJsOperations::uploadReadsTheFileChecked()
+{
+    // The link names a file the page may have when it is checked, and a
+    // hidden one by the time the upload runs.
+    const QString link = m_outside.filePath(QStringLiteral("up/moving.txt"));
+    const QString allowed = m_outside.filePath(QStringLiteral("up/allowed.txt"));
+    const QString hidden = m_outside.filePath(QStringLiteral(".secret/moved.txt"));
+    QDir().mkpath(m_outside.filePath(QStringLiteral("up")));
+    QDir().mkpath(m_outside.filePath(QStringLiteral(".secret")));
+    for (const auto& [path, text] : { std::make_pair(allowed, QByteArray("the chosen file")),
+             std::make_pair(hidden, QByteArray("a hidden file")) }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    QFile::remove(link);
+    QVERIFY(QFile::link(allowed, link));
+    m_desktop->nextFile = link;
+
+    // The pool is held until the link has moved.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore started;
+    QSemaphore release;
+    const int blockers = pool->maxThreadCount();
+    for (int i = 0; i < blockers; ++i) {
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    }
+    QVERIFY(started.tryAcquire(blockers, 30000));
+    RecordingPage page;
+    JsOperations::instance()->dispatch(QStringLiteral("uploadFile"),
+        { { "localPath", link }, { "url", "web/moving.txt" }, { "callback", "cb" } }, &page);
+    QFile::remove(link);
+    QVERIFY(QFile::link(hidden, link));
+    release.release(blockers);
+    JsOperations::instance()->waitForQueued();
+
+    QTRY_COMPARE_WITH_TIMEOUT(page.log()->scripts.size(), 1, 30000);
+    QCOMPARE(callArguments("cb", page.log()->scripts.first()), QStringList { QStringLiteral("web/moving.txt") });
+    QCOMPARE(m_oss.object(QStringLiteral("web/moving.txt")), QByteArray("the chosen file"));
+}
+
+void TestJsOperations::uploadKeepsOutEveryEditionsData_data()
+{
+    // Relative to the program's folder; the home is the folder above it.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("uploadable");
+    QTest::newRow("a file of the user's") << "../up-edition.txt" << true;
+    QTest::newRow("the program folder's own data") << "config/edition.key" << false;
+    QTest::newRow("data of an edition in bin") << "bin/localdb/edition.db" << false;
+    QTest::newRow("data of the launcher beside bin") << "../config/edition.key" << false;
+}
+
+void TestJsOperations::uploadKeepsOutEveryEditionsData()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, uploadable);
+    const QString program = QCoreApplication::applicationDirPath();
+    if (file.startsWith(QLatin1String("../config")) && QFileInfo(program).fileName() != QLatin1String("bin"))
+        QSKIP("the tests do not run from a bin folder");
+    // This process keeps its data under the test's home; the others use
+    // the program's folder and the launcher's.
+    const QString path = QDir::cleanPath(QDir(program).filePath(file));
+    const QString top = QDir::cleanPath(program + QStringLiteral("/.."));
+    const QByteArray home = qgetenv("HOME");
+    struct Restore
+    {
+        QByteArray home;
+        QString path;
+        QString top;
+        ~Restore()
+        {
+            qputenv("HOME", home);
+            QFile::remove(path);
+            // Only the folders made here, when empty.
+            for (QString dir = QFileInfo(path).absolutePath(); dir.startsWith(top + QLatin1Char('/'));
+                 dir = QFileInfo(dir).absolutePath()) {
+                if (!QDir().rmdir(dir))
+                    break;
+            }
+        }
+    } restore { home, path, top };
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile data(path);
+    QVERIFY(data.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    data.write("edition data");
+    data.close();
+    qputenv("HOME", QFile::encodeName(top));
+    QCOMPARE(JsOperations::isUploadable(path), uploadable);
 }
 
 void TestJsOperations::getChatRoomMembers()
