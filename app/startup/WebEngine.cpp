@@ -29,6 +29,26 @@ void appendChromiumFlag(const QByteArray& flag)
     qputenv(kChromiumFlags, flags);
 }
 
+// Adds a feature to the engine's --enable-features list, keeping the ones
+// given already (a second switch would replace the first).
+void enableChromiumFeature(const QByteArray& feature)
+{
+    constexpr auto kSwitch = "--enable-features=";
+    QList<QByteArray> flags = qgetenv(kChromiumFlags).split(' ');
+    flags.removeAll(QByteArray());
+    for (QByteArray& flag : flags) {
+        if (!flag.startsWith(kSwitch))
+            continue;
+        if (flag.mid(int(qstrlen(kSwitch))).split(',').contains(feature))
+            return;
+        flag += ',' + feature;
+        qputenv(kChromiumFlags, flags.join(' '));
+        return;
+    }
+    flags << kSwitch + feature;
+    qputenv(kChromiumFlags, flags.join(' '));
+}
+
 // Qt's global share context while it is ours: set before the application
 // object, created when the engine is about to start, deleted with the
 // application object (before the platform goes) as Qt deletes its own.
@@ -87,6 +107,16 @@ void createEngineShareContext()
     g_shareContext->setFormat(QSurfaceFormat::defaultFormat());
     if (!g_shareContext->create())
         qWarning("web engine: no OpenGL share context, pages draw without the GPU");
+}
+
+void prepareEngineStart()
+{
+    // Page addresses carry the access token: whatever policy a page, a link
+    // or a frame asks for, and however a request is redirected, another
+    // origin learns at most the origin it came from (Referer header and
+    // document.referrer alike).
+    enableChromiumFeature("CapReferrerToOriginOnCrossOrigin");
+    createEngineShareContext();
 }
 
 void shutdownCef()

@@ -12,6 +12,9 @@ int initializeCef();
 // Before the first web profile, on the GUI thread: creates that share
 // context (once). The engine reads it when its first profile starts it.
 void createEngineShareContext();
+// Right before the first web profile, on the GUI thread: the engine's
+// switches that do not depend on the configuration, then the share context.
+void prepareEngineStart();
 // After the event loop has ended, before the platform goes down.
 void shutdownCef();
 

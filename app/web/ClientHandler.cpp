@@ -119,6 +119,33 @@ const char kBridgeScript[] = R"JS(
 })();
 )JS";
 
+// A page's address carries the access token in its query. Once the page is
+// loaded (its own scripts have read their start parameters) the token is
+// taken out of the address, so that nothing the page or a script in it
+// reports or copies of its address later carries it. The other parameters
+// stay exactly as written.
+const char kTokenOutOfAddressScript[] = R"JS(
+(function () {
+    if (window.top !== window || !/^https?:$/.test(location.protocol))
+        return;
+    window.addEventListener('load', function () {
+        // After the page's own load handlers.
+        setTimeout(function () {
+            var search = location.search.substring(1);
+            if (!search)
+                return;
+            var kept = search.split('&').filter(function (pair) {
+                return pair.split('=')[0] !== 'accessToken';
+            });
+            if (kept.length === search.split('&').length)
+                return;
+            history.replaceState(history.state, '',
+                location.pathname + (kept.length ? '?' + kept.join('&') : '') + location.hash);
+        }, 0);
+    });
+})();
+)JS";
+
 QString bridgeSource()
 {
     static const QString source = [] {
@@ -208,8 +235,14 @@ public:
         // File pages send no referrer of their own.
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return;
-        if (!sameOrigin(from, info.requestUrl()))
-            info.setHttpHeader("Referer", originText(from).toUtf8());
+        if (sameOrigin(from, info.requestUrl()))
+            return;
+        // A violation report names the page's full address.
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeCspReport) {
+            info.block(true);
+            return;
+        }
+        info.setHttpHeader("Referer", originText(from).toUtf8());
     }
 };
 
@@ -220,8 +253,9 @@ QWebEngineProfile* pageProfile()
 {
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
-        // The first profile starts the engine, which reads the share context.
-        createEngineShareContext();
+        // The first profile starts the engine, which reads its switches and
+        // the share context.
+        prepareEngineStart();
         // No storage name: off the record, everything in memory.
         profile = new QWebEngineProfile(QCoreApplication::instance());
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -281,6 +315,15 @@ void ClientHandler::installBridge()
     // Sub-frames get ids too, and of the main document's origin the bridge.
     script.setRunsOnSubFrames(true);
     scripts().insert(script);
+
+    QWebEngineScript tokenOut;
+    tokenOut.setName(QStringLiteral("token-out-of-address"));
+    tokenOut.setSourceCode(QString::fromUtf8(kTokenOutOfAddressScript));
+    tokenOut.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    // Its own world: the page cannot take the listener away.
+    tokenOut.setWorldId(QWebEngineScript::ApplicationWorld);
+    tokenOut.setRunsOnSubFrames(false);
+    scripts().insert(tokenOut);
 }
 
 void ClientHandler::setParentWindow(QWidget* window)

@@ -581,48 +581,147 @@ void TestPageHandler::openFileAnswers()
 
 void TestPageHandler::foreignSitesNeverSeeTheToken_data()
 {
+    // "%F" stands for the foreign origin. The community page carries head and
+    // body, is served with the policy csp when there is one, and does action
+    // once loaded; the row is done when the foreign server got reached.
     QTest::addColumn<QByteArray>("head");
-    QTest::newRow("engine's own policy") << QByteArray();
-    QTest::newRow("page asks for full addresses") << QByteArray("<meta name=\"referrer\" content=\"unsafe-url\">");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("csp");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("reached");
+
+    const QByteArray unsafe = "<meta name=\"referrer\" content=\"unsafe-url\">";
+    const QByteArray picture = "<img src=\"%F/pic.png\">";
+    const QString away = QStringLiteral("location.href='%F/landing.html'");
+    QTest::newRow("picture") << QByteArray() << picture << QByteArray() << QString() << "/pic.png";
+    QTest::newRow("picture, page asks for full addresses") << unsafe << picture << QByteArray() << QString() << "/pic.png";
+    QTest::newRow("picture asking for full addresses itself")
+        << QByteArray() << QByteArray("<img referrerpolicy=\"unsafe-url\" src=\"%F/pic.png\">") << QByteArray()
+        << QString() << "/pic.png";
+    QTest::newRow("picture redirected by the community")
+        << unsafe << QByteArray("<img src=\"/away?to=%F/pic.png\">") << QByteArray() << QString() << "/pic.png";
+    QTest::newRow("navigation") << QByteArray() << QByteArray() << QByteArray() << away << "/seen";
+    QTest::newRow("navigation, page asks for full addresses") << unsafe << QByteArray() << QByteArray() << away << "/seen";
+    QTest::newRow("navigation redirected by the community")
+        << unsafe << QByteArray() << QByteArray() << "location.href='/away?to=%F/landing.html'" << "/seen";
+    QTest::newRow("link asking for full addresses itself")
+        << QByteArray() << QByteArray("<a id=\"l\" referrerpolicy=\"unsafe-url\" href=\"%F/landing.html\">l</a>")
+        << QByteArray() << "document.getElementById('l').click()" << "/seen";
+    QTest::newRow("window.open") << unsafe << QByteArray() << QByteArray() << "window.open('%F/landing.html')" << "/seen";
+    QTest::newRow("meta refresh") << unsafe << QByteArray() << QByteArray()
+                                  << "var m=document.createElement('meta');m.httpEquiv='refresh';"
+                                     "m.content='0;url=%F/landing.html';document.head.appendChild(m)"
+                                  << "/seen";
+    QTest::newRow("form post") << unsafe
+                               << QByteArray("<form method=\"post\" action=\"%F/landing.html\">"
+                                             "<input name=\"a\" value=\"b\"></form>")
+                               << QByteArray() << "document.forms[0].submit()" << "/seen";
+    QTest::newRow("foreign frame") << unsafe << QByteArray("<iframe src=\"%F/landing.html\"></iframe>") << QByteArray()
+                                   << QString() << "/seen";
+    QTest::newRow("foreign frame asking for full addresses itself")
+        << QByteArray() << QByteArray("<iframe referrerpolicy=\"unsafe-url\" src=\"%F/landing.html\"></iframe>")
+        << QByteArray() << QString() << "/seen";
+    QTest::newRow("frame redirected by the community")
+        << unsafe << QByteArray("<iframe src=\"/away?to=%F/landing.html\"></iframe>") << QByteArray() << QString()
+        << "/seen";
+    // The violation is reported to the community and to the foreign site.
+    QTest::newRow("policy violation report")
+        << QByteArray() << QByteArray("<img src=\"%F/blocked.png\">")
+        << QByteArray("img-src 'self'; report-uri /csp %F/csp") << QString() << "/csp";
 }
 
 void TestPageHandler::foreignSitesNeverSeeTheToken()
 {
     QFETCH(QByteArray, head);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, csp);
+    QFETCH(QString, action);
+    QFETCH(QString, reached);
     const QByteArray token = "tok" + QByteArray::number(QRandomGenerator::global()->generate64());
     const QByteArray foreign = m_foreign.baseUrl().toUtf8();
+    const QByteArray origin = m_site.baseUrl().toUtf8() + "/";
+    head.replace("%F", foreign);
+    body.replace("%F", foreign);
+    csp.replace("%F", foreign);
+    action.replace(QStringLiteral("%F"), m_foreign.baseUrl());
     m_foreign.setReply(QStringLiteral("/pic.png"), FakeRestServer::raw("not a picture", "image/png"));
-    m_foreign.setReply(QStringLiteral("/landing.html"), html("<!DOCTYPE html><title>landed</title>"));
-    m_site.setReply(QStringLiteral("/own.png"), FakeRestServer::raw("not a picture", "image/png"));
-    m_site.setReply(QStringLiteral("/tokenpage.html"),
-        html(sitePage("tokenpage", "<img src=\"" + foreign + "/pic.png\"><img src=\"/own.png\">", head)));
+    // A foreign page tells its server where it was reached from.
+    m_foreign.setReply(QStringLiteral("/landing.html"),
+        html("<!DOCTYPE html><title>landed</title><script>"
+             "new Image().src='/seen?ref='+encodeURIComponent(document.referrer);</script>"));
+    FakeRestServer::Reply page = html(sitePage(
+        "tokenpage", "<script>var started=location.search;</script><img src=\"/own.png\">" + body, head));
+    if (!csp.isEmpty())
+        page.headers << qMakePair(QByteArray("Content-Security-Policy"), csp);
     m_foreign.clearRequests();
     m_site.clearRequests();
+    // The page, its picture and an open redirect of the community's own.
+    struct Restore
+    {
+        FakeRestServer& site;
+        ~Restore() { site.setHandler({}); }
+    } restore { m_site };
+    m_site.setHandler([page](const FakeRestServer::Recorded& recorded) {
+        const FakeRestServer::Request& request = recorded.request;
+        if (request.path == QLatin1String("/away")) {
+            FakeRestServer::Reply reply;
+            reply.status = 302;
+            reply.headers << qMakePair(QByteArray("Location"),
+                QUrl::fromPercentEncoding(request.query.mid(3).toUtf8()).toUtf8());
+            return reply;
+        }
+        if (request.path == QLatin1String("/tokenpage.html"))
+            return page;
+        if (request.path == QLatin1String("/own.png"))
+            return FakeRestServer::raw("not a picture", "image/png");
+        return FakeRestServer::Reply { 204, "text/plain", QByteArray(), {}, 0, false };
+    });
 
     std::unique_ptr<CommandLog> log;
-    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/tokenpage.html?accessToken=") + token, log, false);
-    // A picture of another origin, then a navigation to it.
-    evaluate(frame.get(), QStringLiteral("location.href=%1").arg(jsStringLiteral(foreign + "/landing.html")));
-    const auto paths = [this] {
+    auto frame = openFrame(
+        m_site.baseUrl() + QStringLiteral("/tokenpage.html?channel=PC&accessToken=") + token + "&isBoss=0", log, false);
+    // The page read the token from its address as it started; once it is
+    // loaded, the address has it no more and keeps the rest.
+    QVERIFY(evaluate(frame.get(), QStringLiteral("started")).toString().contains(QString::fromLatin1(token)));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("location.pathname + location.search")).toString(),
+        QStringLiteral("/tokenpage.html?channel=PC&isBoss=0"), 20000);
+    if (!action.isEmpty())
+        evaluate(frame.get(), action);
+    const auto reachedPaths = [](const FakeRestServer& server) {
         QStringList out;
-        for (const FakeRestServer::Recorded& recorded : m_foreign.requests())
+        for (const FakeRestServer::Recorded& recorded : server.requests())
             out << recorded.request.path;
         return out;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(paths().contains(QStringLiteral("/pic.png")), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(paths().contains(QStringLiteral("/landing.html")), 20000);
+    if (reached == QLatin1String("/csp")) {
+        // Both reports go out together: once the community has its own, the
+        // foreign one is under way as well; a round trip to the foreign
+        // server after it lets that one land.
+        QTRY_VERIFY_WITH_TIMEOUT(reachedPaths(m_site).contains(reached), 20000);
+        evaluate(frame.get(),
+            QStringLiteral("fetch(%1,{mode:'no-cors'})").arg(jsStringLiteral(m_foreign.baseUrl() + "/after")));
+        QTRY_VERIFY_WITH_TIMEOUT(reachedPaths(m_foreign).contains(QStringLiteral("/after")), 20000);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(reachedPaths(m_foreign).contains(reached), 20000);
+    }
     for (const FakeRestServer::Recorded& recorded : m_foreign.requests()) {
         const FakeRestServer::Request& request = recorded.request;
-        QVERIFY2(!request.query.contains(token) && !request.body.contains(token), qPrintable(request.path));
+        QVERIFY2(!request.path.contains(QString::fromLatin1(token)) && !request.query.contains(QString::fromLatin1(token))
+                && !request.body.contains(token),
+            qPrintable(request.path));
         for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it)
             QVERIFY2(!it.value().contains(token), it.key().constData());
-        // What the community page asked for names at most its origin (the
-        // foreign page's own requests, its icon, name that page).
+        // What the community page asked for, and where a foreign page was
+        // reached from, name at most the community's origin.
+        if (request.path == QLatin1String("/seen")) {
+            const QByteArray from = QUrl::fromPercentEncoding(request.query.mid(4).toUtf8()).toUtf8();
+            QVERIFY2(from.isEmpty() || from == origin, from.constData());
+            continue;
+        }
         if (request.path != QLatin1String("/pic.png") && request.path != QLatin1String("/landing.html"))
             continue;
         const QByteArray referer = request.header("Referer");
-        QVERIFY2(referer.isEmpty() || referer == m_site.baseUrl().toUtf8() + "/",
-            qPrintable(request.path + QLatin1Char(' ') + QString::fromUtf8(referer)));
+        QVERIFY2(referer.isEmpty() || referer == origin, qPrintable(request.path + QLatin1Char(' ') + QString::fromUtf8(referer)));
     }
     // The community's own server still sees where its pictures are shown.
     bool ownSeen = false;

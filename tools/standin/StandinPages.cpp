@@ -157,13 +157,16 @@ if (picker) {
   });
 }
 // The nickname goes to the user-info service first, as the page's user
-// (the address names the login); the client hears of it once it is saved.
+// (the address names the login, read as the page starts: the client takes
+// the token out of the address once the page is loaded); the client hears
+// of it once it is saved.
 var nickSave = document.getElementById('nickSave');
+var startQuery = new URLSearchParams(location.search);
 if (nickSave) {
   nickSave.addEventListener('click', function(){
     var name = document.getElementById('nick').value.trim();
     if (!name) return;
-    var query = new URLSearchParams(location.search);
+    var query = startQuery;
     fetch('/tks2/oum106', {method: 'POST', headers: {'Content-Type': 'application/json'},
       body: JSON.stringify({accessToken: query.get('accessToken') || '', reqSeq: String(Date.now()), channel: 'PC',
         organId: query.get('organId') || '', userId: query.get('userId') || '', param: {nickName: name}})})
