@@ -305,7 +305,11 @@ void TestImAccountService::deliveryReportsComeOnlyFromTheServer()
     addSingle("bob");
     // The server's report sets the status of the sent message.
     sendChat("bob", "d1", "report me");
-    QCOMPARE(ctx()->GetHVMessage("bob", "d1")->getSendStatus(), 0u);
+    // Stored before it leaves, as sending; the report may already be in.
+    HVMessage* sent = ctx()->GetHVMessage("bob", "d1");
+    QVERIFY(sent);
+    QVERIFY2(sent->getSendStatus() == HVMessage::Sending || sent->getSendStatus() == HVMessage::Sent,
+             qPrintable(QString::number(sent->getSendStatus())));
     QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "d1")->getSendStatus(), 2u, kWaitMs);
 
     // A report made up by a peer changes nothing.
