@@ -116,7 +116,7 @@ CHistoryRecord::CHistoryRecord(const QString& sessionId, QWidget* parent)
     m_filterGroup->addButton(pushButtonAll, kPageAll);
     m_filterGroup->addButton(pushButtonFile, kPageFile);
     m_filterGroup->addButton(pushButtonPic, kPagePic);
-    connect(m_filterGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &CHistoryRecord::on_menuchange);
+    connect(m_filterGroup, &QButtonGroup::idClicked, this, &CHistoryRecord::on_menuchange);
     pushButtonAll->setChecked(true);
     pushButtonAll->click();
 

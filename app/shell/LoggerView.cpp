@@ -71,7 +71,7 @@ LoggerView::LoggerView(QWidget* parent)
     group->addButton(m_apiButton, 1);
     group->addButton(m_chatButton, 2);
     group->addButton(m_notifyButton, 3);
-    connect(group, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &LoggerView::changePage);
+    connect(group, &QButtonGroup::idClicked, this, &LoggerView::changePage);
     m_stackedWidget->setCurrentIndex(0);
 }
 

@@ -16,12 +16,6 @@
 
 namespace {
 
-struct Grab
-{
-    xcb_keycode_t keycode;
-    uint16_t mask;
-};
-
 constexpr uint16_t kComboMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
 
 // Windows virtual-key code → X11 key symbol.
@@ -103,6 +97,14 @@ uint16_t xcbMask(unsigned windowsBits)
 
 class GlobalShortcut::NativeGrabs final : public QAbstractNativeEventFilter
 {
+    // Nested, not file-local: a member of this class may not use a type
+    // without linkage.
+    struct Grab
+    {
+        xcb_keycode_t keycode;
+        uint16_t mask;
+    };
+
 public:
     explicit NativeGrabs(GlobalShortcut* owner)
         : m_owner(owner)
