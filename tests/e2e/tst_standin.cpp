@@ -17,6 +17,8 @@
 #include "HVConfiger.h"
 #include "JoinChatBody.h"
 #include "LoginRespBody.h"
+#include "MsgCollectProjects.h"
+#include "ProjectFile.h"
 #include "MsgRecordsBody.h"
 #include "OrganMemberBody.h"
 #include "ServiceRespBody.h"
@@ -31,6 +33,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDirIterator>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -234,6 +237,7 @@ private slots:
     void roomHistoryOnlyForMembers_data();
     void roomHistoryOnlyForMembers();
     void servicesTheClientCalls();
+    void collectIntoGroupsAndUngrouped();
     void businessGroupNoticeDetails();
     void customerServiceRooms();
     void roomListNamesTheUsersRooms();
@@ -246,6 +250,9 @@ private slots:
     // Last: they stop the stand-in.
     void webPagesForEveryRoute_data();
     void webPagesForEveryRoute();
+    // Last before the stand-in ends: it calls every service with no
+    // parameters, logging out among them.
+    void everyServiceTheClientCallsIsAnswered();
     void childrenEndWithTheStandin();
     void restartKeepsPortsAndClearsAStaleProsody();
 
@@ -630,6 +637,118 @@ void TestStandin::servicesTheClientCalls()
     QCOMPARE(names.body.sessionInfoList.first().name, QStringLiteral("王芳"));
     QVERIFY(!m_standin.output().contains(QLatin1String("no such service here: gp")));
     QVERIFY(!m_standin.output().contains(QLatin1String("no such service here: grpad")));
+}
+
+void TestStandin::everyServiceTheClientCallsIsAnswered()
+{
+    // The services of the REST client's methods that the program calls,
+    // read from the sources so that a new call needs a new answer here.
+    const QString root = QStringLiteral(QUORVEL_SOURCE_DIR "/app");
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QHash<QString, QStringList> servicesOf; // method -> service codes
+    QString callers;
+    QDirIterator files(root, { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    static const QRegularExpression method(QStringLiteral("ApiService::(\\w+)\\([^{;]*\\)\\s*\\{(.*?)\\n\\}"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression code(QStringLiteral("\"[a-z0-9]+/([a-z]+[0-9]{3,4})\""));
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString text = read(path);
+        if (!path.contains(QLatin1String("/app/rest/"))) {
+            callers += text;
+            continue;
+        }
+        for (auto m = method.globalMatch(text); m.hasNext();) {
+            const QRegularExpressionMatch found = m.next();
+            for (auto c = code.globalMatch(found.captured(2)); c.hasNext();)
+                servicesOf[found.captured(1)] << c.next().captured(1);
+        }
+    }
+    QSet<QString> services;
+    for (auto it = servicesOf.cbegin(); it != servicesOf.cend(); ++it) {
+        if (callers.contains(QRegularExpression(QStringLiteral("->\\s*%1\\(").arg(it.key()))))
+            services += QSet<QString>(it->cbegin(), it->cend());
+    }
+    QVERIFY2(services.size() > 50, qPrintable(QString::number(services.size())));
+    QVERIFY(services.contains(QStringLiteral("ops011")));
+
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    QNetworkAccessManager network;
+    QStringList missing;
+    for (const QString& service : qAsConst(services)) {
+        QNetworkRequest request(QUrl(m_apiUrl + QLatin1Char('/') + service));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const QJsonObject envelope { { "accessToken", SessionData::getAccessToken() }, { "reqSeq", "1" },
+            { "param", QJsonObject() } };
+        std::unique_ptr<QNetworkReply> reply(network.post(request, QJsonDocument(envelope).toJson()));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(20000));
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        QVERIFY2(!answer.isEmpty(), qPrintable(service));
+        if (answer.value("retMsg").toString().startsWith(QStringLiteral("服务不存在")))
+            missing << service;
+    }
+    missing.sort();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
+}
+
+void TestStandin::collectIntoGroupsAndUngrouped()
+{
+    // What the collect dialog does: list the groups, make one, collect a
+    // file into it and a text among the ungrouped files.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    ApiResponse<MsgCollectProjects> before;
+    ApiService::instance()->getMsgCollectProjects(1, 8, 1001, QString(), &before);
+    QVERIFY2(before.isSuccess(), qPrintable(before.getReturnMsg()));
+
+    ApiResponse<int> created;
+    ApiService::instance()->addCollectProject(QStringLiteral("报价资料"), &created);
+    QVERIFY2(created.isSuccess(), qPrintable(created.getReturnMsg()));
+    QVERIFY(created.body > 0);
+    ApiResponse<int> empty;
+    ApiService::instance()->addCollectProject(QStringLiteral("  "), &empty);
+    QVERIFY(!empty.isSuccess());
+
+    ProjectFile file;
+    file.fileName = QStringLiteral("报价单.xlsx");
+    file.fileUrl = QStringLiteral("chat/files/offer.xlsx");
+    file.fileSize = 2048;
+    file.fileType = QStringLiteral("xlsx");
+    file.fileSource = 1;
+    ApiResponse<void*> intoGroup;
+    ApiService::instance()->addCollectProjectFile(2, created.body, file, &intoGroup);
+    QVERIFY2(intoGroup.isSuccess(), qPrintable(intoGroup.getReturnMsg()));
+    ProjectFile text;
+    text.text = QStringLiteral("明天发货");
+    ApiResponse<void*> ungrouped;
+    ApiService::instance()->addCollectProjectFile(1, 0, text, &ungrouped);
+    QVERIFY2(ungrouped.isSuccess(), qPrintable(ungrouped.getReturnMsg()));
+    ApiResponse<void*> nothing;
+    ApiService::instance()->addCollectProjectFile(1, 0, ProjectFile(), &nothing);
+    QVERIFY(!nothing.isSuccess());
+
+    ApiResponse<MsgCollectProjects> after;
+    ApiService::instance()->getMsgCollectProjects(1, 8, 1001, QString(), &after);
+    QVERIFY2(after.isSuccess(), qPrintable(after.getReturnMsg()));
+    QCOMPARE(after.total, before.total + 1);
+    QCOMPARE(after.body.projects.first().id, created.body);
+    QCOMPARE(after.body.projects.first().remarks, QStringLiteral("报价资料"));
+    QVERIFY(!after.body.projects.first().projectNo.isEmpty());
+
+    // Another organisation neither sees the group nor collects into it.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("wangfang"))));
+    ApiResponse<MsgCollectProjects> theirs;
+    ApiService::instance()->getMsgCollectProjects(1, 8, 1003, QString(), &theirs);
+    QVERIFY(theirs.isSuccess());
+    for (const MsgCollectProject& project : qAsConst(theirs.body.projects))
+        QVERIFY(project.id != created.body);
+    ApiResponse<void*> intruder;
+    ApiService::instance()->addCollectProjectFile(2, created.body, file, &intruder);
+    QVERIFY(!intruder.isSuccess());
 }
 
 void TestStandin::businessGroupNoticeDetails()

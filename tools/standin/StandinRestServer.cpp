@@ -1,6 +1,7 @@
 #include "StandinRestServer.h"
 
 #include "AnnouncementBody.h"
+#include "AnnouncementDetail.h"
 #include "BusiGroupAdBody.h"
 #include "BusiGroupMembersBody.h"
 #include "BusinessGroupBody.h"
@@ -18,6 +19,7 @@
 #include "GrpAdBody.h"
 #include "LatestNews.h"
 #include "LoginRespBody.h"
+#include "MsgCollectProjects.h"
 #include "MsgRecordsBody.h"
 #include "NewsListBody.h"
 #include "OrganFullInfoBody.h"
@@ -30,6 +32,8 @@
 #include "SessionUserInfo.h"
 #include "SimpleOrganBody.h"
 #include "StandinPages.h"
+#include "StoreManage.h"
+#include "StrictSelectionInfo.h"
 #include "VerificationCodes.h"
 #include "VipInfoExtBody.h"
 
@@ -213,6 +217,26 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         // The category tree is public: the registration form edits categories before a login.
         { QStringLiteral("gca033"), { &StandinRestServer::categories, false } },
         { QStringLiteral("gca011"), { &StandinRestServer::goodsCategories, true } },
+        { QStringLiteral("ops001"), { &StandinRestServer::collectProjects, true } },
+        { QStringLiteral("ops009"), { &StandinRestServer::addCollectProject, true } },
+        { QStringLiteral("ops011"), { &StandinRestServer::addCollectFile, true } },
+        { QStringLiteral("oats002"), { &StandinRestServer::announcementDetail, true } },
+        { QStringLiteral("osss003"), { &StandinRestServer::strictSelection, true } },
+        { QStringLiteral("odss007"), { &StandinRestServer::storeManage, true } },
+        { QStringLiteral("cs005"), { &StandinRestServer::transferServiceSession, true } },
+        { QStringLiteral("gpcs005"), { &StandinRestServer::transferServiceSession, true } },
+        // Room members and titles are the chat server's: it tells the stand-in.
+        { QStringLiteral("rms006"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("rms008"), { &StandinRestServer::nothing, true } },
+        // No payments, complaints desk or organisation records to change here.
+        { QStringLiteral("mmb1011"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("gcpt001"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("oum203"), { &StandinRestServer::nothing, true } },
+        // No co-operation projects or service providers: their rooms never
+        // come up here.
+        { QStringLiteral("pxt005"), { &StandinRestServer::projectRoomTitle, true } },
+        { QStringLiteral("ogn002"), { &StandinRestServer::nothing, true } },
+        { QStringLiteral("iqm012"), { &StandinRestServer::nothing, true } },
         { QStringLiteral("standinpush"), { &StandinRestServer::pushNotice, false } },
     }
 {
@@ -291,7 +315,10 @@ QVariantMap StandinRestServer::dispatch(Call& call)
     }
     try {
         const QVariant result = (this->*(found->first))(call);
-        return reply(QString::fromLatin1(kOk), QStringLiteral("成功"), result, reqSeq);
+        QVariantMap answer = reply(QString::fromLatin1(kOk), QStringLiteral("成功"), result, reqSeq);
+        if (call.total.isValid())
+            answer.insert(QStringLiteral("total"), call.total);
+        return answer;
     } catch (const Refusal& refusal) {
         return reply(refusal.code, refusal.message, QVariant(), reqSeq);
     } catch (const std::exception& fault) {
@@ -527,6 +554,128 @@ QVariant StandinRestServer::appConfig(const Call& call)
 QVariant StandinRestServer::nothing(const Call&)
 {
     return QVariant();
+}
+
+// The caller's organisation's document groups, newest first, a page of them
+// when "@HEADER" asks for one.
+QVariant StandinRestServer::collectProjects(const Call& call)
+{
+    const QString key = call.param.value(QStringLiteral("queryKey")).toString();
+    MsgCollectProjects body;
+    {
+        QMutexLocker locker(&m_collectMutex);
+        for (auto it = m_collectProjects.crbegin(); it != m_collectProjects.crend(); ++it) {
+            if (it->organID == call.user->organId && matches(key, { it->remarks, it->projectNo }))
+                body.projects << *it;
+        }
+    }
+    call.total = body.projects.size();
+    const QVariantMap paging = call.param.value(QStringLiteral("@HEADER")).toMap();
+    const int size = paging.value(QStringLiteral("pagesize")).toInt();
+    if (size > 0) {
+        const int page = std::max(1, paging.value(QStringLiteral("pageno")).toInt());
+        body.projects = body.projects.mid((page - 1) * size, size);
+    }
+    return body.toMap();
+}
+
+QVariant StandinRestServer::addCollectProject(const Call& call)
+{
+    const QString remarks = call.param.value(QStringLiteral("remarks")).toString();
+    if (remarks.trimmed().isEmpty())
+        throw Refusal { QStringLiteral("500"), QStringLiteral("文件分组名称不能为空") };
+    MsgCollectProject project;
+    project.organID = call.user->organId;
+    project.remarks = remarks;
+    project.createUID = call.user->id;
+    project.createTime = project.updateTime = secondsNow();
+    {
+        QMutexLocker locker(&m_collectMutex);
+        project.id = m_collectProjects.size() + 1;
+        project.projectNo = QStringLiteral("WJ%1").arg(project.id, 6, 10, QLatin1Char('0'));
+        m_collectProjects << project;
+    }
+    return QVariantMap { { QStringLiteral("projectID"), project.id } };
+}
+
+// Type 2 into one of the organisation's groups, any other type ungrouped.
+QVariant StandinRestServer::addCollectFile(const Call& call)
+{
+    constexpr int kIntoProject = 2;
+    ProjectFile file;
+    file.loadMap(call.param.value(QStringLiteral("projectFile")).toMap());
+    if (file.text.isEmpty() && file.fileUrl.isEmpty())
+        throw Refusal { QStringLiteral("500"), QStringLiteral("收藏内容为空") };
+    const int projectId = call.param.value(QStringLiteral("type")).toInt() == kIntoProject
+        ? call.param.value(QStringLiteral("projectID")).toInt()
+        : 0;
+    QMutexLocker locker(&m_collectMutex);
+    if (projectId != 0
+        && std::none_of(m_collectProjects.cbegin(), m_collectProjects.cend(), [&](const MsgCollectProject& project) {
+               return project.id == projectId && project.organID == call.user->organId;
+           }))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("文件分组不存在") };
+    file.id = m_collectFiles.size() + 1;
+    file.projectID = projectId;
+    file.createUID = call.user->id;
+    file.createOID = call.user->organId;
+    file.createTime = file.updateTime = secondsNow();
+    m_collectFiles << file;
+    m_log(QStringLiteral("collected: %1 into group %2")
+              .arg(file.fileName.isEmpty() ? QStringLiteral("text") : file.fileName)
+              .arg(projectId));
+    return QVariant();
+}
+
+QVariant StandinRestServer::announcementDetail(const Call& call)
+{
+    AnnouncementBody list;
+    list.loadMap(announcements(call).toMap());
+    const int id = call.param.value(QStringLiteral("id")).toInt();
+    for (const AnnouncementInfo& info : list.announcements) {
+        if (info.id == id) {
+            AnnouncementDetail body;
+            body.announcement = info;
+            return body.toMap();
+        }
+    }
+    throw Refusal { QStringLiteral("404"), QStringLiteral("公告不存在") };
+}
+
+QVariant StandinRestServer::projectRoomTitle(const Call& call)
+{
+    StandinSeed::Room room;
+    if (!findRoom(call.param.value(QStringLiteral("roomID")).toString(), &room))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("群聊不存在") };
+    if (!room.members.contains(call.user->id))
+        throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
+    return QVariantMap { { QStringLiteral("roomTitle"), room.title } };
+}
+
+// No organisation of this community is in the strict selection.
+QVariant StandinRestServer::strictSelection(const Call&)
+{
+    return StrictSelectionInfo().toMap();
+}
+
+// The organisation's store, opened or closed: only its own.
+QVariant StandinRestServer::storeManage(const Call& call)
+{
+    StoreManage body;
+    body.organId = call.user->organId;
+    body.status = call.param.value(QStringLiteral("status")).toInt();
+    return body.toMap();
+}
+
+// Only service staff hand a customer over; the room stays the same.
+QVariant StandinRestServer::transferServiceSession(const Call& call)
+{
+    const QString roomId = call.param.value(QStringLiteral("roomId")).toString();
+    if (!call.user->isCs)
+        throw Refusal { QStringLiteral("403"), QStringLiteral("仅客服可以转接") };
+    if (roomId.isEmpty() || !userById(call.param.value(QStringLiteral("toUserId")).toInt()))
+        throw Refusal { QStringLiteral("500"), QStringLiteral("转接对象不存在") };
+    return QVariantMap { { QStringLiteral("roomId"), roomId } };
 }
 
 QVariant StandinRestServer::appVersion(const Call& call)

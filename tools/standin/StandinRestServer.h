@@ -2,7 +2,9 @@
 
 #include "BusinessGroupInfo.h"
 #include "FakeHttpServer.h"
+#include "MsgCollectProject.h"
 #include "MsgRecord.h"
+#include "ProjectFile.h"
 #include "StandinJournal.h"
 #include "StandinSeed.h"
 #include "VipInfoExt.h"
@@ -80,6 +82,7 @@ private:
         QVariantMap envelope;
         QVariantMap param;
         const StandinSeed::User* user = nullptr; // from the access token
+        mutable QVariant total; // a paged list's size, the reply's "total"
     };
     struct SmsCode
     {
@@ -119,6 +122,18 @@ private:
     QVariant logout(const Call& call);
     QVariant appConfig(const Call& call);
     QVariant nothing(const Call& call);
+    // Document groups of the organisation and the chat files collected into
+    // them or left ungrouped.
+    QVariant collectProjects(const Call& call);
+    QVariant addCollectProject(const Call& call);
+    QVariant addCollectFile(const Call& call);
+    // Services whose effect lives elsewhere here (on the chat server, or
+    // nowhere in this community): checked and acknowledged.
+    QVariant announcementDetail(const Call& call);
+    QVariant strictSelection(const Call& call);
+    QVariant storeManage(const Call& call);
+    QVariant transferServiceSession(const Call& call);
+    QVariant projectRoomTitle(const Call& call);
     QVariant appVersion(const Call& call);
     // Users and organisations.
     QVariant updateUserInfo(const Call& call);
@@ -252,6 +267,10 @@ private:
     std::deque<StandinSeed::Organ> m_newOrgans;
     int m_lastSerial = 0; // of the last member id handed out
     QHash<QString, QString> m_newPasswords; // member id -> password set by a reset
+
+    mutable QMutex m_collectMutex;
+    QList<MsgCollectProject> m_collectProjects;
+    QList<ProjectFile> m_collectFiles;
 
     mutable QMutex m_nickMutex;
     QHash<int, QString> m_nickNames; // user number -> nickname set through the user-info service
