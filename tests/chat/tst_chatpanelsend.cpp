@@ -29,6 +29,7 @@
 #include "IImAccountService.h"
 #include "ImTestConfig.h"
 #include "MsgChatViewForm.h"
+#include "MsgTransferWidget.h"
 #include "ProsodyRooms.h"
 #include "ProsodyServer.h"
 #include "SessionData.h"
@@ -36,6 +37,7 @@
 #include "XmppProbe.h"
 
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QtTest>
 
@@ -517,6 +519,9 @@ void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
     for (const QString& id : { QStringLiteral("2002_pic"), QStringLiteral("2002_text") })
         view->getScene()->ItemSelectMap()[view->messageItem(id)] = true;
     QCOMPARE(view->getSelectedMsgIds(), (QStringList { QStringLiteral("2002_text"), QStringLiteral("2002_pic") }));
+    panel.onSelectItem();
+    Ui::msgchatview* ui = panel.form();
+    QVERIFY(!ui->widgetTransferMsg->isHidden());
 
     SelectTarget a;
     a.kind = 2;
@@ -542,11 +547,18 @@ void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
     };
     panel.onTransferMsg();
     QCOMPARE(asked, 1);
+    // Cancelled: the selection stays for another try.
+    QVERIFY(!ui->widgetTransferMsg->isHidden());
+    QCOMPARE(view->getSelectedMsgIds().size(), 2);
 
     chosen = { a, gone, stranger, b };
     panel.onTransferMsg();
     QCOMPARE(asked, 2);
     QCOMPARE(chooserUnion, 0);
+    // Sent: the panel is back to its input box, nothing selected.
+    QVERIFY(ui->widgetTransferMsg->isHidden());
+    QVERIFY(!ui->groupBoxSendmsg->isHidden());
+    QVERIFY(view->getSelectedMsgIds().isEmpty());
 
     for (const QString& room : { roomA, roomB }) {
         QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 2, 15000);
