@@ -34,7 +34,7 @@ void CRiskTip::setTipText(const QString& title, const QString& text)
 {
     m_title->setText(title);
     m_text->setText(text);
-    m_text->setToolTip(GetBreakText(text, 30));
+    m_text->setToolTip(PlainToolTip(GetBreakText(text, 30)));
     show();
 }
 

@@ -386,6 +386,10 @@ void TestChatPanel::riskTipWarnsAndClosesItself()
     QCOMPARE(labels.at(0)->text(), QStringLiteral("风险提示："));
     QCOMPARE(labels.at(1)->text(), text);
     QCOMPARE(labels.at(1)->toolTip().split(QLatin1Char('\n')).size(), 3);
+    // A file name that looks like markup is shown as it stands in the tip too.
+    tip->setTipText(QStringLiteral("风险提示："), QStringLiteral("<img src=/dev/zero>.png"));
+    QVERIFY2(labels.at(1)->toolTip().contains(QLatin1String("&lt;img src=/dev/zero&gt;.png")),
+             qPrintable(labels.at(1)->toolTip()));
     auto* timer = tip->findChild<QTimer*>();
     QVERIFY(timer);
     QVERIFY(!timer->isActive());
