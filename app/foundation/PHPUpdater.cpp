@@ -134,7 +134,7 @@ void PHPUpdater::runOnce()
     if (m_digest.isEmpty() && !comesOverHttpsFromStore(url)) {
         qCWarning(lcUpdater) << "web content" << version
                              << "not installed: the reply gives no digest and the package does not come over https"
-                                " from the object store's host";
+                                " from the object store's bucket";
         return;
     }
 
@@ -179,20 +179,32 @@ bool PHPUpdater::packageMatchesDigest() const
 
 bool PHPUpdater::comesOverHttpsFromStore(const QString& url) const
 {
-    QString endpoint = HVOssInterface::GetInstance()->endpoint().trimmed();
-    if (!endpoint.contains(QLatin1String("://")))
-        endpoint.prepend(QLatin1String("http://")); // the store's client reads a bare host so
-    const QUrl store(endpoint);
-    // An object key is fetched from the store's endpoint.
-    if (!url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
-        return store.scheme() == QLatin1String("https") && !store.host().isEmpty();
-    const QUrl address(url);
-    const QString host = address.host();
+    const HVOssInterface* oss = HVOssInterface::GetInstance();
+    return comesOverHttpsFromStore(url, oss->endpoint(), oss->bucket());
+}
+
+bool PHPUpdater::comesOverHttpsFromStore(const QString& url, const QString& endpoint, const QString& bucket)
+{
+    QString storeAddress = endpoint.trimmed();
+    if (!storeAddress.contains(QLatin1String("://")))
+        storeAddress.prepend(QLatin1String("http://")); // the store's client reads a bare host so
+    const QUrl store(storeAddress);
     const QString storeHost = store.host();
-    // The store serves its buckets under its host, as "<bucket>.<host>".
-    return address.scheme() == QLatin1String("https") && !storeHost.isEmpty()
-        && (host.compare(storeHost, Qt::CaseInsensitive) == 0
-            || host.endsWith(QLatin1Char('.') + storeHost, Qt::CaseInsensitive));
+    if (storeHost.isEmpty() || bucket.isEmpty())
+        return false;
+    // An object key is fetched from the configured bucket at the endpoint.
+    if (!url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return store.scheme() == QLatin1String("https");
+    const QUrl address(url);
+    if (address.scheme() != QLatin1String("https") || !address.userInfo().isEmpty())
+        return false;
+    // The bucket's own host "<bucket>.<host>", or the store's host with the
+    // bucket as the path's first segment; any other bucket is anyone's.
+    const QString host = address.host();
+    if (host.compare(bucket + QLatin1Char('.') + storeHost, Qt::CaseInsensitive) == 0)
+        return true;
+    return host.compare(storeHost, Qt::CaseInsensitive) == 0
+        && address.path().startsWith(QLatin1Char('/') + bucket + QLatin1Char('/'));
 }
 
 void PHPUpdater::installPackage()

@@ -13,7 +13,7 @@
 // "static/version.txt". A failed installation puts the backups back. A
 // package is installed only when it matches the digest the version reply
 // gives, or, without one, when it came over https from the object store's
-// configured host; otherwise the installed pages stay.
+// configured bucket; otherwise the installed pages stay.
 class PHPUpdater : public QObject
 {
     Q_OBJECT
@@ -49,6 +49,9 @@ public:
     bool isStopping() const;
 
     static QString versionFilePath();
+    // Whether url (an object key or an address) comes over https from the
+    // configured bucket of the store at endpoint.
+    static bool comesOverHttpsFromStore(const QString& url, const QString& endpoint, const QString& bucket);
 
 signals:
     void updateFinish(bool restartNeeded);
@@ -63,7 +66,7 @@ private:
     bool pause(int ms);
     bool packageMatchesDigest() const;
     // Without a digest, a package is page code that nothing vouches for but
-    // its transfer: only one over https from the object store's own host.
+    // its transfer: only one over https from the store's own bucket.
     bool comesOverHttpsFromStore(const QString& url) const;
     void runOnce();
 

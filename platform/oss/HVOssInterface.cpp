@@ -549,6 +549,12 @@ QString HVOssInterface::endpoint() const
     return m_endpoint;
 }
 
+QString HVOssInterface::bucket() const
+{
+    QMutexLocker locker(&m_settingsLock);
+    return m_bucket;
+}
+
 QString HVOssInterface::getBaseImgUrlHeader()
 {
     QMutexLocker locker(&m_settingsLock);

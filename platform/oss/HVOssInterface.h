@@ -74,6 +74,8 @@ public:
     bool isInitialized() const;
     // The object store's endpoint as InitOss was given it ("https://host").
     QString endpoint() const;
+    // The bucket InitOss was given: where object keys are fetched from.
+    QString bucket() const;
 
     // Queues a transfer; one whose task key (key_id, else msg_id) is already queued is ignored.
     void AddTask(const HVFileInfo& info, TaskType type, TaskPrior prior);

@@ -53,6 +53,8 @@ private slots:
     void downloadIsRetried();
     void packageWithoutDigestNeedsHttpsFromTheStore_data();
     void packageWithoutDigestNeedsHttpsFromTheStore();
+    void storesOwnBucketOverHttps_data();
+    void storesOwnBucketOverHttps();
     // Last: it ends the application's event loop.
     void quittingEndsTheWait();
 
@@ -311,6 +313,8 @@ void TestPHPUpdater::packageWithoutDigestNeedsHttpsFromTheStore_data()
     QTest::newRow("object key, plain http store") << QString::fromLatin1(kPackageKey);
     QTest::newRow("plain http address of the store") << QStringLiteral("STORE/php/13.zip");
     QTest::newRow("https address of another host") << QStringLiteral("https://pages.example.net/php/13.zip");
+    QTest::newRow("https address of another bucket on the store's host")
+        << QStringLiteral("https://someone.127.0.0.1/php/13.zip");
 }
 
 void TestPHPUpdater::packageWithoutDigestNeedsHttpsFromTheStore()
@@ -330,6 +334,36 @@ void TestPHPUpdater::packageWithoutDigestNeedsHttpsFromTheStore()
     QCOMPARE(finished.size(), 0);
     QCOMPARE(readAll(home(QStringLiteral("static/jzt/a.js"))), QByteArray("old a"));
     QCOMPARE(readAll(home(QStringLiteral("static/version.txt"))), QByteArray("12"));
+}
+
+void TestPHPUpdater::storesOwnBucketOverHttps_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<bool>("accepted");
+    const QString store = QStringLiteral("https://oss.example.com");
+    QTest::newRow("object key, https store") << "php/13.zip" << store << true;
+    QTest::newRow("object key, bare host") << "php/13.zip" << "oss.example.com" << false;
+    QTest::newRow("object key, http store") << "php/13.zip" << "http://oss.example.com" << false;
+    QTest::newRow("bucket's host") << "https://pages.oss.example.com/php/13.zip" << store << true;
+    QTest::newRow("bucket's host, other case") << "https://Pages.OSS.example.com/php/13.zip" << store << true;
+    QTest::newRow("bucket in the path") << "https://oss.example.com/pages/php/13.zip" << store << true;
+    QTest::newRow("other bucket's host") << "https://evil.oss.example.com/php/13.zip" << store << false;
+    QTest::newRow("bucket's name inside another's") << "https://xpages.oss.example.com/php/13.zip" << store << false;
+    QTest::newRow("below the bucket's host") << "https://a.pages.oss.example.com/php/13.zip" << store << false;
+    QTest::newRow("other bucket in the path") << "https://oss.example.com/evil/pages/13.zip" << store << false;
+    QTest::newRow("store's host without a bucket") << "https://oss.example.com/13.zip" << store << false;
+    QTest::newRow("plain http bucket") << "http://pages.oss.example.com/php/13.zip" << store << false;
+    QTest::newRow("user part") << "https://pages.oss.example.com@evil.net/php/13.zip" << store << false;
+    QTest::newRow("no store") << "https://pages.oss.example.com/php/13.zip" << "" << false;
+}
+
+void TestPHPUpdater::storesOwnBucketOverHttps()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, endpoint);
+    QFETCH(bool, accepted);
+    QCOMPARE(PHPUpdater::comesOverHttpsFromStore(url, endpoint, QStringLiteral("pages")), accepted);
 }
 
 void TestPHPUpdater::quittingEndsTheWait()
