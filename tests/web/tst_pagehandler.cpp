@@ -756,6 +756,11 @@ void TestPageHandler::tokenStaysOffDisk()
     auto after = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
     after.reset();
 
+    // Every place the engine may write to lies under what is searched.
+    for (const auto location : { QStandardPaths::CacheLocation, QStandardPaths::GenericCacheLocation,
+             QStandardPaths::AppDataLocation, QStandardPaths::GenericDataLocation, QStandardPaths::ConfigLocation })
+        QVERIFY2(QStandardPaths::writableLocation(location).startsWith(QDir::homePath() + QLatin1Char('/')),
+                 qPrintable(QStandardPaths::writableLocation(location)));
     for (const QString& root : { QDir::homePath(), m_home.path() }) {
         QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -861,6 +866,9 @@ int main(int argc, char** argv)
     QTemporaryDir userHome;
     qputenv("HOME", userHome.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (userHome.path() + QStringLiteral("/.config")).toUtf8());
+    // The engine's cache and stored data follow these when they are set.
+    qputenv("XDG_CACHE_HOME", (userHome.path() + QStringLiteral("/.cache")).toUtf8());
+    qputenv("XDG_DATA_HOME", (userHome.path() + QStringLiteral("/.local/share")).toUtf8());
     initializeCef();
     QApplication app(argc, argv);
     TestPageHandler test;
