@@ -20,6 +20,8 @@ namespace {
 // Permission bits an unpacked file may keep: no set-id or sticky bits, no
 // write for group or others.
 constexpr mode_t kKeptModeBits = 0755;
+// And those it always has: its owner reads and later replaces it.
+constexpr mode_t kOwnerModeBits = S_IRUSR | S_IWUSR;
 
 // Lets the window repaint between two files.
 void keepResponsive()
@@ -135,7 +137,8 @@ QStringList auto_updater::unzipPackage(const QString& package, const QString& un
             }
             // A new program in the package must be able to run.
             if ((entry.unixMode & S_IFMT) == S_IFREG)
-                ::chmod(QFile::encodeName(target).constData(), mode_t(entry.unixMode) & kKeptModeBits);
+                ::chmod(
+                    QFile::encodeName(target).constData(), (mode_t(entry.unixMode) & kKeptModeBits) | kOwnerModeBits);
         }
         QString path = unzipFolder + QLatin1Char('/') + entry.name;
         if (path.endsWith(QLatin1Char('/')))

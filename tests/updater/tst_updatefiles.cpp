@@ -185,6 +185,10 @@ void TstUpdateFiles::entryModesAreKeptWithoutDangerousBits_data()
     QTest::newRow("plain file") << quint32(0100644) << 0644;
     QTest::newRow("set-id bits dropped") << quint32(0106755) << 0755;
     QTest::newRow("group and other write dropped") << quint32(0100777) << 0755;
+    // The owner can always read and replace what the update put there.
+    QTest::newRow("no permission bits") << quint32(0100000) << 0600;
+    QTest::newRow("owner execute only") << quint32(0100100) << 0700;
+    QTest::newRow("read for all only") << quint32(0100444) << 0644;
 }
 
 void TstUpdateFiles::entryModesAreKeptWithoutDangerousBits()
