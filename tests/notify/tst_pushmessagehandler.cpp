@@ -27,6 +27,7 @@
 #include "WhenWindowShown.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -696,13 +697,14 @@ void TestPushMessageHandler::roomArrivals_data()
     QTest::addColumn<bool>("listed"); // and after it
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("created"); // on the chat server
-    QTest::newRow("agent changed, room known") << "CS_C_002" << true << true << "C" << false;
-    QTest::newRow("agent added, room known") << "CS_C_003" << true << true << "C" << false;
-    QTest::newRow("agent changed, room unknown") << "CS_C_002" << false << false << "" << false;
-    QTest::newRow("service ended, room known") << "CS_S_004" << true << false << "" << false;
-    QTest::newRow("service ended, room unknown") << "CS_S_004" << false << false << "" << false;
-    QTest::newRow("asked to join, room unknown") << "1302" << false << true << "同意/muc_agreejoin" << true;
-    QTest::newRow("asked to join, room known") << "1302" << true << true << "同意/muc_agreejoin" << false;
+    QTest::addColumn<bool>("reloaded"); // its members asked for again
+    QTest::newRow("agent changed, room known") << "CS_C_002" << true << true << "C" << false << true;
+    QTest::newRow("agent added, room known") << "CS_C_003" << true << true << "C" << false << true;
+    QTest::newRow("agent changed, room unknown") << "CS_C_002" << false << false << "" << false << false;
+    QTest::newRow("service ended, room known") << "CS_S_004" << true << false << "" << false << false;
+    QTest::newRow("service ended, room unknown") << "CS_S_004" << false << false << "" << false << false;
+    QTest::newRow("asked to join, room unknown") << "1302" << false << true << "同意/muc_agreejoin" << true << false;
+    QTest::newRow("asked to join, room known") << "1302" << true << true << "同意/muc_agreejoin" << false << false;
 }
 
 void TestPushMessageHandler::roomArrivals()
@@ -712,15 +714,32 @@ void TestPushMessageHandler::roomArrivals()
     QFETCH(bool, listed);
     QFETCH(QString, line);
     QFETCH(bool, created);
+    QFETCH(bool, reloaded);
     const QString roomId = QStringLiteral("arrival_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
     if (known)
         addRoom(roomId, { "1001", "2002" });
+    // The service's members now: the new agent 4804 in place of 2002; later
+    // tests get the default answer again.
+    auto restore = qScopeGuard([this] { m_server.setReply("/ctx/tks2/rms002", ok()); });
+    m_server.setReply("/ctx/tks2/rms002",
+        ok(QVariantMap { { "info", QVariantMap { { "roomId", roomId } } },
+            { "list", QVariantList { QVariantMap { { "buId", "4804" } } } } }));
     PushMessageHandler::instance()->dispatchPushMessage(notice(100, code, { { "roomId", roomId } }));
     settle();
     QCOMPARE(ChatSession::findSession(roomId) != nullptr, listed);
     if (listed)
         QTRY_COMPARE(roomLine(roomId), line);
     QCOMPARE(m_im->created().contains(roomId), created);
+    if (code.startsWith(QLatin1String("CS_"))) {
+        const auto asked = m_server.requests("/ctx/tks2/rms002");
+        QCOMPARE(asked.size(), reloaded ? 1 : 0);
+        if (reloaded) {
+            QCOMPARE(asked.first().map().value("param").toMap().value("roomId").toString(), roomId);
+            HVSession* room = ChatSession::findSession(roomId);
+            QVERIFY(room->hasUser(QStringLiteral("4804")));
+            QVERIFY(!room->hasUser(QStringLiteral("2002")));
+        }
+    }
 
     // Without a room id: a warning and nothing else.
     m_events.clear();
