@@ -215,7 +215,7 @@ void MsgReadUserWnd::fill(QTreeWidget* tree, QLabel* label, const QStringList& i
             continue;
         // A member still unknown is listed under an empty organisation.
         HVUser* user = context() ? context()->GetUser(id) : nullptr;
-        const QString organName = user ? user->getOrgsName() : QString();
+        const QString organName = user ? user->getOrgName() : QString();
         const QString organId = user ? user->getOrgId() : QString();
         Group& group = groups[getPinyinInitials(organName) + QLatin1Char('_') + organId];
         group.organName = organName;

@@ -29,7 +29,9 @@ void addUser(const char* id, const char* nick, const char* organId, const QStrin
     user.setID(QLatin1String(id));
     user.setNick(QLatin1String(nick));
     user.setOrgId(QLatin1String(organId));
-    user.setOrgsName(organ);
+    // The popup names organisations in full; the short name must not show.
+    user.setOrgName(organ);
+    user.setOrgsName(organ.left(2));
     ctx()->OnAddUser(user);
 }
 
