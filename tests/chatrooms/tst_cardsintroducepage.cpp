@@ -19,6 +19,7 @@ private slots:
     void initTestCase();
     void filledFromTheStore_data();
     void filledFromTheStore();
+    void meMarkShowsOnTheCard();
 
 private:
     TestHome m_home;
@@ -73,6 +74,26 @@ void TestCardsIntroducePage::filledFromTheStore()
     me->setPhone(QStringLiteral("13900000000"));
     card.updateUserInfo();
     QCOMPARE(card.phoneLabel()->text(), QStringLiteral("13900000000"));
+}
+
+void TestCardsIntroducePage::meMarkShowsOnTheCard()
+{
+    CCardsIntroducePage card;
+    auto* mark = card.findChild<QLabel*>(QStringLiteral("labelMeIcon"));
+    QVERIFY(mark);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    const QImage image = card.grab().toImage();
+    // The mark's cell is drawn in a colour of its own, not white on the white card.
+    const QRect cell(mark->mapTo(&card, QPoint(0, 0)), mark->size());
+    int coloured = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            coloured += c.blue() > 200 && c.red() < 120;
+        }
+    }
+    QVERIFY2(coloured >= 20, qPrintable(QString::number(coloured)));
 }
 
 QTEST_MAIN(TestCardsIntroducePage)
