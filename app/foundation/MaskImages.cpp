@@ -4,15 +4,19 @@
 #include <QString>
 
 #include <array>
+#include <utility>
 
 namespace {
 
 constexpr std::array<int, 5> kSizes { 30, 50, 60, 88, 100 };
+// Sizes with no picture of their own: scaled from the next larger mask.
+constexpr std::array<std::pair<int, int>, 3> kScaled { { { 40, 50 }, { 46, 50 }, { 56, 60 } } };
 
 struct Masks
 {
     bool loaded = false;
     std::array<QImage, kSizes.size()> images;
+    std::array<QImage, kScaled.size()> scaled;
 };
 
 Masks& masks()
@@ -31,6 +35,10 @@ void MaskImages::load()
     for (std::size_t i = 0; i < kSizes.size(); ++i)
         m.images[i] = QImage(QStringLiteral(":/Resources/mask%1.png").arg(kSizes[i]));
     m.loaded = true;
+    for (std::size_t i = 0; i < kScaled.size(); ++i) {
+        const auto [size, from] = kScaled[i];
+        m.scaled[i] = mask(from).scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    }
 }
 
 bool MaskImages::isLoaded()
@@ -45,6 +53,10 @@ const QImage& MaskImages::mask(int size)
     for (std::size_t i = 0; i < kSizes.size(); ++i) {
         if (kSizes[i] == size)
             return m.images[i];
+    }
+    for (std::size_t i = 0; i < kScaled.size(); ++i) {
+        if (kScaled[i].first == size)
+            return m.scaled[i];
     }
     return none;
 }

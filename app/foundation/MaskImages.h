@@ -14,8 +14,8 @@ public:
     static void load();
     static bool isLoaded();
 
-    // The mask of the given side length (30, 50, 60, 88 or 100 pixels); a null
-    // image for any other size or before load().
+    // The mask of the given side length (30, 40, 46, 50, 56, 60, 88 or 100
+    // pixels); a null image for any other size or before load().
     static const QImage& mask(int size);
     static const QImage& mask30() { return mask(30); }
 };
