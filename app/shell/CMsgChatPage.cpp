@@ -22,6 +22,7 @@
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
+#include "HVUiHelper.h"
 #include "IDataPersitenceService.h"
 #include "JsOperations.h"
 #include "OrganMemberBody.h"
@@ -33,6 +34,8 @@
 #include "UserFiles.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,6 +43,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -57,7 +61,10 @@ constexpr int kBusinessGroupCategory = 200;
 constexpr auto kButtonStyle = "QPushButton{border:0px;background-color:#F4FAFF;}"
                               "QPushButton:hover{background-color:#E1EDF7;}"
                               "QPushButton:pressed,QPushButton:checked{background-color:#C8E5FB;}";
-constexpr auto kButtonTextStyle = "QLabel{color:#20A0FF;font:12px;border:0px;background-color:transparent;}";
+constexpr auto kButtonTextStyle = "QLabel{color:#20A0FF;font:%1px;border:0px;background-color:transparent;}";
+constexpr int kButtonWidth = 65;
+constexpr int kButtonTextPixels = 12;
+constexpr int kButtonTextMinPixels = 9;
 
 // How far the user has read the news, kept beside the exit preference: one
 // key per user; empty before a user is known.
@@ -308,13 +315,26 @@ void CMsgChatPage::buildShortcutMenu()
     const QString iconDir = shortcutIconDir();
     m_menuButtons.clear();
     const QList<AppMenu> tops = SessionData::getAppMenuRoot().tops;
+    // 65 px each while they fit; more share the strip (less its right
+    // border), and a name too long for its share gets a smaller font.
+    const int buttonWidth
+        = tops.isEmpty() ? kButtonWidth : std::min(kButtonWidth, (frameMenu->width() - 1) / int(tops.size()));
     for (const AppMenu& menu : tops) {
         auto* button = new QIconMenuButton(frameMenu);
-        button->setFixedSize(65, 54);
+        button->setFixedSize(buttonWidth, 54);
         button->setContentsMargins(0, 8, 0, 5);
         button->setStyleSheet(QString::fromLatin1(kButtonStyle));
-        const QString textStyle = QString::fromLatin1(kButtonTextStyle);
-        button->SetText(menu.name, textStyle, textStyle, textStyle);
+        QFont font = button->textLabel()->font();
+        int pixels = kButtonTextPixels;
+        font.setPixelSize(pixels);
+        while (pixels > kButtonTextMinPixels && QFontMetrics(font).horizontalAdvance(menu.name) > buttonWidth - 2)
+            font.setPixelSize(--pixels);
+        // Still too long at the smallest size: cut, and whole in the tip.
+        const QString shown = QFontMetrics(font).elidedText(menu.name, Qt::ElideRight, buttonWidth - 2);
+        if (shown != menu.name)
+            button->setToolTip(PlainToolTip(menu.name));
+        const QString textStyle = QString::fromLatin1(kButtonTextStyle).arg(pixels);
+        button->SetText(shown, textStyle, textStyle, textStyle);
         button->setObjectName(menu.code);
         m_menuButtons.insert(menu.code, button);
 

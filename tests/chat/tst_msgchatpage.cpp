@@ -20,6 +20,8 @@
 #include "HVOssInterface.h"
 #include "UserFiles.h"
 
+#include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 
 #include <QPointer>
@@ -123,6 +125,8 @@ private slots:
     void shortcutScripts();
     void shortcutIconsStayInTheirFolder();
     void defaultShortcutsHaveIconsOfTheirOwn();
+    void shortcutsFitTheirStrip_data();
+    void shortcutsFitTheirStrip();
 
 private:
     TestHome m_home;
@@ -591,6 +595,47 @@ void TestMsgChatPage::defaultShortcutsHaveIconsOfTheirOwn()
         for (const QImage& other : qAsConst(icons))
             QVERIFY2(icon != other, qPrintable(code));
         icons << icon;
+    }
+}
+
+void TestMsgChatPage::shortcutsFitTheirStrip_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("four") << QStringList { "询价", "收到的报价", "订单", "对账" };
+    QTest::newRow("five, with the news") << QStringList { "询价", "收到的报价", "订单", "对账", "资讯" };
+    QTest::newRow("seven") << QStringList { "询价", "收到的报价", "订单", "对账", "资讯", "我的采购单", "库存" };
+}
+
+void TestMsgChatPage::shortcutsFitTheirStrip()
+{
+    QFETCH(QStringList, names);
+    AppMenuRoot root;
+    for (int i = 0; i < names.size(); ++i) {
+        root.tops << menu(QString::number(1100 + i), 0, QStringLiteral("t_%1").arg(i), QString(), 0, 0);
+        root.tops.last().name = names.at(i);
+    }
+    SessionData::setAppMenuRoot(root);
+    CMsgChatPage page;
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* strip = page.findChild<QFrame*>(QStringLiteral("frameMenu"));
+    QVERIFY(strip);
+    for (int i = 0; i < names.size(); ++i) {
+        QIconMenuButton* button = page.menuButton(QString::number(1100 + i));
+        QVERIFY(button);
+        button->AppendMsgNum(3);
+        // The button, its badge and its whole name inside the strip.
+        const QRect inStrip(button->mapTo(strip, QPoint(0, 0)), button->size());
+        QVERIFY2(strip->rect().contains(inStrip), qPrintable(names.at(i)));
+        for (QLabel* part : button->findChildren<QLabel*>()) {
+            if (part->isVisible())
+                QVERIFY2(button->rect().contains(part->geometry()), qPrintable(names.at(i) + part->text()));
+        }
+        // Whole, or cut with the whole name in the tip.
+        QLabel* text = button->textLabel();
+        QVERIFY2(QFontMetrics(text->font()).horizontalAdvance(text->text()) <= text->width(), qPrintable(names.at(i)));
+        QVERIFY(text->text() == names.at(i) || button->toolTip() == names.at(i));
     }
 }
 
