@@ -24,6 +24,15 @@ const char kHeadingStyle[]
 
 QString entryStyle(const QString& icon)
 {
+    // Without a picture the box would show an empty square where the icon
+    // goes and take the text's room: no indicator at all.
+    if (icon.isEmpty()) {
+        return QStringLiteral("QCheckBox{font:12px;color:#666666;text-align:left;spacing:0px;padding-left:4px;"
+                              "padding-right:4px;background-color:#ffffff;}"
+                              "QCheckBox:hover{background-color:#C7E4FA;}"
+                              "QCheckBox:checked,QCheckBox:unchecked{color:#666666;}"
+                              "QCheckBox::indicator{width:0px;height:0px;image:none;border:0px;}");
+    }
     return QStringLiteral("QCheckBox{font:12px;color:#666666;text-align:left;spacing:4px;padding-left:4px;"
                           "padding-right:4px;background-color:#ffffff;}"
                           "QCheckBox:hover{background-color:#C7E4FA;}"

@@ -4,9 +4,12 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 #include <memory>
@@ -53,6 +56,7 @@ private slots:
     void sizeFollowsTheGroups();
     void clickReportsTheEntry();
     void setMenusReplacesTheList();
+    void entryWithoutIconShowsItsWholeText();
 };
 
 void TestNavigationMenu::sizeFollowsTheGroups_data()
@@ -141,6 +145,27 @@ void TestNavigationMenu::setMenusReplacesTheList()
     QVERIFY(buttonWithText(menu, QStringLiteral("戊")));
     QCOMPARE(menu.findChildren<QAbstractButton*>().size(), 3);
     QCOMPARE(menu.height(), 28 + 2 * 32 + 41);
+}
+
+void TestNavigationMenu::entryWithoutIconShowsItsWholeText()
+{
+    Menus menus;
+    menus.group({ qMakePair(0, QStringLiteral("常用")), qMakePair(1, QStringLiteral("收到的报价")) });
+    CTKSWebNavigationMenu menu;
+    menu.setMenus(menus.groups);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    auto* box = qobject_cast<QCheckBox*>(buttonWithText(menu, QStringLiteral("收到的报价")));
+    QVERIFY(box);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    // No empty square before it, and room for all of it.
+    QCOMPARE(box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).width(), 0);
+    const QRect text = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    QVERIFY2(QFontMetrics(box->font()).horizontalAdvance(box->text()) <= text.width(),
+        qPrintable(QString::number(text.width())));
+    QVERIFY(box->mapTo(&menu, QPoint(box->width(), 0)).x() <= menu.width());
 }
 
 QTEST_MAIN(TestNavigationMenu)
