@@ -21,6 +21,7 @@
 #include "HVOrganize.h"
 #include "HVOssInterface.h"
 #include "HVPlatform.h"
+#include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
 #include "IndustryBody.h"
@@ -35,7 +36,6 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QGridLayout>
@@ -65,7 +65,7 @@ CCompleteAccountWnd::FileChooser& fileChooser()
 {
     static CCompleteAccountWnd::FileChooser chooser
         = [](QWidget* parent, const QString& title, const QString& filter) {
-              return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+              return AskOpenFileName(parent, title, QString(), filter);
           };
     return chooser;
 }

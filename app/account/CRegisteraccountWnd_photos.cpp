@@ -3,10 +3,10 @@
 #include "CFriendsImpl.h"
 #include "DesktopTools.h"
 #include "HVOssInterface.h"
+#include "HVUiHelper.h"
 #include "ImgWidget.h"
 #include "OrganPictureKey.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 
@@ -19,7 +19,7 @@ CRegisteraccountWnd_wfn::FileChooser& fileChooser()
 {
     static CRegisteraccountWnd_wfn::FileChooser chooser
         = [](QWidget* parent, const QString& title, const QString& filter) {
-              return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+              return AskOpenFileName(parent, title, QString(), filter);
           };
     return chooser;
 }

@@ -556,7 +556,7 @@ void CChatViewBase::on_pushButtonSendMsg_clicked()
 
 QString CChatViewBase::askOpenFileName(const QString& caption, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(this, caption, QString(), filter);
+    return AskOpenFileName(this, caption, QString(), filter);
 }
 
 void CChatViewBase::on_pushButtonPic_clicked(bool)

@@ -1,7 +1,13 @@
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include "HVUiHelper.h"
@@ -59,6 +65,7 @@ private slots:
     void renameFile();
     void renameFolder();
     void createDir();
+    void openFileDialogStartsHomeWithWholeDates();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -429,6 +436,45 @@ void TestUiHelper::createDir()
     QVERIFY(CreateDir(path("x/y/z")));
     QVERIFY(QFileInfo(path("x/y/z")).isDir());
     QVERIFY(CreateDir(path("x/y/z")));
+}
+
+void TestUiHelper::openFileDialogStartsHomeWithWholeDates()
+{
+    // The user's home, here the test's folder, with a file to list.
+    const QByteArray oldHome = qgetenv("HOME");
+    auto restore = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    qputenv("HOME", m_dir->path().toUtf8());
+    QVERIFY(writeFile(path(QStringLiteral("报价单.xlsx")), "x"));
+
+    QString shownFolder;
+    int dateWidth = -1;
+    int dateNeeds = -1;
+    int turns = 0;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        const bool listed = list && list->model() && list->model()->rowCount(list->rootIndex()) > 0;
+        if (listed) {
+            dateWidth = list->header()->sectionSize(3);
+            const QString date = list->model()->index(0, 3, list->rootIndex()).data().toString();
+            dateNeeds = list->fontMetrics().horizontalAdvance(date);
+        }
+        // Listing and layout come later; a dialog that never gets there
+        // ends the wait too.
+        if ((!listed || dateWidth < dateNeeds) && ++turns < 400)
+            return;
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    poll.start();
+    QCOMPARE(AskOpenFileName(nullptr, QStringLiteral("文件"), QString(), QStringLiteral("文件(*.*)")), QString());
+    QCOMPARE(shownFolder, QDir(m_dir->path()).absolutePath());
+    QVERIFY(dateNeeds > 0);
+    QVERIFY2(dateWidth >= dateNeeds, qPrintable(QStringLiteral("%1 < %2").arg(dateWidth).arg(dateNeeds)));
 }
 
 QTEST_MAIN(TestUiHelper)

@@ -3,11 +3,15 @@
 #include <QBitmap>
 #include <QDebug>
 #include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTimer>
+#include <QTreeView>
 
 #include "PeerImageReader.h"
 
@@ -118,6 +122,30 @@ bool RenameFileOrDir(const QString& oldPath, const QString& newPath)
             return false;
     }
     return QFile::rename(oldPath, newPath);
+}
+
+void PrepareFileDialog(QFileDialog& dialog)
+{
+    // Qt's own dialog: a native one has no list of ours to widen.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        constexpr int kDateColumn = 3;
+        if (header->count() > kDateColumn)
+            header->setSectionResizeMode(kDateColumn, QHeaderView::ResizeToContents);
+    }
+}
+
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
+{
+    QFileDialog dialog(parent, caption, folder.isEmpty() ? QDir::homePath() : folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    PrepareFileDialog(dialog);
+    // Its widgets may only come with the dialog's showing.
+    QTimer::singleShot(0, &dialog, [&dialog] { PrepareFileDialog(dialog); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QString GetBreakText(const QString& text, int lineLength)

@@ -17,6 +17,14 @@ bool DelFileOrDir(const QString& path);
 bool RenameFileOrDir(const QString& oldPath, const QString& newPath);
 bool CreateDir(const QString& path);
 
+// Open-file dialogs: an empty start folder is the user's home (not the
+// program's working folder), and the list's date column is as wide as its
+// dates (PrepareFileDialog, for Qt's own dialog once its list exists).
+class QFileDialog;
+class QWidget;
+void PrepareFileDialog(QFileDialog& dialog);
+QString AskOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
+
 // Text.
 QString GetBreakText(const QString& text, int lineLength);
 QString GetElidedText(const QString& text, QFont font, int width);
