@@ -36,6 +36,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -350,7 +351,9 @@ void CTKSMainWindow::on_pushButtonOnlineState_clicked()
         menu->addAction(icon(":/Resources/mainmenu/online_busy.png"), QStringLiteral("忙碌"), this,
             &CTKSMainWindow::onOnlineBusyClicked);
     }
-    const QPoint at = m_pushButtonOnlineState->mapTo(this, QPoint(0, 0)) + QPoint(-10, 20);
+    QPoint at = m_pushButtonOnlineState->mapTo(this, QPoint(0, 0)) + QPoint(-10, 20);
+    // A button near the window's left edge would put the menu outside it.
+    at.setX(std::max(at.x(), 0));
     menu->exec(mapToGlobal(at));
 }
 

@@ -95,6 +95,7 @@ public:
     QStringList buttons;
     bool tickCheckBox = false;
     QStringList menuEntries;
+    QRect menuGeometry;
     QString menuChoice;
     std::function<void(QWidget*)> otherDialog;
 
@@ -108,6 +109,7 @@ private:
     void look()
     {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menuGeometry = menu->geometry();
             menuEntries.clear();
             QAction* chosen = nullptr;
             for (QAction* action : menu->actions()) {
@@ -766,6 +768,10 @@ void TestMainWindow::workStatusMenu()
     user.menuChoice = choice;
     w->pushButtonOnlineState()->click();
     QCOMPARE(user.menuEntries, entries);
+    // Below the button, never left of the window.
+    QVERIFY2(user.menuGeometry.left() >= w->frameGeometry().left(),
+             qPrintable(QStringLiteral("%1 < %2").arg(user.menuGeometry.left()).arg(w->frameGeometry().left())));
+    QVERIFY(user.menuGeometry.top() > w->pushButtonOnlineState()->mapToGlobal(QPoint(0, 0)).y());
     QVERIFY(m_server.waitForRequests("/ctx/tks2/oum111", 1));
     QTRY_COMPARE(SessionData::getUserInfo().workStatus, status);
     QCOMPARE(paramOf(m_server.lastRequest("/ctx/tks2/oum111")).value("workStatus").toInt(), status);
