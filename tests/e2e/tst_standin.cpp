@@ -52,6 +52,7 @@
 #include <gloox/messagehandler.h>
 #include <gloox/presence.h>
 #include <gloox/presencehandler.h>
+#include <gloox/pubsubevent.h>
 #include <gloox/tag.h>
 #include <gloox/tlsdefault.h>
 
@@ -83,6 +84,7 @@ public:
         m_client.setPort(port);
         m_client.registerConnectionListener(this);
         m_client.registerMessageHandler(this);
+        m_client.registerStanzaExtension(new gloox::PubSub::Event());
         m_client.registerPresenceHandler(this);
         auto* tls = new gloox::TLSDefault(
             &m_client, m_client.jid().server(), gloox::TLSDefault::VerifyingClient);
@@ -188,6 +190,17 @@ private:
             record(QStringLiteral("error %1 %2").arg(room, condition(message)));
         else if (!message.body().empty())
             record(QStringLiteral("message %1 %2").arg(room, QString::fromStdString(message.body())));
+        else if (const auto* event = message.findExtension<gloox::PubSub::Event>(gloox::ExtPubSubEvent)) {
+            // A notice: its JSON text.
+            for (const gloox::PubSub::Event::ItemOperation* item : event->items()) {
+                if (!item || !item->payload)
+                    continue;
+                const gloox::Tag* content
+                    = item->payload->name() == "content" ? item->payload : item->payload->findChild("content");
+                if (content)
+                    record(QStringLiteral("notice ") + QString::fromStdString(content->cdata()));
+            }
+        }
     }
     void handlePresence(const gloox::Presence& presence) override
     {
@@ -239,6 +252,7 @@ private slots:
     void servicesTheClientCalls();
     void collectIntoGroupsAndUngrouped();
     void businessGroupNoticeDetails();
+    void noticeParamsGoOutAsAnObject();
     void customerServiceRooms();
     void roomListNamesTheUsersRooms();
     void nonMemberCannotJoinReadOrPost();
@@ -749,6 +763,42 @@ void TestStandin::collectIntoGroupsAndUngrouped()
     ApiResponse<void*> intruder;
     ApiService::instance()->addCollectProjectFile(2, created.body, file, &intruder);
     QVERIFY(!intruder.isSuccess());
+}
+
+void TestStandin::noticeParamsGoOutAsAnObject()
+{
+    // A trade notice whose params were given as JSON text: its card reads
+    // the buyer from an object, as the community sends it.
+    auto wang = probe(QStringLiteral("wangfang"));
+    QTRY_VERIFY_WITH_TIMEOUT(wang->connected(), kChatMs);
+    const auto push = [this](const QVariant& params) {
+        const QVariantMap notice { { "noticeType", 100 }, { "busiType", "INQ_S_001" }, { "title", "询价" },
+            { "content", "新询价" }, { "params", params } };
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_apiUrl + QStringLiteral("/standinpush")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(network.post(request,
+            QJsonDocument::fromVariant(
+                QVariantMap { { "param", QVariantMap { { "to", "wangfang" }, { "notice", notice } } } })
+                .toJson()));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(kChatMs);
+        return QJsonDocument::fromJson(reply->readAll()).object().value("result").toObject();
+    };
+    QVERIFY(!push(QStringLiteral("buyerUserId=1003")).value("pushed").toBool());
+    QVERIFY(push(QStringLiteral("{\"buyerUserId\":1003,\"roomId\":\"r1\"}")).value("pushed").toBool());
+    QTRY_VERIFY2_WITH_TIMEOUT(wang->hasStarting(QStringLiteral("notice ")),
+        qPrintable(wang->events().join(QLatin1Char('|'))), kChatMs);
+    QString line;
+    for (const QString& event : wang->events()) {
+        if (event.startsWith(QLatin1String("notice ")))
+            line = event.mid(7);
+    }
+    const QJsonObject params = QJsonDocument::fromJson(line.toUtf8()).object().value("params").toObject();
+    QVERIFY2(!params.isEmpty(), qPrintable(line));
+    QCOMPARE(params.value("buyerUserId").toInt(), 1003);
+    QCOMPARE(params.value("roomId").toString(), QStringLiteral("r1"));
 }
 
 void TestStandin::businessGroupNoticeDetails()

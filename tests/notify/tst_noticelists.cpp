@@ -26,6 +26,7 @@
 #include "JoinBusiGroupDlg.h"
 #include "MessageBoxWatcher.h"
 #include "NoticeKeys.h"
+#include "PhoneDlg.h"
 #include "PushMessageHandler.h"
 #include "PushMessageReceiver.h"
 #include "SafeHtmlView.h"
@@ -34,6 +35,7 @@
 #include "SystemMsgView.h"
 #include "TestHome.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -41,7 +43,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <algorithm>
@@ -263,6 +267,8 @@ private slots:
     void tradeCardButtons_data();
     void tradeCardButtons();
     void tradeCardOpensTheRoomHistory();
+    void tradeCardShowsThePartysPhone_data();
+    void tradeCardShowsThePartysPhone();
     void tradeListAddsNewestFirst();
     void silentNoticesInNoList();
     void storageKeys_data();
@@ -729,6 +735,59 @@ void TestNoticeLists::tradeCardOpensTheRoomHistory()
     QCOMPARE(opened.first().first, QStringLiteral("r1"));
     QCOMPARE(opened.first().second, push.serverTime().date());
     QVERIFY(opened.first().second.isValid());
+}
+
+void TestNoticeLists::tradeCardShowsThePartysPhone_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<QString>("uid");
+    QTest::newRow("buyer by number") << "pushButtonBuyer" << QVariantMap { { "buyerUserId", 1003 } } << "1003";
+    QTest::newRow("buyer by member id") << "pushButtonBuyer" << QVariantMap { { "buyerUserId", "bu1003a213" } }
+                                        << "bu1003a213";
+    QTest::newRow("seller by number") << "pushButtonSeller" << QVariantMap { { "sellerUserId", 1003 } } << "1003";
+}
+
+void TestNoticeLists::tradeCardShowsThePartysPhone()
+{
+    QFETCH(QString, button);
+    QFETCH(QVariantMap, params);
+    QFETCH(QString, uid);
+    m_server.setReply("/ctx/tks2/oum117", ok(QVariantMap { { "telephone", "13800001003" } }));
+    params.insert("roomId", "r1");
+    PushMessage push;
+    push.loadMap(noticeMap("t", 100, button == "pushButtonBuyer" ? "INQ_S_001" : "INQ_D_001",
+        "2018-03-05 09:07:00", params));
+    // The card sits in a window away from the screen's corner.
+    QWidget window;
+    window.setGeometry(400, 300, 800, 600);
+    auto* card = new DealMsgItemWidget(push);
+    (new QVBoxLayout(&window))->addWidget(card);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QRect placed;
+    QString phone;
+    int turns = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<PhoneDlg*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        placed = dialog->frameGeometry();
+        phone = dialog->labelPhone->text();
+        if (phone == QStringLiteral("正在获取手机号...") && ++turns < 1500)
+            return;
+        dialog->close();
+    });
+    poll.start();
+    ::button(card, button.toLatin1().constData())->click();
+    QCOMPARE(phone, QStringLiteral("13800001003"));
+    QCOMPARE(m_server.lastRequest("/ctx/tks2/oum117").map().value("param").toMap().value("uid").toString(), uid);
+    // Over the window it was opened from, as the card's other dialogs are.
+    QVERIFY2(window.frameGeometry().contains(placed.center()),
+        qPrintable(QStringLiteral("%1,%2").arg(placed.x()).arg(placed.y())));
 }
 
 void TestNoticeLists::tradeListAddsNewestFirst()

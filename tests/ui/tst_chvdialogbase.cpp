@@ -126,6 +126,8 @@ void TestCHVDialogBase::sizes()
     QCOMPARE(fixed.size(), QSize(360, 254));
     QCOMPARE(fixed.minimumSize(), QSize(360, 254));
     QCOMPARE(fixed.maximumSize(), QSize(360, 254));
+    // Sized, not placed: showing it centres it over its parent's window.
+    QVERIFY(!fixed.testAttribute(Qt::WA_Moved));
 }
 
 void TestCHVDialogBase::regionUnderPointer_data()

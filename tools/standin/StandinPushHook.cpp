@@ -41,6 +41,16 @@ QVariant StandinRestServer::pushNotice(const Call& call)
     }
     if (!notice.contains(QStringLiteral("type")))
         notice.insert(QStringLiteral("type"), QStringLiteral("1"));
+    // "params" given as JSON text goes out as the object the community's
+    // notices carry: the client reads no text there, and a card's buttons
+    // would find none of their parameters.
+    if (notice.value(QStringLiteral("params")).type() == QVariant::String) {
+        const QJsonDocument params
+            = QJsonDocument::fromJson(notice.value(QStringLiteral("params")).toString().toUtf8());
+        if (!params.isObject())
+            return refused(QStringLiteral("params is neither an object nor the JSON text of one"));
+        notice.insert(QStringLiteral("params"), params.object().toVariantMap());
+    }
 
     const QJsonObject entry { { QStringLiteral("to"), user->buId },
         { QStringLiteral("content"),

@@ -166,7 +166,12 @@ void CHVDialogBase::resetMinimumSize(int w, int h)
         rect.setWidth(w);
     if (rect.height() < h)
         rect.setHeight(h);
-    setGeometry(rect);
+    // Not yet shown: only its size, so that showing it still places it over
+    // its parent's window (a set position would keep it at the screen's corner).
+    if (isVisible())
+        setGeometry(rect);
+    else
+        resize(rect.size());
     setMinimumWidth(w);
     setMinimumHeight(h);
 }
