@@ -1024,7 +1024,7 @@ void TestChatPanel::savingSelectedAttachments()
     CTKSGraphicsView* view = panel.form()->graphicsViewChat;
     view->setAllCanSelected(true, true);
     auto select = [&](const QStringList& ids) {
-        for (const QString& m : { "f1", "f2", "t1" })
+        for (const char* m : { "f1", "f2", "t1" })
             view->getScene()->ItemSelectMap()[view->messageItem(m)] = ids.contains(m);
     };
 

@@ -454,10 +454,10 @@ void TestMainWindow::menuIconsDownloadIntoTheIconFolder()
     HVFileInfo finished;
     finished.local_path = folder + "/7001_nor.png";
     w->OnDownloadMenuIconFinished(finished, 4294967295u);
-    QVERIFY(!button("x_route")->iconLabel()->pixmap() || button("x_route")->iconLabel()->pixmap()->isNull());
+    QVERIFY(button("x_route")->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
     w->OnDownloadMenuIconFinished(finished, 200);
-    QVERIFY(button("x_route")->iconLabel()->pixmap() && !button("x_route")->iconLabel()->pixmap()->isNull());
-    QVERIFY(!button("y_route")->iconLabel()->pixmap() || button("y_route")->iconLabel()->pixmap()->isNull());
+    QVERIFY(!button("x_route")->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(button("y_route")->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
     HVPlatform::instance()->getContextService()->GetMySelf()->setPhone(QString());
 }
 
@@ -495,7 +495,7 @@ void TestMainWindow::doubleClickOpensLatestUnread()
     w->OnMsgDoubleClick();
     QCOMPARE(opened, QStringList { QStringLiteral("unread-late") });
     QCOMPARE(w->stackedWidgetMainOption()->currentIndex(), 0);
-    for (const QString& id : { "read-late", "timeless", "unread-early", "unread-late", "unread-late-too" })
+    for (const char* id : { "read-late", "timeless", "unread-early", "unread-late", "unread-late-too" })
         context->OnDeleteSession(context->GetSession(id));
 }
 

@@ -499,7 +499,7 @@ void TestPageHandler::pushForwardedOnlyWhenOn()
     // The page gets the record's own map, every key of it.
     const QVariantMap sent = push.toMap();
     QCOMPARE(map.keys(), sent.keys());
-    for (const QString& key : { "seq", "busiType", "title", "content", "icon" })
+    for (const char* key : { "seq", "busiType", "title", "content", "icon" })
         QCOMPARE(map.value(key).toString(), sent.value(key).toString());
     QCOMPARE(map.value(QStringLiteral("type")).toInt(), 3);
     QCOMPARE(map.value(QStringLiteral("noticeType")).toInt(), 100);
