@@ -3,8 +3,10 @@
 #include <QPainter>
 
 #include "CHVChatView.h"
+#include "CListItemWidgetData.h"
 #include "ChatMessage.h"
 #include "HVUiHelper.h"
+#include "IChatViewTalkItemData.h"
 
 CHVChatViewItemPack::CHVChatViewItemPack(HVMessage* message, IChatViewTalkItemData* data, QGraphicsItem* parent)
     : CHVChatViewItemObject(message, data, parent)
@@ -14,6 +16,12 @@ CHVChatViewItemPack::CHVChatViewItemPack(HVMessage* message, IChatViewTalkItemDa
         const ChatMessage chat(*message);
         m_strTitle = chat.getBusinessParam(QStringLiteral("linkTitle")).toString();
         m_strDesc = chat.getBusinessParam(QStringLiteral("linkDesc")).toString();
+        // The sender's client writes its own lines as "我": to anyone else
+        // that is the card's sender.
+        const QString mine = QStringLiteral("我：");
+        const QString sender = CListItemWidgetData::senderNick(message);
+        if (!(data && data->isSelf) && !sender.isEmpty() && m_strDesc.startsWith(mine))
+            m_strDesc = sender + QStringLiteral("：") + m_strDesc.mid(mine.size());
     }
 }
 

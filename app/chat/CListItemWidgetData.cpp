@@ -143,14 +143,24 @@ QString CListItemWidgetData::timeText(unsigned long long lastTime)
     return ChatListItemWidget::formatListTime(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC));
 }
 
+QString CListItemWidgetData::senderNick(HVMessage* message)
+{
+    if (!message)
+        return QString();
+    // Received bodies carry the sender's name with their sender fields, not
+    // with their content.
+    const QString nick = ChatMessage(*message).getBusinessParam(QStringLiteral("nick")).toString();
+    return nick.isEmpty() ? message->getExtendParam(QStringLiteral("nick"), QStringLiteral("business")).toString() : nick;
+}
+
 QString CListItemWidgetData::lastMessageText(HVMessage* message, const QString& myId)
 {
     if (!message)
         return QString();
     const ChatMessage chat(*message);
-    const QString prefix = !myId.isEmpty() && message->getSenderId() == myId ? QStringLiteral("我：")
-                                                                             : QStringLiteral("【新消息】")
-            + chat.getBusinessParam(QStringLiteral("nick")).toString() + QStringLiteral("：");
+    const QString prefix = !myId.isEmpty() && message->getSenderId() == myId
+        ? QStringLiteral("我：")
+        : QStringLiteral("【新消息】") + senderNick(message) + QStringLiteral("：");
 
     QString body;
     switch (message->getType()) {

@@ -24,6 +24,8 @@ public:
 
     // Preview of one message as the list and the chat title show it.
     static QString lastMessageText(HVMessage* message, const QString& myId);
+    // The name the message's sender wrote it under.
+    static QString senderNick(HVMessage* message);
     // Time text of a session's last time, in seconds or milliseconds.
     static QString timeText(unsigned long long lastTime);
 };

@@ -84,6 +84,8 @@ private slots:
     void quoteAndGoodsLinks();
     void contactCard();
     void packPressAnywhere();
+    void packNamesItsWriter_data();
+    void packNamesItsWriter();
 };
 
 void TestCardBubbles::initTestCase()
@@ -229,6 +231,34 @@ void TestCardBubbles::packPressAnywhere()
     QCOMPARE(placed.press(b.center()), 15);
     QCOMPARE(placed.press(b.bottomRight() - QPointF(2, 2)), 15);
     QCOMPARE(static_cast<CHVChatViewItemPack*>(placed.item)->title(), QStringLiteral("聊天记录"));
+}
+
+void TestCardBubbles::packNamesItsWriter_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("desc");
+    QTest::addColumn<QString>("shown");
+
+    // 1001 is the reader; the card's sender 2002 wrote it as 张伟.
+    QTest::newRow("sender's own line, to a receiver") << "2002" << "我：发票随货。" << "张伟：发票随货。";
+    QTest::newRow("sender's own line, to the sender") << "1001" << "我：发票随货。" << "我：发票随货。";
+    QTest::newRow("another's line") << "2002" << "【新消息】王芳：好的" << "【新消息】王芳：好的";
+    QTest::newRow("我 inside the text") << "2002" << "【新消息】王芳：我：好" << "【新消息】王芳：我：好";
+    QTest::newRow("no lines chosen") << "2002" << "" << "";
+}
+
+void TestCardBubbles::packNamesItsWriter()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, desc);
+    QFETCH(QString, shown);
+    HVMessage pack = makeCard(15,
+        { { QStringLiteral("linkTitle"), QStringLiteral("张伟-王芳聊天记录") }, { QStringLiteral("linkDesc"), desc } });
+    pack.setSenderId(sender);
+    // Where the codec puts the sender's name of a received body.
+    pack.setExtendParam(QStringLiteral("nick"), QStringLiteral("张伟"), QStringLiteral("business"));
+    Placed placed(&pack);
+    QCOMPARE(static_cast<CHVChatViewItemPack*>(placed.item)->description(), shown);
 }
 
 QTEST_MAIN(TestCardBubbles)

@@ -209,6 +209,10 @@ void TestChatListRow::preview()
     HVMessage m = message(static_cast<unsigned int>(type), sender, QStringLiteral("你好"), QStringLiteral("Li"));
     QCOMPARE(CListItemWidgetData::lastMessageText(&m, kMe), text);
     QCOMPARE(CListItemWidgetData::lastMessageText(nullptr, kMe), QString());
+    // A received body gives the sender's name with its sender fields.
+    HVMessage received = message(static_cast<unsigned int>(type), sender, QStringLiteral("你好"), QString());
+    received.setExtendParam(QStringLiteral("nick"), QStringLiteral("Li"), QStringLiteral("business"));
+    QCOMPARE(CListItemWidgetData::lastMessageText(&received, kMe), text);
 }
 
 void TestChatListRow::rowDataFromTheStore()
