@@ -115,6 +115,9 @@ public:
     static void loadSessionDetail(const QString& id, bool force);
     static void loadRoomMembers(const QString& id);
     static bool hasMyOrganMember(const QString& id);
+    // The sessions that keep a copy of the user's nickname (their title,
+    // their header's name) take the user's new one in place of oldNick.
+    static void renameUser(const QString& buId, const QString& oldNick);
 
     // History of a room.
     static void loadHistoryAsync(HVSession* session, int count);

@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -45,11 +46,16 @@ QStringList membersOf(const HVSession* session)
 }
 
 // "%1-%2" (nick, organisation short name) for a user of an enterprise.
-QString userLabel(const HVUser* user)
+QString userLabel(const HVUser* user, const QString& nick)
 {
     if (user->BelongingtoEnterprise())
-        return QStringLiteral("%1-%2").arg(user->getNick(), user->getOrgsName());
-    return user->getNick();
+        return QStringLiteral("%1-%2").arg(nick, user->getOrgsName());
+    return nick;
+}
+
+QString userLabel(const HVUser* user)
+{
+    return userLabel(user, user->getNick());
 }
 
 QString addressOf(const void* object)
@@ -248,6 +254,50 @@ void ChatSession::loadSessionDetail(const QString& id, bool force)
     }
     saveSession(session);
     chat.setDetailLoaded(true);
+}
+
+void ChatSession::renameUser(const QString& buId, const QString& oldNick)
+{
+    HVUser* user = context()->GetUser(buId);
+    if (!user || oldNick.isEmpty() || user->getNick().isEmpty() || user->getNick() == oldNick)
+        return;
+    const QString nick = user->getNick();
+    const QString userId = user->getExtID() > 0 ? QString::number(user->getExtID()) : QString();
+    const QString oldLabel = userLabel(user, oldNick);
+    const QString label = userLabel(user);
+    for (void* item : context()->GetSpecificList(QStringLiteral("Session"))) {
+        auto* session = static_cast<HVSession*>(item);
+        if (!session)
+            continue;
+        ChatSession chat(session);
+        const int kind = chat.getSessionKind();
+        const bool organChat = kind == ChatSessionOrgan || kind == ChatSessionUnion;
+        if (!organChat && kind != ChatSessionProjectRoom && kind != ChatSessionService
+            && kind != ChatSessionGroupService)
+            continue;
+        bool renamed = false;
+        // A name the session was given otherwise stays.
+        const bool peer = chat.getBuid() == buId || (!userId.isEmpty() && chat.getUserId() == userId);
+        if (peer && chat.getNick() == oldNick) {
+            chat.setNick(nick);
+            renamed = true;
+        }
+        if (organChat) {
+            // Named after its principals: "label" or "label、label".
+            QStringList parts = session->getName().split(QStringLiteral("、"));
+            if (parts.contains(oldLabel)) {
+                parts.replaceInStrings(QRegularExpression(
+                                           QStringLiteral("^%1$").arg(QRegularExpression::escape(oldLabel))),
+                    label);
+                session->setName(parts.join(QStringLiteral("、")));
+                renamed = true;
+            }
+        }
+        if (!renamed)
+            continue;
+        saveSession(session);
+        context()->OnUpdateSession(*session, 0);
+    }
 }
 
 void ChatSession::loadRoomMembers(const QString& id)

@@ -12,6 +12,7 @@
 #include "SessionUserInfo.h"
 #include "UserFiles.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QThreadPool>
 
@@ -138,6 +139,7 @@ void RosterProvider::updateUser(ChatMemberInfo member)
     // Each setter of a stored user is atomic under its table's lock; the id
     // is left alone, readers may hold it.
     HVUser& user = stored ? *stored : fresh;
+    const QString oldNick = stored ? stored->getNick() : QString();
     if (!stored)
         user.setID(member.buId);
     user.setUserName(member.bindPhone);
@@ -154,6 +156,20 @@ void RosterProvider::updateUser(ChatMemberInfo member)
     user.setBelongingtoEnterprise(member.mode == 0);
     if (!stored)
         ctx->OnAddUser(fresh);
+    else
+        renamed(member.buId, oldNick);
+}
+
+void RosterProvider::renamed(const QString& buId, const QString& oldNick)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || oldNick.isEmpty())
+        return;
+    HVUser* user = context()->GetUser(buId);
+    if (!user || user->getNick() == oldNick)
+        return;
+    // Sessions are changed on the GUI thread only.
+    QMetaObject::invokeMethod(app, [buId, oldNick] { ChatSession::renameUser(buId, oldNick); }, Qt::QueuedConnection);
 }
 
 HVUser* RosterProvider::findUserById(int userId)
@@ -195,10 +211,13 @@ void RosterProvider::storeSessionUserInfo(const SessionUserInfo& info, const QSt
     fresh.setID(info.buId);
     fillUser(fresh, info);
     HVUser* stored = ctx->GetUser(fresh.getID());
-    if (stored)
+    if (stored) {
+        const QString oldNick = stored->getNick();
         ctx->OnUpdateUser(fresh);
-    else
+        renamed(fresh.getID(), oldNick);
+    } else {
         stored = ctx->OnAddUser(fresh);
+    }
     downloadAvatar(sessionId, stored);
     if (sessionId.isEmpty() || !stored)
         return;

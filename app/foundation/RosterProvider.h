@@ -51,4 +51,7 @@ protected:
 private:
     friend class HVSingletonHolder<RosterProvider>;
     static RosterProvider* createInstance();
+    // A stored user's nickname changed from oldNick: the sessions that copy
+    // it follow.
+    static void renamed(const QString& buId, const QString& oldNick);
 };

@@ -118,6 +118,8 @@ void HVMineBrowser::updateUserInfo(const QVariantMap& params)
         stored.bindPhone = phone;
     }
     if (!nickName.isEmpty()) {
+        // The name goes out with every message the user sends from now on.
+        user->setName(nickName);
         user->setNick(nickName);
         stored.nickName = nickName;
     }

@@ -2,6 +2,7 @@
 // messages' trim, and the customer-service session and its notice.
 #include "ApiService.h"
 #include "ApiServiceBase.h"
+#include "ChatMemberInfo.h"
 #include "ChatSession.h"
 #include "DefaultPersistenceService.h"
 #include "FakeRestServer.h"
@@ -12,12 +13,14 @@
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
+#include "HVSessionListManager.h"
 #include "HVUser.h"
 #include "IContextService.h"
 #include "IHVCodec.h"
 #include "MessageDB.h"
 #include "MsgRecordsBody.h"
 #include "PlainCodec.h"
+#include "RosterProvider.h"
 #include "SessionData.h"
 #include "TestHome.h"
 
@@ -50,6 +53,7 @@ const Person kLi { "2002", 3, 12, "Li", "ABC", true };
 const Person kWu { "3003", 40, 7, "Wu", "MY", true };
 const Person kSolo { "4004", 55, 9, "Solo", "S", false };
 const Person kZhao { "5005", 66, 12, "Zhao", "ABC", true };
+const Person kFang { "6006", 77, 12, "Fang", "ABC", true };
 
 void addUser(const Person& p)
 {
@@ -136,6 +140,7 @@ private slots:
     void cooperationRoomTitle();
     void serviceChatPeerForStaff();
     void myOrganMember();
+    void renamedPeerReachesItsSessions();
 
     void historyMergeStripsTheDomain();
     void historyTrim_data();
@@ -166,6 +171,8 @@ void TestSessionDetail::initTestCase()
     HVConfiger::instance()->setImServer(QStringLiteral("im.test"), QStringLiteral("127.0.0.1"), 1);
     m_store = new DefaultPersistenceService;
     HVPlatform::instance()->init(nullptr, m_store, new PlainCodec);
+    // What the program lists its sessions by.
+    ctx()->DefineList(QStringLiteral("Session"), new HVSessionListManager);
     connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
         &EventLog::onEvent, Qt::DirectConnection);
     HVUser* me = ctx()->GetMySelf();
@@ -177,7 +184,7 @@ void TestSessionDetail::initTestCase()
     info.id = kMe.ext;
     info.organID = kMe.organ;
     SessionData::setUserInfo(info);
-    for (const Person& p : { kMe, kLi, kWu, kSolo, kZhao })
+    for (const Person& p : { kMe, kLi, kWu, kSolo, kZhao, kFang })
         addUser(p);
 }
 
@@ -428,6 +435,58 @@ void TestSessionDetail::myOrganMember()
     HVSession* created = ChatSession::findSession(id);
     QVERIFY(created);
     QVERIFY(ChatSession(created).getIsHidden());
+}
+
+void TestSessionDetail::renamedPeerReachesItsSessions()
+{
+    // Fang (ext 77) in a chat of mine, in a chat of Wu's and in a room.
+    const QString mine = QStringLiteral("organ_0_12_7_77_11");
+    const QString wus = QStringLiteral("organ_0_12_7_77_40");
+    HVSession* chat = addSession(mine);
+    m_server.setReply(kDetail, roomDetail({ member(kMe), member(kFang) }));
+    ChatSession::loadSessionDetail(mine, false);
+    HVSession* observed = addSession(wus);
+    m_server.setReply(kDetail, roomDetail({ member(kWu), member(kFang) }));
+    ChatSession::loadSessionDetail(wus, false);
+    HVSession* room = addSession(QStringLiteral("jzt_1_renamed"));
+    room->setName(QStringLiteral("Fang-ABC"));
+    QCOMPARE(chat->getName(), QStringLiteral("Fang-ABC"));
+    QCOMPARE(observed->getName(), QStringLiteral("Fang-ABC、Wu-MY"));
+    {
+        QMutexLocker locker(&m_events.mutex);
+        m_events.events.clear();
+    }
+
+    // A room's member list brings her new nickname.
+    Person renamed = kFang;
+    renamed.nick = QStringLiteral("FangJie");
+    ChatMemberInfo info;
+    info.loadMap(member(renamed));
+    RosterProvider::instance()->updateUser(info);
+
+    // Title, header name and the stored copy follow; the room's own title stays.
+    QTRY_COMPARE(ChatSession(chat).getNick(), QStringLiteral("FangJie"));
+    QCOMPARE(chat->getName(), QStringLiteral("FangJie-ABC"));
+    QCOMPARE(ChatSession(chat).getDisplayName(), QStringLiteral("FangJie-ABC"));
+    QCOMPARE(observed->getName(), QStringLiteral("FangJie-ABC、Wu-MY"));
+    QCOMPARE(room->getName(), QStringLiteral("Fang-ABC"));
+    QCOMPARE(m_events.count(19, mine), 1);
+    QCOMPARE(m_events.count(19, wus), 1);
+    QCOMPARE(m_events.count(19, room->getID()), 0);
+    const QList<HVSession> stored = m_store->LoadSessions().values();
+    const auto storedName = [&](const QString& id) {
+        for (const HVSession& s : stored) {
+            if (s.getID() == id)
+                return s.getName();
+        }
+        return QString();
+    };
+    QCOMPARE(storedName(mine), QStringLiteral("FangJie-ABC"));
+
+    // The same name again changes nothing.
+    RosterProvider::instance()->updateUser(info);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_events.count(19, mine), 1);
 }
 
 void TestSessionDetail::historyMergeStripsTheDomain()

@@ -318,6 +318,8 @@ void TestPageClasses::updateUserInfoKeepsWhatItIsNotGiven()
     QCOMPARE(stored.buID, QStringLiteral("1001"));
     QCOMPARE(stored.organID, 5);
     QCOMPARE(pageTestContext()->GetUser(QStringLiteral("1001"))->getNick(), QStringLiteral("Neu"));
+    // The name the user's messages carry from now on.
+    QCOMPARE(pageTestContext()->GetUser(QStringLiteral("1001"))->getName(), QStringLiteral("Neu"));
     QVERIFY(appEvents().isEmpty());
 }
 
