@@ -28,6 +28,7 @@
 #include "SessionUserInfo.h"
 #include "StandinCommunity.h"
 #include "TestHome.h"
+#include "TransferOrderMsgRecordsBody.h"
 #include "VerificationCodes.h"
 #include "VipInfoExtBody.h"
 
@@ -256,6 +257,7 @@ private slots:
     void customerServiceRooms();
     void roomListNamesTheUsersRooms();
     void nonMemberCannotJoinReadOrPost();
+    void handOverCardOpensItsLines();
     void handOverRoomAndJoinRequests();
     void roomMessageWaitsForAnOfflineMember();
     void roomsCannotBeClaimed_data();
@@ -920,6 +922,86 @@ void TestStandin::nonMemberCannotJoinReadOrPost()
     QVERIFY(history.isSuccess());
     for (const MsgRecord& record : qAsConst(history.body.msgList))
         QVERIFY(!record.body.contains(QLatin1String("intruder")));
+}
+
+void TestStandin::handOverCardOpensItsLines()
+{
+    // 王芳 hands 张伟 over to 刘洋 with two lines of her chat with him; only
+    // her card in the colleague's room opens them to 刘洋.
+    const QString source = QStringLiteral("organ_0_102_101_1003_1001"); // 王芳 and 张伟
+    const QString handed = QStringLiteral("organ_0_102_101_1004_1001"); // 刘洋 and 张伟
+    const QString theirs = QStringLiteral("organ_0_102_101_1004_1002"); // 李娜 and 刘洋
+    const QString first = QStringLiteral("%1_standin-%2-1").arg(id("wangfang"), source);
+    const QString third = QStringLiteral("%1_standin-%2-3").arg(id("wangfang"), source);
+    const QString chosen = first + QLatin1Char(',') + third;
+    const auto ask = [&](const QString& user, const QString& text, ApiResponse<TransferOrderMsgRecordsBody>* reply) {
+        QVERIFY(restLogin(m_accounts.value(user)));
+        ApiService::instance()->getTransferMsgRecords(text, source, reply);
+    };
+    const auto card = [&](const QString& sender, const QString& text) {
+        return QStringLiteral("{\"sendMsgKey\":\"%1_%2\",\"type\":\"pack\",\"content\":{\"roomId\":\"%3\","
+                              "\"text\":\"%4\",\"linkTitle\":\"聊天记录\"}}")
+            .arg(id(sender), QString::number(QDateTime::currentMSecsSinceEpoch()), source, text);
+    };
+
+    ApiResponse<TransferOrderMsgRecordsBody> before;
+    ask(QStringLiteral("liuyang"), chosen, &before);
+    QCOMPARE(before.getReturnCode(), QStringLiteral("403"));
+
+    auto wang = probe(QStringLiteral("wangfang"));
+    QTRY_VERIFY_WITH_TIMEOUT(wang->connected(), kChatMs);
+    wang->join(handed, id("wangfang"));
+    QTRY_VERIFY_WITH_TIMEOUT(wang->hasStarting(QStringLiteral("joined ") + handed), kChatMs);
+    wang->post(handed, card(QStringLiteral("wangfang"), chosen));
+
+    // The colleague gets the chosen lines, oldest first, as they were written.
+    // A reply accumulates what it is given: a fresh one for each try.
+    QList<TransferOrderMsgRecord> lines;
+    const auto fetched = [&] {
+        ApiResponse<TransferOrderMsgRecordsBody> reply;
+        ask(QStringLiteral("liuyang"), chosen, &reply);
+        lines = reply.body.msgList;
+        return reply.isSuccess();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fetched(), kChatMs);
+    QCOMPARE(lines.size(), 2);
+    QStringList texts;
+    for (const TransferOrderMsgRecord& record : qAsConst(lines)) {
+        QCOMPARE(record.sengderJid, id("wangfang") + QStringLiteral("@quorvel.test"));
+        QCOMPARE(record.ts, QString::number(record.timePeg));
+        texts << QJsonDocument::fromJson(record.body.toUtf8())
+                     .object()
+                     .value("content")
+                     .toObject()
+                     .value("text")
+                     .toString();
+    }
+    QCOMPARE(texts, (QStringList { "张总，前刹车片还有货吗？", "好的，麻烦报个价。" }));
+    // The room's own members read any of its lines.
+    ApiResponse<TransferOrderMsgRecordsBody> member;
+    ask(QStringLiteral("zhangwei"), first, &member);
+    QVERIFY2(member.isSuccess(), qPrintable(member.getReturnMsg()));
+    QCOMPARE(member.body.msgList.size(), 1);
+
+    // Not to anyone else, nor other lines than the card named, nor through
+    // a card of someone outside the room.
+    ApiResponse<TransferOrderMsgRecordsBody> outsider;
+    ask(QStringLiteral("lina01"), chosen, &outsider);
+    QCOMPARE(outsider.getReturnCode(), QStringLiteral("403"));
+    ApiResponse<TransferOrderMsgRecordsBody> other;
+    ask(QStringLiteral("liuyang"), first, &other);
+    QCOMPARE(other.getReturnCode(), QStringLiteral("403"));
+    auto liu = probe(QStringLiteral("liuyang"));
+    QTRY_VERIFY_WITH_TIMEOUT(liu->connected(), kChatMs);
+    liu->join(theirs, id("liuyang"));
+    QTRY_VERIFY_WITH_TIMEOUT(liu->hasStarting(QStringLiteral("joined ") + theirs), kChatMs);
+    const QString forgedCard = card(QStringLiteral("liuyang"), first);
+    liu->post(theirs, forgedCard);
+    // Kept by the chat server by the time the room hands it back.
+    QTRY_VERIFY_WITH_TIMEOUT(liu->has(QStringLiteral("message %1 %2").arg(theirs, forgedCard)), kChatMs);
+    ApiResponse<TransferOrderMsgRecordsBody> forged;
+    ask(QStringLiteral("lina01"), first, &forged);
+    QCOMPARE(forged.getReturnCode(), QStringLiteral("403"));
 }
 
 void TestStandin::handOverRoomAndJoinRequests()

@@ -16,6 +16,13 @@ QList<QJsonObject> StandinJournal::entries(const QString& room) const
     return m_byRoom.value(room);
 }
 
+QStringList StandinJournal::rooms() const
+{
+    QMutexLocker locker(&m_mutex);
+    catchUp();
+    return m_byRoom.keys();
+}
+
 void StandinJournal::catchUp() const
 {
     if (m_path.isEmpty())

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 // A file the chat server appends JSON lines to, each about one room. Read
 // once and then only what was appended since, so a request costs a look at
@@ -17,6 +18,8 @@ public:
     // The room's entries in the order they were appended, including any
     // complete line added since the last call.
     QList<QJsonObject> entries(const QString& room) const;
+    // Every room with an entry so far.
+    QStringList rooms() const;
 
 private:
     void catchUp() const; // with m_mutex held

@@ -31,6 +31,7 @@
 #include "SessionListBody.h"
 #include "SessionUserInfo.h"
 #include "SimpleOrganBody.h"
+#include "TransferOrderMsgRecordsBody.h"
 #include "StandinPages.h"
 #include "StoreManage.h"
 #include "StrictSelectionInfo.h"
@@ -186,6 +187,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("rms004"), { &StandinRestServer::roomHistory, true } },
         { QStringLiteral("rms012"), { &StandinRestServer::applyJoinRoom, true } },
         { QStringLiteral("rms013"), { &StandinRestServer::agreeJoinRoom, true } },
+        { QStringLiteral("rms014"), { &StandinRestServer::handedOverRecords, true } },
         { QStringLiteral("cs001"), { &StandinRestServer::serviceRoomId, true } },
         { QStringLiteral("cs002"), { &StandinRestServer::registerServiceRoom, true } },
         { QStringLiteral("cs003"), { &StandinRestServer::serviceAgent, true } },
@@ -1068,16 +1070,8 @@ QList<MsgRecord> StandinRestServer::archivedRecords(const QString& roomId) const
     return records;
 }
 
-QVariant StandinRestServer::roomHistory(const Call& call)
+QList<MsgRecord> StandinRestServer::roomRecords(const StandinSeed::Room& room) const
 {
-    MsgRecordsBody body;
-    body.roomId = call.param.value(QStringLiteral("roomId")).toString();
-    StandinSeed::Room room;
-    if (!findRoom(body.roomId, &room))
-        return body.toMap(); // a room the service never heard of has no history
-    if (!room.members.contains(call.user->id))
-        throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
-
     QList<MsgRecord> records;
     int serial = 0;
     for (const StandinSeed::HistoryEntry& entry : qAsConst(room.history)) {
@@ -1115,6 +1109,20 @@ QVariant StandinRestServer::roomHistory(const Call& call)
     }
     std::stable_sort(
         records.begin(), records.end(), [](const MsgRecord& a, const MsgRecord& b) { return a.timePeg < b.timePeg; });
+    return records;
+}
+
+QVariant StandinRestServer::roomHistory(const Call& call)
+{
+    MsgRecordsBody body;
+    body.roomId = call.param.value(QStringLiteral("roomId")).toString();
+    StandinSeed::Room room;
+    if (!findRoom(body.roomId, &room))
+        return body.toMap(); // a room the service never heard of has no history
+    if (!room.members.contains(call.user->id))
+        throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
+
+    QList<MsgRecord> records = roomRecords(room);
 
     // Oldest first unless the newest are asked for; a time peg keeps only
     // the records beyond it in that order; "size" caps the count.
@@ -1131,6 +1139,69 @@ QVariant StandinRestServer::roomHistory(const Call& call)
     if (size > 0 && records.size() > size)
         records = records.mid(0, size);
     body.msgList = records;
+    return body.toMap();
+}
+
+bool StandinRestServer::bundlePostedFor(
+    const StandinSeed::User& caller, const StandinSeed::Room& source, const QString& text) const
+{
+    // Only a card its own members posted opens a room's lines to others: a
+    // card anyone could write would open every room.
+    for (const QString& roomId : m_archive.rooms()) {
+        StandinSeed::Room room;
+        if (roomId == source.id || !findRoom(roomId, &room) || !room.members.contains(caller.id))
+            continue;
+        const QList<QJsonObject> archived = m_archive.entries(roomId);
+        for (const QJsonObject& entry : archived) {
+            const QString from = entry.value(QStringLiteral("from")).toString();
+            const StandinSeed::User* sender = userByBuId(from.section(QLatin1Char('@'), 0, 0));
+            if (!sender || jid(*sender) != from || !source.members.contains(sender->id))
+                continue;
+            const QJsonObject card
+                = QJsonDocument::fromJson(entry.value(QStringLiteral("body")).toString().toUtf8()).object();
+            const QJsonObject content = card.value(QStringLiteral("content")).toObject();
+            if (card.value(QStringLiteral("type")).toString() == QLatin1String("pack")
+                && content.value(QStringLiteral("roomId")).toString() == source.id
+                && content.value(QStringLiteral("text")).toString() == text)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The lines a hand-over card names ("text": their message ids, "roomId":
+// their room), for the room's members and for those the card was posted to.
+QVariant StandinRestServer::handedOverRecords(const Call& call)
+{
+    const QString roomId = call.param.value(QStringLiteral("roomId")).toString();
+    const QString text = call.param.value(QStringLiteral("text")).toString();
+    const QStringList ids = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    TransferOrderMsgRecordsBody body;
+    StandinSeed::Room room;
+    if (ids.isEmpty() || !findRoom(roomId, &room))
+        return body.toMap();
+    if (!room.members.contains(call.user->id) && !bundlePostedFor(*call.user, room, text))
+        throw Refusal { QStringLiteral("403"), QStringLiteral("您无权查看该聊天记录") };
+
+    QSet<QString> seen;
+    const QList<MsgRecord> records = roomRecords(room);
+    for (const MsgRecord& record : records) {
+        const QString key = QJsonDocument::fromJson(record.body.toUtf8())
+                                .object()
+                                .value(QStringLiteral("sendMsgKey"))
+                                .toString();
+        if (!ids.contains(key) || seen.contains(key))
+            continue;
+        seen.insert(key);
+        TransferOrderMsgRecord line;
+        line.rownum = QString::number(body.msgList.size() + 1);
+        line.ts = record.ts;
+        line.timePeg = record.timePeg;
+        line.sengderJid = record.sengderJid;
+        line.senderName = record.senderName;
+        line.body = record.body;
+        body.msgList << line;
+    }
     return body.toMap();
 }
 

@@ -153,6 +153,7 @@ private:
     QVariant roomHistory(const Call& call);
     QVariant applyJoinRoom(const Call& call);
     QVariant agreeJoinRoom(const Call& call);
+    QVariant handedOverRecords(const Call& call);
     // Customer service.
     QVariant serviceRoomId(const Call& call);
     QVariant groupServiceRoomId(const Call& call);
@@ -229,6 +230,11 @@ private:
     // empty when none did.
     QString heldBy(const QString& roomId) const;
     QList<MsgRecord> archivedRecords(const QString& roomId) const;
+    // Seeded and archived lines of the room, oldest first.
+    QList<MsgRecord> roomRecords(const StandinSeed::Room& room) const;
+    // Whether a member of source posted a hand-over card naming text in a
+    // room of caller's.
+    bool bundlePostedFor(const StandinSeed::User& caller, const StandinSeed::Room& source, const QString& text) const;
     // Whether the two users share an organisation or a room.
     bool acquainted(const StandinSeed::User& a, const StandinSeed::User& b) const;
     // Whether other is among the people caller's contact list offers.
