@@ -170,6 +170,11 @@ void CMsgChatList::initSessions()
         loadServiceSessions();
         return;
     }
+    loadSessions(storedSessions());
+}
+
+QList<HVSession*>* CMsgChatList::storedSessions()
+{
     auto* sessions = new QList<HVSession*>;
     for (void* item : context()->GetSpecificList(QStringLiteral("Session"))) {
         auto* stored = static_cast<HVSession*>(item);
@@ -183,7 +188,7 @@ void CMsgChatList::initSessions()
             continue;
         sessions->append(stored);
     }
-    loadSessions(sessions);
+    return sessions;
 }
 
 void CMsgChatList::loadServiceSessions()
@@ -215,7 +220,10 @@ void CMsgChatList::loadServiceSessions()
 void CMsgChatList::onServiceSessionsFetched(void* data)
 {
     std::unique_ptr<QList<ServiceSessionFetch>> fetched(static_cast<QList<ServiceSessionFetch>*>(data));
-    auto* sessions = new QList<HVSession*>;
+    // An agent keeps the rows every user keeps (the rooms and chats she was
+    // in before), besides the service sessions she has now: a restart
+    // alone takes none away.
+    auto* sessions = storedSessions();
     if (!fetched) {
         loadSessions(sessions);
         return;
@@ -225,15 +233,22 @@ void CMsgChatList::onServiceSessionsFetched(void* data)
         const ServiceSession& record = entry.record;
         HVSession* stored = context()->GetSession(record.roomId);
         if (!stored) {
-            stored = new HVSession;
-            stored->setType(HV_SESSION_ROOM);
-            stored->setID(record.roomId);
-            stored->setExtendParam(QStringLiteral("unionId"), QStringLiteral("0"), QStringLiteral("business"));
-            stored->setExtendParam(QStringLiteral("unionName"), QString(), QStringLiteral("business"));
-            stored->setExtendParam(QStringLiteral("isHidden"), false, QStringLiteral("business"));
+            HVSession fresh;
+            fresh.setType(HV_SESSION_ROOM);
+            fresh.setID(record.roomId);
+            fresh.setExtendParam(QStringLiteral("unionId"), QStringLiteral("0"), QStringLiteral("business"));
+            fresh.setExtendParam(QStringLiteral("unionName"), QString(), QStringLiteral("business"));
+            fresh.setExtendParam(QStringLiteral("isHidden"), false, QStringLiteral("business"));
             const int last = std::max(record.userLastMsgTime, record.csLastMsgTime);
-            stored->setLastTime(QString::number(last).left(10).toULongLong());
+            fresh.setLastTime(QString::number(last).left(10).toULongLong());
+            stored = context()->OnAddSession(fresh);
+            if (!stored)
+                continue;
         }
+        // The store dates a session without a time by when it was added (a
+        // login): one nobody has written in yet has no time to show.
+        if (std::max(record.userLastMsgTime, record.csLastMsgTime) <= 0 && stored->getMsgList().isEmpty())
+            stored->setLastTime(0);
         ChatSession session(stored);
         session.setUserId(QString::number(record.userId));
         session.setNick(record.nickName);
@@ -249,7 +264,8 @@ void CMsgChatList::onServiceSessionsFetched(void* data)
         }
         if (stored->getMsgList().isEmpty())
             unseeded << record.roomId;
-        sessions->append(stored);
+        if (!sessions->contains(stored))
+            sessions->append(stored);
     }
     loadSessions(sessions);
     // Sessions this client holds no message of: each room's newest line

@@ -96,6 +96,8 @@ private:
     void rankByActivity(CHVListItem* row, HVSession* session, QHash<const CHVListItem*, qint64>& lastOf);
     bool matches(const QString& text) const;
     static bool isServiceKind(int kind);
+    // The stored sessions that get a row at start (new list, caller owns it).
+    static QList<HVSession*>* storedSessions();
 
     CListItemWidgetData* m_itemData = nullptr; // owned by the list widget
     std::unique_ptr<ServicePhoneWnd> m_phoneWnd;

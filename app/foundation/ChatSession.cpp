@@ -278,8 +278,17 @@ QString ChatSession::getDisplayName() const
         if (getOrganId().toInt() == me.organID)
             return getNick();
         HVUser* user = RosterProvider::instance()->getUserByBuId(getBuid(), QString(), false);
-        if (!user || user->BelongingtoEnterprise())
-            return m_session->getName();
+        if (!user || user->BelongingtoEnterprise()) {
+            const QString name = m_session->getName();
+            HVUser* self = context()->GetMySelf();
+            // An agent's service session with the same person has this very
+            // title: her own chat names both its members, as others' chats do.
+            if (!SessionData::isCustomerService() || !self || name.isEmpty() || name.contains(QStringLiteral("、")))
+                return name;
+            const QString organ = self->getOrgsName();
+            return name + QStringLiteral("、") + self->getNick()
+                + (organ.isEmpty() ? QString() : QLatin1Char('-') + organ);
+        }
         return getNick();
     }
     case ChatSessionService:

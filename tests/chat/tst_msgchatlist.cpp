@@ -6,6 +6,7 @@
 #include "ApiServiceBase.h"
 #include "CChatListBase.h"
 #include "CLineEditSearch.h"
+#include "CListItemWidgetData.h"
 #include "CMsgChatList.h"
 #include "CStickMsgItem.h"
 #include "ChatListItemWidget.h"
@@ -123,7 +124,7 @@ private slots:
     void sessionUpdatesHideOrShowRows();
     void closingHidesSessionAndReportsRow();
     void unreadTotal();
-    void staffSeeOnlyTheirServiceSessions();
+    void staffSeeTheirServiceSessionsAndTheirRooms();
     void detailsLoadForRowsInSightAfterScrolling();
     void webPagesReadTheListedSessions();
 
@@ -829,7 +830,7 @@ void TestMsgChatList::unreadTotal()
     QCOMPARE(list.getUnreadTotal(), 9);
 }
 
-void TestMsgChatList::staffSeeOnlyTheirServiceSessions()
+void TestMsgChatList::staffSeeTheirServiceSessionsAndTheirRooms()
 {
     addSession(QStringLiteral("jzt_1_mine"), 9000);
     HVSession* known = addSession(QStringLiteral("jzt_0_known"), 1000);
@@ -839,12 +840,17 @@ void TestMsgChatList::staffSeeOnlyTheirServiceSessions()
         QVariantMap { { "roomId", "" }, { "nickName", "无房间" }, { "userLastMsgTime", 1700000900 } },
         QVariantMap { { "roomId", "jzt_0_known" }, { "nickName", "赵六" }, { "organAbbr", "华南" }, { "organId", 32 },
                       { "userId", 42 }, { "userLastMsgTime", 1700000200 } },
+        // Nobody has written in it yet.
+        QVariantMap { { "roomId", "jzt_0_quiet" }, { "nickName", "孙七" }, { "organAbbr", "华北" }, { "organId", 33 },
+                      { "userId", 43 } },
     };
     // Each room's newest line, as the room service keeps it.
     const HandlerGuard guard { m_server };
     m_server.setHandler([list](const FakeRestServer::Recorded& call) {
         if (!call.request.path.endsWith(QLatin1String("/rms004")))
             return ok(QVariantMap { { "list", list } });
+        if (call.request.body.contains("jzt_0_quiet"))
+            return ok(QVariantMap { { "msgList", QVariantList {} } });
         const bool known = call.request.body.contains("jzt_0_known");
         const QVariantMap record { { "sengderJid", known ? "42" : "41" },
             { "timePeg", known ? 1700000200000ll : 1700000300000ll }, { "body", "last words" } };
@@ -852,12 +858,14 @@ void TestMsgChatList::staffSeeOnlyTheirServiceSessions()
     });
     SessionData::setCustomerService(true);
 
+    // Her service sessions and the room she had before, by last activity;
+    // the session with no message has no time and comes last.
     CMsgChatList staff;
-    QTRY_COMPARE(rows(staff), (QStringList { "jzt_0_new", "jzt_0_known" }));
+    QTRY_COMPARE(rows(staff), (QStringList { "jzt_0_new", "jzt_0_known", "jzt_1_mine", "jzt_0_quiet" }));
     // Rows with nothing stored get the room's newest line before they are opened.
     QTRY_COMPARE(ChatSession::findSession(QStringLiteral("jzt_0_new"))->getMsgList().size(), 1);
     QTRY_COMPARE(known->getMsgList().size(), 1);
-    QCOMPARE(rows(staff), (QStringList { "jzt_0_new", "jzt_0_known" }));
+    QCOMPARE(rows(staff), (QStringList { "jzt_0_new", "jzt_0_known", "jzt_1_mine", "jzt_0_quiet" }));
     m_server.setHandler({});
     QVERIFY(!staff.serviceRow());
     HVSession* created = ChatSession::findSession(QStringLiteral("jzt_0_new"));
@@ -869,14 +877,20 @@ void TestMsgChatList::staffSeeOnlyTheirServiceSessions()
     QCOMPARE(QString::number(created->getLastTime()).left(10), QStringLiteral("1700000300"));
     QCOMPARE(ChatSession(known).getNick(), QStringLiteral("赵六"));
     QCOMPARE(ChatSession(known).getOrganId(), QStringLiteral("32"));
+    HVSession* quiet = ChatSession::findSession(QStringLiteral("jzt_0_quiet"));
+    QVERIFY(quiet);
+    QCOMPARE(quiet->getLastTime(), 0ull);
+    CListItemWidgetData texts;
+    QCOMPARE(texts.getTimeText(staff.findItemBySessionId(QStringLiteral("jzt_0_quiet"))), QString());
 
-    // A failed reply leaves the staff with no rows.
+    // A failed reply leaves the staff with the rooms she had; her service
+    // sessions are listed by the service alone.
     m_server.setReply(QStringLiteral("/ctx/tks2/cs011"), FakeRestServer::json(QVariantMap { { "retCode", "500" } }));
     CMsgChatList failed;
     QTRY_COMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/cs011")), 2);
     QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     QCoreApplication::sendPostedEvents();
-    QCOMPARE(rows(failed), QStringList());
+    QCOMPARE(rows(failed), QStringList { "jzt_1_mine" });
 }
 
 void TestMsgChatList::detailsLoadForRowsInSightAfterScrolling()

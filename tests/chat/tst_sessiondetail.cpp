@@ -139,6 +139,7 @@ private slots:
     void businessGroupNames();
     void cooperationRoomTitle();
     void serviceChatPeerForStaff();
+    void staffTellTheirChatFromAServiceSession();
     void myOrganMember();
     void renamedPeerReachesItsSessions();
 
@@ -419,6 +420,27 @@ void TestSessionDetail::serviceChatPeerForStaff()
     ChatSession::loadSessionDetail(id, true);
     QCOMPARE(ChatSession(session).getNick(), QStringLiteral("Wu"));
     QCOMPARE(ChatSession(session).getDisplayName(), QStringLiteral("Wu-MY"));
+}
+
+void TestSessionDetail::staffTellTheirChatFromAServiceSession()
+{
+    // Zhao (ext 66, organisation 12) in my chat with him and in his service
+    // session with me.
+    const QString chatId = QStringLiteral("organ_0_12_7_66_11");
+    const QString serviceId = QStringLiteral("jzt_0_zhao");
+    HVSession* chat = addSession(chatId);
+    m_server.setReply(kDetail, roomDetail({ member(kMe), member(kZhao) }));
+    ChatSession::loadSessionDetail(chatId, false);
+    HVSession* service = addSession(serviceId);
+    service->addUser(kMe.buid);
+    service->addUser(kZhao.buid);
+    QCOMPARE(ChatSession(chat).getDisplayName(), QStringLiteral("Zhao-ABC"));
+
+    SessionData::setCustomerService(true);
+    ChatSession::loadSessionDetail(serviceId, true);
+    QCOMPARE(ChatSession(service).getDisplayName(), QStringLiteral("Zhao-ABC"));
+    // The chat names both its members, the way others' chats are named.
+    QCOMPARE(ChatSession(chat).getDisplayName(), QStringLiteral("Zhao-ABC、Me-MY"));
 }
 
 void TestSessionDetail::myOrganMember()
