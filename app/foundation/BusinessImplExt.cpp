@@ -51,7 +51,9 @@ void fillMySelf(HVUser& me, const LoginRespBody& body, const QString& account)
     me.setName(user.nickName);
     me.setNick(user.nickName);
     me.setStaffName(user.staffName);
-    me.setUserName(account);
+    // The account's own name, however it was typed (name or phone): the
+    // log file is named after it.
+    me.setUserName(user.userName.isEmpty() ? account : user.userName);
     me.setExtID(user.id);
     me.setExtendParam(QStringLiteral("userShowZpay"), body.organEmployee.isZpay, group);
     me.setOrgId(QString::number(user.organID > 0 ? user.organID : body.organ.id));

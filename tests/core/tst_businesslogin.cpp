@@ -16,9 +16,11 @@
 #include "HVUser.h"
 #include "IDataPersitenceService.h"
 #include "IImAccountService.h"
+#include "LoggerHelper.h"
 #include "ProsodyServer.h"
 #include "SessionData.h"
 #include "TestHome.h"
+#include "UserFiles.h"
 
 #include <QJsonDocument>
 #include <QMutex>
@@ -120,7 +122,7 @@ private:
 
 QVariantMap TestBusinessLogin::loginBody(const QString& hctRoot, int isCs) const
 {
-    const QVariantMap user { { "id", 501 }, { "buID", "u501" }, { "avatar", "a/501.png" },
+    const QVariantMap user { { "id", 501 }, { "buID", "u501" }, { "userName", "wang501" }, { "avatar", "a/501.png" },
         { "bindPhone", "13800000501" }, { "email", "u501@example.test" }, { "staffName", "Staff 501" },
         { "nickName", "Nick 501" }, { "gender", 2 }, { "isMain", 1 }, { "organID", 0 } };
     const QVariantMap organ { { "id", 77 }, { "organName", "Seventy-Seven Parts" }, { "organAbbr", "77P" },
@@ -154,6 +156,8 @@ void TestBusinessLogin::initTestCase()
         "config/jztwfn.sys", QStringLiteral("[General]\nImCaFile=%1\n").arg(m_prosody.caFile()).toUtf8()));
     HVConfiger::instance()->init(m_home.filePath("config/jztwfn.sys"));
     HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    QVERIFY(m_home.writeFile("config/hv4_logs.conf", "[log]\nfile = logs/quorvel.log\n"));
+    QVERIFY(LoggerHelper::initialize(m_home.filePath("config/hv4_logs.conf")));
 
     HVPlatform::instance()->init(new BusinessImplExt, new NoPersistence, new HVCodecImpl);
     HVPlatform::instance()->setLoginTimings(0, 50);
@@ -179,6 +183,7 @@ void TestBusinessLogin::cleanupTestCase()
     // Every successful login's IM start has connected (event 7) by now, so
     // this ends the last account.
     HVPlatform::instance()->uninit();
+    LoggerHelper::shutdown();
 }
 
 void TestBusinessLogin::login(unsigned int model, const QString& account, const QString& password, const QString& vid)
@@ -275,7 +280,11 @@ void TestBusinessLogin::passwordLoginFillsSessionAndConnects()
     QCOMPARE(me->getName(), QStringLiteral("Nick 501"));
     QCOMPARE(me->getNick(), QStringLiteral("Nick 501"));
     QCOMPARE(me->getStaffName(), QStringLiteral("Staff 501"));
-    QCOMPARE(me->getUserName(), QStringLiteral("13800000501"));
+    // Typed as a phone: the account's files and log are the ones a login
+    // by its name uses.
+    QCOMPARE(me->getUserName(), QStringLiteral("wang501"));
+    QCOMPARE(QFileInfo(LoggerHelper::logFilePath()).fileName(), QStringLiteral("quorvel_wang501.log"));
+    QCOMPARE(getUserFileDir(QStringLiteral("doc")), m_home.filePath("rec/files/13800000501/doc/"));
     QCOMPARE(me->getExtID(), 501);
     QCOMPARE(me->getExtendParam("userShowZpay", "business").toInt(), 1);
     QCOMPARE(me->getOrgId(), QStringLiteral("77")); // user organID 0: the organisation's id
