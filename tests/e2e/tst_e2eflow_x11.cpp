@@ -12,6 +12,8 @@
 #include "CChatListBase.h"
 #include "CComboBoxLogin.h"
 #include "CHVChatViewItem.h"
+#include "CHVChatViewItemPack.h"
+#include "CHVChatViewItemText.h"
 #include "CHVList.h"
 #include "CHVListItem.h"
 #include "CHVRichEdit.h"
@@ -34,6 +36,7 @@
 #include "IContextService.h"
 #include "InProcessClient.h"
 #include "MsgChatViewForm.h"
+#include "PackMessageDlg.h"
 #include "QIconMenuButton.h"
 #include "StandinCommunity.h"
 #include "TestHome.h"
@@ -661,6 +664,71 @@ void TstE2eFlow::handOverReachesTheColleague()
     QTRY_COMPARE_WITH_TIMEOUT(drawnBadge(colleague, handedRoom), lines, kStepMs);
     QCOMPARE(ChatSession::findSession(handedRoom)->getInc(), static_cast<uint>(lines));
     QTRY_COMPARE_WITH_TIMEOUT(messageTotal(colleague), totalBefore + lines, kStepMs);
+
+    // 刘洋 opens the room and its card: the lines 王芳 chose come with it,
+    // and the card names their writer, never "我".
+    HVMessage* card = nullptr;
+    for (HVMessage* m : ChatSession::findSession(handedRoom)->getMsgList()) {
+        if (m && m->getType() == 15)
+            card = m;
+    }
+    QVERIFY(card);
+    const QStringList chosen
+        = ChatMessage(*card).getBusinessParam(QStringLiteral("text")).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QVERIFY(!chosen.isEmpty());
+    for (int i = 0; i < list->count(); ++i) {
+        auto* row = dynamic_cast<CHVListItem*>(list->item(i));
+        if (row && !row->isHidden() && row->getSessionID() == handedRoom) {
+            list->scrollToItem(row);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(row).center());
+        }
+    }
+    const auto openView = [&]() -> CTKSGraphicsView* {
+        QWidget* open = colleague->pageMsgPage()->stack()->currentWidget();
+        auto* view = open ? open->findChild<CTKSGraphicsView*>() : nullptr;
+        return view && view->getSessionId() == handedRoom ? view : nullptr;
+    };
+    const auto packBubble = [&]() -> CHVChatViewItemPack* {
+        CTKSGraphicsView* view = openView();
+        for (int i = 0; view && i < view->getCount(); ++i) {
+            if (auto* pack = dynamic_cast<CHVChatViewItemPack*>(view->getItem(i)))
+                return pack;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(packBubble(), kStepMs);
+    const QString desc = packBubble()->description();
+    QVERIFY2(!desc.isEmpty() && !desc.startsWith(QStringLiteral("我：")) && !desc.contains(QStringLiteral("】：")),
+        qPrintable(desc));
+
+    CTKSGraphicsView* view = openView();
+    view->ensureVisible(packBubble());
+    view->viewport()->repaint(); // painting places the card's click region
+    const QPoint at = view->mapFromScene(packBubble()->mapToScene(packBubble()->getContentRect().center()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const auto packDialog = []() -> PackMessageDlg* {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<PackMessageDlg*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(packDialog(), kStepMs);
+    QCOMPARE(packDialog()->roomId(), organRoom);
+    const auto packedLines = [&] {
+        QStringList texts;
+        CTKSGraphicsView* lines = packDialog() ? packDialog()->chatView() : nullptr;
+        for (int i = 0; lines && i < lines->getCount(); ++i) {
+            if (auto* text = dynamic_cast<CHVChatViewItemText*>(lines->getItem(i)))
+                texts << text->text();
+        }
+        return texts;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(packedLines().size() == chosen.size(),
+        qPrintable(packedLines().join(QLatin1Char('\n')) + QLatin1Char('\n') + m_standin.output().right(3000)), kStepMs);
+    for (const QString& id : chosen)
+        QVERIFY2(packDialog()->session()->getMessage(id), qPrintable(id));
+    packDialog()->close();
 
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
     QVERIFY2(wang->boxes().isEmpty(), qPrintable(wang->boxes().join(QLatin1Char('\n'))));
