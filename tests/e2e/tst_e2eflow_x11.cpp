@@ -298,6 +298,7 @@ private slots:
     void aNewChatCountsItsFirstLine();
     void firstLoginInANewHomeShowsWhatCameWhileAway();
     void noticesAndNewsOutlastARestart();
+    void agentKeepsHerRoomsAcrossARestart();
 
 private:
     // Logged in and online, on the message page; in home when given.
@@ -920,6 +921,37 @@ void TstE2eFlow::noticesAndNewsOutlastARestart()
     QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
     QVERIFY2(zhang->boxes().isEmpty(), qPrintable(zhang->boxes().join(QLatin1Char('\n'))));
     QVERIFY(endProgram(*zhang));
+}
+
+void TstE2eFlow::agentKeepsHerRoomsAcrossARestart()
+{
+    const QString groupRoom = QStringLiteral("jzt_1_standin_partners");
+    const QString chatRoom = QStringLiteral("organ_0_102_101_1004_1002"); // 李娜 and 刘洋
+    const QString serviceRoom = QStringLiteral("jzt_4_213_bu1004a213"); // 刘洋's service session
+    QTemporaryDir home;
+    // Her first login in a new home, then the same home again.
+    for (int run = 0; run < 2; ++run) {
+        auto agent = startProgram(QStringLiteral("lina01"), home.path());
+        QVERIFY(agent);
+        QMap<QString, QString> titles; // session id -> title as listed
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         titles.clear();
+                         for (const QString& row : agent->ask(QStringLiteral("rows"), QStringLiteral("rows-end")))
+                             titles.insert(row.section(QLatin1Char(' '), 1, 1), row.section(QLatin1Char(' '), 3));
+                         return titles.contains(groupRoom) && titles.contains(chatRoom) && titles.contains(serviceRoom);
+                     },
+                     kStepMs),
+            qPrintable(QStringLiteral("run %1: ").arg(run) + QStringList(titles.keys()).join(QLatin1Char(' '))
+                + QLatin1Char('\n') + agent->report()));
+        // Each row tells which conversation it is.
+        const QStringList shown = titles.values();
+        QVERIFY2(QSet<QString>(shown.begin(), shown.end()).size() == shown.size(),
+            qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY2(agent->errors().isEmpty(), qPrintable(agent->report()));
+        QVERIFY(endProgram(*agent));
+    }
+    QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
 }
 
 int main(int argc, char** argv)
