@@ -42,9 +42,13 @@ constexpr auto kMemberListSubject = "room_member_list";
 constexpr auto kAdminXmlns = "http://jabber.org/protocol/muc#admin";
 constexpr int kUniqueNameWaitMs = 3000;
 constexpr int kUniqueNameStepMs = 50;
-// Lines a room may hold while its occupant list is awaited; what the server
-// sends beyond them goes out at once under the room address.
-constexpr int kMaxHeldLines = 1000;
+// What the lines held while occupant lists are awaited may take, all rooms
+// together: a returning user's offline store can hand over thousands of lines
+// of one room before its join is answered. A line beyond it goes out at once
+// under the room address.
+constexpr qint64 kMaxHeldBytes = 32 * 1024 * 1024;
+// A held line's record beside its two texts.
+constexpr qint64 kHeldLineBytes = 512;
 
 IContextService* context()
 {
@@ -628,16 +632,18 @@ void HVRoomManager::holdLine(const gloox::Message& msg, const QString& roomId, c
         session.setType(HV_SESSION_ROOM);
         ctx->OnAddSession(session);
     }
+    const QString body = QString::fromStdString(msg.body());
+    const qint64 bytes = kHeldLineBytes + 2 * (body.size() + nick.size());
     {
         QMutexLocker lock(&m_roomMutex);
-        QList<HeldLine>& lines = m_heldLines[roomId];
-        if (lines.size() < kMaxHeldLines) {
-            lines.append({roomLine(msg), nick, QString::fromStdString(msg.body()), msg.when() != nullptr});
+        if (m_heldBytes + bytes <= kMaxHeldBytes) {
+            m_heldBytes += bytes;
+            m_heldLines[roomId].append({roomLine(msg), nick, body, msg.when() != nullptr, bytes});
             return;
         }
+        m_spilledRooms.insert(roomId);
     }
-    deliverLine(roomLine(msg), QString::fromStdString(msg.body()), roomAddress(roomId, nick), false,
-                msg.when() != nullptr);
+    deliverLine(roomLine(msg), body, roomAddress(roomId, nick), nick, false, msg.when() != nullptr);
 }
 
 void HVRoomManager::releaseLines(const QString& roomId, gloox::MUCRoom* room)
@@ -646,10 +652,12 @@ void HVRoomManager::releaseLines(const QString& roomId, gloox::MUCRoom* room)
     {
         QMutexLocker lock(&m_roomMutex);
         lines = m_heldLines.take(roomId);
+        for (const HeldLine& held : qAsConst(lines))
+            m_heldBytes -= held.bytes;
     }
     for (const HeldLine& held : qAsConst(lines))
         deliverLine(held.line, held.body, room ? attributedSender(room, held.nick) : roomAddress(roomId, held.nick),
-                    false, held.history);
+                    held.nick, false, held.history);
 }
 
 void HVRoomManager::handleMUCSubject(gloox::MUCRoom* room, const std::string& nick, const std::string& subject)
@@ -677,7 +685,7 @@ void HVRoomManager::handleMUCMessage(gloox::MUCRoom* room, const gloox::Message&
             static_cast<HVMUCRoom*>(room)->getRoomItems();
         return;
     }
-    handleRoomMessage(msg, attributedSender(room, nick), true);
+    handleRoomMessage(msg, nick, attributedSender(room, nick), true);
 }
 
 bool HVRoomManager::fromRoomService(const gloox::JID& from)
@@ -707,11 +715,11 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
     if (nick == QLatin1String(kSystemUser)) {
         if (!isSystemSender(nullptr, nick, &msg))
             return;
-        handleRoomMessage(msg, nick, false);
+        handleRoomMessage(msg, nick, nick, false);
     } else if (HVMUCRoom* room = getRoomPtr(roomId); room && knowsOccupants(room)) {
         // gloox keeps handing the room's messages here once one came before
         // the room was entered.
-        handleRoomMessage(msg, attributedSender(room, nick), false);
+        handleRoomMessage(msg, nick, attributedSender(room, nick), false);
     } else {
         holdLine(msg, roomId, nick);
     }
@@ -721,37 +729,57 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
         releaseLines(roomId);
 }
 
-void HVRoomManager::handleRoomMessage(const gloox::Message& msg, const QString& sender, bool fromRoomHandler)
+void HVRoomManager::handleRoomMessage(const gloox::Message& msg, const QString& nick, const QString& sender,
+                                     bool fromRoomHandler)
 {
     // Status notices of the room (configuration changed and the like) carry
     // no body: they are not chat messages.
     if (msg.body().empty() && sender != QLatin1String(kSystemUser))
         return;
-    deliverLine(roomLine(msg), QString::fromStdString(msg.body()), sender,
+    deliverLine(roomLine(msg), QString::fromStdString(msg.body()), sender, nick,
                 !fromRoomHandler && sender == QLatin1String(kSystemUser), msg.when() != nullptr);
 }
 
-void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QString& sender, bool system,
-                                bool history)
+void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QString& sender, const QString& nick,
+                                bool system, bool history)
 {
     IContextService* ctx = context();
     if (!ctx)
         return;
+    IHVCodec* codec = HVPlatform::instance()->getCodecImpl();
+    IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
+    const auto known = [ctx, store](const HVMessage& line) {
+        return ctx->GetHVMessage(line.getSessionId(), line.getID())
+            || (store && store->HasMessage(line.getSessionId(), line.getID()));
+    };
+    // A room whose hold overflowed stored lines under the room address,
+    // which the join's history brings again under their posters' ids.
+    HVMessage spilledCopy;
+    if (history && !system && codec) {
+        const QString spilledAs = roomAddress(message.getSessionId(), nick);
+        QMutexLocker lock(&m_roomMutex);
+        if (sender != spilledAs && m_spilledRooms.contains(message.getSessionId())) {
+            spilledCopy.copy(message);
+            spilledCopy.setSenderId(spilledAs);
+        }
+    }
     message.setSenderId(sender);
     message.setID(QStringLiteral("%1_%2").arg(sender, HVUtils::createObjGuid()));
     if (system) {
         message.setType(1);
         message.setBody(body);
-    } else if (IHVCodec* codec = HVPlatform::instance()->getCodecImpl()) {
+    } else if (codec) {
         codec->Decode(message, body);
     }
     message.setSendStatus(HVMessage::Sent);
     // The history since the newest line in memory, asked in whole seconds,
     // repeats that second's other lines, which after a restart are only on
     // disk. Live lines are new: only history costs a look-up.
-    if (history && !ctx->GetHVMessage(message.getSessionId(), message.getID())) {
-        IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
-        if (store && store->HasMessage(message.getSessionId(), message.getID()))
+    if (history && known(message))
+        return;
+    if (!spilledCopy.getSenderId().isEmpty()) {
+        codec->Decode(spilledCopy, body);
+        if (!spilledCopy.getID().isEmpty() && known(spilledCopy))
             return;
     }
     if (sender != ownId(m_account))

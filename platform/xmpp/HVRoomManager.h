@@ -90,12 +90,15 @@ private:
     // Ends a pending member change of the room's session.
     void finishChange(gloox::MUCRoom* room);
     bool storedSession(gloox::MUCRoom* room, HVSession* copy);
-    void handleRoomMessage(const gloox::Message& msg, const QString& sender, bool fromRoomHandler);
+    void handleRoomMessage(const gloox::Message& msg, const QString& nick, const QString& sender,
+                           bool fromRoomHandler);
     // Stores line (a room message as far as it does not depend on its
     // sender) as sender's, body decoded; a system line keeps body as text.
     // A history line (delayed) this client already has, in memory or
-    // stored, is not added again.
-    void deliverLine(HVMessage line, const QString& body, const QString& sender, bool system, bool history);
+    // stored, is not added again; nor is one stored under the room address
+    // and nick when the room's hold overflowed.
+    void deliverLine(HVMessage line, const QString& body, const QString& sender, const QString& nick, bool system,
+                     bool history);
     // Who a room message is from. A nickname is only a name an occupant
     // chose: an occupant whose own address the room shows is taken by that
     // address's user; one the room hides shows as its room address, never as
@@ -145,7 +148,11 @@ private:
         QString nick;
         QString body;
         bool history = false;
+        qint64 bytes = 0;
     };
     // Per room id, in arrival order.
     QHash<QString, QList<HeldLine>> m_heldLines;
+    qint64 m_heldBytes = 0;
+    // Rooms that had lines go out under the room address, the hold being full.
+    QSet<QString> m_spilledRooms;
 };

@@ -1,0 +1,291 @@
+// A user returns to rooms that got many lines while they were offline: the
+// server's offline store hands them all over before the rooms' joins are
+// answered, and each join's history brings the newest lines again. Against
+// a real prosody with the stand-in's room module, which keeps room lines for
+// members who are offline.
+#include "HVConfiger.h"
+#include "HVImAccountServiceImpl.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "IHVCodec.h"
+#include "ImTestConfig.h"
+#include "LoginPlugins.h"
+#include "ProsodyServer.h"
+#include "TestHome.h"
+#include "XmppProbe.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr auto kMucNs = "http://jabber.org/protocol/muc";
+
+IContextService* ctx()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+// Bodies "<key>|<text>". As the program's codec does, a key outside its
+// sender's scheme "<sender>_…" gets an id of the sender's own, so one line
+// taken as two senders' is two messages.
+class SenderKeyCodec final : public IHVCodec
+{
+public:
+    QString Encode(HVMessage message) override { return message.getID() + QLatin1Char('|') + message.getBody(); }
+    void Decode(HVMessage& message, QString body) override
+    {
+        const int bar = body.indexOf(QLatin1Char('|'));
+        if (bar <= 0)
+            return;
+        const QString key = body.left(bar);
+        const QString sender = message.getSenderId();
+        message.setID(key.startsWith(sender + QLatin1Char('_')) ? key : sender + QStringLiteral("_x_") + key);
+        message.setBody(body.mid(bar + 1));
+    }
+    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
+};
+
+// Saves counted per "<session>/<id>", so a line stored twice shows.
+class StoredLines final : public SavedLogins
+{
+public:
+    void SaveMessage(HVMessage* message) override
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_saves[message->getSessionId() + QLatin1Char('/') + message->getID()];
+    }
+    bool HasMessage(const QString& sessionId, const QString& id) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_saves.value(sessionId + QLatin1Char('/') + id) > 0;
+    }
+    // Ids of the room's lines stored more than once.
+    QStringList twice(const QString& sessionId)
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList ids;
+        for (auto it = m_saves.cbegin(); it != m_saves.cend(); ++it) {
+            if (it.value() > 1 && it.key().startsWith(sessionId + QLatin1Char('/')))
+                ids << it.key();
+        }
+        return ids;
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, int> m_saves;
+};
+
+gloox::Tag* stanza(const char* name, const QString& to, const char* type = nullptr)
+{
+    static int serial = 0;
+    auto* tag = new gloox::Tag(name);
+    tag->addAttribute("to", to.toStdString());
+    tag->addAttribute("id", "b" + std::to_string(++serial));
+    if (type)
+        tag->addAttribute("type", type);
+    return tag;
+}
+
+struct BacklogRoom
+{
+    QString id;
+    int lines = 0;
+    int textSize = 0;
+    // A line of the room the user has from before (a known home).
+    bool known = false;
+};
+
+} // namespace
+
+class TestRoomBacklog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void awayLinesAreStoredAndCountedOnce_data();
+    void awayLinesAreStoredAndCountedOnce();
+
+private:
+    QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
+    void bobSend(std::function<gloox::Tag*()> make) { m_bob->post([this, make] { m_bob->client().send(make()); }); }
+    void bobEnters(const QString& room);
+    void bobLeaves(const QString& room);
+    void bobPosts(const QString& room, const QString& key, const QString& text);
+
+    // Several hundred of them fill the hold of lines awaiting joins; the
+    // small rooms come first and are held whole.
+    const QList<BacklogRoom> m_rooms{
+        { QStringLiteral("backlogfresh"), 1500, 20, false },
+        { QStringLiteral("backlogknown"), 1500, 20, true },
+        { QStringLiteral("backlogspill"), 540, 32000, false },
+    };
+    TestHome m_home;
+    QTemporaryDir m_seedDir;
+    ProsodyServer m_prosody{ [this] {
+        ProsodyServer::Options o;
+        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
+        o.fixtureModules = QStringList{ "hvroom" };
+        o.pluginPaths = QStringList{ QStringLiteral(STANDIN_MODULE_DIR) };
+        o.mucModules = QStringList{ "standinrooms" };
+        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"").arg(m_seedDir.filePath("rooms.json"));
+        return o;
+    }() };
+    std::unique_ptr<HVImAccountServiceImpl> m_service;
+    std::unique_ptr<XmppProbe> m_bob;
+    StoredLines* m_stored = nullptr; // the platform's
+};
+
+void TestRoomBacklog::initTestCase()
+{
+    QVariantList rooms;
+    for (const BacklogRoom& room : m_rooms)
+        rooms << QVariantMap{ { "id", room.id }, { "title", room.id }, { "members", QStringList{ "alice", "bob" } } };
+    const QVariantMap seed{ { "rooms", rooms },
+                            { "users", QVariantMap{ { "alice", QVariantMap{ { "id", 1 } } },
+                                                    { "bob", QVariantMap{ { "id", 2 } } } } } };
+    QFile file(m_seedDir.filePath("rooms.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument::fromVariant(seed).toJson());
+    file.close();
+    QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
+    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
+    QVERIFY(configureImServer(m_prosody, m_home));
+
+    // alice is away while bob writes: the service keeps every line for her.
+    m_bob = std::make_unique<XmppProbe>(m_prosody, "bob", "pw-b");
+    m_bob->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+    for (const BacklogRoom& room : m_rooms) {
+        bobEnters(room.id);
+        const QString text(room.textSize, QLatin1Char('t'));
+        for (int n = 0; n < room.lines; ++n)
+            bobPosts(room.id, QStringLiteral("bob_%1_%2").arg(room.id).arg(n), text);
+        // Kept for alice before the room echoes it to bob.
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_%1_%2|").arg(room.id).arg(room.lines - 1)), 120000);
+        bobLeaves(room.id);
+    }
+
+    m_stored = new StoredLines;
+    HVPlatform::instance()->init(nullptr, m_stored, new SenderKeyCodec);
+    ctx()->GetMySelf()->setID(QStringLiteral("alice"));
+    for (const BacklogRoom& room : m_rooms) {
+        if (!room.known)
+            continue;
+        HVSession session;
+        session.setID(room.id);
+        session.setType(HV_SESSION_ROOM);
+        ctx()->OnAddSession(session);
+        HVMessage old;
+        old.setID(QStringLiteral("bob_old"));
+        old.setSessionId(room.id);
+        old.setSenderId(QStringLiteral("bob"));
+        old.setTime(static_cast<unsigned long long>(QDateTime::currentMSecsSinceEpoch() - 3600 * 1000));
+        ctx()->OnAddMessage(old, false);
+        ctx()->GetSession(room.id)->setInc(0);
+    }
+    m_service = std::make_unique<HVImAccountServiceImpl>();
+    m_service->Initalize(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), 15000);
+}
+
+void TestRoomBacklog::cleanupTestCase()
+{
+    m_service.reset();
+    m_bob.reset();
+}
+
+void TestRoomBacklog::bobEnters(const QString& room)
+{
+    const QString to = roomJid(room) + QStringLiteral("/bob");
+    bobSend([to] {
+        gloox::Tag* presence = stanza("presence", to);
+        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
+        return presence;
+    });
+}
+
+void TestRoomBacklog::bobLeaves(const QString& room)
+{
+    const QString to = roomJid(room) + QStringLiteral("/bob");
+    bobSend([to] { return stanza("presence", to, "unavailable"); });
+}
+
+void TestRoomBacklog::bobPosts(const QString& room, const QString& key, const QString& text)
+{
+    const QString to = roomJid(room);
+    const std::string body = (key + QLatin1Char('|') + text).toStdString();
+    bobSend([to, body] {
+        gloox::Tag* msg = stanza("message", to, "groupchat");
+        new gloox::Tag(msg, "body", body);
+        return msg;
+    });
+}
+
+void TestRoomBacklog::awayLinesAreStoredAndCountedOnce_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < m_rooms.size(); ++i)
+        QTest::newRow(qPrintable(m_rooms.at(i).id)) << i;
+}
+
+void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
+{
+    QFETCH(int, index);
+    const BacklogRoom& room = m_rooms.at(index);
+    const int old = room.known ? 1 : 0;
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessageList(room.id).size() >= room.lines + old, 120000);
+    // Once alice has a line bob posts after her join, the join's history has
+    // come before it.
+    bobEnters(room.id);
+    QElapsedTimer clock;
+    clock.start();
+    bool seen = false;
+    for (int n = 0; !seen && clock.elapsed() < 30000; ++n) {
+        bobPosts(room.id, QStringLiteral("bob_live%1").arg(n), QStringLiteral("after the join"));
+        QElapsedTimer step;
+        step.start();
+        while (!seen && step.elapsed() < 500) {
+            QTest::qWait(20);
+            for (HVMessage* m : ctx()->GetHVMessageList(room.id))
+                seen = seen || m->getBody() == QLatin1String("after the join");
+        }
+    }
+    QVERIFY(seen);
+    bobLeaves(room.id);
+
+    int lines = 0;
+    int live = 0;
+    int bobs = 0;
+    for (HVMessage* m : ctx()->GetHVMessageList(room.id)) {
+        if (m->getBody() == QLatin1String("after the join")) {
+            ++live;
+            continue;
+        }
+        lines += m->getID() != QLatin1String("bob_old");
+        bobs += m->getSenderId() == QLatin1String("bob");
+    }
+    QCOMPARE(lines, room.lines);
+    QCOMPARE(m_stored->twice(room.id), QStringList());
+    QCOMPARE(ctx()->GetSession(room.id)->getInc(), unsigned(room.lines + live));
+    // Held until the room's occupants are known, each line is its poster's;
+    // only what the hold could not take goes out under the room address.
+    if (room.textSize < 1000)
+        QCOMPARE(bobs, room.lines + old);
+    else
+        QVERIFY2(bobs > room.lines / 2 && bobs < room.lines, qPrintable(QString::number(bobs)));
+}
+
+QTEST_GUILESS_MAIN(TestRoomBacklog)
+#include "tst_roombacklog.moc"
