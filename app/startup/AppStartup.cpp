@@ -62,8 +62,10 @@ QString g_strFontFamily = QStringLiteral("微软雅黑");
 namespace {
 
 constexpr auto kFontResource = "WenQuanYi Micro Hei.FOT";
-// The family of the bundled font.
+// The family of the bundled font, under its Chinese and its English name:
+// the font list names a family in the system's language only.
 constexpr auto kFallbackFontFamily = "文泉驿微米黑";
+constexpr auto kFallbackFontFamilyEnglish = "WenQuanYi Micro Hei";
 constexpr int kMinThreads = 10;
 constexpr int kReloginSeconds = 6;
 constexpr int kReloginIntervalMs = 100;
@@ -539,7 +541,9 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     // The bundled font only where the system has neither family: it is five
     // megabytes to read and parse before the login window can paint.
     const QStringList families = QFontDatabase().families();
-    if (!families.contains(g_strFontFamily) && !families.contains(QString::fromUtf8(kFallbackFontFamily)))
+    const bool systemFallback = families.contains(QString::fromUtf8(kFallbackFontFamily))
+        || families.contains(QString::fromLatin1(kFallbackFontFamilyEnglish));
+    if (!families.contains(g_strFontFamily) && !systemFallback)
         AppHelper::addFont(QString::fromLatin1(kFontResource), fontFile());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Resources/tks_logo.png")));
     QCoreApplication::setApplicationVersion(getAppFileVersion());
