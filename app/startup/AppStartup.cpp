@@ -164,6 +164,8 @@ public:
     {
         if (watched == m_login && event->type() == QEvent::Paint) {
             m_login->removeEventFilter(this);
+            // Windows made from now on may hold the pages' GL views.
+            QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
             // After this paint has reached the screen.
             QTimer::singleShot(0, m_login, [login = m_login] {
                 GraphicsWarmUp::finish();
@@ -616,10 +618,15 @@ int appMain(int argc, char** argv, const QString& identityText, const QString& v
     }
 
     if (!loggedIn && !screensFailed()) {
+        // The login window draws without GL: as a GL-capable window it would
+        // load the GL driver on this thread before its first paint, while
+        // the warm-up loads it beside the window.
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
         frmlogin login;
         login.setWindowTitle(QGuiApplication::applicationDisplayName());
         new InstallScreensAfterPaint(&login);
         loggedIn = login.exec() == QDialog::Accepted;
+        QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
     }
     if (loggedIn && !screensReady(nullptr))
         loggedIn = false;
