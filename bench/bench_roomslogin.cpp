@@ -10,10 +10,19 @@
 // longest gap between two paints of the list counts.
 //
 // Run: build/bin/bench_roomslogin [--runs N] [--rooms 100,500] [--perf FILE]
-// under an X server (DISPLAY). --perf records the first login of the first
-// run with the most rooms, and the scroll after its restart, with
-// `perf record -g` on the program, the stand-in and its chat server
-// (FILE.login, FILE.scroll).
+// [--backlog LINES [--idle SECONDS]] under an X server (DISPLAY). --perf
+// records the first login of the first run with the most rooms, and the
+// scroll after its restart, with `perf record -g` on the program, the
+// stand-in and its chat server (FILE.login, FILE.scroll).
+//
+// --backlog: a first login that meets a backlog, beside one that does not.
+// For each room count a second community is grown alike, and then the
+// contact posts LINES more lines over its rooms while the user is away, which
+// the chat server keeps in the user's offline store. Each first login is
+// timed to the list complete (every room listed with its lines as unread)
+// and to the list settled (no row, order or count changes for a while); then
+// the program's memory and its web helpers' are read, and the processor
+// time the program spends in the SECONDS (60) after.
 
 #include "ChildProcess.h"
 #include "HVConfiger.h"
@@ -28,6 +37,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,11 +48,16 @@
 #include <memory>
 #include <vector>
 
+#include <functional>
+
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kLinesPerRoom = 3;
+// The list counts as settled once its rows stay as they are this long.
+constexpr int kSettledMs = 5000;
 constexpr int kStartMs = 60000;
 // A first login with many rooms on a loaded machine.
 constexpr int kLoginMs = 300000;
@@ -111,9 +126,28 @@ int countLines(const ChildProcess& child, const QString& start)
     return int(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }));
 }
 
+// The chat server keeps at most this many lines for a user who is away,
+// dropping the oldest.
+constexpr int kKeptOffline = 10000;
+
+// Unread lines of room i once the contact has posted kLinesPerRoom lines and
+// then backlog lines over rooms rooms, round the rooms, as far as the chat
+// server keeps them.
+int unreadOf(int i, int rooms, int backlog)
+{
+    const int dropped = std::max(0, rooms * kLinesPerRoom + backlog - kKeptOffline);
+    int kept = 0;
+    for (int line = 0; line < kLinesPerRoom; ++line)
+        kept += line * rooms + i >= dropped;
+    for (int n = i; n < backlog; n += rooms)
+        kept += rooms * kLinesPerRoom + n >= dropped;
+    return kept;
+}
+
 // The stand-in grown as the issue describes: the contact makes every room
-// with the user as member and posts a few lines in each.
-bool grow(StandinCommunity& standin, int rooms)
+// with the user as member and posts a few lines in each; then backlog lines
+// more over the rooms, while the user is away.
+bool grow(StandinCommunity& standin, int rooms, int backlog)
 {
     const QString member = QStringLiteral("bu1001a") + standin.group();
     QTemporaryDir home;
@@ -145,8 +179,10 @@ bool grow(StandinCommunity& standin, int rooms)
         for (int i = 0; i < rooms; ++i)
             contact.write(QStringLiteral("send %1 bench-%2-%3 报价第%3条：刹车片%2套").arg(roomId(i)).arg(i).arg(line));
     }
+    for (int n = 0; n < backlog; ++n)
+        contact.write(QStringLiteral("send %1 backlog-%2 离线消息第%2条：刹车片%3套").arg(roomId(n % rooms)).arg(n).arg(n % 7));
     const QString archive = standin.statePath(QStringLiteral("room-archive.jsonl"));
-    if (!QTest::qWaitFor([&] { return archivedLines(archive) >= rooms * kLinesPerRoom; }, kLoginMs)) {
+    if (!QTest::qWaitFor([&] { return archivedLines(archive) >= rooms * kLinesPerRoom + backlog; }, kLoginMs * 4)) {
         note(QStringLiteral("only %1 lines reached the rooms").arg(archivedLines(archive)));
         return false;
     }
@@ -235,10 +271,57 @@ private:
     std::unique_ptr<QProcess> m_process;
 };
 
+// Kibibytes of resident memory of a process (VmRSS), 0 when gone.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// The process's children and theirs.
+QList<qint64> descendants(qint64 pid)
+{
+    QList<qint64> found;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile children(tasks.next() + QStringLiteral("/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString& child : QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            found << child.toLongLong();
+            found += descendants(child.toLongLong());
+        }
+    }
+    return found;
+}
+
+// Processor ticks (utime + stime) a process has used so far.
+qint64 processTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : 0;
+}
+
 struct Login
 {
     double mainWindow = -1; // seconds from the process start
     double listFull = -1;
+    // With a backlog check (first logins of --backlog only):
+    double listComplete = -1; // every room listed with its unread count
+    double listSettled = -1; // the rows' last change
+    double programMiB = 0; // resident, once settled
+    double helpersMiB = 0; // the web engine's processes
+    double idleCpuSeconds = -1; // processor time in the idle period after
     double longestGapMs = -1; // while scrolling, after a restart
     int frames = 0;
     int steps = 0; // scroll bar moves
@@ -266,7 +349,10 @@ public:
     }
 
     // Logged in, timed from the process start; scrolled through when asked.
-    bool run(const QString& password, int rooms, bool scroll, const QString& perfFile, Login* out)
+    // With unread (the expected count of each room), the list is also waited
+    // for until complete and settled, and the program watched while idle.
+    bool run(const QString& password, int rooms, bool scroll, const QString& perfFile, Login* out,
+        const std::function<int(int)>& unread = {}, int idleSeconds = 0)
     {
         QElapsedTimer clock;
         clock.start();
@@ -296,9 +382,13 @@ public:
             }
             QTest::qWait(50);
         }
+        if (out->listFull >= 0 && unread && !settle(rooms, unread, clock, out))
+            return false;
         recorder.stop();
         if (out->listFull < 0)
             return fail(QStringLiteral("%1 of %2 rooms listed").arg(listed).arg(rooms));
+        if (unread)
+            watchIdle(idleSeconds, out);
         if (scroll) {
             recorder.start(perfFile, busyProcesses(m_child.process().processId(), m_standinPid));
             m_child.write(QStringLiteral("scroll"));
@@ -319,6 +409,74 @@ public:
     }
 
 private:
+    // The bench rooms' rows, "id badge" in list order, as the program has them.
+    QStringList benchRows()
+    {
+        const int asked = countLines(m_child, QStringLiteral("rows-end"));
+        const int from = m_child.output().size();
+        m_child.write(QStringLiteral("rows"));
+        if (!QTest::qWaitFor([&] { return countLines(m_child, QStringLiteral("rows-end")) > asked; }, kStartMs))
+            return { QStringLiteral("no answer") };
+        QStringList rows;
+        for (const QString& line : m_child.output().mid(from).split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("row ") + kRoomPrefix))
+                rows << line.section(QLatin1Char(' '), 1, 2);
+        }
+        return rows;
+    }
+
+    // Whether every room shows its lines kept as unread; a room's first line
+    // may not be counted (a room the client learns of by that line).
+    static bool allCounted(const QStringList& rows, int rooms, const std::function<int(int)>& unread)
+    {
+        QHash<QString, int> badges;
+        for (const QString& row : rows)
+            badges.insert(row.section(QLatin1Char(' '), 0, 0), row.section(QLatin1Char(' '), 1, 1).toInt());
+        for (int i = 0; i < rooms; ++i) {
+            const int badge = badges.value(roomId(i), -1);
+            if (badge != unread(i) && badge != unread(i) - 1)
+                return false;
+        }
+        return true;
+    }
+
+    // Until every room shows its lines kept as unread, then until the rows
+    // stay as they are for kSettledMs: complete at the first, settled at the
+    // rows' last change.
+    bool settle(int rooms, const std::function<int(int)>& unread, const QElapsedTimer& clock, Login* out)
+    {
+        QStringList last;
+        qint64 changedAt = clock.elapsed();
+        while (clock.elapsed() < kLoginMs) {
+            const QStringList rows = benchRows();
+            if (rows != last) {
+                last = rows;
+                changedAt = clock.elapsed();
+            }
+            if (out->listComplete < 0 && allCounted(rows, rooms, unread))
+                out->listComplete = clock.nsecsElapsed() / 1e9;
+            if (out->listComplete >= 0 && clock.elapsed() - changedAt >= kSettledMs) {
+                out->listSettled = changedAt / 1e3;
+                return true;
+            }
+            QTest::qWait(250);
+        }
+        return fail(QStringLiteral("the list did not show every room's lines: %1").arg(last.mid(0, 5).join(QLatin1String(", "))));
+    }
+
+    void watchIdle(int seconds, Login* out)
+    {
+        const qint64 pid = m_child.process().processId();
+        qint64 helpers = 0;
+        for (qint64 child : descendants(pid))
+            helpers += residentKiB(child);
+        out->programMiB = residentKiB(pid) / 1024.0;
+        out->helpersMiB = helpers / 1024.0;
+        const qint64 before = processTicks(pid);
+        QTest::qWait(seconds * 1000);
+        out->idleCpuSeconds = (processTicks(pid) - before) / double(sysconf(_SC_CLK_TCK));
+    }
+
     bool fail(const QString& why)
     {
         note(QStringLiteral("failed: ") + why + QLatin1Char('\n') + m_child.report().right(4000));
@@ -358,6 +516,100 @@ struct Figures
     std::vector<double> mainWindow, listFull, restartMainWindow, restartListFull, gapMs;
 };
 
+// A first login with and without a backlog, side by side.
+struct BacklogFigures
+{
+    std::vector<double> complete, settled, programMiB, helpersMiB, idleCpu;
+    void add(const Login& login)
+    {
+        complete.push_back(login.listComplete);
+        settled.push_back(login.listSettled);
+        programMiB.push_back(login.programMiB);
+        helpersMiB.push_back(login.helpersMiB);
+        idleCpu.push_back(login.idleCpuSeconds);
+    }
+};
+
+// A first login of a fresh folder on a community grown with rooms rooms and
+// backlog lines kept for the user.
+bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, Login* out)
+{
+    StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
+    if (!standin.start(kStartMs)) {
+        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+        return false;
+    }
+    if (!grow(standin, rooms, backlog) || !settle(standin.process().processId())) {
+        note(QStringLiteral("the stand-in was not grown or did not settle"));
+        return false;
+    }
+    QTemporaryDir home;
+    Program program(standin, home.path());
+    const bool ok = program.run(standin.password(kUser), rooms, false, perf, out,
+        [rooms, backlog](int i) { return unreadOf(i, rooms, backlog); }, idleSeconds);
+    standin.stop();
+    return ok;
+}
+
+int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds, const QString& perf)
+{
+    std::map<int, std::pair<BacklogFigures, BacklogFigures>> figures; // without, with
+    for (int run = 0; run < runs; ++run) {
+        for (int rooms : counts) {
+            for (int lines : { 0, backlog }) {
+                Login login;
+                const QString perfFile = run == 0 && lines && !perf.isEmpty() ? perf + QStringLiteral(".backlog") : QString();
+                if (!backlogLogin(rooms, lines, idleSeconds, perfFile, &login))
+                    return 1;
+                note(QStringLiteral("run %1, %2 rooms, %3 lines kept while away: main window %4 s, list full %5 s, "
+                                    "complete %6 s, settled %7 s; program %8 MiB, web helpers %9 MiB; "
+                                    "%10 s of processor in the %11 s after")
+                         .arg(run + 1)
+                         .arg(rooms)
+                         .arg(lines)
+                         .arg(login.mainWindow, 0, 'f', 2)
+                         .arg(login.listFull, 0, 'f', 2)
+                         .arg(login.listComplete, 0, 'f', 2)
+                         .arg(login.listSettled, 0, 'f', 2)
+                         .arg(login.programMiB, 0, 'f', 0)
+                         .arg(login.helpersMiB, 0, 'f', 0)
+                         .arg(login.idleCpuSeconds, 0, 'f', 1)
+                         .arg(idleSeconds));
+                (lines ? figures[rooms].second : figures[rooms].first).add(login);
+            }
+        }
+    }
+    note(QStringLiteral("\nmedians over %1 runs, a first login with %2 lines kept while away vs none:").arg(runs).arg(backlog));
+    for (const auto& [rooms, pair] : figures) {
+        const BacklogFigures& without = pair.first;
+        const BacklogFigures& with = pair.second;
+        const double complete = median(with.complete) / median(without.complete);
+        const double memory = median(with.programMiB) / median(without.programMiB);
+        note(QStringLiteral("%1 rooms: list complete %2 s vs %3 s, ratio %4 (goal <= 2.00)%5; settled %6 s vs %7 s")
+                 .arg(rooms, 3)
+                 .arg(median(with.complete), 0, 'f', 2)
+                 .arg(median(without.complete), 0, 'f', 2)
+                 .arg(complete, 0, 'f', 2)
+                 .arg(complete <= 2.0 ? QString() : QStringLiteral(" MISSED"))
+                 .arg(median(with.settled), 0, 'f', 2)
+                 .arg(median(without.settled), 0, 'f', 2));
+        note(QStringLiteral("%1 rooms: program memory %2 MiB vs %3 MiB, ratio %4 (goal <= 1.30)%5; web helpers %6 MiB vs %7 MiB")
+                 .arg(rooms, 3)
+                 .arg(median(with.programMiB), 0, 'f', 0)
+                 .arg(median(without.programMiB), 0, 'f', 0)
+                 .arg(memory, 0, 'f', 2)
+                 .arg(memory <= 1.3 ? QString() : QStringLiteral(" MISSED"))
+                 .arg(median(with.helpersMiB), 0, 'f', 0)
+                 .arg(median(without.helpersMiB), 0, 'f', 0));
+        note(QStringLiteral("%1 rooms: processor time in the %2 s after the list settled: %3 s vs %4 s")
+                 .arg(rooms, 3)
+                 .arg(idleSeconds)
+                 .arg(median(with.idleCpu), 0, 'f', 1)
+                 .arg(median(without.idleCpu), 0, 'f', 1));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -368,7 +620,9 @@ int main(int argc, char** argv)
     const QCommandLineOption roomsOption(
         QStringLiteral("rooms"), QString(), QStringLiteral("counts"), QStringLiteral("100,500"));
     const QCommandLineOption perfOption(QStringLiteral("perf"), QString(), QStringLiteral("file"));
-    parser.addOptions({ runsOption, roomsOption, perfOption });
+    const QCommandLineOption backlogOption(QStringLiteral("backlog"), QString(), QStringLiteral("lines"), QStringLiteral("0"));
+    const QCommandLineOption idleOption(QStringLiteral("idle"), QString(), QStringLiteral("seconds"), QStringLiteral("60"));
+    parser.addOptions({ runsOption, roomsOption, perfOption, backlogOption, idleOption });
     parser.process(app);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         note(QStringLiteral("needs an X server: set DISPLAY"));
@@ -379,6 +633,10 @@ int main(int argc, char** argv)
     for (const QString& count : parser.value(roomsOption).split(QLatin1Char(',')))
         counts << count.toInt();
     const int most = *std::max_element(counts.begin(), counts.end());
+    const int backlog = std::max(0, parser.value(backlogOption).toInt());
+    const int idleSeconds = std::max(1, parser.value(idleOption).toInt());
+    if (backlog > 0)
+        return backlogMain(runs, counts, backlog, idleSeconds, parser.value(perfOption));
 
     std::map<int, Figures> figures;
     for (int run = 0; run < runs; ++run) {
@@ -390,7 +648,7 @@ int main(int argc, char** argv)
                 note(QStringLiteral("the stand-in did not start:\n") + standin.report());
                 return 1;
             }
-            if (!grow(standin, rooms) || !settle(standin.process().processId())) {
+            if (!grow(standin, rooms, 0) || !settle(standin.process().processId())) {
                 note(QStringLiteral("the stand-in was not grown or did not settle"));
                 return 1;
             }
