@@ -3,11 +3,13 @@
 // once found a fault crashes or aborts here again when the fault returns.
 // Each input also runs under limits, so that a decoder which survives a
 // hostile input only by luck (seconds of work, a gigabyte it happens to get)
-// turns the replay red too: a time per input, and a budget of address space
+// turns the replay red too: a processor time per input (not wall time, which
+// a loaded machine stretches), and a budget of address space
 // above what the program held before the first input (its peak, so that an
 // allocation freed again still counts).
 //   replay_<target> [--seconds=N] [--memory-mb=N] FOLDER_OR_FILE...
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +41,13 @@ namespace {
 
 char g_input[4096];
 unsigned g_seconds = 10;
+
+void setTimer(unsigned seconds)
+{
+    itimerval timer {};
+    timer.it_value.tv_sec = long(seconds);
+    setitimer(ITIMER_PROF, &timer, nullptr);
+}
 
 void onAlarm(int)
 {
@@ -106,7 +115,7 @@ int main(int argc, char** argv)
         setrlimit(RLIMIT_AS, &address);
     }
 #endif
-    std::signal(SIGALRM, onAlarm);
+    std::signal(SIGPROF, onAlarm);
     for (const auto& input : inputs) {
         std::ifstream file(input, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -114,9 +123,9 @@ int main(int argc, char** argv)
         std::printf("%s (%zu bytes)\n", input.c_str(), bytes.size());
         std::fflush(stdout);
         if (g_seconds > 0)
-            alarm(g_seconds);
+            setTimer(g_seconds);
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        alarm(0);
+        setTimer(0);
         const long long peakKb = statusKb("VmPeak");
         if (budgetMb > 0 && baselineKb >= 0 && peakKb - baselineKb > budgetMb * 1024) {
             std::fprintf(stderr, "memory limit exceeded: %s took the address space to %lld MB above the start\n",
