@@ -1,11 +1,13 @@
 // The .xlsx reader on arbitrary bytes (workbooks come from pages and users):
 // whatever the package says, reading stays within the reading limits and every
-// cell lies in its sheet's used range.
+// cell lies in its sheet's used range; the zip reader beneath keeps its own
+// rules (zip_rules.h).
 //   cmake --build build-fuzz --target fuzz_xlsxreader
 //   mkdir -p build-fuzz/xlsx-corpus
 //   ASAN_OPTIONS=detect_leaks=0 build-fuzz/bin/fuzz_xlsxreader -max_total_time=300 -max_len=65536 build-fuzz/xlsx-corpus fuzz/corpus/xlsxreader
 #include "SpreadsheetLimits.h"
 #include "XlsxReader.h"
+#include "zip_rules.h"
 
 #include <QDir>
 #include <QString>
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     file.flush();
     const QString path = file.fileName();
+    zip_rules::check(QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size)), path);
 
     const XlsxReader reader(path);
     if (!reader.isOpen())
