@@ -341,9 +341,17 @@ Header pngHeader(Cursor& in, QIODevice* device)
     for (const auto& chunk : kept) {
         if (!device->seek(start + chunk.first))
             break;
-        const QByteArray bytes = device->read(chunk.second);
-        cleaned += bytes;
-        if (bytes.size() != chunk.second)
+        // In pieces: QIODevice::read(n) allocates n bytes before reading, and
+        // a chunk of a 60-byte file may claim 2 GB.
+        qint64 left = chunk.second;
+        while (left > 0) {
+            const QByteArray bytes = device->read(qMin<qint64>(left, 64 * 1024));
+            if (bytes.isEmpty())
+                break;
+            cleaned += bytes;
+            left -= bytes.size();
+        }
+        if (left > 0)
             break;
     }
     return { size, cleaned };
