@@ -755,8 +755,6 @@ void CChatViewBase::onTransferMsg()
     if (!pickForwardTargets(targets))
         return;
     forwardMessages(ids, targets);
-    // Sent: back to the input box, as the bar's close button does.
-    onCloseSelectItem();
 }
 
 void CChatViewBase::forwardMessages(const QStringList& messageIds, const QList<SelectTarget>& targets)

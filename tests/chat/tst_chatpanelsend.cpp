@@ -555,10 +555,9 @@ void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
     panel.onTransferMsg();
     QCOMPARE(asked, 2);
     QCOMPARE(chooserUnion, 0);
-    // Sent: the panel is back to its input box, nothing selected.
-    QVERIFY(ui->widgetTransferMsg->isHidden());
-    QVERIFY(!ui->groupBoxSendmsg->isHidden());
-    QVERIFY(view->getSelectedMsgIds().isEmpty());
+    // Sent: the panel stays in multi-select mode; only its close button
+    // leaves it.
+    QVERIFY(!ui->widgetTransferMsg->isHidden());
 
     for (const QString& room : { roomA, roomB }) {
         QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 2, 15000);
