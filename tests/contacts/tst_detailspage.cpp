@@ -207,7 +207,7 @@ void TestDetailsPage::shopPhotosFollowDownloads()
     QVERIFY(!queued.contains(QStringLiteral("organ/s5.png")));
     QVERIFY(shown(page, "labelShopImg"));
     for (int i = 0; i < 3; ++i)
-        QVERIFY(!page.shopPhotoLabel(i)->pixmap() || page.shopPhotoLabel(i)->pixmap()->isNull());
+        QVERIFY(page.shopPhotoLabel(i)->pixmap(Qt::ReturnByValue).isNull());
 
     // Downloads arrive: only a finished one of the page's own photos counts.
     for (int i = 1; i <= 3; ++i)
@@ -218,10 +218,10 @@ void TestDetailsPage::shopPhotosFollowDownloads()
     HVFileInfo other;
     other.url = QStringLiteral("organ/elsewhere.png");
     page.OnDownloadImageFinished(other, 200);
-    QVERIFY(!page.shopPhotoLabel(0)->pixmap() || page.shopPhotoLabel(0)->pixmap()->isNull());
+    QVERIFY(page.shopPhotoLabel(0)->pixmap(Qt::ReturnByValue).isNull());
     page.OnDownloadImageFinished(done, 200);
     for (int i = 0; i < 3; ++i) {
-        QVERIFY(page.shopPhotoLabel(i)->pixmap() && !page.shopPhotoLabel(i)->pixmap()->isNull());
+        QVERIFY(!page.shopPhotoLabel(i)->pixmap(Qt::ReturnByValue).isNull());
         // 60 high, as wide as the picture's proportions say.
         QCOMPARE(page.shopPhotoLabel(i)->size(), QSize(120, 60));
         QCOMPARE(page.shopPhotoLabel(i)->url, folder + QStringLiteral("s%1.png").arg(i + 1));

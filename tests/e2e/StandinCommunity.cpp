@@ -63,7 +63,10 @@ QVariantMap StandinCommunity::push(const QVariantMap& param, int timeoutMs)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray body = QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("param"), param } }).toJson();
     QNetworkReply* reply = network.post(request, body);
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, timeoutMs);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, timeoutMs)) {
+        delete reply;
+        return {};
+    }
     const QVariantMap answer = QJsonDocument::fromJson(reply->readAll()).object().toVariantMap();
     delete reply;
     return answer.value(QStringLiteral("result")).toMap();

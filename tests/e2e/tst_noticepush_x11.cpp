@@ -165,7 +165,8 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
         auto text = std::make_shared<QPair<bool, QString>>();
         news->webPage()->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
             [text](const QVariant& value) { *text = qMakePair(true, value.toString()); });
-        QTest::qWaitFor([text] { return text->first; }, 10000);
+        if (!QTest::qWaitFor([text] { return text->first; }, 10000))
+            return QString();
         return text->second;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(shownText().contains(QStringLiteral("新到一批刹车片")),

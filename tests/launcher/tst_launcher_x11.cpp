@@ -21,7 +21,7 @@ QString windowTitle(quintptr window)
     auto intern = [c](const char* name) {
         xcb_intern_atom_reply_t* reply
             = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(reply);
         return atom;
     };
