@@ -246,7 +246,7 @@ void CChatListBase::setStick(bool stick)
     emit sg_chatItemStick(row, stick);
     listWidgetInq->setListItemStick(listWidgetInq->row(row), stick);
     ChatSession::saveStick(row->getSessionID(), stick);
-    if (auto* widget = dynamic_cast<ChatListItemWidget*>(row->getWidget()))
+    if (auto* widget = dynamic_cast<ChatListItemWidget*>(row->attachedWidget()))
         widget->setStickMark(stick);
 }
 
@@ -315,7 +315,7 @@ void CChatListBase::updateUnread()
     // The badge goes at once, not with the row's next change; also when the
     // count was already lowered elsewhere (the page opened by the click does
     // so before the row is selected), so only the badge, which is cheap.
-    if (auto* row = dynamic_cast<ChatListItemWidget*>(m_currentItem->getWidget()))
+    if (auto* row = dynamic_cast<ChatListItemWidget*>(m_currentItem->attachedWidget()))
         row->setUnreadCount(count);
 }
 

@@ -46,6 +46,8 @@ constexpr uint kAppEventOpenSession = 1001;
 constexpr uint kAppEventUpdateAgent = 1014;
 constexpr uint kAppEventReportOperation = 1019;
 constexpr uint kReportServiceClicked = 5;
+constexpr int kRowWidth = 260;
+constexpr int kRowHeight = 60;
 
 IContextService* context()
 {
@@ -123,6 +125,8 @@ CMsgChatList::CMsgChatList(QWidget* parent)
 
     m_itemData = new CListItemWidgetData;
     list()->setItemData(m_itemData);
+    // Conversation rows get their widgets while they are in sight.
+    list()->setRowWidgetFactory([this](CHVListItem*) { return new ChatListItemWidget(list()->viewport()); });
 
     if (!SessionData::isCustomerService()) {
         addServiceRow();
@@ -344,6 +348,9 @@ QList<HVSession*> CMsgChatList::currentSessions()
     if (!self)
         return result;
     CHVList* rows = self->list();
+    // Rows out of sight have no widget: their avatars are drawn on one
+    // spare widget.
+    std::unique_ptr<ChatListItemWidget> spare;
     for (int i = 0; i < rows->count(); ++i) {
         auto* row = dynamic_cast<CHVListItem*>(rows->item(i));
         if (!row || row->isHidden() || row->getStickRank() != 0 || row->getSessionID().isEmpty())
@@ -354,8 +361,16 @@ QList<HVSession*> CMsgChatList::currentSessions()
         const int kind = ChatSession(session).getSessionKind();
         if (kind == ChatSessionOther || kind == ChatSessionPush)
             continue;
-        if (auto* widget = dynamic_cast<ChatListItemWidget*>(row->getWidget()))
+        if (auto* widget = dynamic_cast<ChatListItemWidget*>(row->attachedWidget())) {
             session->setPic(widget->avatarPixmap());
+        } else {
+            if (!spare) {
+                spare = std::make_unique<ChatListItemWidget>();
+                spare->resize(spare->sizeHint());
+            }
+            spare->updateAvatar(row->getSessionID());
+            session->setPic(spare->avatarPixmap());
+        }
         result.append(session);
     }
     return result;
@@ -363,10 +378,10 @@ QList<HVSession*> CMsgChatList::currentSessions()
 
 CHVListItem* CMsgChatList::createItem(const QString& sessionId)
 {
-    auto* widget = new ChatListItemWidget(this);
-    CHVListItem* row = list()->addListItem(widget);
+    // The widget comes when the row is in sight.
+    CHVListItem* row = list()->addListItem(static_cast<CHVContentWidget*>(nullptr));
     row->setSessionID(sessionId);
-    row->setSizeHint(QSize(widget->sizeHint().width(), 60));
+    row->setSizeHint(QSize(kRowWidth, kRowHeight));
     return row;
 }
 
@@ -764,7 +779,7 @@ void CMsgChatList::onStickItem(bool bStick)
     if (!row)
         return;
     list()->setListItemStick(list()->row(row), bStick);
-    if (CHVContentWidget* widget = row->getWidget())
+    if (CHVContentWidget* widget = row->attachedWidget())
         widget->setStick(bStick);
     ChatSession::saveStick(row->getSessionID(), bStick);
 }

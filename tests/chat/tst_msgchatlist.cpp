@@ -5,6 +5,7 @@
 #include "Announcement.h"
 #include "ApiServiceBase.h"
 #include "CChatListBase.h"
+#include "CHVList.h"
 #include "CLineEditSearch.h"
 #include "CListItemWidgetData.h"
 #include "CMsgChatList.h"
@@ -127,6 +128,7 @@ private slots:
     void staffSeeTheirServiceSessionsAndTheirRooms();
     void detailsLoadForRowsInSightAfterScrolling();
     void webPagesReadTheListedSessions();
+    void onlyRowsInSightHoldWidgets();
 
 private:
     QStringList rows(CMsgChatList& list) const
@@ -519,7 +521,7 @@ void TestMsgChatList::roomListedWithoutItsLinesCountsItsNewestLine()
     QTRY_COMPARE(room->getMsgList().size(), 1);
     QTRY_VERIFY(list.findItemBySessionId(roomId));
     QCOMPARE(room->getInc(), unread);
-    auto* row = dynamic_cast<ChatListItemWidget*>(list.list()->itemWidget(list.findItemBySessionId(roomId)));
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
     QVERIFY(row);
     QCOMPARE(row->badge()->isHidden() ? 0u : row->badge()->text().toUInt(), unread);
     QVERIFY(!totals.isEmpty());
@@ -953,6 +955,87 @@ void TestMsgChatList::webPagesReadTheListedSessions()
     }
     // Once the list is gone there is nothing to read.
     QVERIFY(JsOperations::sessionProvider()().isEmpty());
+}
+
+void TestMsgChatList::onlyRowsInSightHoldWidgets()
+{
+    // Many conversations: every row in sight shows its title, time, badge
+    // and pin, the rows out of sight hold no widget, and scrolling brings
+    // the widgets along.
+    constexpr int kRows = 120;
+    const unsigned long long t0 = 1700000000000ull;
+    QStringList ids;
+    for (int i = 0; i < kRows; ++i) {
+        ids << QStringLiteral("jzt_1_v%1").arg(i, 3, 10, QLatin1Char('0'));
+        addSession(ids.last(), t0 - i * 3600000ull, i % 7, false, QStringLiteral("群%1").arg(i));
+    }
+    CMsgChatList list;
+    list.resize(261, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    CHVList* rows = list.list();
+    // A pinned row from the bottom of the list goes to the top.
+    const QString pinned = ids.at(100);
+    rows->setCurrentItem(list.findItemBySessionId(pinned));
+    list.OnSetStick();
+
+    const auto rowWidget = [rows](int i) { return dynamic_cast<ChatListItemWidget*>(rows->itemWidget(rows->item(i))); };
+    // The rows in sight, each with what it shows wrong; empty when all is right.
+    const auto wrongInSight = [&] {
+        QStringList wrong;
+        int inSight = 0;
+        for (int i = 0; i < rows->count(); ++i) {
+            auto* row = dynamic_cast<CHVListItem*>(rows->item(i));
+            if (row->isHidden() || !rows->visualItemRect(row).intersects(rows->viewport()->rect())
+                || row->getItemType() == CChatListBase::ItemService)
+                continue;
+            ++inSight;
+            const QString id = row->getSessionID();
+            HVSession* session = ChatSession::findSession(id);
+            ChatListItemWidget* widget = rowWidget(i);
+            if (!widget) {
+                wrong << id + QStringLiteral(": no widget");
+                continue;
+            }
+            const int n = ids.indexOf(id);
+            if (widget->titleLabel()->text() != QStringLiteral("群%1").arg(n))
+                wrong << id + QStringLiteral(": title ") + widget->titleLabel()->text();
+            if (widget->timeLabel()->text() != CListItemWidgetData::timeText(session->getLastTime()))
+                wrong << id + QStringLiteral(": time ") + widget->timeLabel()->text();
+            const QString badge = widget->badge()->isHidden() ? QString() : widget->badge()->text();
+            if (badge != (n % 7 ? QString::number(n % 7) : QString()))
+                wrong << id + QStringLiteral(": badge ") + badge;
+            if (widget->stickOverlay()->isHidden() == (id == pinned))
+                wrong << id + QStringLiteral(": pin");
+        }
+        if (inSight < 5)
+            wrong << QStringLiteral("%1 rows in sight").arg(inSight);
+        return wrong;
+    };
+    // The row widget has no meta-object of its own: findChildren would see every widget.
+    const auto widgetsMade = [rows] {
+        int made = 0;
+        for (QObject* child : rows->viewport()->children())
+            made += dynamic_cast<ChatListItemWidget*>(child) != nullptr;
+        return made;
+    };
+
+    QTRY_COMPARE(wrongInSight(), QStringList());
+    QCOMPARE(rowOrder(rows).value(1), pinned);
+    // A screen of rows and a few to spare, not one widget a row.
+    QTRY_VERIFY2(widgetsMade() < 20, qPrintable(QString::number(widgetsMade())));
+
+    rows->scrollToBottom();
+    QTRY_COMPARE(wrongInSight(), QStringList());
+    QVERIFY(!rowWidget(2));
+    QTRY_VERIFY2(widgetsMade() < 20, qPrintable(QString::number(widgetsMade())));
+
+    // A row's widget asked for out of sight is made with its texts.
+    CHVListItem* middle = list.findItemBySessionId(ids.at(50));
+    auto* asked = dynamic_cast<ChatListItemWidget*>(middle->getWidget());
+    QVERIFY(asked);
+    QCOMPARE(asked->titleLabel()->text(), QStringLiteral("群50"));
+    QCOMPARE(asked->badge()->text(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestMsgChatList)

@@ -288,7 +288,8 @@ private:
                     continue;
                 // The badge as drawn: hidden means none.
                 int badge = 0;
-                if (auto* item = dynamic_cast<ChatListItemWidget*>(list->itemWidget(row)))
+                // Rows out of sight get their widget for the asking.
+                if (auto* item = dynamic_cast<ChatListItemWidget*>(row->getWidget()))
                     badge = item->badge()->isVisible() ? item->badge()->text().toInt() : 0;
                 HVSession* session = ChatSession::findSession(row->getSessionID());
                 const QString title = session ? ChatSession(session).getDisplayName() : QString();
@@ -328,7 +329,7 @@ private:
     void preview(const QString& sessionId)
     {
         CHVListItem* row = rowOf(sessionId);
-        auto* item = row ? dynamic_cast<ChatListItemWidget*>(chatPage()->chatList()->list()->itemWidget(row)) : nullptr;
+        auto* item = row ? dynamic_cast<ChatListItemWidget*>(row->getWidget()) : nullptr;
         if (!item) {
             say(QStringLiteral("error no row ") + sessionId);
             return;

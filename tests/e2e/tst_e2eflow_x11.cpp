@@ -252,7 +252,8 @@ int drawnBadge(CTKSMainWindow* window, const QString& sessionId)
         auto* row = dynamic_cast<CHVListItem*>(list->item(i));
         if (!row || row->isHidden() || row->getSessionID() != sessionId)
             continue;
-        auto* item = dynamic_cast<ChatListItemWidget*>(list->itemWidget(row));
+        // A row out of sight gets its widget for the asking.
+        auto* item = dynamic_cast<ChatListItemWidget*>(row->getWidget());
         return item && item->badge()->isVisible() ? item->badge()->text().toInt() : 0;
     }
     return -1;

@@ -196,7 +196,8 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
         const QString sessionId = QStringLiteral("pushSession_%1").arg(category.noticeType);
         QTRY_VERIFY2_WITH_TIMEOUT(list->findItemBySessionId(sessionId), qPrintable(sessionId), kStepMs);
         CHVListItem* row = list->findItemBySessionId(sessionId);
-        QWidget* shownRow = list->list()->itemWidget(row);
+        // The row's widget comes with the list's next layout, or for the asking.
+        QWidget* shownRow = row->getWidget();
         auto* rowWidget = dynamic_cast<ChatListItemWidget*>(shownRow);
         for (QWidget* child : shownRow ? shownRow->findChildren<QWidget*>() : QList<QWidget*> {}) {
             if (!rowWidget)

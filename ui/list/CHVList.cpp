@@ -5,6 +5,7 @@
 #include "IListItemWidgetData.h"
 
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QVector>
 
 #include <algorithm>
@@ -38,9 +39,12 @@ CHVListItem* CHVList::addListItem(CHVContentWidget* widget)
     if (count() == 0)
         emit sg_countchange(1);
     auto* item = new CHVListItem(this);
-    setItemWidget(item, widget);
-    if (widget)
+    if (widget) {
+        setItemWidget(item, widget);
         widget->setListItem(item);
+    } else {
+        item->m_widgetOnDemand = true;
+    }
     item->m_recency = count();
     return item;
 }
@@ -64,6 +68,7 @@ void CHVList::delListRow(int row)
     if (!target)
         return;
     if (auto* deleted = dynamic_cast<CHVListItem*>(target)) {
+        deleted->m_widgetAttached = false;
         for (int i = 0; i < count(); ++i) {
             auto* other = dynamic_cast<CHVListItem*>(item(i));
             if (other && other != deleted && other->m_recency > deleted->m_recency)
@@ -84,7 +89,8 @@ void CHVList::setListItemStick(int row, bool stick)
     auto* target = dynamic_cast<CHVListItem*>(item(row));
     if (!target)
         return;
-    if (CHVContentWidget* widget = target->getWidget())
+    // A row without a widget shows its pin when it gets one.
+    if (CHVContentWidget* widget = target->attachedWidget())
         widget->setStick(stick);
     if (stick) {
         if (!m_stuckItems.contains(target)) {
@@ -196,6 +202,89 @@ QWidget* CHVList::getItemWidget(QListWidgetItem* item) const
     return itemWidget(item);
 }
 
+CHVContentWidget* CHVList::rowWidget(CHVListItem* item)
+{
+    if (!item || item->listWidget() != this)
+        return nullptr;
+    if (CHVContentWidget* widget = item->attachedWidget())
+        return widget;
+    return item->m_widgetOnDemand ? attachRowWidget(item) : nullptr;
+}
+
+CHVContentWidget* CHVList::attachRowWidget(CHVListItem* item)
+{
+    if (!m_rowWidgetFactory)
+        return nullptr;
+    CHVContentWidget* widget = m_rowWidgetFactory(item);
+    if (!widget)
+        return nullptr;
+    // Laid out at the row's size before it is shown, so that what it
+    // measures (elided texts) fits the row.
+    const QRect rect = visualItemRect(item);
+    if (rect.isValid())
+        widget->setGeometry(rect);
+    setItemWidget(item, widget);
+    widget->setListItem(item);
+    item->m_widgetAttached = true;
+    widget->setStick(item->m_stick != 0);
+    widget->updateContent();
+    return widget;
+}
+
+int CHVList::attachedRowCount() const
+{
+    int attached = 0;
+    for (int i = 0; i < count(); ++i) {
+        auto* row = static_cast<CHVListItem*>(item(i));
+        attached += row->m_widgetOnDemand && row->m_widgetAttached;
+    }
+    return attached;
+}
+
+void CHVList::attachRowsInSight()
+{
+    if (m_attaching || !m_rowWidgetFactory || !isVisible() || count() == 0)
+        return;
+    m_attaching = true;
+    // A row above and below the viewport too, so that a small scroll shows
+    // rows that are already made.
+    constexpr int kSpareRows = 2;
+    const QRect sight = viewport()->rect();
+    QModelIndex top = indexAt(QPoint(0, 0));
+    int first = top.isValid() ? top.row() : 0;
+    for (int spare = 0; first > 0 && spare < kSpareRows; --first) {
+        if (!item(first - 1)->isHidden())
+            ++spare;
+    }
+    int last = first;
+    int below = 0;
+    for (int i = first; i < count(); ++i) {
+        QListWidgetItem* row = item(i);
+        if (row->isHidden())
+            continue;
+        last = i;
+        if (visualItemRect(row).top() >= sight.bottom() && ++below > kSpareRows)
+            break;
+    }
+    for (int i = 0; i < count(); ++i) {
+        auto* row = dynamic_cast<CHVListItem*>(item(i));
+        if (!row || !row->m_widgetOnDemand)
+            continue;
+        const bool wanted = i >= first && i <= last && !row->isHidden();
+        if (wanted && !row->attachedWidget()) {
+            attachRowWidget(row);
+        } else if (!wanted && row->m_widgetAttached) {
+            row->m_widgetAttached = false;
+            // The view forgets the widget but keeps it as a child.
+            QWidget* widget = itemWidget(row);
+            removeItemWidget(row);
+            if (widget)
+                widget->deleteLater();
+        }
+    }
+    m_attaching = false;
+}
+
 void CHVList::keyPressEvent(QKeyEvent* event)
 {
     // Up and Down belong to the parent (it moves between conversations).
@@ -220,4 +309,22 @@ void CHVList::updateEditorGeometries()
 {
     if (!m_insertingRows)
         QListWidget::updateEditorGeometries();
+}
+
+void CHVList::doItemsLayout()
+{
+    QListWidget::doItemsLayout();
+    attachRowsInSight();
+}
+
+void CHVList::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    attachRowsInSight();
+}
+
+void CHVList::resizeEvent(QResizeEvent* event)
+{
+    QListWidget::resizeEvent(event);
+    attachRowsInSight();
 }

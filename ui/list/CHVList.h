@@ -11,17 +11,25 @@
 class CHVContentWidget;
 class CHVListItem;
 class IListItemWidgetData;
+class QResizeEvent;
 
 // The conversation list: rows stuck to the top first (fixed ranks, then rows
 // stuck by the user, the most recent first), then the others by recency.
+//
+// Rows added without a widget get one from the row widget factory while they
+// are in sight (or when asked for it) and lose it when they leave, so that a
+// list of hundreds of rows holds the widgets of one screen.
 class CHVList : public QListWidget
 {
     Q_OBJECT
 
 public:
+    using RowWidgetFactory = std::function<CHVContentWidget*(CHVListItem* item)>;
+
     explicit CHVList(QWidget* parent = nullptr);
     ~CHVList() override;
 
+    // A null widget adds a row whose widget the factory makes when needed.
     CHVListItem* addListItem(CHVContentWidget* widget);
     QListWidgetItem* addListItem(QWidget* widget);
     void delListItem(CHVListItem* item);
@@ -40,6 +48,15 @@ public:
     void setListItem2Top(int row);
 
     QWidget* getItemWidget(QListWidgetItem* item) const;
+
+    void setRowWidgetFactory(RowWidgetFactory factory) { m_rowWidgetFactory = std::move(factory); }
+    // The row's widget, made now for a row that makes its widget when needed.
+    CHVContentWidget* rowWidget(CHVListItem* item);
+    // Gives the rows in sight their widgets and takes them from the rows out
+    // of sight; nothing while the list is not shown.
+    void attachRowsInSight();
+    // Rows of the factory that hold a widget now.
+    int attachedRowCount() const;
 
     void setDrawExtraMark(bool draw) { m_drawExtraMark = draw; }
     bool getDrawExtraMark() const { return m_drawExtraMark; }
@@ -77,15 +94,21 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void updateEditorGeometries() override;
+    void doItemsLayout() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void moveIntoPlace(CHVListItem* target);
     bool isSorted() const;
+    CHVContentWidget* attachRowWidget(CHVListItem* item);
 
     bool m_drawExtraMark = false;
     IListItemWidgetData* m_itemData = nullptr;
     QList<CHVListItem*> m_stuckItems;
     bool m_insertingRows = false;
+    bool m_attaching = false;
+    RowWidgetFactory m_rowWidgetFactory;
 
     QFont m_msgNumFont;
     QFont m_nickFont;

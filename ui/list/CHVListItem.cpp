@@ -1,6 +1,7 @@
 #include "CHVListItem.h"
 
 #include "CHVContentWidget.h"
+#include "CHVList.h"
 
 #include <QListWidget>
 
@@ -36,6 +37,15 @@ int CHVListItem::getItemType() const
 
 CHVContentWidget* CHVListItem::getWidget() const
 {
+    if (m_widgetOnDemand) {
+        if (auto* list = qobject_cast<CHVList*>(listWidget()))
+            return list->rowWidget(const_cast<CHVListItem*>(this));
+    }
+    return attachedWidget();
+}
+
+CHVContentWidget* CHVListItem::attachedWidget() const
+{
     QListWidget* list = listWidget();
     if (!list)
         return nullptr;
@@ -44,7 +54,7 @@ CHVContentWidget* CHVListItem::getWidget() const
 
 void CHVListItem::update()
 {
-    if (CHVContentWidget* widget = getWidget())
+    if (CHVContentWidget* widget = attachedWidget())
         widget->updateContent();
 }
 

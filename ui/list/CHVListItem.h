@@ -32,7 +32,12 @@ public:
     int getStickRank() const { return m_stick; }
     int getRecencyRank() const { return m_recency; }
 
+    // The row's widget; a row whose widget is made when needed gets it now.
     CHVContentWidget* getWidget() const;
+    // The widget the row holds now, if any.
+    CHVContentWidget* attachedWidget() const;
+    // Refreshes the widget the row holds; a row without one reads its data
+    // when it gets one.
     void update();
 
     bool operator<(const QListWidgetItem& other) const override;
@@ -42,6 +47,8 @@ private:
 
     int m_stick = 0;
     int m_recency = 1;
+    bool m_widgetOnDemand = false;
+    bool m_widgetAttached = false;
     QWidget* m_view = nullptr;
     QString m_sessionId;
     void* m_userData = nullptr;
