@@ -6,6 +6,10 @@
 MessageDB::MessageDB(const QString& orgId, const QString& userId)
     : SqliteDB(databaseName(orgId, userId), false)
 {
+    // Every stored session's newest messages are read at login: one index
+    // walk each rather than a scan and sort of every message stored.
+    executeNonQuery(QStringLiteral("create index if not exists hv_message_session_time on %1 (session_id, msg_time)")
+                        .arg(QString::fromLatin1(kMessageTable)));
 }
 
 QString MessageDB::databaseName(const QString& orgId, const QString& userId)

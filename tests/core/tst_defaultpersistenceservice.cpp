@@ -432,6 +432,16 @@ void TestDefaultPersistenceService::olderDatabaseGainsColumns()
     HVMessage fresh = message(QStringLiteral("s1"), 1);
     store.SaveMessage(&fresh);
     QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 10).value(fresh.getID()).getTime(), fresh.getTime());
+
+    // An older file gains the index the login's per-session reads walk,
+    // rather than scanning and sorting every stored message each time.
+    QString plan;
+    for (const QVariantMap& step : rawRows(dbFile(QStringLiteral("o1_u1_msg")),
+             QStringLiteral("EXPLAIN QUERY PLAN select * from hv_message where session_id='s1' "
+                            "order by msg_time desc limit 10")))
+        plan += step.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
+    QVERIFY2(plan.contains(QLatin1String("USING INDEX hv_message_session_time")), qPrintable(plan));
+    QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
 }
 
 void TestDefaultPersistenceService::saveList()
