@@ -44,6 +44,8 @@ def seeds():
     return {
         # Row and column bounds of the format.
         "row-beyond.xlsx": workbook('<row r="1048577"><c/></row>'),
+        # A row without its number after the last row.
+        "row-after-last.xlsx": workbook('<row r="1048576"/><row><c/></row>'),
         "cell-row-beyond.xlsx": workbook('<row><c r="A1048577"/></row>'),
         "cell-row-zero.xlsx": workbook('<row><c r="A0"/></row>'),
         "cell-no-column.xlsx": workbook('<row><c r="12"/></row>'),

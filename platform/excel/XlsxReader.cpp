@@ -290,11 +290,16 @@ bool XlsxReader::readSheet(int index, XlsxSheet& sheet) const
             const QStringRef r = reader.attributes().value(QLatin1String("r"));
             bool ok = false;
             const int number = r.toInt(&ok);
-            if (!r.isEmpty() && (!ok || number < 1 || number > kMaxRow)) {
+            if (!r.isEmpty() && (!ok || number < 1)) {
                 reader.raiseError(QStringLiteral("bad row reference"));
                 break;
             }
             row = r.isEmpty() ? row + 1 : number;
+            // Also a row without its number after the last one.
+            if (row > kMaxRow) {
+                reader.raiseError(QStringLiteral("bad row reference"));
+                break;
+            }
             column = 0;
         } else if (name == QLatin1String("c")) {
             const QXmlStreamAttributes attributes = reader.attributes();

@@ -516,6 +516,8 @@ void TestExcelHelper::brokenFilesGiveNoSheets_data()
     QTest::newRow("xlsx: empty file") << "e.xlsx" << QByteArray();
     QTest::newRow("xlsx: cut short") << "c.xlsx" << xlsxBytes.left(xlsxBytes.size() / 2);
     QTest::newRow("xlsx: broken sheet xml") << "b.xlsx" << brokenSheet;
+    QTest::newRow("xlsx: row without number after the last row")
+        << "r.xlsx" << workbookWithSheet(sheetXml("<row r=\"1048576\"/><row><c t=\"n\"><v>1</v></c></row>"));
     QTest::newRow("xls: not a workbook") << "g.xls" << garbage;
     QTest::newRow("xls: empty file") << "e.xls" << QByteArray();
     QTest::newRow("xls: cut short") << "c.xls" << xlsBytes.left(xlsBytes.size() / 2);
