@@ -11,6 +11,7 @@
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -31,6 +32,41 @@ public:
     void DeleteSession(HVSession*) override { }
     void SaveMessage(HVMessage*) override { }
     QMap<QString, HVMessage> LoadMessages(QString, int) override { return {}; }
+};
+
+// Messages as the disk holds them, one "<session>/<id>" per line; saves are
+// counted, so a line stored a second time shows.
+class StoredLines final : public SavedLogins
+{
+public:
+    void SaveMessage(HVMessage* message) override
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_saves[key(message->getSessionId(), message->getID())];
+    }
+    bool HasMessage(const QString& sessionId, const QString& id) override { return saves(sessionId, id) > 0; }
+    int saves(const QString& sessionId, const QString& id)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_saves.value(key(sessionId, id));
+    }
+    // The session's lines stored more than once, as "<session>/<id>".
+    QStringList twice(const QString& sessionId)
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList keys;
+        for (auto it = m_saves.cbegin(); it != m_saves.cend(); ++it) {
+            if (it.value() > 1 && it.key().startsWith(sessionId + QLatin1Char('/')))
+                keys << it.key();
+        }
+        return keys;
+    }
+
+private:
+    static QString key(const QString& sessionId, const QString& id) { return sessionId + QLatin1Char('/') + id; }
+
+    QMutex m_mutex;
+    QHash<QString, int> m_saves;
 };
 
 // The platform's login step: answers as scripted and records whom it was

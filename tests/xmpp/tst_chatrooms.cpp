@@ -70,32 +70,6 @@ int logCount(const QString& needle)
     return n;
 }
 
-// Messages as the disk holds them: "<session>/<id>" per line; saves are
-// counted, so a line stored a second time shows.
-class StoredLines final : public SavedLogins
-{
-public:
-    void SaveMessage(HVMessage* message) override
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_saves[message->getSessionId() + QLatin1Char('/') + message->getID()];
-    }
-    bool HasMessage(const QString& sessionId, const QString& id) override
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_saves.value(sessionId + QLatin1Char('/') + id) > 0;
-    }
-    int saves(const QString& sessionId, const QString& id)
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_saves.value(sessionId + QLatin1Char('/') + id);
-    }
-
-private:
-    QMutex m_mutex;
-    QHash<QString, int> m_saves;
-};
-
 constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 
 // Reaches the account's protected sending through a member pointer: the

@@ -55,37 +55,6 @@ public:
     void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
 };
 
-// Saves counted per "<session>/<id>", so a line stored twice shows.
-class StoredLines final : public SavedLogins
-{
-public:
-    void SaveMessage(HVMessage* message) override
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_saves[message->getSessionId() + QLatin1Char('/') + message->getID()];
-    }
-    bool HasMessage(const QString& sessionId, const QString& id) override
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_saves.value(sessionId + QLatin1Char('/') + id) > 0;
-    }
-    // Ids of the room's lines stored more than once.
-    QStringList twice(const QString& sessionId)
-    {
-        QMutexLocker lock(&m_mutex);
-        QStringList ids;
-        for (auto it = m_saves.cbegin(); it != m_saves.cend(); ++it) {
-            if (it.value() > 1 && it.key().startsWith(sessionId + QLatin1Char('/')))
-                ids << it.key();
-        }
-        return ids;
-    }
-
-private:
-    QMutex m_mutex;
-    QHash<QString, int> m_saves;
-};
-
 gloox::Tag* stanza(const char* name, const QString& to, const char* type = nullptr)
 {
     static int serial = 0;
