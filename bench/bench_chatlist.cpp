@@ -24,10 +24,12 @@
 #include "CHVList.h"
 #include "CHVListItem.h"
 #include "CMsgChatList.h"
+#include "ChatMessage.h"
 #include "ChatSession.h"
 #include "DefaultPersistenceService.h"
 #include "EventMessageReceiver.h"
 #include "FakeRestServer.h"
+#include "HVCodecImpl.h"
 #include "HVConfiger.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
@@ -83,14 +85,19 @@ Peer& peer()
             if (!call.request.path.endsWith(QLatin1String("/rms004")))
                 return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
             const int i = room.mid(room.lastIndexOf(QLatin1String("room")) + 4).toInt();
+            // As the service keeps a line: its body as the sender encoded it.
+            HVMessage line;
+            line.setID(QStringLiteral("2002_h%1").arg(i));
+            line.setType(2);
+            ChatMessage(line).setContentParam(QStringLiteral("text"), QStringLiteral("最新的一条 hi"));
             const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
-                { QStringLiteral("timePeg"), roomTime(i) }, { QStringLiteral("body"), QStringLiteral("最新的一条 hi") } };
+                { QStringLiteral("timePeg"), roomTime(i) }, { QStringLiteral("body"), HVCodecImpl().Encode(line) } };
             return ok(QVariantMap { { QStringLiteral("roomId"), room }, { QStringLiteral("msgList"), QVariantList { record } } });
         });
         ApiServiceBase::RetryInterval = 0;
         HVConfiger::instance()->setApiUrl(made->server.baseUrl() + QStringLiteral("/ctx/tks2/"));
         HVConfiger::instance()->setSingleGroup(QString());
-        HVPlatform::instance()->init(nullptr, new DefaultPersistenceService, nullptr);
+        HVPlatform::instance()->init(nullptr, new DefaultPersistenceService, new HVCodecImpl);
         ctx()->DefineList(QStringLiteral("Session"), new HVSessionListManager);
         ctx()->GetMySelf()->setID(QStringLiteral("1001"));
         UserInfo me;

@@ -138,7 +138,7 @@ CChatListBase::~CChatListBase() = default;
 CHVListItem* CChatListBase::findItemBySessionId(const QString& id) const
 {
     for (int i = 0; i < listWidgetInq->count(); ++i) {
-        auto* row = dynamic_cast<CHVListItem*>(listWidgetInq->item(i));
+        auto* row = CHVListItem::from(listWidgetInq->item(i));
         if (row && row->getSessionID() == id)
             return row;
     }
@@ -148,7 +148,7 @@ CHVListItem* CChatListBase::findItemBySessionId(const QString& id) const
 CHVListItem* CChatListBase::findItemByType(int type) const
 {
     for (int i = 0; i < listWidgetInq->count(); ++i) {
-        auto* row = dynamic_cast<CHVListItem*>(listWidgetInq->item(i));
+        auto* row = CHVListItem::from(listWidgetInq->item(i));
         if (row && row->getItemType() == type)
             return row;
     }
@@ -226,7 +226,7 @@ QMenu* CChatListBase::createContextMenu(CHVListItem* row)
 
 void CChatListBase::OnCustomContextMenuRequested(QPoint pos)
 {
-    auto* row = dynamic_cast<CHVListItem*>(listWidgetInq->itemAt(pos));
+    auto* row = CHVListItem::from(listWidgetInq->itemAt(pos));
     if (!row)
         return;
     QMenu* menu = createContextMenu(row);
@@ -240,7 +240,7 @@ void CChatListBase::OnCustomContextMenuRequested(QPoint pos)
 
 void CChatListBase::setStick(bool stick)
 {
-    auto* row = dynamic_cast<CHVListItem*>(listWidgetInq->currentItem());
+    auto* row = CHVListItem::from(listWidgetInq->currentItem());
     if (!row)
         return;
     emit sg_chatItemStick(row, stick);
@@ -272,7 +272,7 @@ void CChatListBase::OnFocusCurItem()
 
 void CChatListBase::OnItemClicked(QListWidgetItem* item)
 {
-    m_currentItem = dynamic_cast<CHVListItem*>(item);
+    m_currentItem = CHVListItem::from(item);
     emit sg_chatItemClicked(m_currentItem);
     onItemSelected(m_currentItem);
     listWidgetInq->setCurrentItem(m_currentItem);
@@ -289,7 +289,7 @@ void CChatListBase::onDownloadImageFinished(const HVFileInfo& file, uint ret)
 
 CHVListItem* CChatListBase::closeCurrentSession()
 {
-    m_currentItem = dynamic_cast<CHVListItem*>(listWidgetInq->currentItem());
+    m_currentItem = CHVListItem::from(listWidgetInq->currentItem());
     return m_currentItem;
 }
 

@@ -22,6 +22,7 @@
 #include "IDataPersitenceService.h"
 #include "JsOperations.h"
 #include "MsgRecordsBody.h"
+#include "PersistenceWriteBatch.h"
 #include "PushMessageReceiver.h"
 #include "RosterProvider.h"
 #include "ServiceOrganInfo.h"
@@ -352,7 +353,7 @@ QList<HVSession*> CMsgChatList::currentSessions()
     // spare widget.
     std::unique_ptr<ChatListItemWidget> spare;
     for (int i = 0; i < rows->count(); ++i) {
-        auto* row = dynamic_cast<CHVListItem*>(rows->item(i));
+        auto* row = CHVListItem::from(rows->item(i));
         if (!row || row->isHidden() || row->getStickRank() != 0 || row->getSessionID().isEmpty())
             continue;
         HVSession* session = ChatSession::findSession(row->getSessionID());
@@ -439,7 +440,7 @@ void CMsgChatList::on_updateTimeOut()
     int start = top ? rows->row(top) : 0;
     int counted = 0;
     for (int i = std::max(0, start); i < rows->count() && counted < DetailRows; ++i) {
-        auto* row = dynamic_cast<CHVListItem*>(rows->item(i));
+        auto* row = CHVListItem::from(rows->item(i));
         if (!row || row->getSessionID().isEmpty() || row->getItemType() == ItemService || row->isHidden())
             continue;
         ++counted;
@@ -600,16 +601,20 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
     if (!fetched)
         return;
     QList<HVSession*> sessions;
-    for (const auto& entry : qAsConst(*fetched)) {
-        HVSession* session = ChatSession::findSession(entry.first);
-        if (!session)
-            continue;
-        // Its newest message gives the row its text and time; the platform
-        // counts it when the user has not read it.
-        if (session->getMsgList().isEmpty())
-            ChatSession::mergeHistoryMessages(session, entry.second, true, false);
-        saveSession(session);
-        sessions << session;
+    {
+        // A part's rooms and their lines are stored in one go.
+        PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
+        for (const auto& entry : qAsConst(*fetched)) {
+            HVSession* session = ChatSession::findSession(entry.first);
+            if (!session)
+                continue;
+            // Its newest message gives the row its text and time; the
+            // platform counts it when the user has not read it.
+            if (session->getMsgList().isEmpty())
+                ChatSession::mergeHistoryMessages(session, entry.second, true, false);
+            saveSession(session);
+            sessions << session;
+        }
     }
     // Oldest first: only rows listed before this burst can then be newer
     // than the room being placed, so a first login with many rooms moves
@@ -759,7 +764,7 @@ void CMsgChatList::onItemSelected(CHVListItem* item)
 
 CHVListItem* CMsgChatList::closeCurrentSession()
 {
-    auto* row = dynamic_cast<CHVListItem*>(list()->currentItem());
+    auto* row = CHVListItem::from(list()->currentItem());
     if (row) {
         if (HVSession* session = ChatSession::findSession(row->getSessionID())) {
             session->setInc(0);
@@ -769,7 +774,7 @@ CHVListItem* CMsgChatList::closeCurrentSession()
         }
         emit sg_closeSession(row);
     }
-    setCurrentRow(dynamic_cast<CHVListItem*>(list()->currentItem()));
+    setCurrentRow(CHVListItem::from(list()->currentItem()));
     return currentItem();
 }
 

@@ -112,8 +112,19 @@ QSize ChatListItemWidget::sizeHint() const
 
 void ChatListItemWidget::updateContent()
 {
+    // The list hands a widget from row to row: another row's tag and
+    // avatar go.
+    const QString sessionId = m_item ? m_item->getSessionID() : QString();
+    if (sessionId != m_shownSessionId) {
+        if (!m_shownSessionId.isEmpty()) {
+            m_unionTag->clear();
+            m_unionTag->hide();
+            m_avatar->setAvatar(1, {});
+        }
+        m_shownSessionId = sessionId;
+    }
     if (m_item)
-        updateAvatar(m_item->getSessionID());
+        updateAvatar(sessionId);
     updateTexts();
     CHVContentWidget::updateContent();
 }

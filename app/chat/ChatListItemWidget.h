@@ -54,4 +54,5 @@ private:
     QLabel* m_badge = nullptr;
     QLabel* m_stickOverlay = nullptr;
     int m_badgeSize = 18;
+    QString m_shownSessionId;
 };

@@ -11,6 +11,10 @@
 #include "LoginSecretStore.h"
 #include "MessageDB.h"
 
+#include <QHash>
+
+#include <utility>
+
 namespace {
 
 QString loginTable()
@@ -35,6 +39,54 @@ bool keepsPassword(const HVLoginInfo& info)
     return info.getRememberPwd() && info.getLoginModel() == 0;
 }
 
+// Rows saved during a write batch, one per key, the last save of a key in
+// the place of its first.
+struct PendingRows
+{
+    QList<QVariantMap> rows;
+    QHash<QString, int> at;
+
+    void add(const QString& key, QVariantMap row)
+    {
+        const auto known = at.constFind(key);
+        if (known != at.constEnd()) {
+            rows[*known] = std::move(row);
+            return;
+        }
+        at.insert(key, rows.size());
+        rows << std::move(row);
+    }
+};
+
+struct WriteBatch
+{
+    int depth = 0;
+    PendingRows sessions;
+    PendingRows messages;
+};
+
+// Batches belong to the thread that opened them; other threads keep
+// writing at once.
+thread_local QHash<const DefaultPersistenceService*, WriteBatch> t_batches;
+
+WriteBatch* openBatch(const DefaultPersistenceService* store)
+{
+    if (t_batches.isEmpty())
+        return nullptr;
+    const auto found = t_batches.find(store);
+    return found == t_batches.end() ? nullptr : &*found;
+}
+
+// One transaction per table; when it fails, row by row, so that one bad row
+// costs only itself as it did when each was saved alone.
+void writeRows(MessageDB* db, const QString& table, const QList<QVariantMap>& rows)
+{
+    if (rows.isEmpty() || db->saveRows(table, rows))
+        return;
+    for (const QVariantMap& row : rows)
+        db->save(table, QVariant(row));
+}
+
 template <typename T> QMap<QString, T> byId(const QList<T>& rows)
 {
     QMap<QString, T> result;
@@ -51,7 +103,11 @@ DefaultPersistenceService::DefaultPersistenceService()
 {
 }
 
-DefaultPersistenceService::~DefaultPersistenceService() = default;
+DefaultPersistenceService::~DefaultPersistenceService()
+{
+    flushBatch();
+    t_batches.remove(this);
+}
 
 MessageDB* DefaultPersistenceService::ensureMessageDB()
 {
@@ -87,14 +143,48 @@ QMap<QString, HVLoginInfo> DefaultPersistenceService::LoadLoginInfos(QStringList
     return byId(rows);
 }
 
+void DefaultPersistenceService::BeginWriteBatch()
+{
+    ++t_batches[this].depth;
+}
+
+void DefaultPersistenceService::EndWriteBatch()
+{
+    WriteBatch* batch = openBatch(this);
+    if (!batch || --batch->depth > 0)
+        return;
+    flushBatch();
+    t_batches.remove(this);
+}
+
+void DefaultPersistenceService::flushBatch()
+{
+    WriteBatch* batch = openBatch(this);
+    if (!batch)
+        return;
+    const PendingRows sessions = std::exchange(batch->sessions, {});
+    const PendingRows messages = std::exchange(batch->messages, {});
+    if (sessions.rows.isEmpty() && messages.rows.isEmpty())
+        return;
+    MessageDB* db = ensureMessageDB();
+    writeRows(db, sessionTable(), sessions.rows);
+    writeRows(db, messageTable(), messages.rows);
+}
+
 void DefaultPersistenceService::SaveSession(HVSession* session)
 {
-    if (session)
-        ensureMessageDB()->save(sessionTable(), *session);
+    if (!session)
+        return;
+    if (WriteBatch* batch = openBatch(this)) {
+        batch->sessions.add(session->getID(), session->toMap());
+        return;
+    }
+    ensureMessageDB()->save(sessionTable(), *session);
 }
 
 QMap<QString, HVSession> DefaultPersistenceService::LoadSessions()
 {
+    flushBatch();
     QList<HVSession> rows;
     ensureMessageDB()->selectWhere(sessionTable(), {}, rows);
     return byId(rows);
@@ -109,6 +199,7 @@ void DefaultPersistenceService::DeleteSession(HVSession* session)
 {
     if (!session)
         return;
+    flushBatch();
     MessageDB* db = ensureMessageDB();
     db->remove(messageTable(), QStringLiteral("session_id"), session->getID());
     db->remove(sessionTable(), session->getID());
@@ -116,12 +207,21 @@ void DefaultPersistenceService::DeleteSession(HVSession* session)
 
 void DefaultPersistenceService::SaveMessage(HVMessage* message)
 {
-    if (message)
-        ensureMessageDB()->save(messageTable(), *message);
+    if (!message)
+        return;
+    // One without an id cannot be stored: it fails on its own, as ever,
+    // not the batch it would join.
+    WriteBatch* batch = message->getID().isEmpty() ? nullptr : openBatch(this);
+    if (batch) {
+        batch->messages.add(message->getID(), message->toMap());
+        return;
+    }
+    ensureMessageDB()->save(messageTable(), *message);
 }
 
 QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString sessionId, int limit)
 {
+    flushBatch();
     MessageDB* db = ensureMessageDB();
     QList<HVMessage> rows;
     if (limit < 1) {
@@ -141,6 +241,7 @@ bool DefaultPersistenceService::HasMessage(const QString& sessionId, const QStri
 {
     if (id.isEmpty())
         return false;
+    flushBatch();
     QList<QVariantMap> rows;
     ensureMessageDB()->queryRows(QStringLiteral("select id from %1 where id=? and session_id=? limit 1").arg(messageTable()),
         { id, sessionId }, rows);
@@ -155,15 +256,18 @@ void DefaultPersistenceService::removeLoginInfo(QString id)
 
 void DefaultPersistenceService::deleteSessionMessages(QString sessionId)
 {
+    flushBatch();
     ensureMessageDB()->remove(messageTable(), QStringLiteral("session_id"), sessionId);
 }
 
 bool DefaultPersistenceService::replaceSessionMessages(const QString& sessionId, const QList<HVMessage*>& kept)
 {
+    flushBatch();
     return ensureMessageDB()->replaceWhere(messageTable(), QStringLiteral("session_id"), sessionId, kept);
 }
 
 void DefaultPersistenceService::removeMessage(QString id)
 {
+    flushBatch();
     ensureMessageDB()->remove(messageTable(), id);
 }

@@ -30,6 +30,8 @@ public:
     void SaveMessage(HVMessage* message) override;
     QMap<QString, HVMessage> LoadMessages(QString sessionId, int limit) override;
     bool HasMessage(const QString& sessionId, const QString& id) override;
+    void BeginWriteBatch() override;
+    void EndWriteBatch() override;
 
     void removeLoginInfo(QString id);
     void deleteSessionMessages(QString sessionId);
@@ -43,6 +45,8 @@ public:
 
 private:
     MessageDB* ensureMessageDB();
+    // Writes what this thread's batch holds so far; the batch stays open.
+    void flushBatch();
 
     std::unique_ptr<LoginInfoDB> m_loginDB;
     std::unique_ptr<LoginSecretStore> m_secrets;

@@ -61,6 +61,8 @@ public:
     // statement, values bound by column name like save(). False, with nothing
     // written, when a row or the commit fails or the database cannot be opened.
     template <typename T> bool saveList(const QString& table, const QList<T*>& records);
+    // The same for rows already read into maps.
+    bool saveRows(const QString& table, const QList<QVariantMap>& rows) { return saveMaps(table, rows); }
     // Deletes the rows whose column holds value and writes the records, in
     // one transaction: on failure the table is left as it was.
     template <typename T>

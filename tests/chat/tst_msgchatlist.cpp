@@ -12,6 +12,7 @@
 #include "CStickMsgItem.h"
 #include "ChatListItemWidget.h"
 #include "FakeRestServer.h"
+#include "HVAvatar.h"
 #include "HVConfiger.h"
 #include "HVOrganize.h"
 #include "HVSessionListManager.h"
@@ -404,7 +405,7 @@ void TestMsgChatList::badgeCountsEachUnreadMessageOnce()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     const auto badgeOf = [&list](HVSession* session) {
-        auto* row = dynamic_cast<ChatListItemWidget*>(list.list()->itemWidget(list.findItemBySessionId(session->getID())));
+        auto* row = dynamic_cast<ChatListItemWidget*>(list.list()->getItemWidget(list.findItemBySessionId(session->getID())));
         return row && !row->badge()->isHidden() ? row->badge()->text() : QString();
     };
 
@@ -474,7 +475,7 @@ void TestMsgChatList::roomBroughtByItsFirstMessagesCountsEachOnce()
     HVSession* room = ChatSession::findSession(roomId);
     QVERIFY(room);
     QCOMPARE(room->getInc(), 2u);
-    auto* row = dynamic_cast<ChatListItemWidget*>(list.list()->itemWidget(list.findItemBySessionId(roomId)));
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.list()->getItemWidget(list.findItemBySessionId(roomId)));
     QVERIFY(row);
     QVERIFY(!row->badge()->isHidden());
     QCOMPARE(row->badge()->text(), QStringLiteral("2"));
@@ -959,15 +960,20 @@ void TestMsgChatList::webPagesReadTheListedSessions()
 
 void TestMsgChatList::onlyRowsInSightHoldWidgets()
 {
-    // Many conversations: every row in sight shows its title, time, badge
-    // and pin, the rows out of sight hold no widget, and scrolling brings
-    // the widgets along.
+    // Many conversations: every row in sight shows its title, time, badge,
+    // pin, business-group tag and avatar, the rows out of sight hold no
+    // widget, and scrolling brings the widgets along, handed from row to
+    // row with nothing of the row before.
     constexpr int kRows = 120;
     const unsigned long long t0 = 1700000000000ull;
     QStringList ids;
+    const auto unionOf = [](int i) { return i % 3 == 0 ? QStringLiteral("联盟%1").arg(i) : QString(); };
+    const auto memberOf = [](int i) { return QStringLiteral("u%1").arg(i); };
     for (int i = 0; i < kRows; ++i) {
         ids << QStringLiteral("jzt_1_v%1").arg(i, 3, 10, QLatin1Char('0'));
-        addSession(ids.last(), t0 - i * 3600000ull, i % 7, false, QStringLiteral("群%1").arg(i));
+        HVSession* session = addSession(ids.last(), t0 - i * 3600000ull, i % 7, false, QStringLiteral("群%1").arg(i));
+        ChatSession(session).setUnionName(unionOf(i));
+        session->addUser(memberOf(i));
     }
     CMsgChatList list;
     list.resize(261, 500);
@@ -979,7 +985,7 @@ void TestMsgChatList::onlyRowsInSightHoldWidgets()
     rows->setCurrentItem(list.findItemBySessionId(pinned));
     list.OnSetStick();
 
-    const auto rowWidget = [rows](int i) { return dynamic_cast<ChatListItemWidget*>(rows->itemWidget(rows->item(i))); };
+    const auto rowWidget = [rows](int i) { return dynamic_cast<ChatListItemWidget*>(rows->getItemWidget(rows->item(i))); };
     // The rows in sight, each with what it shows wrong; empty when all is right.
     const auto wrongInSight = [&] {
         QStringList wrong;
@@ -1007,6 +1013,11 @@ void TestMsgChatList::onlyRowsInSightHoldWidgets()
                 wrong << id + QStringLiteral(": badge ") + badge;
             if (widget->stickOverlay()->isHidden() == (id == pinned))
                 wrong << id + QStringLiteral(": pin");
+            const QString tag = widget->unionTag()->isHidden() ? QString() : widget->unionTag()->text();
+            if (tag != unionOf(n))
+                wrong << id + QStringLiteral(": tag ") + tag;
+            if (widget->avatar()->ids() != QStringList { memberOf(n) })
+                wrong << id + QStringLiteral(": avatar ") + widget->avatar()->ids().join(QLatin1Char(','));
         }
         if (inSight < 5)
             wrong << QStringLiteral("%1 rows in sight").arg(inSight);
@@ -1025,6 +1036,12 @@ void TestMsgChatList::onlyRowsInSightHoldWidgets()
     // A screen of rows and a few to spare, not one widget a row.
     QTRY_VERIFY2(widgetsMade() < 20, qPrintable(QString::number(widgetsMade())));
 
+    // A row at a time, as a wheel scrolls: widgets go from row to row.
+    for (int step = 0; step < 30; ++step) {
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->value() + rows->verticalScrollBar()->singleStep());
+        QCoreApplication::processEvents();
+        QCOMPARE(wrongInSight(), QStringList());
+    }
     rows->scrollToBottom();
     QTRY_COMPARE(wrongInSight(), QStringList());
     QVERIFY(!rowWidget(2));

@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -105,6 +106,7 @@ private slots:
     void olderDatabaseGainsColumns();
     void saveList();
     void saveListOnAnUnopenableDatabase();
+    void writeBatch();
 
 private:
     QString dbFile(const QString& name) const { return m_home->filePath(QStringLiteral("localdb/%1.db").arg(name)); }
@@ -475,6 +477,71 @@ void TestDefaultPersistenceService::saveListOnAnUnopenableDatabase()
     QVERIFY(!store.messageDB()->saveList(QString::fromLatin1(MessageDB::kMessageTable), QList<HVMessage*> { &m }));
     store.SaveMessage(&m);
     QVERIFY(store.LoadMessages(QStringLiteral("s1"), 0).isEmpty());
+}
+
+void TestDefaultPersistenceService::writeBatch()
+{
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    const QString file = store.messageDB()->filePath();
+    const auto storedSessions = [&] {
+        QStringList names;
+        for (const QVariantMap& row : rawRows(file, QStringLiteral("select showname from hv_session order by id")))
+            names << row.value(QStringLiteral("showname")).toString();
+        return names;
+    };
+    HVSession room;
+    room.setID(QStringLiteral("s1"));
+    room.setName(QStringLiteral("first"));
+    HVMessage kept = message(QStringLiteral("s1"), 1);
+    HVMessage removed = message(QStringLiteral("s1"), 2);
+
+    store.BeginWriteBatch();
+    store.SaveSession(&room);
+    store.SaveMessage(&kept);
+    store.BeginWriteBatch();
+    store.SaveMessage(&removed);
+    room.setName(QStringLiteral("second"));
+    store.SaveSession(&room);
+    store.EndWriteBatch();
+    // Held to the outermost end.
+    QVERIFY(rawRows(file, QStringLiteral("select id from hv_message")).isEmpty());
+    QCOMPARE(storedSessions(), QStringList());
+
+    // Another thread's saves are its own: written at once.
+    HVSession other;
+    other.setID(QStringLiteral("s0"));
+    other.setName(QStringLiteral("other thread"));
+    std::unique_ptr<QThread> writer(QThread::create([&] { store.SaveSession(&other); }));
+    writer->start();
+    QVERIFY(writer->wait(20000));
+    QCOMPARE(storedSessions(), QStringList { "other thread" });
+
+    // Reads and deletions on this thread come after the saves before them.
+    QVERIFY(store.HasMessage(QStringLiteral("s1"), removed.getID()));
+    store.removeMessage(removed.getID());
+    kept.setBody(QStringLiteral("changed"));
+    store.SaveMessage(&kept);
+    // A row the table refuses costs only itself.
+    HVSession broken;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SqliteDB.saveList hv_session")));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("SqliteDB.execute SQL.*hv_session")));
+    store.SaveSession(&broken);
+    HVSession third;
+    third.setID(QStringLiteral("s2"));
+    third.setName(QStringLiteral("third"));
+    store.SaveSession(&third);
+    store.EndWriteBatch();
+
+    QCOMPARE(storedSessions(), (QStringList { "other thread", "second", "third" }));
+    const QMap<QString, HVMessage> messages = store.LoadMessages(QStringLiteral("s1"), 0);
+    QCOMPARE(messages.keys(), QStringList { kept.getID() });
+    QCOMPARE(messages.first().getBody(), QStringLiteral("changed"));
+
+    // Without a batch every save is written at once again.
+    room.setName(QStringLiteral("third state"));
+    store.SaveSession(&room);
+    QCOMPARE(storedSessions(), (QStringList { "other thread", "third state", "third" }));
 }
 
 QTEST_GUILESS_MAIN(TestDefaultPersistenceService)

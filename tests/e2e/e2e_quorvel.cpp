@@ -341,7 +341,7 @@ private:
     void rowTime(const QString& sessionId)
     {
         CHVListItem* row = rowOf(sessionId);
-        auto* item = row ? dynamic_cast<ChatListItemWidget*>(chatPage()->chatList()->list()->itemWidget(row)) : nullptr;
+        auto* item = row ? dynamic_cast<ChatListItemWidget*>(chatPage()->chatList()->list()->getItemWidget(row)) : nullptr;
         if (!item) {
             say(QStringLiteral("error no row ") + sessionId);
             return;

@@ -4,6 +4,8 @@
 #include "IListItemWidgetData.h"
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -18,6 +20,27 @@ public:
     void updateContent() override { ++updates; }
     QList<bool> sticks;
     int updates = 0;
+};
+
+// A row made on demand: a laid-out text, and what it was shown with.
+class LaidOutRow : public CHVContentWidget
+{
+public:
+    LaidOutRow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        text = new QLabel(this);
+        layout->addWidget(text);
+    }
+    void updateContent() override
+    {
+        shownId = getListItem() ? getListItem()->getSessionID() : QString();
+        textWidthWhenShown = text->width();
+    }
+    QLabel* text = nullptr;
+    QString shownId;
+    int textWidthWhenShown = -1;
 };
 
 class RowData : public IListItemWidgetData
@@ -99,6 +122,7 @@ private slots:
     void upAndDownGoToParent();
     void themeDefaultsAreModifiable();
     void ownsItemData();
+    void rowsInSightShareWidgets();
 };
 
 void TestCHVList::addedRowsKeepArrivalOrder()
@@ -357,6 +381,85 @@ void TestCHVList::ownsItemData()
         QVERIFY(!secondDeleted);
     }
     QVERIFY(secondDeleted);
+}
+
+void TestCHVList::rowsInSightShareWidgets()
+{
+    CHVList list;
+    list.resize(200, 150);
+    int made = 0;
+    list.setRowWidgetFactory([&made](CHVListItem*) {
+        ++made;
+        return new LaidOutRow;
+    });
+    for (int i = 0; i < 50; ++i) {
+        CHVListItem* row = list.addListItem(static_cast<CHVContentWidget*>(nullptr));
+        row->setSessionID(QStringLiteral("r%1").arg(i));
+        row->setSizeHint(QSize(200, 30));
+    }
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    // Every row in sight has a widget of its own, in its place, laid out
+    // before its texts were set; the others have none.
+    const auto wrongRows = [&list] {
+        QStringList wrong;
+        int widgets = 0;
+        for (int i = 0; i < list.count(); ++i) {
+            auto* row = static_cast<CHVListItem*>(list.item(i));
+            auto* widget = static_cast<LaidOutRow*>(row->attachedWidget());
+            const bool inSight = list.visualItemRect(row).intersects(list.viewport()->rect());
+            if (!widget) {
+                if (inSight)
+                    wrong << row->getSessionID() + QStringLiteral(": none");
+                continue;
+            }
+            ++widgets;
+            if (widget->getListItem() != row || widget->shownId != row->getSessionID())
+                wrong << row->getSessionID() + QStringLiteral(": shows ") + widget->shownId;
+            if (widget->isHidden() || widget->geometry() != list.visualItemRect(row))
+                wrong << row->getSessionID() + QStringLiteral(": placed");
+            if (widget->textWidthWhenShown != widget->width())
+                wrong << row->getSessionID() + QStringLiteral(": not laid out");
+        }
+        if (widgets > 12)
+            wrong << QStringLiteral("%1 widgets").arg(widgets);
+        return wrong;
+    };
+    QTRY_COMPARE(wrongRows(), QStringList());
+
+    // Scrolled through and back, the widgets go from row to row: no more
+    // are made than one screen and its spare rows hold.
+    QScrollBar* bar = list.verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += bar->singleStep()) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        QCOMPARE(wrongRows(), QStringList());
+    }
+    const int firstScreen = made;
+    QVERIFY2(firstScreen <= 12, qPrintable(QString::number(firstScreen)));
+    for (int value = bar->maximum(); value >= 0; value -= bar->singleStep()) {
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        QCOMPARE(wrongRows(), QStringList());
+    }
+    QCOMPARE(made, firstScreen);
+
+    // A row deleted or all cleared gives its widgets back, not to the view
+    // to delete.
+    const auto alive = [&list] { return list.viewport()->findChildren<LaidOutRow*>().size(); };
+    const int widgetsBefore = alive();
+    delete list.item(list.count() - 1);
+    QTRY_COMPARE(wrongRows(), QStringList());
+    list.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(alive(), widgetsBefore);
+    CHVListItem* again = list.addListItem(static_cast<CHVContentWidget*>(nullptr));
+    again->setSessionID(QStringLiteral("again"));
+    again->setSizeHint(QSize(200, 30));
+    QTRY_COMPARE(wrongRows(), QStringList());
+    QVERIFY(again->attachedWidget());
+    QCOMPARE(made, firstScreen);
 }
 
 QTEST_MAIN(TestCHVList)

@@ -67,10 +67,9 @@ void CHVList::delListRow(int row)
     QListWidgetItem* target = item(row);
     if (!target)
         return;
-    if (auto* deleted = dynamic_cast<CHVListItem*>(target)) {
-        deleted->m_widgetAttached = false;
+    if (auto* deleted = CHVListItem::from(target)) {
         for (int i = 0; i < count(); ++i) {
-            auto* other = dynamic_cast<CHVListItem*>(item(i));
+            auto* other = CHVListItem::from(item(i));
             if (other && other != deleted && other->m_recency > deleted->m_recency)
                 --other->m_recency;
         }
@@ -86,7 +85,7 @@ void CHVList::delListRow(int row)
 
 void CHVList::setListItemStick(int row, bool stick)
 {
-    auto* target = dynamic_cast<CHVListItem*>(item(row));
+    auto* target = CHVListItem::from(item(row));
     if (!target)
         return;
     // A row without a widget shows its pin when it gets one.
@@ -109,7 +108,7 @@ void CHVList::setListItemStick(int row, bool stick)
 
 void CHVList::setListItemFixedStick(QListWidgetItem* item, int n)
 {
-    auto* target = dynamic_cast<CHVListItem*>(item);
+    auto* target = CHVListItem::from(item);
     if (!target)
         return;
     target->m_stick = n % 10;
@@ -123,13 +122,13 @@ void CHVList::setListItemFixedStick(int row, int n)
 
 void CHVList::setListItemMsgTop(int row)
 {
-    auto* target = dynamic_cast<CHVListItem*>(item(row));
+    auto* target = CHVListItem::from(item(row));
     if (!target)
         return;
     // Every newer row moves down by one, wherever it stands: a stuck row can
     // sit above rows that are newer than itself, and the ranks must stay 1..n.
     for (int i = 0; i < count(); ++i) {
-        auto* other = dynamic_cast<CHVListItem*>(item(i));
+        auto* other = CHVListItem::from(item(i));
         if (other && other != target && other->m_recency < target->m_recency)
             ++other->m_recency;
     }
@@ -146,7 +145,7 @@ void CHVList::placeListItem(CHVListItem* target, const std::function<bool(const 
     QVector<CHVListItem*> rows;
     rows.reserve(count());
     for (int i = 0; i < count(); ++i) {
-        auto* other = dynamic_cast<CHVListItem*>(item(i));
+        auto* other = CHVListItem::from(item(i));
         if (other && other != target)
             rows.append(other);
     }
@@ -199,6 +198,8 @@ void CHVList::setListItem2Top(int)
 
 QWidget* CHVList::getItemWidget(QListWidgetItem* item) const
 {
+    if (CHVContentWidget* widget = m_rowWidgets.value(item))
+        return widget;
     return itemWidget(item);
 }
 
@@ -215,30 +216,31 @@ CHVContentWidget* CHVList::attachRowWidget(CHVListItem* item)
 {
     if (!m_rowWidgetFactory)
         return nullptr;
-    CHVContentWidget* widget = m_rowWidgetFactory(item);
+    // A widget another row gave back is styled and laid out already: only
+    // its content changes.
+    CHVContentWidget* widget = m_spareWidgets.isEmpty() ? m_rowWidgetFactory(item) : m_spareWidgets.takeLast();
     if (!widget)
         return nullptr;
+    if (widget->parentWidget() != viewport())
+        widget->setParent(viewport());
     // Laid out at the row's size before it is shown, so that what it
     // measures (elided texts) fits the row.
     const QRect rect = visualItemRect(item);
     if (rect.isValid())
         widget->setGeometry(rect);
-    setItemWidget(item, widget);
+    m_rowWidgets.insert(item, widget);
     widget->setListItem(item);
-    item->m_widgetAttached = true;
     widget->setStick(item->m_stick != 0);
+    // Shown first: showing lays it out, and the texts are cut to the widths
+    // the layout gives.
+    widget->show();
     widget->updateContent();
     return widget;
 }
 
 int CHVList::attachedRowCount() const
 {
-    int attached = 0;
-    for (int i = 0; i < count(); ++i) {
-        auto* row = static_cast<CHVListItem*>(item(i));
-        attached += row->m_widgetOnDemand && row->m_widgetAttached;
-    }
-    return attached;
+    return m_rowWidgets.size();
 }
 
 void CHVList::attachRowsInSight()
@@ -266,23 +268,48 @@ void CHVList::attachRowsInSight()
         if (visualItemRect(row).top() >= sight.bottom() && ++below > kSpareRows)
             break;
     }
-    for (int i = 0; i < count(); ++i) {
-        auto* row = dynamic_cast<CHVListItem*>(item(i));
-        if (!row || !row->m_widgetOnDemand)
+    // Rows that left sight give their widgets back first, so that the rows
+    // coming in take them.
+    QVector<const QListWidgetItem*> leaving;
+    for (auto it = m_rowWidgets.cbegin(); it != m_rowWidgets.cend(); ++it) {
+        const int at = row(it.key());
+        if (at < first || at > last || it.key()->isHidden())
+            leaving << it.key();
+    }
+    for (const QListWidgetItem* row : qAsConst(leaving))
+        releaseRowWidget(row);
+    for (int i = first; i <= last; ++i) {
+        auto* row = CHVListItem::from(item(i));
+        if (!row || !row->m_widgetOnDemand || row->isHidden())
             continue;
-        const bool wanted = i >= first && i <= last && !row->isHidden();
-        if (wanted && !row->attachedWidget()) {
+        if (CHVContentWidget* widget = m_rowWidgets.value(row)) {
+            const QRect rect = visualItemRect(row);
+            if (widget->geometry() != rect)
+                widget->setGeometry(rect);
+        } else {
             attachRowWidget(row);
-        } else if (!wanted && row->m_widgetAttached) {
-            row->m_widgetAttached = false;
-            // The view forgets the widget but keeps it as a child.
-            QWidget* widget = itemWidget(row);
-            removeItemWidget(row);
-            if (widget)
-                widget->deleteLater();
         }
     }
     m_attaching = false;
+}
+
+void CHVList::releaseRowWidget(const QListWidgetItem* row)
+{
+    CHVContentWidget* widget = m_rowWidgets.take(row);
+    if (widget)
+        keepSpare(widget);
+}
+
+void CHVList::keepSpare(CHVContentWidget* widget)
+{
+    widget->hide();
+    widget->setListItem(nullptr);
+    // Enough for the rows a tall window shows; the rest go.
+    constexpr int kMostSpares = 48;
+    if (m_spareWidgets.size() < kMostSpares)
+        m_spareWidgets << widget;
+    else
+        widget->deleteLater();
 }
 
 void CHVList::keyPressEvent(QKeyEvent* event)
@@ -303,6 +330,26 @@ void CHVList::rowsInserted(const QModelIndex& parent, int start, int end)
     m_insertingRows = true;
     QListWidget::rowsInserted(parent, start, end);
     m_insertingRows = false;
+}
+
+void CHVList::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // Only the rows' addresses are used: a row being deleted is no longer
+    // a CHVListItem here.
+    if (!m_rowWidgets.isEmpty() && !parent.isValid()) {
+        for (int i = start; i <= end; ++i)
+            releaseRowWidget(item(i));
+    }
+    QListWidget::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void CHVList::reset()
+{
+    // The rows are gone (cleared) by now.
+    for (CHVContentWidget* widget : qAsConst(m_rowWidgets))
+        keepSpare(widget);
+    m_rowWidgets.clear();
+    QListWidget::reset();
 }
 
 void CHVList::updateEditorGeometries()

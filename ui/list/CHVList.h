@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QListWidget>
@@ -18,7 +19,9 @@ class QResizeEvent;
 //
 // Rows added without a widget get one from the row widget factory while they
 // are in sight (or when asked for it) and lose it when they leave, so that a
-// list of hundreds of rows holds the widgets of one screen.
+// list of hundreds of rows holds the widgets of one screen. A widget given
+// back is kept for the next row: the factory's widgets must serve any row,
+// their content set by updateContent() and setStick().
 class CHVList : public QListWidget
 {
     Q_OBJECT
@@ -52,6 +55,8 @@ public:
     void setRowWidgetFactory(RowWidgetFactory factory) { m_rowWidgetFactory = std::move(factory); }
     // The row's widget, made now for a row that makes its widget when needed.
     CHVContentWidget* rowWidget(CHVListItem* item);
+    // The widget a row that makes its widget when needed holds now, if any.
+    CHVContentWidget* attachedRowWidget(const QListWidgetItem* item) const { return m_rowWidgets.value(item); }
     // Gives the rows in sight their widgets and takes them from the rows out
     // of sight; nothing while the list is not shown.
     void attachRowsInSight();
@@ -93,6 +98,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+    void reset() override;
     void updateEditorGeometries() override;
     void doItemsLayout() override;
     void scrollContentsBy(int dx, int dy) override;
@@ -102,6 +109,9 @@ private:
     void moveIntoPlace(CHVListItem* target);
     bool isSorted() const;
     CHVContentWidget* attachRowWidget(CHVListItem* item);
+    // Takes the row's widget back and keeps it for the next row that needs one.
+    void releaseRowWidget(const QListWidgetItem* row);
+    void keepSpare(CHVContentWidget* widget);
 
     bool m_drawExtraMark = false;
     IListItemWidgetData* m_itemData = nullptr;
@@ -109,6 +119,10 @@ private:
     bool m_insertingRows = false;
     bool m_attaching = false;
     RowWidgetFactory m_rowWidgetFactory;
+    // The widgets of rows made on demand are the list's own children, placed
+    // by it: an index widget taken back from the view is deleted by it.
+    QHash<const QListWidgetItem*, CHVContentWidget*> m_rowWidgets;
+    QList<CHVContentWidget*> m_spareWidgets;
 
     QFont m_msgNumFont;
     QFont m_nickFont;

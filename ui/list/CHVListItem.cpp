@@ -6,7 +6,7 @@
 #include <QListWidget>
 
 CHVListItem::CHVListItem(QListWidget* view)
-    : QListWidgetItem(view)
+    : QListWidgetItem(view, RowType)
 {
 }
 
@@ -49,6 +49,10 @@ CHVContentWidget* CHVListItem::attachedWidget() const
     QListWidget* list = listWidget();
     if (!list)
         return nullptr;
+    if (m_widgetOnDemand) {
+        if (auto* own = qobject_cast<CHVList*>(list))
+            return own->attachedRowWidget(this);
+    }
     return dynamic_cast<CHVContentWidget*>(list->itemWidget(const_cast<CHVListItem*>(this)));
 }
 
@@ -60,7 +64,7 @@ void CHVListItem::update()
 
 bool CHVListItem::operator<(const QListWidgetItem& other) const
 {
-    const auto* rhs = dynamic_cast<const CHVListItem*>(&other);
+    const auto* rhs = from(&other);
     if (!rhs)
         return QListWidgetItem::operator<(other);
     const int a = m_stick;

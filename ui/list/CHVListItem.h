@@ -14,6 +14,18 @@ class CHVListItem : public QListWidgetItem
 {
 public:
     static constexpr int ItemTypeRole = Qt::UserRole + 1;
+    // The item type these rows carry, so that telling them from plain rows
+    // costs no cast through the type system on every pass over the list.
+    static constexpr int RowType = QListWidgetItem::UserType + 1;
+
+    static CHVListItem* from(QListWidgetItem* item)
+    {
+        return item && item->type() == RowType ? static_cast<CHVListItem*>(item) : nullptr;
+    }
+    static const CHVListItem* from(const QListWidgetItem* item)
+    {
+        return item && item->type() == RowType ? static_cast<const CHVListItem*>(item) : nullptr;
+    }
 
     explicit CHVListItem(QListWidget* view = nullptr);
     CHVListItem(const CHVListItem& other);
@@ -48,7 +60,6 @@ private:
     int m_stick = 0;
     int m_recency = 1;
     bool m_widgetOnDemand = false;
-    bool m_widgetAttached = false;
     QWidget* m_view = nullptr;
     QString m_sessionId;
     void* m_userData = nullptr;
