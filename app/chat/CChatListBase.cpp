@@ -137,12 +137,12 @@ CChatListBase::~CChatListBase() = default;
 
 CHVListItem* CChatListBase::findItemBySessionId(const QString& id) const
 {
-    for (int i = 0; i < listWidgetInq->count(); ++i) {
-        auto* row = CHVListItem::from(listWidgetInq->item(i));
-        if (row && row->getSessionID() == id)
+    // A fixed row sits above every conversation: it is found first.
+    for (CHVListItem* row : m_stickRows) {
+        if (row->getSessionID() == id)
             return row;
     }
-    return nullptr;
+    return m_rowsById.value(id);
 }
 
 CHVListItem* CChatListBase::findItemByType(int type) const
@@ -173,6 +173,10 @@ void CChatListBase::removeItem(CHVListItem* item)
         listWidgetInq->setCurrentItem(nullptr);
     }
     m_sessionItems.removeAll(item);
+    m_stickRows.removeAll(item);
+    const auto indexed = m_rowsById.constFind(item->getSessionID());
+    if (indexed != m_rowsById.constEnd() && *indexed == item)
+        m_rowsById.erase(indexed);
     listWidgetInq->delListItem(item);
 }
 
@@ -188,6 +192,7 @@ CHVListItem* CChatListBase::createStickRow(int type, int fixedStickRank)
     // The pinned rows come after every conversation until they are ranked.
     listWidgetInq->setItemWidget(item, widget);
     listWidgetInq->setListItemFixedStick(item, fixedStickRank);
+    m_stickRows.append(item);
     return item;
 }
 
@@ -397,6 +402,8 @@ CHVListItem* CChatListBase::addSession(HVSession* session)
         type = ItemCoRoom;
     row->setItemType(type);
     m_sessionItems.append(row);
+    if (!m_rowsById.contains(row->getSessionID()))
+        m_rowsById.insert(row->getSessionID(), row);
     return row;
 }
 

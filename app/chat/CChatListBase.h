@@ -4,6 +4,7 @@
 #include "HVFileInfo.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 
@@ -105,4 +106,8 @@ private:
     CHVListItem* m_currentItem = nullptr;
     bool m_closable = true;
     QList<CHVListItem*> m_sessionItems;
+    // Rows by session, looked up for every message and session event; the
+    // fixed rows (service) take their session later and are few.
+    QHash<QString, CHVListItem*> m_rowsById;
+    QList<CHVListItem*> m_stickRows;
 };

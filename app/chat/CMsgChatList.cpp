@@ -31,9 +31,11 @@
 #include "SessionData.h"
 
 #include <QGridLayout>
+#include <QPair>
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QVector>
 
 #include <algorithm>
 #include <deque>
@@ -69,10 +71,14 @@ bool hasRoomHistory(int kind)
 }
 
 // Push sessions keep seconds, the others milliseconds: compare seconds.
+// Times are kept in seconds or milliseconds: the first ten digits are the
+// seconds either way.
 qint64 lastSeconds(const HVSession* session)
 {
-    const unsigned long long last = session->getLastTime();
-    return QString::number(last).left(10).toLongLong();
+    unsigned long long last = session->getLastTime();
+    while (last >= 10000000000ull)
+        last /= 10;
+    return static_cast<qint64>(last);
 }
 
 // What the pool fetched for one service session; the sessions themselves
@@ -307,8 +313,17 @@ void CMsgChatList::loadSessions(void* data)
             sessions.append(session);
     }
 
-    std::stable_sort(sessions.begin(), sessions.end(),
-                     [](HVSession* a, HVSession* b) { return lastSeconds(a) > lastSeconds(b); });
+    // Newest first; each time read once, not once a comparison.
+    {
+        QVector<QPair<qint64, HVSession*>> byTime;
+        byTime.reserve(sessions.size());
+        for (HVSession* session : qAsConst(sessions))
+            byTime.append({ lastSeconds(session), session });
+        std::stable_sort(byTime.begin(), byTime.end(),
+            [](const QPair<qint64, HVSession*>& a, const QPair<qint64, HVSession*>& b) { return a.first > b.first; });
+        for (int i = 0; i < byTime.size(); ++i)
+            sessions[i] = byTime.at(i).second;
+    }
     for (int i = 0; i < sessions.size(); ++i) {
         HVSession* session = sessions.at(i);
         const QString id = session->getID();
@@ -320,10 +335,16 @@ void CMsgChatList::loadSessions(void* data)
             m_detailLoader(id, false);
     }
     // Pins of earlier runs, pinned again in their order.
-    std::stable_sort(sessions.begin(), sessions.end(),
-        [](HVSession* a, HVSession* b) { return ChatSession(a).getStickTime() < ChatSession(b).getStickTime(); });
+    QVector<QPair<qint64, HVSession*>> pinned;
     for (HVSession* session : qAsConst(sessions)) {
-        CHVListItem* row = ChatSession(session).getStickTime() > 0 ? findItemBySessionId(session->getID()) : nullptr;
+        const qint64 stuck = ChatSession(session).getStickTime();
+        if (stuck > 0)
+            pinned.append({ stuck, session });
+    }
+    std::stable_sort(pinned.begin(), pinned.end(),
+        [](const QPair<qint64, HVSession*>& a, const QPair<qint64, HVSession*>& b) { return a.first < b.first; });
+    for (const auto& pin : qAsConst(pinned)) {
+        CHVListItem* row = findItemBySessionId(pin.second->getID());
         if (row && row->getStickRank() == 0)
             list()->setListItemStick(list()->row(row), true);
     }
