@@ -3,8 +3,9 @@
 // on the XMPP thread and is announced to the window queued, each room's
 // newest line is fetched over REST, then the joins bring a few messages per
 // room), beside a plain list view given the same rows in the same order.
-// Then the list after a restart, scrolled from top to bottom one row at a
-// time, beside the plain list: the longest gap between two frames counts.
+// Then the list after a restart: made from the stored rooms and painted, and
+// scrolled from top to bottom one row at a time, beside the plain list (for
+// the scroll the longest gap between two frames counts).
 // Run: build/bin/bench_chatlist (offscreen unless QT_QPA_PLATFORM is set).
 
 #include <benchmark/benchmark.h>
@@ -285,6 +286,44 @@ void BM_ChatListScrollAfterRestart(benchmark::State& state)
     }
 }
 
+// A restart: the list made from the stored rooms and painted once, beside a
+// plain list given as many rows.
+void BM_ChatListRestart(benchmark::State& state)
+{
+    peer();
+    const int rooms = int(state.range(0));
+    storeRooms(rooms);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        CMsgChatList list;
+        list.resize(261, 700);
+        list.show();
+        QApplication::processEvents();
+        list.repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+void BM_PlainListRestart(benchmark::State& state)
+{
+    const int rooms = int(state.range(0));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QListWidget list;
+        list.resize(261, 700);
+        for (int i = 0; i < rooms; ++i) {
+            auto* item = new QListWidgetItem(QStringLiteral("配件群 %1\n消息 0").arg(i), &list);
+            item->setSizeHint(QSize(260, 60));
+        }
+        list.show();
+        QApplication::processEvents();
+        list.repaint();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
 void BM_PlainListScroll(benchmark::State& state)
 {
     const int rooms = int(state.range(0));
@@ -310,6 +349,8 @@ void configure(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_ChatListFirstLogin)->Apply(configure);
 BENCHMARK(BM_PlainListFirstLogin)->Apply(configure);
+BENCHMARK(BM_ChatListRestart)->Apply(configure);
+BENCHMARK(BM_PlainListRestart)->Apply(configure);
 BENCHMARK(BM_ChatListScrollAfterRestart)->Apply(configure);
 BENCHMARK(BM_PlainListScroll)->Apply(configure);
 
@@ -334,6 +375,9 @@ int main(int argc, char** argv)
         { { "BM_ChatListFirstLogin/100", "BM_PlainListFirstLogin/100" },
             { "BM_ChatListFirstLogin/500", "BM_PlainListFirstLogin/500" },
             { "BM_ChatListFirstLogin/500", "BM_ChatListFirstLogin/100", 5.5 },
+            { "BM_ChatListRestart/100", "BM_PlainListRestart/100" },
+            { "BM_ChatListRestart/500", "BM_PlainListRestart/500" },
+            { "BM_ChatListRestart/500", "BM_ChatListRestart/100", 1.2 },
             { "BM_ChatListScrollAfterRestart/100", "BM_PlainListScroll/100" },
             { "BM_ChatListScrollAfterRestart/500", "BM_PlainListScroll/500" } });
 }

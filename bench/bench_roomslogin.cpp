@@ -707,14 +707,23 @@ int main(int argc, char** argv)
     if (figures.size() >= 2) {
         const Figures& few = figures.begin()->second;
         const Figures& many = figures.rbegin()->second;
-        const double ratio = median(many.listFull) / median(few.listFull);
-        note(QStringLiteral("list full on a first login, %1 rooms vs %2 rooms: %3 s vs %4 s, ratio %5 (goal <= 2.00)%6")
-                 .arg(figures.rbegin()->first)
-                 .arg(figures.begin()->first)
-                 .arg(median(many.listFull), 0, 'f', 2)
-                 .arg(median(few.listFull), 0, 'f', 2)
-                 .arg(ratio, 0, 'f', 2)
-                 .arg(ratio <= 2.0 ? QString() : QStringLiteral(" MISSED")));
+        const auto compare = [&](const QString& what, const std::vector<double>& manyRuns,
+                                 const std::vector<double>& fewRuns, double goal) {
+            const double ratio = median(manyRuns) / median(fewRuns);
+            note(QStringLiteral("%1, %2 rooms vs %3 rooms: %4 s vs %5 s, ratio %6 (goal <= %7)%8")
+                     .arg(what)
+                     .arg(figures.rbegin()->first)
+                     .arg(figures.begin()->first)
+                     .arg(median(manyRuns), 0, 'f', 2)
+                     .arg(median(fewRuns), 0, 'f', 2)
+                     .arg(ratio, 0, 'f', 2)
+                     .arg(goal, 0, 'f', 2)
+                     .arg(ratio <= goal ? QString() : QStringLiteral(" MISSED")));
+        };
+        // The list grows with what shows: five times the rooms cost half as
+        // much again at most, and a restart shows its window as soon.
+        compare(QStringLiteral("list full on a first login"), many.listFull, few.listFull, 1.5);
+        compare(QStringLiteral("main window after a restart"), many.restartMainWindow, few.restartMainWindow, 1.2);
     }
     return 0;
 }
