@@ -286,6 +286,16 @@ void BM_ChatListScrollAfterRestart(benchmark::State& state)
     }
 }
 
+// The stored rooms as plain text rows, in the chat list's size.
+void fillPlainList(QListWidget* list, int rooms)
+{
+    list->resize(261, 700);
+    for (int i = 0; i < rooms; ++i) {
+        auto* item = new QListWidgetItem(QStringLiteral("配件群 %1\n消息 0").arg(i), list);
+        item->setSizeHint(QSize(260, 60));
+    }
+}
+
 // A restart: the list made from the stored rooms and painted once, beside a
 // plain list given as many rows.
 void BM_ChatListRestart(benchmark::State& state)
@@ -312,11 +322,7 @@ void BM_PlainListRestart(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         QListWidget list;
-        list.resize(261, 700);
-        for (int i = 0; i < rooms; ++i) {
-            auto* item = new QListWidgetItem(QStringLiteral("配件群 %1\n消息 0").arg(i), &list);
-            item->setSizeHint(QSize(260, 60));
-        }
+        fillPlainList(&list, rooms);
         list.show();
         QApplication::processEvents();
         list.repaint();
@@ -329,11 +335,7 @@ void BM_PlainListScroll(benchmark::State& state)
     const int rooms = int(state.range(0));
     for (auto _ : state) {
         QListWidget list;
-        list.resize(261, 700);
-        for (int i = 0; i < rooms; ++i) {
-            auto* item = new QListWidgetItem(QStringLiteral("配件群 %1\n消息 0").arg(i), &list);
-            item->setSizeHint(QSize(260, 60));
-        }
+        fillPlainList(&list, rooms);
         list.show();
         QApplication::processEvents();
         state.SetIterationTime(scrollThrough(&list, &list));
