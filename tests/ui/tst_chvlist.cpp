@@ -392,6 +392,12 @@ void TestCHVList::rowsInSightShareWidgets()
         ++made;
         return new LaidOutRow;
     });
+    // Rows with a border, as the conversation list draws them; a fixed row
+    // whose widget the view places shows where a row's widget goes.
+    list.setStyleSheet(QStringLiteral("QListWidget::item{border-bottom:3px solid #E5EAEF;padding-left:2px;}"));
+    CHVListItem* fixed = add(list, QStringLiteral("fixed"));
+    fixed->setSizeHint(QSize(200, 30));
+    list.setListItemFixedStick(fixed, 1);
     for (int i = 0; i < 50; ++i) {
         CHVListItem* row = list.addListItem(static_cast<CHVContentWidget*>(nullptr));
         row->setSessionID(QStringLiteral("r%1").arg(i));
@@ -399,14 +405,25 @@ void TestCHVList::rowsInSightShareWidgets()
     }
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const auto insetOf = [&list](const QListWidgetItem* row, const QWidget* widget) {
+        const QRect rect = list.visualItemRect(row);
+        const QRect placed = widget->geometry();
+        return QMargins(placed.left() - rect.left(), placed.top() - rect.top(), rect.right() - placed.right(),
+            rect.bottom() - placed.bottom());
+    };
+    QTRY_VERIFY(fixed->attachedWidget() && fixed->attachedWidget()->isVisible());
+    const QMargins inset = insetOf(fixed, fixed->attachedWidget());
+    QCOMPARE(inset.bottom(), 3);
 
     // Every row in sight has a widget of its own, in its place, laid out
     // before its texts were set; the others have none.
-    const auto wrongRows = [&list] {
+    const auto wrongRows = [&] {
         QStringList wrong;
         int widgets = 0;
         for (int i = 0; i < list.count(); ++i) {
             auto* row = static_cast<CHVListItem*>(list.item(i));
+            if (row == fixed)
+                continue;
             auto* widget = static_cast<LaidOutRow*>(row->attachedWidget());
             const bool inSight = list.visualItemRect(row).intersects(list.viewport()->rect());
             if (!widget) {
@@ -417,7 +434,7 @@ void TestCHVList::rowsInSightShareWidgets()
             ++widgets;
             if (widget->getListItem() != row || widget->shownId != row->getSessionID())
                 wrong << row->getSessionID() + QStringLiteral(": shows ") + widget->shownId;
-            if (widget->isHidden() || widget->geometry() != list.visualItemRect(row))
+            if (widget->isHidden() || insetOf(row, widget) != inset)
                 wrong << row->getSessionID() + QStringLiteral(": placed");
             if (widget->textWidthWhenShown != widget->width())
                 wrong << row->getSessionID() + QStringLiteral(": not laid out");
@@ -447,10 +464,18 @@ void TestCHVList::rowsInSightShareWidgets()
 
     // A row deleted or all cleared gives its widgets back, not to the view
     // to delete.
-    const auto alive = [&list] { return list.viewport()->findChildren<LaidOutRow*>().size(); };
+    // The row widgets have no meta-object of their own: findChildren would
+    // count every widget.
+    const auto alive = [&list] {
+        int widgets = 0;
+        for (QObject* child : list.viewport()->children())
+            widgets += dynamic_cast<LaidOutRow*>(child) != nullptr;
+        return widgets;
+    };
     const int widgetsBefore = alive();
     delete list.item(list.count() - 1);
     QTRY_COMPARE(wrongRows(), QStringList());
+    fixed = nullptr;
     list.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(alive(), widgetsBefore);

@@ -4,6 +4,7 @@
 #include "CHVListItem.h"
 #include "IListItemWidgetData.h"
 
+#include <QAbstractItemDelegate>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QVector>
@@ -225,9 +226,7 @@ CHVContentWidget* CHVList::attachRowWidget(CHVListItem* item)
         widget->setParent(viewport());
     // Laid out at the row's size before it is shown, so that what it
     // measures (elided texts) fits the row.
-    const QRect rect = visualItemRect(item);
-    if (rect.isValid())
-        widget->setGeometry(rect);
+    placeRowWidget(widget, item);
     m_rowWidgets.insert(item, widget);
     widget->setListItem(item);
     widget->setStick(item->m_stick != 0);
@@ -283,14 +282,27 @@ void CHVList::attachRowsInSight()
         if (!row || !row->m_widgetOnDemand || row->isHidden())
             continue;
         if (CHVContentWidget* widget = m_rowWidgets.value(row)) {
-            const QRect rect = visualItemRect(row);
-            if (widget->geometry() != rect)
-                widget->setGeometry(rect);
+            placeRowWidget(widget, row);
         } else {
             attachRowWidget(row);
         }
     }
     m_attaching = false;
+}
+
+void CHVList::placeRowWidget(QWidget* widget, const QListWidgetItem* row)
+{
+    // Where the view puts an item's widget: inside the row's border, which
+    // stays drawn between the rows.
+    const QModelIndex index = indexFromItem(row);
+    QStyleOptionViewItem option = viewOptions();
+    option.rect = visualRect(index);
+    if (!option.rect.isValid())
+        return;
+    if (QAbstractItemDelegate* delegate = itemDelegate(index))
+        delegate->updateEditorGeometry(widget, option, index);
+    else
+        widget->setGeometry(option.rect);
 }
 
 void CHVList::releaseRowWidget(const QListWidgetItem* row)

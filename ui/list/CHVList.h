@@ -109,6 +109,7 @@ private:
     void moveIntoPlace(CHVListItem* target);
     bool isSorted() const;
     CHVContentWidget* attachRowWidget(CHVListItem* item);
+    void placeRowWidget(QWidget* widget, const QListWidgetItem* row);
     // Takes the row's widget back and keeps it for the next row that needs one.
     void releaseRowWidget(const QListWidgetItem* row);
     void keepSpare(CHVContentWidget* widget);
