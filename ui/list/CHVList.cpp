@@ -213,13 +213,15 @@ CHVContentWidget* CHVList::rowWidget(CHVListItem* item)
     return item->m_widgetOnDemand ? attachRowWidget(item) : nullptr;
 }
 
-CHVContentWidget* CHVList::attachRowWidget(CHVListItem* item)
+CHVContentWidget* CHVList::attachRowWidget(CHVListItem* item, CHVContentWidget* handedOver)
 {
     if (!m_rowWidgetFactory)
         return nullptr;
     // A widget another row gave back is styled and laid out already: only
-    // its content changes.
-    CHVContentWidget* widget = m_spareWidgets.isEmpty() ? m_rowWidgetFactory(item) : m_spareWidgets.takeLast();
+    // its content changes. One handed over in the same pass is still shown.
+    CHVContentWidget* widget = handedOver;
+    if (!widget)
+        widget = m_spareWidgets.isEmpty() ? m_rowWidgetFactory(item) : m_spareWidgets.takeLast();
     if (!widget)
         return nullptr;
     if (widget->parentWidget() != viewport())
@@ -267,26 +269,29 @@ void CHVList::attachRowsInSight()
         if (visualItemRect(row).top() >= sight.bottom() && ++below > kSpareRows)
             break;
     }
-    // Rows that left sight give their widgets back first, so that the rows
-    // coming in take them.
-    QVector<const QListWidgetItem*> leaving;
-    for (auto it = m_rowWidgets.cbegin(); it != m_rowWidgets.cend(); ++it) {
+    // The widgets of rows that left sight go straight to the rows coming
+    // in, as they are; what is left over is put away.
+    QVector<CHVContentWidget*> leaving;
+    for (auto it = m_rowWidgets.begin(); it != m_rowWidgets.end();) {
         const int at = row(it.key());
-        if (at < first || at > last || it.key()->isHidden())
-            leaving << it.key();
+        if (at < first || at > last || it.key()->isHidden()) {
+            leaving << it.value();
+            it = m_rowWidgets.erase(it);
+        } else {
+            ++it;
+        }
     }
-    for (const QListWidgetItem* row : qAsConst(leaving))
-        releaseRowWidget(row);
     for (int i = first; i <= last; ++i) {
         auto* row = CHVListItem::from(item(i));
         if (!row || !row->m_widgetOnDemand || row->isHidden())
             continue;
-        if (CHVContentWidget* widget = m_rowWidgets.value(row)) {
+        if (CHVContentWidget* widget = m_rowWidgets.value(row))
             placeRowWidget(widget, row);
-        } else {
-            attachRowWidget(row);
-        }
+        else
+            attachRowWidget(row, leaving.isEmpty() ? nullptr : leaving.takeLast());
     }
+    for (CHVContentWidget* widget : qAsConst(leaving))
+        keepSpare(widget);
     m_attaching = false;
 }
 

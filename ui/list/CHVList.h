@@ -108,7 +108,7 @@ protected:
 private:
     void moveIntoPlace(CHVListItem* target);
     bool isSorted() const;
-    CHVContentWidget* attachRowWidget(CHVListItem* item);
+    CHVContentWidget* attachRowWidget(CHVListItem* item, CHVContentWidget* handedOver = nullptr);
     void placeRowWidget(QWidget* widget, const QListWidgetItem* row);
     // Takes the row's widget back and keeps it for the next row that needs one.
     void releaseRowWidget(const QListWidgetItem* row);
