@@ -12,7 +12,7 @@
 // Run: build/bin/bench_roomslogin [--runs N] [--rooms 100,500] [--perf FILE]
 // [--backlog LINES [--idle SECONDS]] under an X server (DISPLAY). --perf
 // records the first login of the first run with the most rooms, and the
-// scroll after its restart, with `perf record -g` on the program, the
+// scroll after its restart, with `perf record` on the program, the
 // stand-in and its chat server (FILE.login, FILE.scroll).
 //
 // --backlog: a first login that meets a backlog, beside one that does not.
@@ -126,22 +126,34 @@ int countLines(const ChildProcess& child, const QString& start)
     return int(std::count_if(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(start); }));
 }
 
-// The chat server keeps at most this many lines for a user who is away,
-// dropping the oldest.
+// The chat server keeps at most this many stanzas for a user who is away
+// and refuses the newer ones; the room's history on joining brings some of
+// those again.
 constexpr int kKeptOffline = 10000;
 
-// Unread lines of room i once the contact has posted kLinesPerRoom lines and
-// then backlog lines over rooms rooms, round the rooms, as far as the chat
-// server keeps them.
-int unreadOf(int i, int rooms, int backlog)
+// What room i may show as unread once the contact has posted kLinesPerRoom
+// lines and then backlog lines over rooms rooms, round the rooms: at least
+// the lines the chat server kept for the user (less one: a room the client
+// learns of by its first line), at most every line posted.
+struct Unread
 {
-    const int dropped = std::max(0, rooms * kLinesPerRoom + backlog - kKeptOffline);
-    int kept = 0;
-    for (int line = 0; line < kLinesPerRoom; ++line)
-        kept += line * rooms + i >= dropped;
-    for (int n = i; n < backlog; n += rooms)
-        kept += rooms * kLinesPerRoom + n >= dropped;
-    return kept;
+    int least = 0;
+    int most = 0;
+};
+
+Unread unreadOf(int i, int rooms, int backlog)
+{
+    Unread unread;
+    for (int line = 0; line < kLinesPerRoom; ++line) {
+        ++unread.most;
+        unread.least += line * rooms + i < kKeptOffline;
+    }
+    for (int n = i; n < backlog; n += rooms) {
+        ++unread.most;
+        unread.least += rooms * kLinesPerRoom + n < kKeptOffline;
+    }
+    unread.least = std::max(0, unread.least - 1);
+    return unread;
 }
 
 // The stand-in grown as the issue describes: the contact makes every room
@@ -241,7 +253,8 @@ bool settle(qint64 standin)
     return false;
 }
 
-// `perf record -g` on processes until stop().
+// `perf record` on processes until stop(), with stacks read from the
+// frames' unwind tables: the build keeps no frame pointers.
 class Recorder
 {
 public:
@@ -253,7 +266,8 @@ public:
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process->setStandardOutputFile(QProcess::nullDevice());
         m_process->start(QStringLiteral("perf"),
-            { QStringLiteral("record"), QStringLiteral("-g"), QStringLiteral("-o"), file, QStringLiteral("-p"),
+            { QStringLiteral("record"), QStringLiteral("--call-graph"), QStringLiteral("dwarf,8192"), QStringLiteral("-F"),
+                QStringLiteral("250"), QStringLiteral("-o"), file, QStringLiteral("-p"),
                 pids.join(QLatin1Char(',')) });
         m_process->waitForStarted();
     }
@@ -318,6 +332,10 @@ struct Login
     double listFull = -1;
     // With a backlog check (first logins of --backlog only):
     double listComplete = -1; // every room listed with its unread count
+    // The stand-in's and its chat server's processor time until then: what
+    // the server spends handing the lines out, before the program sees them.
+    double serverCpuSeconds = -1;
+    double programCpuSeconds = -1; // the program's, from its start
     double listSettled = -1; // the rows' last change
     double programMiB = 0; // resident, once settled
     double helpersMiB = 0; // the web engine's processes
@@ -352,10 +370,11 @@ public:
     // With unread (the expected count of each room), the list is also waited
     // for until complete and settled, and the program watched while idle.
     bool run(const QString& password, int rooms, bool scroll, const QString& perfFile, Login* out,
-        const std::function<int(int)>& unread = {}, int idleSeconds = 0)
+        const std::function<Unread(int)>& unread = {}, int idleSeconds = 0)
     {
         QElapsedTimer clock;
         clock.start();
+        m_serverTicks = busyTicks(m_standinPid);
         m_child.start({}, m_environment);
         m_child.process().waitForStarted();
         Recorder recorder;
@@ -409,12 +428,13 @@ public:
     }
 
 private:
-    // The bench rooms' rows, "id badge" in list order, as the program has them.
+    // The bench rooms' rows, "id badge" in list order, as the program has them;
+    // asked every quarter second, so without making the rows' widgets.
     QStringList benchRows()
     {
         const int asked = countLines(m_child, QStringLiteral("rows-end"));
         const int from = m_child.output().size();
-        m_child.write(QStringLiteral("rows"));
+        m_child.write(QStringLiteral("rows counted"));
         if (!QTest::qWaitFor([&] { return countLines(m_child, QStringLiteral("rows-end")) > asked; }, kStartMs))
             return { QStringLiteral("no answer") };
         QStringList rows;
@@ -425,16 +445,16 @@ private:
         return rows;
     }
 
-    // Whether every room shows its lines kept as unread; a room's first line
-    // may not be counted (a room the client learns of by that line).
-    static bool allCounted(const QStringList& rows, int rooms, const std::function<int(int)>& unread)
+    // Whether every room shows its lines as unread.
+    static bool allCounted(const QStringList& rows, int rooms, const std::function<Unread(int)>& unread)
     {
         QHash<QString, int> badges;
         for (const QString& row : rows)
             badges.insert(row.section(QLatin1Char(' '), 0, 0), row.section(QLatin1Char(' '), 1, 1).toInt());
         for (int i = 0; i < rooms; ++i) {
             const int badge = badges.value(roomId(i), -1);
-            if (badge != unread(i) && badge != unread(i) - 1)
+            const Unread expected = unread(i);
+            if (badge < expected.least || badge > expected.most)
                 return false;
         }
         return true;
@@ -443,7 +463,7 @@ private:
     // Until every room shows its lines kept as unread, then until the rows
     // stay as they are for kSettledMs: complete at the first, settled at the
     // rows' last change.
-    bool settle(int rooms, const std::function<int(int)>& unread, const QElapsedTimer& clock, Login* out)
+    bool settle(int rooms, const std::function<Unread(int)>& unread, const QElapsedTimer& clock, Login* out)
     {
         QStringList last;
         qint64 changedAt = clock.elapsed();
@@ -453,8 +473,11 @@ private:
                 last = rows;
                 changedAt = clock.elapsed();
             }
-            if (out->listComplete < 0 && allCounted(rows, rooms, unread))
+            if (out->listComplete < 0 && allCounted(rows, rooms, unread)) {
                 out->listComplete = clock.nsecsElapsed() / 1e9;
+                out->serverCpuSeconds = (busyTicks(m_standinPid) - m_serverTicks) / double(sysconf(_SC_CLK_TCK));
+                out->programCpuSeconds = processTicks(m_child.process().processId()) / double(sysconf(_SC_CLK_TCK));
+            }
             if (out->listComplete >= 0 && clock.elapsed() - changedAt >= kSettledMs) {
                 out->listSettled = changedAt / 1e3;
                 return true;
@@ -496,6 +519,7 @@ private:
     }
 
     qint64 m_standinPid = 0;
+    qint64 m_serverTicks = 0;
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
     ChildProcess m_child;
@@ -519,10 +543,12 @@ struct Figures
 // A first login with and without a backlog, side by side.
 struct BacklogFigures
 {
-    std::vector<double> complete, settled, programMiB, helpersMiB, idleCpu;
+    std::vector<double> complete, settled, programMiB, helpersMiB, idleCpu, serverCpu, programCpu;
     void add(const Login& login)
     {
         complete.push_back(login.listComplete);
+        serverCpu.push_back(login.serverCpuSeconds);
+        programCpu.push_back(login.programCpuSeconds);
         settled.push_back(login.listSettled);
         programMiB.push_back(login.programMiB);
         helpersMiB.push_back(login.helpersMiB);
@@ -562,8 +588,9 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                 if (!backlogLogin(rooms, lines, idleSeconds, perfFile, &login))
                     return 1;
                 note(QStringLiteral("run %1, %2 rooms, %3 lines kept while away: main window %4 s, list full %5 s, "
-                                    "complete %6 s, settled %7 s; program %8 MiB, web helpers %9 MiB; "
-                                    "%10 s of processor in the %11 s after")
+                                    "complete %6 s (processor time until then: the stand-in's %12 s, the program's %13 s), "
+                                    "settled %7 s; "
+                                    "program %8 MiB, web helpers %9 MiB; %10 s of processor in the %11 s after")
                          .arg(run + 1)
                          .arg(rooms)
                          .arg(lines)
@@ -574,7 +601,9 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                          .arg(login.programMiB, 0, 'f', 0)
                          .arg(login.helpersMiB, 0, 'f', 0)
                          .arg(login.idleCpuSeconds, 0, 'f', 1)
-                         .arg(idleSeconds));
+                         .arg(idleSeconds)
+                         .arg(login.serverCpuSeconds, 0, 'f', 2)
+                         .arg(login.programCpuSeconds, 0, 'f', 2));
                 (lines ? figures[rooms].second : figures[rooms].first).add(login);
             }
         }
@@ -593,6 +622,13 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                  .arg(complete <= 2.0 ? QString() : QStringLiteral(" MISSED"))
                  .arg(median(with.settled), 0, 'f', 2)
                  .arg(median(without.settled), 0, 'f', 2));
+        note(QStringLiteral("%1 rooms: processor time until the list was complete: the stand-in and its chat server "
+                            "%2 s vs %3 s, the program %4 s vs %5 s")
+                 .arg(rooms, 3)
+                 .arg(median(with.serverCpu), 0, 'f', 2)
+                 .arg(median(without.serverCpu), 0, 'f', 2)
+                 .arg(median(with.programCpu), 0, 'f', 2)
+                 .arg(median(without.programCpu), 0, 'f', 2));
         note(QStringLiteral("%1 rooms: program memory %2 MiB vs %3 MiB, ratio %4 (goal <= 1.30)%5; web helpers %6 MiB vs %7 MiB")
                  .arg(rooms, 3)
                  .arg(median(with.programMiB), 0, 'f', 0)

@@ -6,7 +6,9 @@
 //
 // Lines out: "login-window", "main-window", "online", "box <text>" (every
 // message box; closed unless it is the exit question the test asked for),
-// "row <session id> <badge> <title>" ... "rows-end", "open <session id>",
+// "row <session id> <badge> <title>" ... "rows-end" (after "rows counted":
+// the count each row's badge is drawn from, without making the widgets of
+// rows out of sight, cheap enough to be asked often), "open <session id>",
 // "preview <session id> <last message as the row shows it>",
 // "time <session id> <time as the row shows it>", "news <mark>" (the news
 // entry's), "total <badge>" (the 消息 tab's),
@@ -18,7 +20,7 @@
 // "member-chat <member id>" once that member's chat button of the open
 // room's member panel was clicked; "transfer <member id>" once the
 // hand-over dialog was confirmed with that colleague chosen.
-// Lines in: "login <account> <password>", "rows", "row-count [prefix]",
+// Lines in: "login <account> <password>", "rows [counted]", "row-count [prefix]",
 // "scroll", "preview <session id>", "time <session id>", "news",
 // "news-open" (clicks the news entry, then as "news"), "total",
 // "click <session id>",
@@ -44,6 +46,7 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IImAccountService.h"
+#include "IListItemWidgetData.h"
 #include "ProgramHooks.h"
 #include "ProgramStrings.h"
 #include "ProgramWindows.h"
@@ -203,7 +206,7 @@ private:
         if (command == QLatin1String("login"))
             login(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
         else if (command == QLatin1String("rows"))
-            rows();
+            rows(rest == QLatin1String("counted"));
         else if (command == QLatin1String("row-count"))
             rowCount(rest);
         else if (command == QLatin1String("scroll"))
@@ -278,7 +281,7 @@ private:
         return nullptr;
     }
 
-    void rows()
+    void rows(bool counted)
     {
         if (CMsgChatPage* page = chatPage()) {
             CHVList* list = page->chatList()->list();
@@ -288,9 +291,13 @@ private:
                     continue;
                 // The badge as drawn: hidden means none.
                 int badge = 0;
-                // Rows out of sight get their widget for the asking.
-                if (auto* item = dynamic_cast<ChatListItemWidget*>(row->getWidget()))
+                if (counted) {
+                    if (IListItemWidgetData* data = list->getItemData())
+                        badge = std::max(0, data->getUnreadCount(row));
+                } else if (auto* item = dynamic_cast<ChatListItemWidget*>(row->getWidget())) {
+                    // Rows out of sight get their widget for the asking.
                     badge = item->badge()->isVisible() ? item->badge()->text().toInt() : 0;
+                }
                 HVSession* session = ChatSession::findSession(row->getSessionID());
                 const QString title = session ? ChatSession(session).getDisplayName() : QString();
                 say(QStringLiteral("row %1 %2 %3").arg(row->getSessionID()).arg(badge).arg(oneLine(title)));
