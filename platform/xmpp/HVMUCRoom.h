@@ -26,6 +26,8 @@ public:
     // Whether a join went out that neither the own presence (which ends the
     // occupant list) nor an error has answered yet, on a stream still up.
     bool awaitsOccupants() const { return m_joined && !m_occupantsIn && !m_streamEnded; }
+    // Whether gloox counts the room as entered: a join then sends nothing.
+    bool entered() const { return m_joined; }
     // The stream ended: a join sent on it gets no answer any more.
     void streamEnded() { m_streamEnded = true; }
     // Makes these bare JIDs members of the room (member list, XEP-0045 §9.5).

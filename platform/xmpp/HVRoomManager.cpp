@@ -304,8 +304,10 @@ HVMUCRoom* HVRoomManager::doJoinRoom(const QString& roomId)
         } else {
             m_leftRooms.append(room);
         }
-    } else {
-        // A new room object has asked already.
+    } else if (!room->entered()) {
+        // A new room object has asked already. An entered room sends no
+        // join, so no history: not worth a walk over its lines, which every
+        // line of an offline backlog would pay.
         requestMissedHistory(room, roomId);
     }
     room->Join(gloox::Presence::Available);
