@@ -1,6 +1,7 @@
 #include "NotifySound.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <atomic>
 
@@ -11,8 +12,14 @@ std::atomic<NotifyPlayer*> g_player { nullptr };
 
 } // namespace
 
-NotifySound::NotifySound()
+NotifySound::NotifySound(std::function<qint64()> clock)
+    : m_clock(std::move(clock))
 {
+    if (!m_clock) {
+        QElapsedTimer steady;
+        steady.start();
+        m_clock = [steady] { return steady.elapsed(); };
+    }
     NotifySound* expected = nullptr;
     g_holder.compare_exchange_strong(expected, this);
 }
@@ -49,6 +56,13 @@ void NotifySound::play(const QString& path, bool overRunning)
     NotifyPlayer* target = player();
     if (!target || (!overRunning && target->isPlaying()))
         return;
+    if (!overRunning) {
+        const qint64 now = m_clock();
+        if (m_chatSounded && now - m_lastChatSound < kChatSoundGapMs)
+            return;
+        m_chatSounded = true;
+        m_lastChatSound = now;
+    }
     target->playMessage(path);
 }
 

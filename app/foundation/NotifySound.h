@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What plays the sounds: the hidden audio page of the message page once it
 // exists. Registered with NotifySound::setPlayer.
 class NotifyPlayer
@@ -18,7 +20,8 @@ public:
 class NotifySound
 {
 public:
-    NotifySound();
+    // clock: milliseconds on a steady clock; a monotonic one by default.
+    explicit NotifySound(std::function<qint64()> clock = {});
     ~NotifySound();
     NotifySound(const NotifySound&) = delete;
     NotifySound& operator=(const NotifySound&) = delete;
@@ -30,7 +33,10 @@ public:
     static NotifyPlayer* player();
 
     // Business sounds start even over a running sound; the chat message
-    // sound is dropped while one plays.
+    // sound is dropped while one plays, and within kChatSoundGapMs of the
+    // last one it started: the player reports a sound playing only once
+    // its page has started it, and the lines of one burst (an offline
+    // backlog, a busy room) sound once.
     void playInquiry();
     void playQuote();
     void playOrder();
@@ -40,4 +46,11 @@ public:
 
     // The file of a sound under "sound" in the program folder.
     static QString soundPath(const QString& fileName);
+
+    static constexpr qint64 kChatSoundGapMs = 1000;
+
+private:
+    std::function<qint64()> m_clock;
+    qint64 m_lastChatSound = 0;
+    bool m_chatSounded = false;
 };

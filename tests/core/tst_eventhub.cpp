@@ -110,6 +110,7 @@ private slots:
 
     void ownMessagesPassWithoutSoundOrHandling();
     void messageSoundUnlessMuted();
+    void chatSoundOncePerBurst();
     void removeMemberNotice_data();
     void removeMemberNotice();
     void addMemberNoticeMarksDetailsStale();
@@ -145,6 +146,8 @@ private:
     RecordingIm* m_im = nullptr;
     DefaultPersistenceService* m_store = nullptr;
     FakePlayer m_player;
+    // The sounds' clock, moved on between tests.
+    qint64 m_now = 0;
     std::unique_ptr<NotifySound> m_sound;
     QList<Seen> m_seen;
     QList<PushMessage> m_pushes;
@@ -199,7 +202,7 @@ void TestEventHub::initTestCase()
     peer.setNick(QStringLiteral("Li"));
     ctx()->OnAddUser(peer);
 
-    m_sound = std::make_unique<NotifySound>();
+    m_sound = std::make_unique<NotifySound>([this] { return m_now; });
     NotifySound::setPlayer(&m_player);
 }
 
@@ -210,6 +213,7 @@ void TestEventHub::init()
     m_handled.clear();
     m_player.played.clear();
     m_player.playing = false;
+    m_now += 60000;
     m_im->memberReloads.clear();
     QThreadPool::globalInstance()->waitForDone();
     m_im->clearCreated();
@@ -307,6 +311,29 @@ void TestEventHub::messageSoundUnlessMuted()
     deliverMessage(QStringLiteral("room_sound"), QStringLiteral("s3"), QStringLiteral("2002"), 0);
     QTRY_COMPARE(seenCount(16), 3);
     QCOMPARE(m_player.played.size(), 1);
+}
+
+void TestEventHub::chatSoundOncePerBurst()
+{
+    addRoom(QStringLiteral("room_burst"), { "1001", "2002" });
+    // An offline backlog: its lines come faster than the page starts a sound.
+    for (int i = 0; i < 5; ++i)
+        deliverMessage(QStringLiteral("room_burst"), QStringLiteral("b%1").arg(i), QStringLiteral("2002"), 0);
+    QTRY_COMPARE(seenCount(16), 5);
+    QCOMPARE(m_player.played, QStringList { "jzt_msg.wav" });
+
+    m_now += NotifySound::kChatSoundGapMs - 1;
+    deliverMessage(QStringLiteral("room_burst"), QStringLiteral("b5"), QStringLiteral("2002"), 0);
+    QTRY_COMPARE(seenCount(16), 6);
+    QCOMPARE(m_player.played.size(), 1);
+
+    // A line after the gap sounds again; business sounds never wait for it.
+    m_now += 1;
+    deliverMessage(QStringLiteral("room_burst"), QStringLiteral("b6"), QStringLiteral("2002"), 0);
+    QTRY_COMPARE(seenCount(16), 7);
+    QCOMPARE(m_player.played.size(), 2);
+    QVERIFY(deliverPush({ { "seq", "burst-order" }, { "noticeType", 300 }, { "busiType", "ORD_S_002" } }));
+    QCOMPARE(m_player.played, (QStringList { "jzt_msg.wav", "jzt_msg.wav", "jzt_order.wav" }));
 }
 
 void TestEventHub::removeMemberNotice_data()
@@ -631,7 +658,7 @@ void TestEventHub::silentBeforeMainWindow()
     QCOMPARE(m_handled.size(), 1);
 
     // The holder is there again, but the audio page is not yet.
-    m_sound = std::make_unique<NotifySound>();
+    m_sound = std::make_unique<NotifySound>([this] { return m_now; });
     NotifySound::setPlayer(nullptr);
     QVERIFY(deliverPush({ { "seq", "quiet-2" }, { "noticeType", 100 }, { "busiType", "INQ_S_001" } }));
     NotifySound::setPlayer(&m_player);
