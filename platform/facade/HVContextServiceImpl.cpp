@@ -142,8 +142,11 @@ void HVContextServiceImpl::OnFinishedLogin(unsigned int type, QString text)
         if (plugins.business)
             plugins.business->DefineLists();
         QMap<QString, HVSession> sessions;
-        if (plugins.persistence)
+        if (plugins.persistence) {
             sessions = plugins.persistence->LoadSessions();
+            QMutexLocker whole(&m_wholeLock);
+            m_storeWasNew = !plugins.persistence->IsDatabaseExisting();
+        }
         if (plugins.business)
             plugins.business->OnSessionsLoaded(sessions);
         OnBatchSession(sessions);
@@ -280,8 +283,14 @@ void HVContextServiceImpl::OnBatchSession(QMap<QString, HVSession> sessions)
     const Plugins plugins = m_plugins();
     if (!plugins.persistence)
         return;
-    for (auto it = sessions.cbegin(); it != sessions.cend(); ++it)
-        m_store->batchMessage(it.key(), plugins.persistence->LoadMessages(it.key(), kSessionMessageLimit));
+    for (auto it = sessions.cbegin(); it != sessions.cend(); ++it) {
+        const QMap<QString, HVMessage> loaded = plugins.persistence->LoadMessages(it.key(), kSessionMessageLimit);
+        if (loaded.size() < kSessionMessageLimit) {
+            QMutexLocker whole(&m_wholeLock);
+            m_wholeSessions.insert(it.key());
+        }
+        m_store->batchMessage(it.key(), loaded);
+    }
 }
 
 void HVContextServiceImpl::OnUpdateSession(const HVSession& session, unsigned int kind)
@@ -477,6 +486,19 @@ void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
         for (HVSession* session : qAsConst(counted))
             plugins.persistence->SaveSession(session);
     }
+}
+
+bool HVContextServiceImpl::KnowsMessage(const QString& sessionId, const QString& id)
+{
+    if (GetHVMessage(sessionId, id))
+        return true;
+    {
+        QMutexLocker whole(&m_wholeLock);
+        if (m_storeWasNew || m_wholeSessions.contains(sessionId))
+            return false;
+    }
+    IDataPersitenceService* persistence = m_plugins().persistence;
+    return persistence && persistence->HasMessage(sessionId, id);
 }
 
 // Readers take the message lock: the XMPP thread grows the same tables.

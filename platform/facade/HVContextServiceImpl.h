@@ -4,6 +4,7 @@
 
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -96,6 +97,12 @@ public:
     virtual void OnDelNotifyMessage(const QString& id);
     using IContextService::OnDelNotifyMessage;
 
+    // Whether the session's message with this id is held or stored, for
+    // lines the server may hand out again. The store is asked only for a
+    // session whose stored messages were not all read in at login: an
+    // offline backlog of new rooms costs no look-up on disk a line.
+    bool KnowsMessage(const QString& sessionId, const QString& id);
+
 private:
     void raise(unsigned int type, const QString& id, const QString& text);
 
@@ -104,4 +111,10 @@ private:
     std::unique_ptr<HVContext> m_store;
     QMutex m_messageLock;
     QMutex m_sessionLock;
+    // Taken alone, under either of the others.
+    QMutex m_wholeLock;
+    // The store was made at this login: whatever it holds is held here too.
+    bool m_storeWasNew = false;
+    // Sessions read in at login with all their stored messages.
+    QSet<QString> m_wholeSessions;
 };

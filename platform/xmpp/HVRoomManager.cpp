@@ -16,7 +16,6 @@
 #include "HVUser.h"
 #include "HVUtils.h"
 #include "IContextService.h"
-#include "IDataPersitenceService.h"
 #include "IHVCodec.h"
 
 #include <QCoreApplication>
@@ -749,11 +748,9 @@ void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QS
     if (!ctx)
         return;
     IHVCodec* codec = HVPlatform::instance()->getCodecImpl();
-    IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
-    const auto known = [ctx, store](const HVMessage& line) {
-        return ctx->GetHVMessage(line.getSessionId(), line.getID())
-            || (store && store->HasMessage(line.getSessionId(), line.getID()));
-    };
+    // The context service itself, which also answers for what is stored.
+    HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();
+    const auto known = [held](const HVMessage& line) { return held->KnowsMessage(line.getSessionId(), line.getID()); };
     // A room whose hold overflowed stored lines under the room address,
     // which the join's history brings again under their posters' ids.
     HVMessage spilledCopy;

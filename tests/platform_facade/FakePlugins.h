@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 // Records every platform event (type, id, text) in arrival order.
@@ -107,6 +108,7 @@ class FakePersistence : public IDataPersitenceService
 public:
     QMap<QString, HVSession> storedSessions;
     QMap<QString, QMap<QString, HVMessage>> storedMessages;
+    bool databaseExisting = true;
 
     void SaveLoginInfo(HVLoginInfo* info) override { log(QStringLiteral("login:") + info->getID()); }
     QMap<QString, HVLoginInfo> LoadLoginInfos(QStringList) override { return {}; }
@@ -116,13 +118,21 @@ public:
         log(QStringLiteral("loadSessions"));
         return storedSessions;
     }
-    bool IsDatabaseExisting() override { return true; }
+    bool IsDatabaseExisting() override { return databaseExisting; }
     void DeleteSession(HVSession* session) override { log(QStringLiteral("delete:") + session->getID()); }
     void SaveMessage(HVMessage* message) override { log(QStringLiteral("message:") + message->getID()); }
     QMap<QString, HVMessage> LoadMessages(QString sessionId, int limit) override
     {
         log(QStringLiteral("loadMessages:%1:%2").arg(sessionId).arg(limit));
-        return storedMessages.value(sessionId);
+        QMap<QString, HVMessage> messages = storedMessages.value(sessionId);
+        while (limit > 0 && messages.size() > limit)
+            messages.erase(std::prev(messages.end()));
+        return messages;
+    }
+    bool HasMessage(const QString& sessionId, const QString& id) override
+    {
+        log(QStringLiteral("has:%1:%2").arg(sessionId, id));
+        return storedMessages.value(sessionId).contains(id);
     }
 
     QStringList calls() const

@@ -62,6 +62,8 @@ private slots:
     void subAccounts();
     void finishedLoginLoadsSessionsAndNotices();
     void failedLoginLoadsNothing();
+    void knownMessagesAskTheStoreOnlyForWhatIsNotHeld_data();
+    void knownMessagesAskTheStoreOnlyForWhatIsNotHeld();
     void deleteSessionBeforeAndAfterImStartUp();
     void pluginCallbacksDoNotDeadlock();
     void pubSubBecomesNotice();
@@ -488,6 +490,51 @@ void TestHVContextService::failedLoginLoadsNothing()
     QCOMPARE(m_events->entries().first().text, QStringLiteral("未知错误"));
     QVERIFY(m_persistence->calls().isEmpty());
     QCOMPARE(m_business->defineListsCalls.load(), 0);
+}
+
+void TestHVContextService::knownMessagesAskTheStoreOnlyForWhatIsNotHeld_data()
+{
+    QTest::addColumn<bool>("newStore");
+    QTest::addColumn<int>("stored"); // messages of s1 on disk
+    QTest::addColumn<QString>("sessionId");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("asked"); // the store asked
+    // Held in memory: never asked.
+    QTest::newRow("held") << false << 3 << "s1" << "m0001" << true << false;
+    // Read in whole at login: what memory lacks, the disk lacks too.
+    QTest::newRow("read in whole") << false << 3 << "s1" << "other" << false << false;
+    // Only the newest 1,000 were read in: older ones are on disk only.
+    QTest::newRow("older than what was read in") << false << 1001 << "s1" << "m1000" << true << true;
+    QTest::newRow("not stored either") << false << 1001 << "s1" << "other" << false << true;
+    // Not read in at login: it may have stored lines (a session row lost).
+    QTest::newRow("added later") << false << 3 << "s2" << "other" << false << true;
+    // A store made at this login holds only what came here since.
+    QTest::newRow("new store") << true << 0 << "s2" << "other" << false << false;
+}
+
+void TestHVContextService::knownMessagesAskTheStoreOnlyForWhatIsNotHeld()
+{
+    QFETCH(bool, newStore);
+    QFETCH(int, stored);
+    QFETCH(QString, sessionId);
+    QFETCH(QString, id);
+    QFETCH(bool, known);
+    QFETCH(bool, asked);
+    TestHome home;
+    QVERIFY(LoggerHelper::initialize(home.filePath("config/hv4_logs.conf")));
+    m_persistence->databaseExisting = !newStore;
+    if (stored > 0)
+        m_persistence->storedSessions.insert("s1", session("s1"));
+    for (int i = 0; i < stored; ++i) {
+        const QString messageId = QStringLiteral("m%1").arg(i, 4, 10, QLatin1Char('0'));
+        m_persistence->storedMessages["s1"].insert(messageId, message("s1", messageId));
+    }
+    m_service->OnFinishedLogin(1, QString());
+    m_service->OnAddSession(session("s2"));
+
+    QCOMPARE(m_service->KnowsMessage(sessionId, id), known);
+    QCOMPARE(m_persistence->count(QStringLiteral("has:%1:%2").arg(sessionId, id)), asked ? 1 : 0);
 }
 
 void TestHVContextService::deleteSessionBeforeAndAfterImStartUp()
