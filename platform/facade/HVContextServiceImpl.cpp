@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QList>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -29,6 +30,17 @@ namespace {
 
 constexpr auto kNoticeSession = "hv_sys_msg";
 constexpr int kSessionMessageLimit = 1000;
+
+// Sessions a burst of lines changed, in the order first changed.
+struct LineBurstState
+{
+    int depth = 0;
+    QStringList sessions;
+    QSet<QString> seen;
+};
+
+// Bursts belong to the thread that opened them.
+thread_local QHash<const HVContextServiceImpl*, LineBurstState> t_bursts;
 
 QString unknownIfEmpty(const QString& text)
 {
@@ -440,7 +452,35 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     }
     if (plugins.persistence) {
         plugins.persistence->SaveMessage(&copy);
-        plugins.persistence->SaveSession(session);
+        const auto burst = t_bursts.isEmpty() ? t_bursts.end() : t_bursts.find(this);
+        if (burst == t_bursts.end())
+            plugins.persistence->SaveSession(session);
+        else if (!burst->seen.contains(sessionId)) {
+            burst->seen.insert(sessionId);
+            burst->sessions << sessionId;
+        }
+    }
+}
+
+void HVContextServiceImpl::BeginLineBurst()
+{
+    ++t_bursts[this].depth;
+}
+
+void HVContextServiceImpl::EndLineBurst()
+{
+    const auto burst = t_bursts.find(this);
+    if (burst == t_bursts.end() || --burst->depth > 0)
+        return;
+    const QStringList sessions = burst->sessions;
+    t_bursts.erase(burst);
+    IDataPersitenceService* persistence = m_plugins().persistence;
+    if (!persistence)
+        return;
+    for (const QString& id : sessions) {
+        // Gone meanwhile (deleted): nothing left to save.
+        if (HVSession* session = GetSession(id))
+            persistence->SaveSession(session);
     }
 }
 

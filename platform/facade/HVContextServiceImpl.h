@@ -103,6 +103,33 @@ public:
     // offline backlog of new rooms costs no look-up on disk a line.
     bool KnowsMessage(const QString& sessionId, const QString& id);
 
+    // Lines added on this thread between these two change their sessions'
+    // rows once, at the end, as they then stand, instead of once a line.
+    // Bursts nest; the rows go out at the end of the outermost.
+    void BeginLineBurst();
+    void EndLineBurst();
+
+    // Holds a burst of lines on this thread for its scope.
+    class LineBurst
+    {
+    public:
+        explicit LineBurst(HVContextServiceImpl* context)
+            : m_context(context)
+        {
+            if (m_context)
+                m_context->BeginLineBurst();
+        }
+        ~LineBurst()
+        {
+            if (m_context)
+                m_context->EndLineBurst();
+        }
+        Q_DISABLE_COPY(LineBurst)
+
+    private:
+        HVContextServiceImpl* m_context;
+    };
+
 private:
     void raise(unsigned int type, const QString& id, const QString& text);
 

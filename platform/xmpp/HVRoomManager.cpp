@@ -17,6 +17,7 @@
 #include "HVUtils.h"
 #include "IContextService.h"
 #include "IHVCodec.h"
+#include "PersistenceWriteBatch.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -656,6 +657,13 @@ void HVRoomManager::releaseLines(const QString& roomId, gloox::MUCRoom* room)
         for (const HeldLine& held : qAsConst(lines))
             m_heldBytes -= held.bytes;
     }
+    if (lines.isEmpty())
+        return;
+    // A room's backlog is stored in one go, not a commit or two a line;
+    // its session's row once, as it stands at the end (the list may have
+    // reset the count meanwhile: the room is open).
+    PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
+    HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
     for (const HeldLine& held : qAsConst(lines))
         deliverLine(held.line, held.body, room ? attributedSender(room, held.nick) : roomAddress(roomId, held.nick),
                     held.nick, false, held.history);

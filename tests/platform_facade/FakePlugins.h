@@ -112,7 +112,11 @@ public:
 
     void SaveLoginInfo(HVLoginInfo* info) override { log(QStringLiteral("login:") + info->getID()); }
     QMap<QString, HVLoginInfo> LoadLoginInfos(QStringList) override { return {}; }
-    void SaveSession(HVSession* session) override { log(QStringLiteral("session:") + session->getID()); }
+    void SaveSession(HVSession* session) override
+    {
+        log(QStringLiteral("session:%1:%2").arg(session->getID()).arg(session->getInc()));
+        log(QStringLiteral("session:") + session->getID());
+    }
     QMap<QString, HVSession> LoadSessions() override
     {
         log(QStringLiteral("loadSessions"));

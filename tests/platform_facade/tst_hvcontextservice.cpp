@@ -62,6 +62,7 @@ private slots:
     void subAccounts();
     void finishedLoginLoadsSessionsAndNotices();
     void failedLoginLoadsNothing();
+    void burstSavesEachSessionOnceAtItsEnd();
     void knownMessagesAskTheStoreOnlyForWhatIsNotHeld_data();
     void knownMessagesAskTheStoreOnlyForWhatIsNotHeld();
     void deleteSessionBeforeAndAfterImStartUp();
@@ -490,6 +491,34 @@ void TestHVContextService::failedLoginLoadsNothing()
     QCOMPARE(m_events->entries().first().text, QStringLiteral("未知错误"));
     QVERIFY(m_persistence->calls().isEmpty());
     QCOMPARE(m_business->defineListsCalls.load(), 0);
+}
+
+void TestHVContextService::burstSavesEachSessionOnceAtItsEnd()
+{
+    m_service->OnAddSession(session("s1"));
+    m_service->OnAddSession(session("s2"));
+    const QStringList before = m_persistence->calls();
+    m_service->BeginLineBurst();
+    m_service->BeginLineBurst();
+    for (int i = 0; i < 3; ++i)
+        m_service->OnAddMessage(message("s1", QStringLiteral("a%1").arg(i)), true);
+    m_service->OnAddMessage(message("s2", "b0"), true);
+    m_service->EndLineBurst();
+    m_service->OnAddMessage(message("s1", "a3"), true);
+    // Every line is saved as it comes; the rows wait for the outermost end.
+    QCOMPARE(m_persistence->calls().mid(before.size()),
+        (QStringList { "message:a0", "message:a1", "message:a2", "message:b0", "message:a3" }));
+    QCOMPARE(m_events->count(16), 5);
+    // The list reads the open room meanwhile.
+    m_service->GetSession("s1")->setInc(0);
+    m_service->EndLineBurst();
+    QCOMPARE(m_persistence->calls().mid(before.size() + 5),
+        (QStringList { "session:s1:0", "session:s1", "session:s2:1", "session:s2" }));
+
+    // Outside a burst, each line saves its session.
+    m_service->OnAddMessage(message("s2", "b1"), true);
+    QCOMPARE(m_persistence->calls().mid(before.size() + 9),
+        (QStringList { "message:b1", "session:s2:2", "session:s2" }));
 }
 
 void TestHVContextService::knownMessagesAskTheStoreOnlyForWhatIsNotHeld_data()

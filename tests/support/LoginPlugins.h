@@ -15,7 +15,9 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
+#include <QThread>
 
 #include <functional>
 
@@ -35,14 +37,39 @@ public:
 };
 
 // Messages as the disk holds them, one "<session>/<id>" per line; saves are
-// counted, so a line stored a second time shows.
+// counted, so a line stored a second time shows, and so are those made
+// outside a write batch of their thread.
 class StoredLines final : public SavedLogins
 {
 public:
     void SaveMessage(HVMessage* message) override
     {
         QMutexLocker lock(&m_mutex);
-        ++m_saves[key(message->getSessionId(), message->getID())];
+        const QString line = key(message->getSessionId(), message->getID());
+        ++m_saves[line];
+        if (m_batchDepth.value(QThread::currentThreadId()) == 0)
+            m_alone.insert(line);
+    }
+    void BeginWriteBatch() override
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_batchDepth[QThread::currentThreadId()];
+    }
+    void EndWriteBatch() override
+    {
+        QMutexLocker lock(&m_mutex);
+        --m_batchDepth[QThread::currentThreadId()];
+    }
+    // The session's lines saved outside a write batch, as "<session>/<id>".
+    QStringList savedAlone(const QString& sessionId)
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList keys;
+        for (const QString& line : qAsConst(m_alone)) {
+            if (line.startsWith(sessionId + QLatin1Char('/')))
+                keys << line;
+        }
+        return keys;
     }
     bool HasMessage(const QString& sessionId, const QString& id) override { return saves(sessionId, id) > 0; }
     int saves(const QString& sessionId, const QString& id)
@@ -67,6 +94,8 @@ private:
 
     QMutex m_mutex;
     QHash<QString, int> m_saves;
+    QHash<Qt::HANDLE, int> m_batchDepth;
+    QSet<QString> m_alone;
 };
 
 // The platform's login step: answers as scripted and records whom it was

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -247,6 +248,13 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
     }
     QCOMPARE(lines, room.lines);
     QCOMPARE(m_stored->twice(room.id), QStringList());
+    // A held backlog is stored in write batches; lines after the join are
+    // stored as they come.
+    QStringList alone = m_stored->savedAlone(room.id);
+    alone.erase(std::remove_if(alone.begin(), alone.end(), [](const QString& line) { return line.contains("bob_live"); }),
+        alone.end());
+    if (room.textSize < 1000)
+        QCOMPARE(alone, room.known ? QStringList { room.id + "/bob_old" } : QStringList());
     QCOMPARE(ctx()->GetSession(room.id)->getInc(), unsigned(room.lines + live));
     // Held until the room's occupants are known, each line is its poster's;
     // only what the hold could not take goes out under the room address.
