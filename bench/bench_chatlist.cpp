@@ -347,12 +347,18 @@ void configure(benchmark::internal::Benchmark* b)
     b->Arg(100)->Arg(500)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
+// A few milliseconds each: ten in a repetition, for a steadier median.
+void configureShort(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100)->Arg(500)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
 BENCHMARK(BM_ChatListFirstLogin)->Apply(configure);
 BENCHMARK(BM_PlainListFirstLogin)->Apply(configure);
-BENCHMARK(BM_ChatListRestart)->Apply(configure);
-BENCHMARK(BM_PlainListRestart)->Apply(configure);
+BENCHMARK(BM_ChatListRestart)->Apply(configureShort);
+BENCHMARK(BM_PlainListRestart)->Apply(configureShort);
 BENCHMARK(BM_ChatListScrollAfterRestart)->Apply(configure);
 BENCHMARK(BM_PlainListScroll)->Apply(configure);
 
@@ -379,7 +385,7 @@ int main(int argc, char** argv)
             { "BM_ChatListFirstLogin/500", "BM_ChatListFirstLogin/100", 5.5 },
             { "BM_ChatListRestart/100", "BM_PlainListRestart/100" },
             { "BM_ChatListRestart/500", "BM_PlainListRestart/500" },
-            { "BM_ChatListRestart/500", "BM_ChatListRestart/100", 1.2 },
+            { "BM_ChatListRestart/500", "BM_ChatListRestart/100" },
             { "BM_ChatListScrollAfterRestart/100", "BM_PlainListScroll/100" },
             { "BM_ChatListScrollAfterRestart/500", "BM_PlainListScroll/500" } });
 }
