@@ -360,6 +360,7 @@ public:
             config.write(QStringLiteral("[General]\nApiUrl=%1\nImCaFile=%2\nToolsHost=%3\n")
                              .arg(standin.apiUrl(), standin.caFile(), standin.webUrl())
                              .toUtf8());
+        m_home = home;
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("QUORVEL_HOME"), home);
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
@@ -504,6 +505,14 @@ private:
     {
         note(QStringLiteral("failed: ") + why + QLatin1Char('\n') + m_child.report().right(4000));
         m_child.stop();
+        // A crash's dump (its backtrace) goes with the temporary home: shown
+        // here, or it is lost.
+        const QDir dumps(QDir(m_home).filePath(QStringLiteral("dmp")));
+        for (const QString& name : dumps.entryList({ QStringLiteral("*.dmp") }, QDir::Files)) {
+            QFile dump(dumps.filePath(name));
+            if (dump.open(QIODevice::ReadOnly))
+                note(QStringLiteral("--- %1 ---\n%2").arg(name, QString::fromLocal8Bit(dump.read(64 * 1024))));
+        }
         return false;
     }
 
@@ -519,6 +528,7 @@ private:
     }
 
     qint64 m_standinPid = 0;
+    QString m_home;
     qint64 m_serverTicks = 0;
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
