@@ -67,14 +67,28 @@ struct WriteBatch
 
 // Batches belong to the thread that opened them; other threads keep
 // writing at once.
-thread_local QHash<const DefaultPersistenceService*, WriteBatch> t_batches;
+// A plain pointer, made by the first batch and gone with the last: a
+// thread-local object would be destroyed before a store the program's exit
+// destroys later, which still asks for its batch.
+thread_local QHash<const DefaultPersistenceService*, WriteBatch>* t_batches = nullptr;
+
+void closeBatch(const DefaultPersistenceService* store)
+{
+    if (!t_batches)
+        return;
+    t_batches->remove(store);
+    if (t_batches->isEmpty()) {
+        delete t_batches;
+        t_batches = nullptr;
+    }
+}
 
 WriteBatch* openBatch(const DefaultPersistenceService* store)
 {
-    if (t_batches.isEmpty())
+    if (!t_batches)
         return nullptr;
-    const auto found = t_batches.find(store);
-    return found == t_batches.end() ? nullptr : &*found;
+    const auto found = t_batches->find(store);
+    return found == t_batches->end() ? nullptr : &*found;
 }
 
 // One transaction per table; when it fails, row by row, so that one bad row
@@ -106,7 +120,7 @@ DefaultPersistenceService::DefaultPersistenceService()
 DefaultPersistenceService::~DefaultPersistenceService()
 {
     flushBatch();
-    t_batches.remove(this);
+    closeBatch(this);
 }
 
 MessageDB* DefaultPersistenceService::ensureMessageDB()
@@ -145,7 +159,9 @@ QMap<QString, HVLoginInfo> DefaultPersistenceService::LoadLoginInfos(QStringList
 
 void DefaultPersistenceService::BeginWriteBatch()
 {
-    ++t_batches[this].depth;
+    if (!t_batches)
+        t_batches = new QHash<const DefaultPersistenceService*, WriteBatch>;
+    ++(*t_batches)[this].depth;
 }
 
 void DefaultPersistenceService::EndWriteBatch()
@@ -154,7 +170,7 @@ void DefaultPersistenceService::EndWriteBatch()
     if (!batch || --batch->depth > 0)
         return;
     flushBatch();
-    t_batches.remove(this);
+    closeBatch(this);
 }
 
 void DefaultPersistenceService::flushBatch()

@@ -40,7 +40,10 @@ struct LineBurstState
 };
 
 // Bursts belong to the thread that opened them.
-thread_local QHash<const HVContextServiceImpl*, LineBurstState> t_bursts;
+// A plain pointer, made by the first burst and gone with the last: a
+// thread-local object would be destroyed before what the program's exit
+// destroys later.
+thread_local QHash<const HVContextServiceImpl*, LineBurstState>* t_bursts = nullptr;
 
 QString unknownIfEmpty(const QString& text)
 {
@@ -452,8 +455,13 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     }
     if (plugins.persistence) {
         plugins.persistence->SaveMessage(&copy);
-        const auto burst = t_bursts.isEmpty() ? t_bursts.end() : t_bursts.find(this);
-        if (burst == t_bursts.end())
+        LineBurstState* burst = nullptr;
+        if (t_bursts) {
+            const auto found = t_bursts->find(this);
+            if (found != t_bursts->end())
+                burst = &*found;
+        }
+        if (!burst)
             plugins.persistence->SaveSession(session);
         else if (!burst->seen.contains(sessionId)) {
             burst->seen.insert(sessionId);
@@ -464,16 +472,24 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
 
 void HVContextServiceImpl::BeginLineBurst()
 {
-    ++t_bursts[this].depth;
+    if (!t_bursts)
+        t_bursts = new QHash<const HVContextServiceImpl*, LineBurstState>;
+    ++(*t_bursts)[this].depth;
 }
 
 void HVContextServiceImpl::EndLineBurst()
 {
-    const auto burst = t_bursts.find(this);
-    if (burst == t_bursts.end() || --burst->depth > 0)
+    if (!t_bursts)
+        return;
+    const auto burst = t_bursts->find(this);
+    if (burst == t_bursts->end() || --burst->depth > 0)
         return;
     const QStringList sessions = burst->sessions;
-    t_bursts.erase(burst);
+    t_bursts->erase(burst);
+    if (t_bursts->isEmpty()) {
+        delete t_bursts;
+        t_bursts = nullptr;
+    }
     IDataPersitenceService* persistence = m_plugins().persistence;
     if (!persistence)
         return;
