@@ -642,7 +642,8 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
     // few rows.
     std::stable_sort(sessions.begin(), sessions.end(),
         [](HVSession* a, HVSession* b) { return lastSeconds(a) < lastSeconds(b); });
-    QHash<const CHVListItem*, qint64> lastOf;
+    QVector<CHVListItem*> placed;
+    placed.reserve(sessions.size());
     for (HVSession* session : qAsConst(sessions)) {
         CHVListItem* row = findItemBySessionId(session->getID());
         if (!row) {
@@ -653,32 +654,22 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
                 continue;
         }
         row->update();
-        rankByActivity(row, session, lastOf);
+        row->setHidden(false);
+        placed << row;
         if (row == currentItem() && isVisible())
             updateUnread();
     }
-    list()->sortByRank();
-    list()->scrollToTop();
-    emit sg_notifyMsgNumber();
-}
-
-void CMsgChatList::rankByActivity(CHVListItem* row, HVSession* session, QHash<const CHVListItem*, qint64>& lastOf)
-{
     // The rooms of one list may arrive in several bursts, and rows listed
     // meanwhile may be older or newer: the rows with newer activity stay
-    // above this one, in their order, the others go below.
-    const qint64 last = lastSeconds(session);
-    row->setHidden(false);
-    list()->placeListItem(row, [last, &lastOf](const CHVListItem* other) {
-        if (other->getItemType() == ItemService)
-            return false;
-        auto known = lastOf.find(other);
-        if (known == lastOf.end()) {
-            HVSession* stored = ChatSession::findSession(other->getSessionID());
-            known = lastOf.insert(other, stored ? lastSeconds(stored) : std::numeric_limits<qint64>::min());
-        }
-        return *known > last;
-    }, false);
+    // above each room, in their order, the others go below.
+    list()->placeListItems(placed, [](const CHVListItem* row) {
+        if (row->getItemType() == ItemService)
+            return std::numeric_limits<qint64>::min();
+        HVSession* stored = ChatSession::findSession(row->getSessionID());
+        return stored ? lastSeconds(stored) : std::numeric_limits<qint64>::min();
+    });
+    list()->scrollToTop();
+    emit sg_notifyMsgNumber();
 }
 
 bool CMsgChatList::matches(const QString& text) const

@@ -93,7 +93,6 @@ private:
     void onSeededRoomsFetched(void* data);
     // Ranks the row among the others; the caller sorts the list once.
     // lastOf keeps each row's last activity for one burst.
-    void rankByActivity(CHVListItem* row, HVSession* session, QHash<const CHVListItem*, qint64>& lastOf);
     bool matches(const QString& text) const;
     static bool isServiceKind(int kind);
     // The stored sessions that get a row at start (new list, caller owns it).

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 class Row : public CHVContentWidget
@@ -117,6 +119,8 @@ private slots:
     void movedRowsKeepTheirWidgetsInPlace();
     void placingKeepsNewerRowsAbove_data();
     void placingKeepsNewerRowsAbove();
+    void placingABurstMatchesPlacingOneByOne();
+    void rowOnTopAgainAfterOtherMoves();
     void deletingRenumbersAndSignalsEmpty();
     void contentWidgetKnowsItsRow();
     void upAndDownGoToParent();
@@ -272,6 +276,65 @@ void TestCHVList::placingKeepsNewerRowsAbove()
     // The unstuck rows' ranks still follow their order.
     for (int i = 1; i < ranks.size(); ++i)
         QVERIFY(ranks.at(i) > ranks.at(i - 1));
+}
+
+void TestCHVList::placingABurstMatchesPlacingOneByOne()
+{
+    // Rows listed before the burst, in no order of activity, a fixed row,
+    // ties, and rooms of the burst already listed or not yet placed.
+    const QHash<QString, qint64> activity { { "S", 0 }, { "A", 50 }, { "B", 10 }, { "C", 30 }, { "D", 30 },
+        { "E", 70 }, { "F", 20 }, { "G", 30 }, { "H", 5 } };
+    const QStringList ids { "S", "A", "B", "C", "D", "E", "F", "G", "H" };
+    const QStringList burst { "H", "F", "G", "D", "E" };
+    CHVList oneByOne;
+    CHVList together;
+    for (CHVList* list : { &oneByOne, &together }) {
+        for (const QString& id : ids)
+            add(*list, id);
+        list->setListItemFixedStick(list->item(rowOf(*list, "S")), 1);
+        // Earlier messages left the rows out of activity order.
+        list->setListItemMsgTop(rowOf(*list, "B"));
+        list->setListItemMsgTop(rowOf(*list, "G"));
+    }
+    auto rowIn = [](CHVList& list, const QString& id) {
+        return static_cast<CHVListItem*>(list.item(rowOf(list, id)));
+    };
+    for (const QString& id : burst) {
+        const qint64 last = activity.value(id);
+        oneByOne.placeListItem(rowIn(oneByOne, id), [&](const CHVListItem* other) {
+            return other->getStickRank() == 0 && activity.value(other->getSessionID()) > last;
+        }, false);
+    }
+    oneByOne.sortByRank();
+    QVector<CHVListItem*> targets;
+    for (const QString& id : burst)
+        targets << rowIn(together, id);
+    together.placeListItems(targets, [&](const CHVListItem* row) {
+        return row->getStickRank() == 0 ? activity.value(row->getSessionID()) : std::numeric_limits<qint64>::min();
+    });
+    QCOMPARE(order(together), order(oneByOne));
+    QVERIFY(order(together).first().startsWith(QLatin1String("S:1:")));
+}
+
+void TestCHVList::rowOnTopAgainAfterOtherMoves()
+{
+    // The row on top gets another message after the rows were put in
+    // another order: it must come back to the top.
+    CHVList list;
+    add(list, "A");
+    add(list, "B");
+    add(list, "C");
+    list.setListItemMsgTop(rowOf(list, "C"));
+    list.setListItem2Top(0);
+    QCOMPARE(static_cast<CHVListItem*>(list.item(0))->getSessionID(), QStringLiteral("B"));
+    list.setListItemMsgTop(rowOf(list, "C"));
+    QCOMPARE(order(list), QStringList({ "C:0:1", "A:0:2", "B:0:3" }));
+    // Rows inserted by hand out of place.
+    auto* extra = new CHVListItem;
+    extra->setSessionID(QStringLiteral("X"));
+    list.insertItem(0, extra);
+    list.setListItemMsgTop(rowOf(list, "C"));
+    QCOMPARE(rowOf(list, "C"), 0);
 }
 
 void TestCHVList::deletingRenumbersAndSignalsEmpty()

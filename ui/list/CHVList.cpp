@@ -20,6 +20,9 @@ CHVList::CHVList(QWidget* parent)
     m_carModelFont.setPixelSize(12);
     m_orgnameDetailFont.setPixelSize(12);
     m_dealStatusFont.setPixelSize(12);
+    // Rows moved by anyone but the rank sort may stand out of order.
+    connect(model(), &QAbstractItemModel::layoutChanged, this, [this] { m_inRankOrder = false; });
+    connect(model(), &QAbstractItemModel::rowsMoved, this, [this] { m_inRankOrder = false; });
 }
 
 CHVList::~CHVList()
@@ -133,6 +136,9 @@ void CHVList::setListItemMsgTop(int row)
         if (other && other != target && other->m_recency < target->m_recency)
             ++other->m_recency;
     }
+    // Its room again (a burst of lines): nothing moves.
+    if (target->m_recency == 1 && m_inRankOrder)
+        return;
     target->m_recency = 1;
     moveIntoPlace(target);
 }
@@ -156,6 +162,40 @@ void CHVList::placeListItem(CHVListItem* target, const std::function<bool(const 
     rows.insert(split, target);
     for (int i = 0; i < rows.size(); ++i)
         rows.at(i)->m_recency = i + 1;
+    m_inRankOrder = false;
+    if (sortNow)
+        sortByRank();
+}
+
+void CHVList::placeListItems(const QVector<CHVListItem*>& targets,
+    const std::function<qint64(const CHVListItem*)>& activityOf, bool sortNow)
+{
+    struct Ranked
+    {
+        CHVListItem* row;
+        qint64 activity;
+    };
+    QVector<Ranked> rows;
+    rows.reserve(count());
+    for (int i = 0; i < count(); ++i) {
+        if (auto* other = CHVListItem::from(item(i)))
+            rows.append({ other, activityOf(other) });
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+        [](const Ranked& a, const Ranked& b) { return a.row->m_recency < b.row->m_recency; });
+    for (CHVListItem* target : targets) {
+        const auto at = std::find_if(rows.begin(), rows.end(), [target](const Ranked& r) { return r.row == target; });
+        if (at == rows.end())
+            continue;
+        const Ranked placed = *at;
+        rows.erase(at);
+        const auto split = std::stable_partition(rows.begin(), rows.end(),
+            [&placed](const Ranked& other) { return other.activity > placed.activity; });
+        rows.insert(split, placed);
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        rows.at(i).row->m_recency = i + 1;
+    m_inRankOrder = false;
     if (sortNow)
         sortByRank();
 }
@@ -163,6 +203,7 @@ void CHVList::placeListItem(CHVListItem* target, const std::function<bool(const 
 void CHVList::sortByRank()
 {
     sortItems(Qt::AscendingOrder);
+    m_inRankOrder = true;
 }
 
 void CHVList::moveIntoPlace(CHVListItem* target)
@@ -181,6 +222,8 @@ void CHVList::moveIntoPlace(CHVListItem* target)
         model()->moveRows(QModelIndex(), from, 1, QModelIndex(), to > from ? to + 1 : to);
     if (!isSorted())
         sortByRank();
+    else
+        m_inRankOrder = true;
 }
 
 bool CHVList::isSorted() const
@@ -195,6 +238,7 @@ bool CHVList::isSorted() const
 void CHVList::setListItem2Top(int)
 {
     sortItems(Qt::DescendingOrder);
+    m_inRankOrder = false;
 }
 
 QWidget* CHVList::getItemWidget(QListWidgetItem* item) const
@@ -344,6 +388,7 @@ void CHVList::rowsInserted(const QModelIndex& parent, int start, int end)
     // places every row widget at once: hundreds of rows added one by one
     // would each place all the widgets already there. The scheduled layout
     // places them once, when it runs.
+    m_inRankOrder = false;
     m_insertingRows = true;
     QListWidget::rowsInserted(parent, start, end);
     m_insertingRows = false;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QListWidget>
+#include <QVector>
 
 #include <functional>
 
@@ -47,6 +48,11 @@ public:
     // placements in a row can leave the rows to one sortByRank at the end.
     void placeListItem(CHVListItem* target, const std::function<bool(const CHVListItem*)>& above,
         bool sortNow = true);
+    // Places each target in turn below the rows of later activity, as
+    // placeListItem would one by one, with each row's activity read once:
+    // a burst of hundreds of rooms costs a pass per room, not a sort.
+    void placeListItems(const QVector<CHVListItem*>& targets,
+        const std::function<qint64(const CHVListItem*)>& activityOf, bool sortNow = true);
     void sortByRank();
     void setListItem2Top(int row);
 
@@ -118,6 +124,9 @@ private:
     IListItemWidgetData* m_itemData = nullptr;
     QList<CHVListItem*> m_stuckItems;
     bool m_insertingRows = false;
+    // The rows stand in rank order: known after a sort, forgotten when
+    // rows come in or move, or ranks change without a sort.
+    bool m_inRankOrder = false;
     bool m_attaching = false;
     RowWidgetFactory m_rowWidgetFactory;
     // The widgets of rows made on demand are the list's own children, placed
