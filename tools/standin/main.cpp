@@ -279,9 +279,12 @@ int main(int argc, char** argv)
     QDir().mkpath(pushFolder);
     // Rooms stay in the chat server's memory as the community's do: beyond
     // prosody's default of 100 every join would write one out and read one back.
+    // Its collector works by generations: a user's offline store of thousands
+    // of lines is loaded as one heap, which prosody's default (a full cycle
+    // each time memory grows by 5 %) sweeps again and again while sending it.
     options.extraGlobal = QStringLiteral(
         "standin_rooms_file = %1\nstandin_archive_file = %2\nstandin_held_file = %3\nstandin_push_folder = %4\n"
-        "muc_room_cache_size = 10000")
+        "muc_room_cache_size = 10000\ngc = { mode = \"generational\" }")
                               .arg(luaString(roomsFile), luaString(archiveFile), luaString(heldFile),
                                   luaString(pushFolder));
     ProsodyServer prosody(options);
