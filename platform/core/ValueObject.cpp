@@ -30,6 +30,77 @@ QString groupKey(const QString& key, const QString& group)
     return QStringLiteral("%1_%2").arg(group, key);
 }
 
+// Text as QJsonDocument writes it; false for text with surrogates, whose
+// broken pairs it writes its own way.
+bool appendJsonText(QByteArray& out, const QString& text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x80) {
+            if (c.isSurrogate())
+                return false;
+            if (u < 0x800) {
+                out += char(0xc0 | (u >> 6));
+            } else {
+                out += char(0xe0 | (u >> 12));
+                out += char(0x80 | ((u >> 6) & 0x3f));
+            }
+            out += char(0x80 | (u & 0x3f));
+            continue;
+        }
+        switch (u) {
+        case 0x22: out += "\\\""; break;
+        case 0x5c: out += "\\\\"; break;
+        case 0x08: out += "\\b"; break;
+        case 0x0c: out += "\\f"; break;
+        case 0x0a: out += "\\n"; break;
+        case 0x0d: out += "\\r"; break;
+        case 0x09: out += "\\t"; break;
+        default:
+            if (u < 0x20) {
+                out += "\\u00";
+                out += kHex[u >> 4];
+                out += kHex[u & 0xf];
+            } else {
+                out += char(u);
+            }
+        }
+    }
+    out += '"';
+    return true;
+}
+
+// The business group as stored: an indented JSON object. Each stored message
+// carries one, so texts, the usual values, are written here; anything else
+// goes through QJsonDocument, which writes the same for texts.
+QString extendJson(const QVariantMap& extend)
+{
+    QByteArray out("{\n");
+    for (auto it = extend.cbegin(); it != extend.cend(); ++it) {
+        if (it.value().userType() != QMetaType::QString) {
+            out.clear();
+            break;
+        }
+        out += "    ";
+        if (!appendJsonText(out, it.key())) {
+            out.clear();
+            break;
+        }
+        out += ": ";
+        if (!appendJsonText(out, it.value().toString())) {
+            out.clear();
+            break;
+        }
+        out += std::next(it) == extend.cend() ? "\n" : ",\n";
+    }
+    if (out.isEmpty())
+        return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(extend)).toJson(QJsonDocument::Indented));
+    out += "}\n";
+    return QString::fromUtf8(out);
+}
+
 } // namespace
 
 ValueObject::ValueObject(unsigned int type)
@@ -206,8 +277,7 @@ QMap<QString, QVariant> ValueObject::toMap() const
         else if (!key.startsWith(QLatin1String(kTempPrefix)))
             result.insert(key, it.value());
     }
-    const QJsonDocument doc(QJsonObject::fromVariantMap(extend));
-    result.insert(QLatin1String(kExtendParamKey), QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
+    result.insert(QLatin1String(kExtendParamKey), extendJson(extend));
     return result;
 }
 

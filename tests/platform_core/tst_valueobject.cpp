@@ -35,6 +35,8 @@ private slots:
     void assignmentMergesEntries();
     void extendParams();
     void mapRoundTrip();
+    void extendParamWrittenAsJsonDocumentWrites_data();
+    void extendParamWrittenAsJsonDocumentWrites();
     void loadMapIgnoresBadExtendParam();
     void loadMapMergesAndSetsEmptyId();
     void sharedTableSurvivesConcurrentUse();
@@ -111,6 +113,41 @@ void tst_ValueObject::extendParams()
     QCOMPARE(business.value(QStringLiteral("nick")).toString(), QStringLiteral("n"));
     QCOMPARE(r.getExtendParams(QString()).size(), r.getKeys().size());
     QVERIFY(!r.getKeys().contains(QString()));
+}
+
+void tst_ValueObject::extendParamWrittenAsJsonDocumentWrites_data()
+{
+    QTest::addColumn<QVariantMap>("business");
+    const QString pair = QString::fromUtf8("\xF0\x9F\x9A\x97"); // a car, outside the basic plane
+    QTest::newRow("none") << QVariantMap {};
+    QTest::newRow("plain texts") << QVariantMap { { "content_text", "hello" }, { "a", "" }, { "z", QString() } };
+    QTest::newRow("escapes") << QVariantMap { { "text", QString::fromUtf8("q\" b\\ /\b\f\n\r\t\x01\x1f\x7f end") },
+        { QString::fromUtf8("k\"ey\n"), "v" } };
+    QTest::newRow("text beyond ascii") << QVariantMap { { "text", QString::fromUtf8("刹车片 ¥12.5 é ߿ ࠀ \xEF\xBF\xBD") } };
+    QTest::newRow("surrogate pair") << QVariantMap { { "text", QString("a%1b").arg(pair) } };
+    QTest::newRow("broken pair") << QVariantMap { { "text", QString(QChar(0xd83d)) + "x" }, { "u", QString(QChar(0xdc97)) } };
+    QTest::newRow("other values") << QVariantMap { { "text", "t" }, { "n", 3 }, { "b", true }, { "d", 2.5 },
+        { "list", QVariantList { 1, "x" } } };
+}
+
+void tst_ValueObject::extendParamWrittenAsJsonDocumentWrites()
+{
+    QFETCH(QVariantMap, business);
+    Record r;
+    for (auto it = business.cbegin(); it != business.cend(); ++it)
+        r.setExtendParam(it.key(), it.value(), QStringLiteral("business"));
+    QVariantMap expected;
+    for (auto it = business.cbegin(); it != business.cend(); ++it)
+        expected.insert(QStringLiteral("business_") + it.key(), it.value());
+    const QString written = r.toMap().value(QStringLiteral("extendParam")).toString();
+    QCOMPARE(written, QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(expected)).toJson(QJsonDocument::Indented)));
+    Record loaded;
+    loaded.loadMap(r.toMap());
+    for (auto it = business.cbegin(); it != business.cend(); ++it) {
+        if (it.value().userType() == QMetaType::QString && !it.value().toString().contains(QChar(0xd83d))
+            && !it.value().toString().contains(QChar(0xdc97)))
+            QCOMPARE(loaded.getExtendParam(it.key(), QStringLiteral("business")).toString(), it.value().toString());
+    }
 }
 
 void tst_ValueObject::mapRoundTrip()
