@@ -91,8 +91,6 @@ private:
     // listed rows by its last activity.
     void seedRoom(const QString& sessionId);
     void onSeededRoomsFetched(void* data);
-    // Ranks the row among the others; the caller sorts the list once.
-    // lastOf keeps each row's last activity for one burst.
     bool matches(const QString& text) const;
     static bool isServiceKind(int kind);
     // The stored sessions that get a row at start (new list, caller owns it).
