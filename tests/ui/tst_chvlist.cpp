@@ -263,7 +263,8 @@ void TestCHVList::placingKeepsNewerRowsAbove()
     for (const char* id : { "A", "B", "C", "D" })
         add(list, id);
     auto* row = static_cast<CHVListItem*>(list.item(rowOf(list, target)));
-    list.placeListItem(row, [&](const CHVListItem* other) { return newer.contains(other->getSessionID()); });
+    // The newer rows' activity is later than the target's, the others' not.
+    list.placeListItems({ row }, [&](const CHVListItem* other) { return newer.contains(other->getSessionID()) ? 1 : 0; });
     QStringList ids;
     QList<int> ranks;
     for (int i = 0; i < list.count(); ++i) {
@@ -299,19 +300,16 @@ void TestCHVList::placingABurstMatchesPlacingOneByOne()
     auto rowIn = [](CHVList& list, const QString& id) {
         return static_cast<CHVListItem*>(list.item(rowOf(list, id)));
     };
-    for (const QString& id : burst) {
-        const qint64 last = activity.value(id);
-        oneByOne.placeListItem(rowIn(oneByOne, id), [&](const CHVListItem* other) {
-            return other->getStickRank() == 0 && activity.value(other->getSessionID()) > last;
-        }, false);
-    }
+    const auto activityOf = [&](const CHVListItem* row) {
+        return row->getStickRank() == 0 ? activity.value(row->getSessionID()) : std::numeric_limits<qint64>::min();
+    };
+    for (const QString& id : burst)
+        oneByOne.placeListItems({ rowIn(oneByOne, id) }, activityOf, false);
     oneByOne.sortByRank();
     QVector<CHVListItem*> targets;
     for (const QString& id : burst)
         targets << rowIn(together, id);
-    together.placeListItems(targets, [&](const CHVListItem* row) {
-        return row->getStickRank() == 0 ? activity.value(row->getSessionID()) : std::numeric_limits<qint64>::min();
-    });
+    together.placeListItems(targets, activityOf);
     QCOMPARE(order(together), order(oneByOne));
     QVERIFY(order(together).first().startsWith(QLatin1String("S:1:")));
 }

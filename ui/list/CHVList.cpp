@@ -129,6 +129,9 @@ void CHVList::setListItemMsgTop(int row)
     auto* target = CHVListItem::from(item(row));
     if (!target)
         return;
+    // Its room again (a burst of lines): no rank changes, nothing moves.
+    if (target->m_recency == 1 && m_inRankOrder)
+        return;
     // Every newer row moves down by one, wherever it stands: a stuck row can
     // sit above rows that are newer than itself, and the ranks must stay 1..n.
     for (int i = 0; i < count(); ++i) {
@@ -136,35 +139,8 @@ void CHVList::setListItemMsgTop(int row)
         if (other && other != target && other->m_recency < target->m_recency)
             ++other->m_recency;
     }
-    // Its room again (a burst of lines): nothing moves.
-    if (target->m_recency == 1 && m_inRankOrder)
-        return;
     target->m_recency = 1;
     moveIntoPlace(target);
-}
-
-void CHVList::placeListItem(CHVListItem* target, const std::function<bool(const CHVListItem*)>& above, bool sortNow)
-{
-    if (!target || target->listWidget() != this)
-        return;
-    // The rows that stay above, in their order, then the target, then the
-    // rest in their order: ranks 1..n again.
-    QVector<CHVListItem*> rows;
-    rows.reserve(count());
-    for (int i = 0; i < count(); ++i) {
-        auto* other = CHVListItem::from(item(i));
-        if (other && other != target)
-            rows.append(other);
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-        [](const CHVListItem* a, const CHVListItem* b) { return a->m_recency < b->m_recency; });
-    const auto split = std::stable_partition(rows.begin(), rows.end(), above);
-    rows.insert(split, target);
-    for (int i = 0; i < rows.size(); ++i)
-        rows.at(i)->m_recency = i + 1;
-    m_inRankOrder = false;
-    if (sortNow)
-        sortByRank();
 }
 
 void CHVList::placeListItems(const QVector<CHVListItem*>& targets,

@@ -43,14 +43,11 @@ public:
     void setListItemFixedStick(QListWidgetItem* item, int n);
     void setListItemFixedStick(int row, int n);
     void setListItemMsgTop(int row);
-    // Gives the target the rank just below the rows for which above holds,
-    // which keep their order; the other rows follow in theirs. Several
-    // placements in a row can leave the rows to one sortByRank at the end.
-    void placeListItem(CHVListItem* target, const std::function<bool(const CHVListItem*)>& above,
-        bool sortNow = true);
-    // Places each target in turn below the rows of later activity, as
-    // placeListItem would one by one, with each row's activity read once:
-    // a burst of hundreds of rooms costs a pass per room, not a sort.
+    // Places each target in turn: it gets the rank just below the rows of
+    // later activity, which keep their order, and the other rows follow in
+    // theirs. Each row's activity is read once: a burst of hundreds of rooms
+    // costs a pass per room, not a sort. Several calls in a row can leave the
+    // rows to one sortByRank at the end.
     void placeListItems(const QVector<CHVListItem*>& targets,
         const std::function<qint64(const CHVListItem*)>& activityOf, bool sortNow = true);
     void sortByRank();
