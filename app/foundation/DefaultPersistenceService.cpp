@@ -11,7 +11,11 @@
 #include "LoginSecretStore.h"
 #include "MessageDB.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QMutex>
+#include <QThread>
+#include <QWaitCondition>
 
 #include <utility>
 
@@ -39,12 +43,20 @@ bool keepsPassword(const HVLoginInfo& info)
     return info.getRememberPwd() && info.getLoginModel() == 0;
 }
 
-// Rows saved during a write batch, one per key, the last save of a key in
-// the place of its first.
+} // namespace
+
+// Named: the writer, a member's class, holds them.
+namespace storewrite {
+
+// Rows waiting to be written, one per key, the last save of a key in the
+// place of its first.
 struct PendingRows
 {
     QList<QVariantMap> rows;
+    QStringList keys;
     QHash<QString, int> at;
+
+    bool isEmpty() const { return rows.isEmpty(); }
 
     void add(const QString& key, QVariantMap row)
     {
@@ -54,9 +66,27 @@ struct PendingRows
             return;
         }
         at.insert(key, rows.size());
+        keys << key;
         rows << std::move(row);
     }
+
+    void take(PendingRows&& later)
+    {
+        if (isEmpty()) {
+            *this = std::move(later);
+            return;
+        }
+        for (int i = 0; i < later.rows.size(); ++i)
+            add(later.keys.at(i), std::move(later.rows[i]));
+        later = {};
+    }
 };
+
+} // namespace storewrite
+
+using storewrite::PendingRows;
+
+namespace {
 
 struct WriteBatch
 {
@@ -65,8 +95,8 @@ struct WriteBatch
     PendingRows messages;
 };
 
-// Batches belong to the thread that opened them; other threads keep
-// writing at once.
+// Batches belong to the thread that opened them; other threads' saves go
+// to the writer as they come.
 // A plain pointer, made by the first batch and gone with the last: a
 // thread-local object would be destroyed before a store the program's exit
 // destroys later, which still asks for its batch.
@@ -101,6 +131,115 @@ void writeRows(MessageDB* db, const QString& table, const QList<QVariantMap>& ro
         db->save(table, QVariant(row));
 }
 
+} // namespace
+
+// Sessions and messages are written on a thread of the store's own: a burst
+// of lines (a first login, a backlog) then costs the threads that receive it
+// only the hand-over, and the writer commits whatever gathered meanwhile in
+// one transaction per table.
+class DefaultPersistenceService::Writer final : public QThread
+{
+public:
+    explicit Writer(DefaultPersistenceService* store)
+        : m_store(store)
+    {
+        setObjectName(QStringLiteral("store writer"));
+    }
+
+    ~Writer() override { stop(); }
+
+    void queue(PendingRows sessions, PendingRows messages)
+    {
+        if (sessions.isEmpty() && messages.isEmpty())
+            return;
+        QMutexLocker locker(&m_lock);
+        m_sessions.take(std::move(sessions));
+        m_messages.take(std::move(messages));
+        queued();
+    }
+
+    void queueSession(const QString& key, QVariantMap row)
+    {
+        QMutexLocker locker(&m_lock);
+        m_sessions.add(key, std::move(row));
+        queued();
+    }
+
+    void queueMessage(const QString& key, QVariantMap row)
+    {
+        QMutexLocker locker(&m_lock);
+        m_messages.add(key, std::move(row));
+        queued();
+    }
+
+    // Returns once everything queued before the call is written.
+    void settle()
+    {
+        QMutexLocker locker(&m_lock);
+        const quint64 target = m_queued;
+        while (m_written < target)
+            m_done.wait(&m_lock);
+    }
+
+    // Writes what is left, then ends the thread.
+    void stop()
+    {
+        {
+            QMutexLocker locker(&m_lock);
+            m_stopping = true;
+            m_wake.wakeOne();
+        }
+        wait();
+    }
+
+protected:
+    void run() override
+    {
+        QMutexLocker locker(&m_lock);
+        for (;;) {
+            while (m_written == m_queued && !m_stopping)
+                m_wake.wait(&m_lock);
+            if (m_written == m_queued)
+                return;
+            const PendingRows sessions = std::exchange(m_sessions, {});
+            const PendingRows messages = std::exchange(m_messages, {});
+            const quint64 upTo = m_queued;
+            locker.unlock();
+            MessageDB* db = m_store->ensureMessageDB();
+            writeRows(db, sessionTable(), sessions.rows);
+            writeRows(db, messageTable(), messages.rows);
+            locker.relock();
+            m_written = upTo;
+            m_done.wakeAll();
+        }
+    }
+
+private:
+    // Under m_lock.
+    void queued()
+    {
+        ++m_queued;
+        if (!m_started) {
+            m_started = true;
+            start();
+        }
+        m_wake.wakeOne();
+    }
+
+    DefaultPersistenceService* m_store;
+    QMutex m_lock;
+    QWaitCondition m_wake;
+    QWaitCondition m_done;
+    PendingRows m_sessions;
+    PendingRows m_messages;
+    quint64 m_queued = 0;
+    quint64 m_written = 0;
+    bool m_started = false;
+    bool m_stopping = false;
+};
+
+namespace {
+
 template <typename T> QMap<QString, T> byId(const QList<T>& rows)
 {
     QMap<QString, T> result;
@@ -114,13 +253,21 @@ template <typename T> QMap<QString, T> byId(const QList<T>& rows)
 DefaultPersistenceService::DefaultPersistenceService()
     : m_loginDB(std::make_unique<LoginInfoDB>())
     , m_secrets(std::make_unique<LoginSecretStore>(HvPaths::path(QStringLiteral("localdb/login.key"))))
+    , m_writer(std::make_unique<Writer>(this))
 {
+    // The store itself may outlive the application object.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        m_quitWatch = std::make_unique<QObject>();
+        QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitWatch.get(), [this] { waitForWrites(); },
+            Qt::DirectConnection);
+    }
 }
 
 DefaultPersistenceService::~DefaultPersistenceService()
 {
     flushBatch();
     closeBatch(this);
+    m_writer->stop();
 }
 
 MessageDB* DefaultPersistenceService::ensureMessageDB()
@@ -173,18 +320,24 @@ void DefaultPersistenceService::EndWriteBatch()
     closeBatch(this);
 }
 
+void DefaultPersistenceService::waitForWrites()
+{
+    flushBatch();
+    m_writer->settle();
+}
+
 void DefaultPersistenceService::flushBatch()
 {
     WriteBatch* batch = openBatch(this);
     if (!batch)
         return;
-    const PendingRows sessions = std::exchange(batch->sessions, {});
-    const PendingRows messages = std::exchange(batch->messages, {});
-    if (sessions.rows.isEmpty() && messages.rows.isEmpty())
+    PendingRows sessions = std::exchange(batch->sessions, {});
+    PendingRows messages = std::exchange(batch->messages, {});
+    if (sessions.isEmpty() && messages.isEmpty())
         return;
-    MessageDB* db = ensureMessageDB();
-    writeRows(db, sessionTable(), sessions.rows);
-    writeRows(db, messageTable(), messages.rows);
+    // Bound to its user on the saving thread, as a direct write would be.
+    ensureMessageDB();
+    m_writer->queue(std::move(sessions), std::move(messages));
 }
 
 void DefaultPersistenceService::SaveSession(HVSession* session)
@@ -195,12 +348,13 @@ void DefaultPersistenceService::SaveSession(HVSession* session)
         batch->sessions.add(session->getID(), session->toMap());
         return;
     }
-    ensureMessageDB()->save(sessionTable(), *session);
+    ensureMessageDB();
+    m_writer->queueSession(session->getID(), session->toMap());
 }
 
 QMap<QString, HVSession> DefaultPersistenceService::LoadSessions()
 {
-    flushBatch();
+    waitForWrites();
     QList<HVSession> rows;
     ensureMessageDB()->selectWhere(sessionTable(), {}, rows);
     return byId(rows);
@@ -215,7 +369,7 @@ void DefaultPersistenceService::DeleteSession(HVSession* session)
 {
     if (!session)
         return;
-    flushBatch();
+    waitForWrites();
     MessageDB* db = ensureMessageDB();
     db->remove(messageTable(), QStringLiteral("session_id"), session->getID());
     db->remove(sessionTable(), session->getID());
@@ -227,17 +381,21 @@ void DefaultPersistenceService::SaveMessage(HVMessage* message)
         return;
     // One without an id cannot be stored: it fails on its own, as ever,
     // not the batch it would join.
-    WriteBatch* batch = message->getID().isEmpty() ? nullptr : openBatch(this);
-    if (batch) {
+    if (message->getID().isEmpty()) {
+        ensureMessageDB()->save(messageTable(), *message);
+        return;
+    }
+    if (WriteBatch* batch = openBatch(this)) {
         batch->messages.add(message->getID(), message->toMap());
         return;
     }
-    ensureMessageDB()->save(messageTable(), *message);
+    ensureMessageDB();
+    m_writer->queueMessage(message->getID(), message->toMap());
 }
 
 QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString sessionId, int limit)
 {
-    flushBatch();
+    waitForWrites();
     MessageDB* db = ensureMessageDB();
     QList<HVMessage> rows;
     if (limit < 1) {
@@ -257,7 +415,7 @@ bool DefaultPersistenceService::HasMessage(const QString& sessionId, const QStri
 {
     if (id.isEmpty())
         return false;
-    flushBatch();
+    waitForWrites();
     QList<QVariantMap> rows;
     ensureMessageDB()->queryRows(QStringLiteral("select id from %1 where id=? and session_id=? limit 1").arg(messageTable()),
         { id, sessionId }, rows);
@@ -272,18 +430,18 @@ void DefaultPersistenceService::removeLoginInfo(QString id)
 
 void DefaultPersistenceService::deleteSessionMessages(QString sessionId)
 {
-    flushBatch();
+    waitForWrites();
     ensureMessageDB()->remove(messageTable(), QStringLiteral("session_id"), sessionId);
 }
 
 bool DefaultPersistenceService::replaceSessionMessages(const QString& sessionId, const QList<HVMessage*>& kept)
 {
-    flushBatch();
+    waitForWrites();
     return ensureMessageDB()->replaceWhere(messageTable(), QStringLiteral("session_id"), sessionId, kept);
 }
 
 void DefaultPersistenceService::removeMessage(QString id)
 {
-    flushBatch();
+    waitForWrites();
     ensureMessageDB()->remove(messageTable(), id);
 }

@@ -3,6 +3,7 @@
 #include "IDataPersitenceService.h"
 
 #include <QMutex>
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -15,6 +16,8 @@ class MessageDB;
 // machine, sessions and messages in one database per organisation and user
 // (bound to the user logged in at the first session or message operation).
 // Failures are logged by the storage base; reads then give empty maps.
+// Sessions and messages are written by a thread of the store's own; every
+// read or deletion first waits for the saves queued before it.
 class DefaultPersistenceService : public IDataPersitenceService
 {
 public:
@@ -39,17 +42,24 @@ public:
     // transaction; false (store unchanged) when it fails.
     bool replaceSessionMessages(const QString& sessionId, const QList<HVMessage*>& kept);
     void removeMessage(QString id);
+    // Returns once every save made before the call is in the file.
+    void waitForWrites();
 
     // Null until the first session or message operation.
     MessageDB* messageDB() const { return m_messageDB.get(); }
 
 private:
+    class Writer;
+
     MessageDB* ensureMessageDB();
-    // Writes what this thread's batch holds so far; the batch stays open.
+    // Hands what this thread's batch holds so far to the writer; the batch
+    // stays open.
     void flushBatch();
 
     std::unique_ptr<LoginInfoDB> m_loginDB;
     std::unique_ptr<LoginSecretStore> m_secrets;
     std::unique_ptr<MessageDB> m_messageDB;
     QMutex m_messageDBLock;
+    std::unique_ptr<Writer> m_writer;
+    std::unique_ptr<QObject> m_quitWatch;
 };

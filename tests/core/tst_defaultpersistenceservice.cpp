@@ -107,6 +107,7 @@ private slots:
     void saveList();
     void saveListOnAnUnopenableDatabase();
     void writeBatch();
+    void queuedSavesComeFirst();
 
 private:
     QString dbFile(const QString& name) const { return m_home->filePath(QStringLiteral("localdb/%1.db").arg(name)); }
@@ -508,14 +509,14 @@ void TestDefaultPersistenceService::writeBatch()
     QVERIFY(rawRows(file, QStringLiteral("select id from hv_message")).isEmpty());
     QCOMPARE(storedSessions(), QStringList());
 
-    // Another thread's saves are its own: written at once.
+    // Another thread's saves are its own: not held for this batch.
     HVSession other;
     other.setID(QStringLiteral("s0"));
     other.setName(QStringLiteral("other thread"));
     std::unique_ptr<QThread> writer(QThread::create([&] { store.SaveSession(&other); }));
     writer->start();
     QVERIFY(writer->wait(20000));
-    QCOMPARE(storedSessions(), QStringList { "other thread" });
+    QTRY_COMPARE_WITH_TIMEOUT(storedSessions(), QStringList { "other thread" }, 20000);
 
     // Reads and deletions on this thread come after the saves before them.
     QVERIFY(store.HasMessage(QStringLiteral("s1"), removed.getID()));
@@ -533,15 +534,72 @@ void TestDefaultPersistenceService::writeBatch()
     store.SaveSession(&third);
     store.EndWriteBatch();
 
+    store.waitForWrites();
     QCOMPARE(storedSessions(), (QStringList { "other thread", "second", "third" }));
     const QMap<QString, HVMessage> messages = store.LoadMessages(QStringLiteral("s1"), 0);
     QCOMPARE(messages.keys(), QStringList { kept.getID() });
     QCOMPARE(messages.first().getBody(), QStringLiteral("changed"));
 
-    // Without a batch every save is written at once again.
+    // Without a batch every save is queued on its own again.
     room.setName(QStringLiteral("third state"));
     store.SaveSession(&room);
+    store.waitForWrites();
     QCOMPARE(storedSessions(), (QStringList { "other thread", "third state", "third" }));
+}
+
+// Saves are written by the store's own thread: whoever reads or deletes next,
+// on any thread, comes after them, and nothing queued is lost when the store
+// goes.
+void TestDefaultPersistenceService::queuedSavesComeFirst()
+{
+    QString file;
+    {
+        DefaultPersistenceService store;
+        QVERIFY(store.LoadSessions().isEmpty());
+        file = store.messageDB()->filePath();
+
+        // Saved on one thread, read on another at once.
+        HVMessage first = message(QStringLiteral("s1"), 1);
+        std::unique_ptr<QThread> saver(QThread::create([&] {
+            for (int i = 2; i < 200; ++i) {
+                HVMessage more = message(QStringLiteral("s1"), i);
+                store.SaveMessage(&more);
+            }
+            store.SaveMessage(&first);
+        }));
+        saver->start();
+        QVERIFY(saver->wait(20000));
+        QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).size(), 199);
+        QVERIFY(store.HasMessage(QStringLiteral("s1"), first.getID()));
+
+        // A deletion is not undone by saves queued before it.
+        for (int i = 0; i < 50; ++i) {
+            HVMessage doomed = message(QStringLiteral("s2"), i);
+            store.SaveMessage(&doomed);
+        }
+        store.deleteSessionMessages(QStringLiteral("s2"));
+        HVMessage late = message(QStringLiteral("s1"), 500);
+        store.SaveMessage(&late);
+        store.removeMessage(late.getID());
+        store.waitForWrites();
+        QVERIFY(rawRows(file, QStringLiteral("select id from hv_message where session_id='s2'")).isEmpty());
+        QVERIFY(!store.HasMessage(QStringLiteral("s1"), late.getID()));
+
+        // The last save of a row wins, however many are queued.
+        HVSession room;
+        room.setID(QStringLiteral("s1"));
+        for (int i = 0; i < 100; ++i) {
+            room.setName(QStringLiteral("name %1").arg(i));
+            store.SaveSession(&room);
+        }
+        HVMessage kept = message(QStringLiteral("s3"), 1);
+        store.SaveMessage(&kept);
+    }
+    // Gone with saves still queued: they are in the file.
+    const QList<QVariantMap> sessions = rawRows(file, QStringLiteral("select showname from hv_session"));
+    QCOMPARE(sessions.size(), 1);
+    QCOMPARE(sessions.first().value(QStringLiteral("showname")).toString(), QStringLiteral("name 99"));
+    QCOMPARE(rawRows(file, QStringLiteral("select id from hv_message where session_id='s3'")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDefaultPersistenceService)
