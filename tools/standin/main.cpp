@@ -268,8 +268,10 @@ int main(int argc, char** argv)
     endStaleProsody(options.folder);
     options.port = usablePort(storedPorts, QStringLiteral("xmpp"));
     options.fixtureDir = parser.value(fixturesOption);
-    // Server time stamps and delivery reports; member lists on the rooms.
-    options.fixtureModules = QStringList { QStringLiteral("hvstamp"), QStringLiteral("hvamp"), QStringLiteral("standinpush") };
+    // Server time stamps and delivery reports, an offline store that goes out
+    // as it is sent; member lists on the rooms.
+    options.fixtureModules = QStringList { QStringLiteral("hvstamp"), QStringLiteral("hvamp"), QStringLiteral("standinpush"),
+        QStringLiteral("standinoffline") };
     options.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
     options.mucModules
         = QStringList { QStringLiteral("hvroomitems"), QStringLiteral("standinrooms"), QStringLiteral("standinnicks") };
