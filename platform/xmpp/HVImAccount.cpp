@@ -15,6 +15,7 @@
 #include "HVClient.h"
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
+#include "HVContextServiceImpl.h"
 #include "HVEventMessage.h"
 #include "HVUser.h"
 #include "LogRedactor.h"
@@ -341,6 +342,9 @@ void HVImAccount::runStream()
             // Whichever comes first: data on the stream or queued work. Woken
             // for work alone, the work runs without a look at the socket.
             if (waitForStream(m_receiveSliceMs)) {
+                // The rooms' rows are saved once for what one read brought
+                // (a backlog comes many lines a read), not once a line.
+                HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
                 error = m_client->recv(0);
                 quickAck();
             }
