@@ -12,6 +12,7 @@
 #include "MessageDB.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
@@ -139,6 +140,8 @@ void writeRows(MessageDB* db, const QString& table, const QList<QVariantMap>& ro
 // one transaction per table.
 class DefaultPersistenceService::Writer final : public QThread
 {
+    static constexpr int kGatherMs = 20;
+
 public:
     explicit Writer(DefaultPersistenceService* store)
         : m_store(store)
@@ -177,8 +180,13 @@ public:
     {
         QMutexLocker locker(&m_lock);
         const quint64 target = m_queued;
+        if (m_written >= target)
+            return;
+        ++m_waiting;
+        m_wake.wakeOne();
         while (m_written < target)
             m_done.wait(&m_lock);
+        --m_waiting;
     }
 
     // Writes what is left, then ends the thread.
@@ -201,6 +209,11 @@ protected:
                 m_wake.wait(&m_lock);
             if (m_written == m_queued)
                 return;
+            // Gathers a moment more unless someone waits: lines that come one
+            // by one then share a commit too.
+            const QDeadlineTimer gather(kGatherMs);
+            while (!m_stopping && m_waiting == 0 && !gather.hasExpired())
+                m_wake.wait(&m_lock, gather);
             const PendingRows sessions = std::exchange(m_sessions, {});
             const PendingRows messages = std::exchange(m_messages, {});
             const quint64 upTo = m_queued;
@@ -234,6 +247,7 @@ private:
     PendingRows m_messages;
     quint64 m_queued = 0;
     quint64 m_written = 0;
+    int m_waiting = 0;
     bool m_started = false;
     bool m_stopping = false;
 };
