@@ -12,27 +12,22 @@ local part_size = module:get_option_number("standin_offline_part", 200);
 module:hook("message/offline/broadcast", function(event)
 	local origin = event.origin;
 	local username, host = origin.username, origin.host;
+	-- Lines are read from the store as they are sent, not all before the first.
 	local data = store:find(username);
 	if not data then return true; end
-	local lines = {};
-	for _, stanza, when in data do
-		lines[#lines + 1] = { stanza, when };
-	end
-	local next_line = 1;
 	local function send_part()
 		-- Gone meanwhile: what is left stays stored for the next login.
 		if origin.destroyed then return; end
-		local last = math.min(next_line + part_size - 1, #lines);
-		for i = next_line, last do
-			local stanza, when = lines[i][1], lines[i][2];
+		for _ = 1, part_size do
+			local _, stanza, when = data();
+			if not stanza then
+				store:delete(username);
+				return;
+			end
 			stanza:tag("delay", { xmlns = "urn:xmpp:delay", from = host, stamp = datetime.datetime(when) }):up();
 			origin.send(stanza);
 		end
-		next_line = last + 1;
-		if next_line <= #lines then
-			return 0;
-		end
-		store:delete(username);
+		return 0;
 	end
 	if send_part() then
 		module:add_timer(0, send_part);
