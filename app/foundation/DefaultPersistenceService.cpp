@@ -205,8 +205,11 @@ protected:
     {
         QMutexLocker locker(&m_lock);
         for (;;) {
-            while (m_written == m_queued && !m_stopping)
+            while (m_written == m_queued && !m_stopping) {
+                m_idle = true;
                 m_wake.wait(&m_lock);
+                m_idle = false;
+            }
             if (m_written == m_queued)
                 return;
             // Gathers a moment more unless someone waits: lines that come one
@@ -236,7 +239,10 @@ private:
             m_started = true;
             start();
         }
-        m_wake.wakeOne();
+        // While it gathers, its deadline wakes it: a line then costs no
+        // system call.
+        if (m_idle)
+            m_wake.wakeOne();
     }
 
     DefaultPersistenceService* m_store;
@@ -248,6 +254,7 @@ private:
     quint64 m_queued = 0;
     quint64 m_written = 0;
     int m_waiting = 0;
+    bool m_idle = false;
     bool m_started = false;
     bool m_stopping = false;
 };

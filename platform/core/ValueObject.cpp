@@ -73,13 +73,15 @@ bool appendJsonText(QByteArray& out, const QString& text)
 }
 
 // The business group as stored: an indented JSON object. Each stored message
-// carries one, so texts, the usual values, are written here; anything else
-// goes through QJsonDocument, which writes the same for texts.
+// and session carries one, so texts and lists of texts, the usual values, are
+// written here; anything else goes through QJsonDocument, which writes the
+// same for them.
 QString extendJson(const QVariantMap& extend)
 {
     QByteArray out("{\n");
     for (auto it = extend.cbegin(); it != extend.cend(); ++it) {
-        if (it.value().userType() != QMetaType::QString) {
+        const int type = it.value().userType();
+        if (type != QMetaType::QString && type != QMetaType::QStringList) {
             out.clear();
             break;
         }
@@ -89,7 +91,21 @@ QString extendJson(const QVariantMap& extend)
             break;
         }
         out += ": ";
-        if (!appendJsonText(out, it.value().toString())) {
+        bool written = true;
+        if (type == QMetaType::QString) {
+            written = appendJsonText(out, it.value().toString());
+        } else {
+            // A session's member lists.
+            const QStringList items = it.value().toStringList();
+            out += "[\n";
+            for (int i = 0; written && i < items.size(); ++i) {
+                out += "        ";
+                written = appendJsonText(out, items.at(i));
+                out += i + 1 == items.size() ? "\n" : ",\n";
+            }
+            out += "    ]";
+        }
+        if (!written) {
             out.clear();
             break;
         }

@@ -126,6 +126,9 @@ void tst_ValueObject::extendParamWrittenAsJsonDocumentWrites_data()
     QTest::newRow("text beyond ascii") << QVariantMap { { "text", QString::fromUtf8("刹车片 ¥12.5 é ߿ ࠀ \xEF\xBF\xBD") } };
     QTest::newRow("surrogate pair") << QVariantMap { { "text", QString("a%1b").arg(pair) } };
     QTest::newRow("broken pair") << QVariantMap { { "text", QString(QChar(0xd83d)) + "x" }, { "u", QString(QChar(0xdc97)) } };
+    QTest::newRow("lists of texts") << QVariantMap { { "m_admins", QStringList {} }, { "m_members", QStringList { "1001", "q\"\n", "刹车" } },
+        { "one", QStringList { "x" } }, { "text", "t" } };
+    QTest::newRow("list with a broken pair") << QVariantMap { { "m_members", QStringList { "a", QString(QChar(0xdc97)) } } };
     QTest::newRow("other values") << QVariantMap { { "text", "t" }, { "n", 3 }, { "b", true }, { "d", 2.5 },
         { "list", QVariantList { 1, "x" } } };
 }
@@ -147,6 +150,8 @@ void tst_ValueObject::extendParamWrittenAsJsonDocumentWrites()
         if (it.value().userType() == QMetaType::QString && !it.value().toString().contains(QChar(0xd83d))
             && !it.value().toString().contains(QChar(0xdc97)))
             QCOMPARE(loaded.getExtendParam(it.key(), QStringLiteral("business")).toString(), it.value().toString());
+        if (it.value().userType() == QMetaType::QStringList && !it.value().toStringList().join(QString()).contains(QChar(0xdc97)))
+            QCOMPARE(loaded.getExtendParam(it.key(), QStringLiteral("business")).toStringList(), it.value().toStringList());
     }
 }
 
