@@ -30,6 +30,18 @@ quint32 creationTime(const HVMessage& message)
     return static_cast<quint32>(secs);
 }
 
+// A copy that shares no data with the original, for lists taken out from
+// under the lock: Qt decides whether to write shared data in place by a
+// relaxed read of its count, so a shared copy read on another thread races
+// with the next write once that copy is gone.
+template <typename Container>
+Container detached(const Container& source)
+{
+    Container copy = source;
+    copy.detach();
+    return copy;
+}
+
 bool isLater(const HVMessage& a, const HVMessage& b)
 {
     const auto timeA = a.getTime();
@@ -47,7 +59,20 @@ HVSession::HVSession()
     setState(HV_SESSION_READY);
 }
 
-HVSession::HVSession(const HVSession& other) = default;
+HVSession::HVSession(const HVSession& other)
+    : ValueObject(other)
+    , m_dutyMap(other.m_dutyMap)
+    , m_pic(other.m_pic)
+    , m_self(other.m_self)
+{
+    std::lock_guard<std::mutex> lock(other.m_lock);
+    m_members = detached(other.m_members);
+    m_admins = detached(other.m_admins);
+    m_lastMessage = other.m_lastMessage;
+    m_lastHeld = other.m_lastHeld;
+    m_messages = detached(other.m_messages);
+    m_retired = detached(other.m_retired);
+}
 
 HVSession& HVSession::operator=(const HVSession& other)
 {
@@ -65,13 +90,25 @@ void HVSession::copy(const HVSession& other)
     // first would wipe the source as well.
     if (sharedParams() != other.sharedParams())
         clearParams();
+    ValueObject::copy(other);
+    // The source's lists are taken under its lock and copied outside it, so
+    // the two locks are never held together.
+    QList<QString> members;
+    QHash<QString, MessagePtr> source;
+    {
+        std::lock_guard<std::mutex> lock(other.m_lock);
+        members = detached(other.m_members);
+        source = detached(other.m_messages);
+    }
+    QHash<QString, MessagePtr> copied;
+    copied.reserve(source.size());
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        copied.insert(it.key(), std::make_shared<HVMessage>(*it.value()));
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_members = std::move(members);
     for (const auto& message : qAsConst(m_messages))
         m_retired.append(message);
-    m_messages.clear();
-    ValueObject::copy(other);
-    m_members = other.m_members;
-    for (auto it = other.m_messages.cbegin(); it != other.m_messages.cend(); ++it)
-        m_messages.insert(it.key(), std::make_shared<HVMessage>(*it.value()));
+    m_messages = std::move(copied);
     m_lastMessage = nullptr;
     m_lastHeld.reset();
 }
@@ -130,43 +167,52 @@ void HVSession::addUser(QString id)
 {
     if (id.isEmpty() || id == QLatin1String("tks") || id == QLatin1String("tks@tks"))
         return;
-    if (!m_members.contains(id))
-        m_members.append(id);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_members.contains(id))
+            m_members.append(id);
+    }
     qCDebug(lcSession).noquote() << getID() << " add user " << id;
 }
 
 void HVSession::addAdmin(QString id)
 {
     addUser(id);
+    std::lock_guard<std::mutex> lock(m_lock);
     if (!m_admins.contains(id))
         m_admins.append(id);
 }
 
 void HVSession::removeUser(QString id)
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     m_members.removeOne(id);
     m_admins.removeOne(id);
 }
 
 bool HVSession::hasUser(QString id) const
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_admins.contains(id) || m_members.contains(id);
 }
 
 void HVSession::clearUsers()
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     m_members.clear();
     m_admins.clear();
 }
 
-const QList<QString>& HVSession::members() const
+QList<QString> HVSession::members() const
 {
-    return m_members;
+    std::lock_guard<std::mutex> lock(m_lock);
+    return detached(m_members);
 }
 
-const QList<QString>& HVSession::admins() const
+QList<QString> HVSession::admins() const
 {
-    return m_admins;
+    std::lock_guard<std::mutex> lock(m_lock);
+    return detached(m_admins);
 }
 
 const QVariantMap& HVSession::dutyMap() const
@@ -204,18 +250,23 @@ void HVSession::putMessage(const HVMessage& message)
     // The held copy shares the given message's entries, so later changes
     // through the caller's object (status, time, read state) show here too.
     auto held = std::make_shared<HVMessage>(message);
+    const QString id = held->getID();
+    const bool shown = held->getIsShow();
+    const auto time = held->getTime();
+    std::lock_guard<std::mutex> lock(m_lock);
     // One that it replaces may still be in a reader's hands.
-    const auto previous = m_messages.constFind(held->getID());
+    const auto previous = m_messages.constFind(id);
     if (previous != m_messages.cend())
         m_retired.append(previous.value());
-    m_messages.insert(held->getID(), held);
-    if (!held->getIsShow())
+    m_messages.insert(id, held);
+    if (!shown)
         return;
-    if (m_lastMessage && m_lastMessage->getTime() >= held->getTime())
+    if (m_lastMessage && m_lastMessage->getTime() >= time)
         return;
     m_lastMessage = held.get();
-    m_lastHeld = held;
-    setLastTime(held->getTime());
+    m_lastHeld = std::move(held);
+    // Under the lock: the last time moves with the last message.
+    setLastTime(time);
 }
 
 void HVSession::addMessage(const HVMessage& message)
@@ -235,17 +286,27 @@ void HVSession::batchMessage(QMap<QString, HVMessage> messages)
 
 HVMessage* HVSession::getMessage(const QString& id) const
 {
+    // The message stays valid after the lock is released: a replaced or
+    // cleared one lives on with the session.
+    std::lock_guard<std::mutex> lock(m_lock);
     const auto it = m_messages.constFind(id);
     return it == m_messages.cend() ? nullptr : it.value().get();
+}
+
+QList<HVMessage*> HVSession::heldMessages() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    QList<HVMessage*> list;
+    list.reserve(m_messages.size());
+    for (const auto& message : m_messages)
+        list.append(message.get());
+    return list;
 }
 
 QList<HVMessage*> HVSession::getMsgList() const
 {
     qCDebug(lcSession) << "in HVSession::getMsgList ";
-    QList<HVMessage*> list;
-    list.reserve(m_messages.size());
-    for (const auto& message : m_messages)
-        list.append(message.get());
+    QList<HVMessage*> list = heldMessages();
     qCDebug(lcSession) << "out HVSession::getMsgList ";
     return list;
 }
@@ -254,35 +315,42 @@ void HVSession::setLastMessage(HVMessage* message)
 {
     if (!message) {
         // Nothing to take a time from: only forget the old one.
+        std::lock_guard<std::mutex> lock(m_lock);
         m_lastMessage = nullptr;
         m_lastHeld.reset();
         return;
     }
+    const QString id = message->getID();
+    const auto time = message->getTime();
+    std::lock_guard<std::mutex> lock(m_lock);
     m_lastMessage = message;
     m_lastHeld.reset();
-    const auto it = m_messages.constFind(message->getID());
+    const auto it = m_messages.constFind(id);
     if (it != m_messages.cend() && it.value().get() == message)
         m_lastHeld = it.value();
-    setLastTime(message->getTime());
+    setLastTime(time);
 }
 
 HVMessage* HVSession::getLastMessage() const
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     return m_lastMessage;
 }
 
 HVMessage* HVSession::getLatestMessage() const
 {
+    // Compared outside the lock: listed messages outlive the table entry.
     HVMessage* latest = nullptr;
-    for (const auto& message : m_messages) {
+    for (HVMessage* message : heldMessages()) {
         if (!latest || isLater(*message, *latest))
-            latest = message.get();
+            latest = message;
     }
     return latest;
 }
 
 void HVSession::clearMessages()
 {
+    std::lock_guard<std::mutex> lock(m_lock);
     // Readers may still hold pointers taken from the table.
     for (const auto& message : qAsConst(m_messages))
         m_retired.append(message);
@@ -294,9 +362,16 @@ void HVSession::clearMessages()
 QMap<QString, QVariant> HVSession::toMap() const
 {
     // The lists travel inside "extendParam" and stay in the table afterwards.
+    QStringList members;
+    QStringList admins;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        members = detached(m_members);
+        admins = detached(m_admins);
+    }
     auto* self = const_cast<HVSession*>(this);
-    self->setExtendParam(QStringLiteral("m_members"), QStringList(m_members), business());
-    self->setExtendParam(QStringLiteral("m_admins"), QStringList(m_admins), business());
+    self->setExtendParam(QStringLiteral("m_members"), members, business());
+    self->setExtendParam(QStringLiteral("m_admins"), admins, business());
 
     QMap<QString, QVariant> map = ValueObject::toMap();
     map.insert(QStringLiteral("id"), getID());
@@ -313,9 +388,10 @@ void HVSession::loadMap(const QMap<QString, QVariant>& map)
 {
     ValueObject::loadMap(map);
     const QVariantList members = getExtendParam(QStringLiteral("m_members"), business()).toList();
+    const QVariantList admins = getExtendParam(QStringLiteral("m_admins"), business()).toList();
+    std::lock_guard<std::mutex> lock(m_lock);
     for (const QVariant& id : members)
         m_members.append(id.toString());
-    const QVariantList admins = getExtendParam(QStringLiteral("m_admins"), business()).toList();
     for (const QVariant& id : admins)
         m_admins.append(id.toString());
 }

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 enum HVSessionType
@@ -26,7 +27,9 @@ enum HVSessionState
 };
 
 // A conversation: members, admins and the messages held in memory. Every
-// session is a room, whatever type it is given.
+// session is a room, whatever type it is given. The stream's thread adds
+// messages and members to a stored session while the GUI thread reads them:
+// those lists are guarded by a lock of the session's own.
 class HVSession : public ValueObject
 {
 public:
@@ -54,8 +57,9 @@ public:
     void removeUser(QString id);
     bool hasUser(QString id) const;
     void clearUsers();
-    const QList<QString>& members() const;
-    const QList<QString>& admins() const;
+    // Copies: the lists may change on another thread.
+    QList<QString> members() const;
+    QList<QString> admins() const;
 
     const QVariantMap& dutyMap() const;
     void setDutyMap(QVariantMap map);
@@ -80,7 +84,14 @@ private:
     using MessagePtr = std::shared_ptr<HVMessage>;
 
     void putMessage(const HVMessage& message);
+    // The table's messages, listed under the lock.
+    QList<HVMessage*> heldMessages() const;
 
+    // Guards the members, admins, the message table, the retired messages
+    // and the last message. A standard mutex: ThreadSanitizer cannot follow
+    // Qt's locks in an uninstrumented Qt. Taken alone, or before a record's
+    // own table lock, never around a call out.
+    mutable std::mutex m_lock;
     QList<QString> m_members;
     QList<QString> m_admins;
     QVariantMap m_dutyMap;

@@ -5,7 +5,12 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -51,6 +56,7 @@ private slots:
     void mapRoundTrip();
     void copyReplacesParametersAndMessages();
     void copyOfRelatedSessionKeepsEntries();
+    void tableSharedBetweenThreads();
     void messageDefaults();
     void messageMapForm();
     void messageLoadDropsFileInfo();
@@ -321,6 +327,66 @@ void tst_HVSession::copyOfRelatedSessionKeepsEntries()
     related = source;
     QCOMPARE(source.getName(), QStringLiteral("name"));
     QCOMPARE(related.getID(), QStringLiteral("s3"));
+}
+
+// The stream's thread adds, replaces and clears messages and members while
+// the GUI thread reads the same session and copies it.
+void tst_HVSession::tableSharedBetweenThreads()
+{
+    constexpr int kRounds = 3000;
+    // Two threads logging every call would serialise them on the log.
+    QLoggingCategory::setFilterRules(QStringLiteral("hv_platform.debug=false"));
+    const auto restoreRules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+    HVSession session;
+    session.setID(QStringLiteral("room1"));
+    session.addUser(QStringLiteral("u1"));
+    session.addMessage(message(QStringLiteral("m0"), 1000));
+
+    std::atomic<bool> started { false };
+    std::atomic<bool> done { false };
+    std::thread writer([&] {
+        started = true;
+        for (int i = 1; i <= kRounds; ++i) {
+            // Twenty ids over and over: most adds replace a held message.
+            const QString id = QStringLiteral("m%1").arg(i % 20);
+            if (i % 10 == 0)
+                session.batchMessage({ { id, message(id, 1000 + i) } });
+            else
+                session.addMessage(message(id, 1000 + i, i % 3 != 0));
+            session.addUser(id);
+            if (i % 250 == 0) {
+                session.clearMessages();
+                session.clearUsers();
+            } else if (i % 50 == 0) {
+                session.setLastMessage(session.getMessage(id));
+            }
+        }
+        done = true;
+    });
+    const auto joinWriter = qScopeGuard([&] { writer.join(); });
+    while (!started)
+        std::this_thread::yield();
+
+    int reads = 0;
+    for (; reads < kRounds || !done; ++reads) {
+        // Pointers handed out stay readable whatever the writer does next.
+        if (HVMessage* last = session.getLastMessage())
+            QVERIFY(last->getTime() >= 1000);
+        for (HVMessage* held : session.getMsgList())
+            QVERIFY(held->getTime() >= 1000);
+        if (HVMessage* latest = session.getLatestMessage())
+            QVERIFY(latest->getTime() >= 1000);
+        if (HVMessage* one = session.getMessage(QStringLiteral("m1")))
+            QVERIFY(one->getTime() >= 1000);
+        QVERIFY(session.members().size() <= 21);
+        QCOMPARE(session.toMap().value(QStringLiteral("id")).toString(), QStringLiteral("room1"));
+        const HVSession copied(session);
+        QVERIFY(copied.getMsgList().size() <= 20);
+        HVSession assigned;
+        assigned = session;
+        QVERIFY(assigned.getMsgList().size() <= 20);
+    }
+    QVERIFY(reads >= kRounds);
 }
 
 void tst_HVSession::messageDefaults()
