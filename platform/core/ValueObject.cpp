@@ -2,10 +2,11 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QReadWriteLock>
 
 #include <array>
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -15,12 +16,13 @@ constexpr auto kExtendParamKey = "extendParam";
 
 // Tables are shared by pointer, also by records that adopt a table through
 // the protected constructor, so the lock is found through the table's
-// address. No code path holds two of these locks at once.
+// address. No code path holds two of these locks at once. Standard locks:
+// ThreadSanitizer cannot follow Qt's in an uninstrumented Qt.
 constexpr std::size_t kLockStripes = 64;
 
-QReadWriteLock& lockFor(const ValueObject::ParamTable* table)
+std::shared_mutex& lockFor(const ValueObject::ParamTable* table)
 {
-    static std::array<QReadWriteLock, kLockStripes> locks;
+    static std::array<std::shared_mutex, kLockStripes> locks;
     const auto slot = std::hash<const void*>()(table) / alignof(ValueObject::ParamTable);
     return locks[slot % kLockStripes];
 }
@@ -167,8 +169,13 @@ void ValueObject::assignFrom(const ValueObject& other)
 
 ValueObject::ParamTable ValueObject::snapshot() const
 {
-    QReadLocker locker(&lockFor(m_params.get()));
-    return *m_params;
+    std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
+    // Not shared with the table: Qt decides whether to write shared data in
+    // place by a relaxed read of its count, so a shared copy read on another
+    // thread races with the next write once that copy is gone.
+    ParamTable copy = *m_params;
+    copy.detach();
+    return copy;
 }
 
 void ValueObject::setID(QString id)
@@ -232,7 +239,7 @@ QHash<QString, QVariant> ValueObject::getExtendParams(const QString& group) cons
 
 bool ValueObject::containsExtendParam(const QString& key, const QString& group) const
 {
-    QReadLocker locker(&lockFor(m_params.get()));
+    std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
     return m_params->contains(groupKey(key, group));
 }
 
@@ -255,7 +262,7 @@ void ValueObject::setParam(const QString& key, const QVariant& value)
 {
     if (key.isEmpty())
         return;
-    QWriteLocker locker(&lockFor(m_params.get()));
+    std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
     auto it = m_params->find(key);
     if (it == m_params->end())
         m_params->insert(key, QVariant(value));
@@ -265,19 +272,19 @@ void ValueObject::setParam(const QString& key, const QVariant& value)
 
 QVariant ValueObject::getParam(const QString& key) const
 {
-    QReadLocker locker(&lockFor(m_params.get()));
+    std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
     return m_params->value(key);
 }
 
 QStringList ValueObject::getKeys() const
 {
-    QReadLocker locker(&lockFor(m_params.get()));
+    std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
     return m_params->keys();
 }
 
 void ValueObject::clearParams()
 {
-    QWriteLocker locker(&lockFor(m_params.get()));
+    std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
     m_params->clear();
 }
 
@@ -307,7 +314,7 @@ void ValueObject::loadMap(const QMap<QString, QVariant>& map)
             extend = doc.toVariant().toMap();
     }
     {
-        QWriteLocker locker(&lockFor(m_params.get()));
+        std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (it.key() != QLatin1String(kExtendParamKey))
                 m_params->insert(it.key(), it.value());
