@@ -12,12 +12,12 @@
 #include "MessageDB.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHash>
-#include <QMutex>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -140,7 +140,7 @@ void writeRows(MessageDB* db, const QString& table, const QList<QVariantMap>& ro
 // one transaction per table.
 class DefaultPersistenceService::Writer final : public QThread
 {
-    static constexpr int kGatherMs = 20;
+    static constexpr std::chrono::milliseconds kGather { 20 };
 
 public:
     explicit Writer(DefaultPersistenceService* store)
@@ -155,7 +155,7 @@ public:
     {
         if (sessions.isEmpty() && messages.isEmpty())
             return;
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         m_sessions.take(std::move(sessions));
         m_messages.take(std::move(messages));
         queued();
@@ -163,14 +163,14 @@ public:
 
     void queueSession(const QString& key, QVariantMap row)
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         m_sessions.add(key, std::move(row));
         queued();
     }
 
     void queueMessage(const QString& key, QVariantMap row)
     {
-        QMutexLocker locker(&m_lock);
+        std::lock_guard<std::mutex> locker(m_lock);
         m_messages.add(key, std::move(row));
         queued();
     }
@@ -178,14 +178,13 @@ public:
     // Returns once everything queued before the call is written.
     void settle()
     {
-        QMutexLocker locker(&m_lock);
+        std::unique_lock<std::mutex> locker(m_lock);
         const quint64 target = m_queued;
         if (m_written >= target)
             return;
         ++m_waiting;
-        m_wake.wakeOne();
-        while (m_written < target)
-            m_done.wait(&m_lock);
+        m_wake.notify_one();
+        m_done.wait(locker, [&] { return m_written >= target; });
         --m_waiting;
     }
 
@@ -193,30 +192,30 @@ public:
     void stop()
     {
         {
-            QMutexLocker locker(&m_lock);
+            std::lock_guard<std::mutex> locker(m_lock);
             m_stopping = true;
-            m_wake.wakeOne();
+            m_wake.notify_one();
         }
         wait();
+        // Orders the thread's last writes before what follows, for tools
+        // that do not see Qt's own wait.
+        std::lock_guard<std::mutex> locker(m_lock);
     }
 
 protected:
     void run() override
     {
-        QMutexLocker locker(&m_lock);
+        std::unique_lock<std::mutex> locker(m_lock);
         for (;;) {
-            while (m_written == m_queued && !m_stopping) {
-                m_idle = true;
-                m_wake.wait(&m_lock);
-                m_idle = false;
-            }
+            m_idle = true;
+            m_wake.wait(locker, [this] { return m_written != m_queued || m_stopping; });
+            m_idle = false;
             if (m_written == m_queued)
                 return;
             // Gathers a moment more unless someone waits: lines that come one
             // by one then share a commit too.
-            const QDeadlineTimer gather(kGatherMs);
-            while (!m_stopping && m_waiting == 0 && !gather.hasExpired())
-                m_wake.wait(&m_lock, gather);
+            const auto gather = std::chrono::steady_clock::now() + kGather;
+            m_wake.wait_until(locker, gather, [this] { return m_stopping || m_waiting > 0; });
             const PendingRows sessions = std::exchange(m_sessions, {});
             const PendingRows messages = std::exchange(m_messages, {});
             const quint64 upTo = m_queued;
@@ -224,9 +223,9 @@ protected:
             MessageDB* db = m_store->ensureMessageDB();
             writeRows(db, sessionTable(), sessions.rows);
             writeRows(db, messageTable(), messages.rows);
-            locker.relock();
+            locker.lock();
             m_written = upTo;
-            m_done.wakeAll();
+            m_done.notify_all();
         }
     }
 
@@ -242,13 +241,14 @@ private:
         // While it gathers, its deadline wakes it: a line then costs no
         // system call.
         if (m_idle)
-            m_wake.wakeOne();
+            m_wake.notify_one();
     }
 
     DefaultPersistenceService* m_store;
-    QMutex m_lock;
-    QWaitCondition m_wake;
-    QWaitCondition m_done;
+    // Standard locks: ThreadSanitizer follows them, not Qt's.
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
     PendingRows m_sessions;
     PendingRows m_messages;
     quint64 m_queued = 0;
@@ -293,7 +293,7 @@ DefaultPersistenceService::~DefaultPersistenceService()
 
 MessageDB* DefaultPersistenceService::ensureMessageDB()
 {
-    QMutexLocker locker(&m_messageDBLock);
+    std::lock_guard<std::mutex> locker(m_messageDBLock);
     if (!m_messageDB) {
         IContextService* context = HVPlatform::instance()->getContextService();
         HVUser* me = context ? context->GetMySelf() : nullptr;

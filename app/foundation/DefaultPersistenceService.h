@@ -2,11 +2,11 @@
 
 #include "IDataPersitenceService.h"
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class LoginInfoDB;
 class LoginSecretStore;
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<LoginInfoDB> m_loginDB;
     std::unique_ptr<LoginSecretStore> m_secrets;
     std::unique_ptr<MessageDB> m_messageDB;
-    QMutex m_messageDBLock;
+    std::mutex m_messageDBLock;
     std::unique_ptr<Writer> m_writer;
     std::unique_ptr<QObject> m_quitWatch;
 };
