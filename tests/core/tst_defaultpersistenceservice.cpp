@@ -505,7 +505,11 @@ void TestDefaultPersistenceService::writeBatch()
     room.setName(QStringLiteral("second"));
     store.SaveSession(&room);
     store.EndWriteBatch();
-    // Held to the outermost end.
+    // Held to the outermost end, not even handed to the writer: once another
+    // thread has waited for all it was given, the file still has none of it.
+    std::unique_ptr<QThread> settler(QThread::create([&] { store.waitForWrites(); }));
+    settler->start();
+    QVERIFY(settler->wait(20000));
     QVERIFY(rawRows(file, QStringLiteral("select id from hv_message")).isEmpty());
     QCOMPARE(storedSessions(), QStringList());
 
