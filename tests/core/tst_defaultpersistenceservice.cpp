@@ -108,6 +108,7 @@ private slots:
     void saveListOnAnUnopenableDatabase();
     void writeBatch();
     void queuedSavesComeFirst();
+    void rowsAreWhatWasSaved();
 
 private:
     QString dbFile(const QString& name) const { return m_home->filePath(QStringLiteral("localdb/%1.db").arg(name)); }
@@ -604,6 +605,43 @@ void TestDefaultPersistenceService::queuedSavesComeFirst()
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions.first().value(QStringLiteral("showname")).toString(), QStringLiteral("name 99"));
     QCOMPARE(rawRows(file, QStringLiteral("select id from hv_message where session_id='s3'")).size(), 1);
+}
+
+// The writer makes each row later, on its own thread: from what the record
+// held when it was saved, not from what it holds by then.
+void TestDefaultPersistenceService::rowsAreWhatWasSaved()
+{
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+
+    HVMessage line = message(QStringLiteral("s1"), 1);
+    line.setBody(QStringLiteral("saved"));
+    store.SaveMessage(&line);
+    line.setBody(QStringLiteral("changed after"));
+    line.setExtendParam(QStringLiteral("note"), QStringLiteral("after"), QStringLiteral("business"));
+
+    HVSession room;
+    room.setID(QStringLiteral("s1"));
+    room.setName(QStringLiteral("saved"));
+    room.addUser(QStringLiteral("alice"));
+    room.addAdmin(QStringLiteral("bob"));
+    store.SaveSession(&room);
+    room.setName(QStringLiteral("changed after"));
+    room.addUser(QStringLiteral("carol"));
+    room.removeUser(QStringLiteral("alice"));
+
+    const QMap<QString, HVMessage> lines = store.LoadMessages(QStringLiteral("s1"), 0);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().getBody(), QStringLiteral("saved"));
+    QVERIFY(!lines.first().containsExtendParam(QStringLiteral("note"), QStringLiteral("business")));
+    const QMap<QString, HVSession> rooms = store.LoadSessions();
+    QCOMPARE(rooms.size(), 1);
+    QCOMPARE(rooms.first().getName(), QStringLiteral("saved"));
+    QCOMPARE(rooms.first().members(), (QList<QString>{ QStringLiteral("alice"), QStringLiteral("bob") }));
+    QCOMPARE(rooms.first().admins(), QList<QString>{ QStringLiteral("bob") });
+    // The live records keep their own changes.
+    QCOMPARE(room.members(), (QList<QString>{ QStringLiteral("bob"), QStringLiteral("carol") }));
+    QCOMPARE(line.getBody(), QStringLiteral("changed after"));
 }
 
 QTEST_GUILESS_MAIN(TestDefaultPersistenceService)

@@ -5,38 +5,114 @@
 -- their order and their delay stamps are those prosody's handler sends; the
 -- store is emptied once the last has gone, as there, and a session that ends
 -- midway leaves only what it was not sent.
+--
+-- The lines are also held in memory as they are stored: the store's file is a
+-- script of every line, which takes longer to load and parse than to send
+-- them, and a user's file is read once per run of the server, at the first
+-- line kept for the user or the first login, whichever comes first.
 local datetime = require "util.datetime";
+local jid_split = require "util.jid".split;
+local st = require "util.stanza";
 
 local store = module:open_store("offline", "archive");
 local part_size = module:get_option_number("standin_offline_part", 200);
 
+local held = {}; -- username -> { { stanza =, when = }, ... } as in the store
+local sending = {}; -- username -> true while a login is being sent them
+
+local function held_lines(username)
+	local lines = held[username];
+	if lines then
+		return lines;
+	end
+	local data, err = store:find(username);
+	if not data then
+		module:log("warn", "offline store of %s unreadable: %s", username, tostring(err));
+		return nil;
+	end
+	lines = {};
+	for _, stanza, when in data do
+		lines[#lines + 1] = { stanza = stanza, when = when };
+	end
+	held[username] = lines;
+	return lines;
+end
+
+-- Takes the place of prosody's handler (which runs after this one only when
+-- this one declines): the same store, the same record.
+module:hook("message/offline/handle", function(event)
+	local origin, stanza = event.origin, event.stanza;
+	local to = stanza.attr.to;
+	local username = to and jid_split(to) or origin.username;
+	local lines = held_lines(username);
+	if not lines then
+		return;
+	end
+	local when = os.time();
+	local ok = store:append(username, nil, stanza, when, "");
+	if ok then
+		lines[#lines + 1] = { stanza = st.clone(stanza), when = when };
+	end
+	return ok;
+end, 1);
+
 module:hook("message/offline/broadcast", function(event)
 	local origin = event.origin;
 	local username, host = origin.username, origin.host;
-	-- Lines are read from the store as they are sent, not all before the first.
-	local data, total = store:find(username, { total = true });
-	if not data then return true; end
+	-- Another resource's login is being sent them: prosody's handler, which
+	-- sends all at once, would have left nothing for this one either.
+	if sending[username] then
+		return true;
+	end
+	local lines = held_lines(username);
+	if not lines or #lines == 0 then
+		return true;
+	end
+	sending[username] = true;
 	local sent = 0;
-	local function send_part()
-		if origin.destroyed then
-			-- Gone meanwhile: the lines it was sent are dropped, the rest
-			-- stays stored for the next login.
-			if sent > 0 and total then
-				store:delete(username, { truncate = total - sent });
-			end
+	local function finish()
+		sending[username] = nil;
+		-- Lines kept while the parts went out (the user's sessions all gone
+		-- meanwhile) follow the unsent ones, in the store as here.
+		local rest = #lines - sent;
+		local ok = store:delete(username, rest > 0 and { truncate = rest } or nil);
+		if not ok then
+			module:log("warn", "offline store of %s not emptied", username);
+			held[username] = nil; -- read again from what the store kept
 			return;
 		end
+		local left = {};
+		for i = sent + 1, #lines do
+			left[#left + 1] = lines[i];
+		end
+		held[username] = left;
+	end
+	-- True while lines are left to send.
+	local function send_some()
+		if origin.destroyed then
+			return false;
+		end
 		for _ = 1, part_size do
-			local _, stanza, when = data();
-			if not stanza then
-				store:delete(username);
-				return;
+			local line = lines[sent + 1];
+			if not line then
+				return false;
 			end
-			stanza:tag("delay", { xmlns = "urn:xmpp:delay", from = host, stamp = datetime.datetime(when) }):up();
-			origin.send(stanza);
+			line.stanza:tag("delay", { xmlns = "urn:xmpp:delay", from = host, stamp = datetime.datetime(line.when) }):up();
+			origin.send(line.stanza);
 			sent = sent + 1;
 		end
-		return 0;
+		return true;
+	end
+	local function send_part()
+		local ok, more = pcall(send_some);
+		if not ok then
+			module:log("error", "sending the offline store of %s: %s", username, tostring(more));
+		end
+		if ok and more then
+			return 0;
+		end
+		-- Also after a failure: a later login must not find it still sending.
+		finish();
 	end
 	if send_part() then
 		module:add_timer(0, send_part);
