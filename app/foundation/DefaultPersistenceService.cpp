@@ -49,17 +49,20 @@ bool keepsPassword(const HVLoginInfo& info)
 // Named: the writer, a member's class, holds them.
 namespace storewrite {
 
-// Rows waiting to be written, one per key, the last save of a key in the
-// place of its first.
+// Records waiting to be written, one per key, the last save of a key in the
+// place of its first. Each is a copy taken when it was saved; the writer
+// makes its row.
 struct PendingRows
 {
-    QList<QVariantMap> rows;
+    using Record = std::shared_ptr<const ValueObject>;
+
+    QList<Record> rows;
     QStringList keys;
     QHash<QString, int> at;
 
     bool isEmpty() const { return rows.isEmpty(); }
 
-    void add(const QString& key, QVariantMap row)
+    void add(const QString& key, Record row)
     {
         const auto known = at.constFind(key);
         if (known != at.constEnd()) {
@@ -124,9 +127,15 @@ WriteBatch* openBatch(const DefaultPersistenceService* store)
 
 // One transaction per table; when it fails, row by row, so that one bad row
 // costs only itself as it did when each was saved alone.
-void writeRows(MessageDB* db, const QString& table, const QList<QVariantMap>& rows)
+void writeRows(MessageDB* db, const QString& table, const QList<PendingRows::Record>& records)
 {
-    if (rows.isEmpty() || db->saveRows(table, rows))
+    if (records.isEmpty())
+        return;
+    QList<QVariantMap> rows;
+    rows.reserve(records.size());
+    for (const PendingRows::Record& record : records)
+        rows << record->toMap();
+    if (db->saveRows(table, rows))
         return;
     for (const QVariantMap& row : rows)
         db->save(table, QVariant(row));
@@ -161,14 +170,14 @@ public:
         queued();
     }
 
-    void queueSession(const QString& key, QVariantMap row)
+    void queueSession(const QString& key, PendingRows::Record row)
     {
         std::lock_guard<std::mutex> locker(m_lock);
         m_sessions.add(key, std::move(row));
         queued();
     }
 
-    void queueMessage(const QString& key, QVariantMap row)
+    void queueMessage(const QString& key, PendingRows::Record row)
     {
         std::lock_guard<std::mutex> locker(m_lock);
         m_messages.add(key, std::move(row));
@@ -366,11 +375,11 @@ void DefaultPersistenceService::SaveSession(HVSession* session)
     if (!session)
         return;
     if (WriteBatch* batch = openBatch(this)) {
-        batch->sessions.add(session->getID(), session->toMap());
+        batch->sessions.add(session->getID(), session->snapshotCopy());
         return;
     }
     ensureMessageDB();
-    m_writer->queueSession(session->getID(), session->toMap());
+    m_writer->queueSession(session->getID(), session->snapshotCopy());
 }
 
 QMap<QString, HVSession> DefaultPersistenceService::LoadSessions()
@@ -407,11 +416,11 @@ void DefaultPersistenceService::SaveMessage(HVMessage* message)
         return;
     }
     if (WriteBatch* batch = openBatch(this)) {
-        batch->messages.add(message->getID(), message->toMap());
+        batch->messages.add(message->getID(), message->snapshotCopy());
         return;
     }
     ensureMessageDB();
-    m_writer->queueMessage(message->getID(), message->toMap());
+    m_writer->queueMessage(message->getID(), message->snapshotCopy());
 }
 
 QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString sessionId, int limit)

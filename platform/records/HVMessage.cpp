@@ -18,6 +18,18 @@ HVMessage::HVMessage()
     setTime(HVUtils::getCurrentTimestamp());
 }
 
+HVMessage::HVMessage(std::shared_ptr<ParamTable> params, unsigned int type)
+    : ValueObject(std::move(params), type)
+{
+}
+
+std::shared_ptr<const HVMessage> HVMessage::snapshotCopy() const
+{
+    std::shared_ptr<HVMessage> copy(new HVMessage(std::make_shared<ParamTable>(snapshot()), getValueType()));
+    copy->setOwnId(getID());
+    return copy;
+}
+
 void HVMessage::setType(unsigned int type)
 {
     setParam(QStringLiteral("msg_type"), type);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // One chat message or system notice. "msg_time" is in milliseconds since the
 // epoch (UTC); "subtype" is temporary and never stored.
 class HVMessage : public ValueObject
@@ -43,4 +45,12 @@ public:
 
     QMap<QString, QVariant> toMap() const override;
     void loadMap(const QMap<QString, QVariant>& map) override;
+
+    // A copy with a table of its own, taken now: the store makes its row on
+    // another thread while this one goes on changing. (Copies made by copy
+    // construction share the table.)
+    std::shared_ptr<const HVMessage> snapshotCopy() const;
+
+private:
+    HVMessage(std::shared_ptr<ParamTable> params, unsigned int type);
 };

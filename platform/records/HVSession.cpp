@@ -74,6 +74,21 @@ HVSession::HVSession(const HVSession& other)
     m_retired = detached(other.m_retired);
 }
 
+HVSession::HVSession(std::shared_ptr<ParamTable> params, unsigned int type)
+    : ValueObject(std::move(params), type)
+{
+}
+
+std::shared_ptr<const HVSession> HVSession::snapshotCopy() const
+{
+    std::shared_ptr<HVSession> copy(new HVSession(std::make_shared<ParamTable>(snapshot()), getValueType()));
+    copy->setOwnId(getID());
+    std::lock_guard<std::mutex> lock(m_lock);
+    copy->m_members = detached(m_members);
+    copy->m_admins = detached(m_admins);
+    return copy;
+}
+
 HVSession& HVSession::operator=(const HVSession& other)
 {
     copy(other);

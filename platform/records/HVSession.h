@@ -80,7 +80,14 @@ public:
     QMap<QString, QVariant> toMap() const override;
     void loadMap(const QMap<QString, QVariant>& map) override;
 
+    // A copy of what goes into the session's row (its table, members and
+    // admins, not its messages), taken now: the store makes the row on
+    // another thread while this one goes on changing.
+    std::shared_ptr<const HVSession> snapshotCopy() const;
+
 private:
+    HVSession(std::shared_ptr<ParamTable> params, unsigned int type);
+
     using MessagePtr = std::shared_ptr<HVMessage>;
 
     void putMessage(const HVMessage& message);
