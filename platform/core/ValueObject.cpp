@@ -29,7 +29,11 @@ std::shared_mutex& lockFor(const ValueObject::ParamTable* table)
 
 QString groupKey(const QString& key, const QString& group)
 {
-    return QStringLiteral("%1_%2").arg(group, key);
+    // Every business value read or written goes through here.
+    QString result;
+    result.reserve(group.size() + 1 + key.size());
+    result.append(group).append(QLatin1Char('_')).append(key);
+    return result;
 }
 
 // Text as QJsonDocument writes it; false for text with surrogates, whose
