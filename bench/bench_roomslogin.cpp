@@ -483,7 +483,9 @@ private:
                 out->listSettled = changedAt / 1e3;
                 return true;
             }
-            QTest::qWait(250);
+            // As often as the list's rows are counted above: the time a list
+            // becomes complete is read as finely as the time it becomes full.
+            QTest::qWait(50);
         }
         return fail(QStringLiteral("the list did not show every room's lines: %1").arg(last.mid(0, 5).join(QLatin1String(", "))));
     }
