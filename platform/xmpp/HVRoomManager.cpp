@@ -189,10 +189,19 @@ HVMUCRoom* HVRoomManager::newRoom(const QString& roomId, bool withConfigHandler)
 HVMUCRoom* HVRoomManager::getRoomPtr(const QString& id)
 {
     QMutexLocker lock(&m_roomMutex);
-    for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
-        if (it.value().getID() == id)
-            return it.key();
+    // Only compared as a key, never followed: a room gone since is not found.
+    if (HVMUCRoom* known = m_roomById.value(id)) {
+        const auto it = m_rooms.constFind(known);
+        if (it != m_rooms.cend() && it.value().getID() == id)
+            return known;
     }
+    for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
+        if (it.value().getID() == id) {
+            m_roomById.insert(id, it.key());
+            return it.key();
+        }
+    }
+    m_roomById.remove(id);
     return nullptr;
 }
 

@@ -128,6 +128,10 @@ private:
 
     HVImAccount* m_account = nullptr;
     QMap<HVMUCRoom*, HVSession> m_rooms;
+    // Which room has an id, as last found in m_rooms: every line a room
+    // brings looks its room up, and a scan of hundreds of rooms a line adds
+    // up over a backlog. Checked against m_rooms on each use.
+    QHash<QString, HVMUCRoom*> m_roomById;
     QSet<HVMUCRoom*> m_serviceRooms;
     // The room list was asked on this stream (connection thread only).
     bool m_listAsked = false;
