@@ -22,16 +22,34 @@ HVUser::HVUser(std::shared_ptr<ParamTable> params)
 {
 }
 
-HVUser::HVUser(const HVUser& other) = default;
+HVUser::HVUser(const HVUser& other)
+    : ValueObject(other)
+    , m_subs(other.subs())
+    , m_isSub(other.m_isSub)
+{
+}
 
 HVUser& HVUser::operator=(const HVUser& other)
 {
     if (this != &other) {
         ValueObject::operator=(other);
-        m_subs = other.m_subs;
+        // Taken from the source first: the two locks are never held together.
+        QList<std::shared_ptr<HVUser>> subs = other.subs();
+        std::lock_guard<std::mutex> lock(m_subsLock);
+        m_subs = std::move(subs);
         m_isSub = other.m_isSub;
     }
     return *this;
+}
+
+QList<std::shared_ptr<HVUser>> HVUser::subs() const
+{
+    std::lock_guard<std::mutex> lock(m_subsLock);
+    // Shares no data with the list: Qt decides whether to write shared data in
+    // place by a relaxed read of its count.
+    QList<std::shared_ptr<HVUser>> copy = m_subs;
+    copy.detach();
+    return copy;
 }
 
 HVUser::~HVUser() = default;
@@ -269,7 +287,8 @@ bool HVUser::getIsMamager() const
 HVUser* HVUser::addSub(const QString& suffix)
 {
     const QString subId = getID() + suffix;
-    if (HVUser* existing = getSub(subId))
+    std::lock_guard<std::mutex> lock(m_subsLock);
+    if (HVUser* existing = findSub(subId))
         return existing;
     auto sub = std::shared_ptr<HVUser>(new HVUser(sharedParams()));
     sub->setOwnId(subId);
@@ -278,6 +297,12 @@ HVUser* HVUser::addSub(const QString& suffix)
 }
 
 HVUser* HVUser::getSub(const QString& id)
+{
+    std::lock_guard<std::mutex> lock(m_subsLock);
+    return findSub(id);
+}
+
+HVUser* HVUser::findSub(const QString& id) const
 {
     for (const auto& sub : qAsConst(m_subs)) {
         if (sub->getID() == id)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 // A person: contact, colleague or the logged-in user. Sub-users are the same
 // person under a longer id; they share this user's parameter table.
@@ -71,7 +72,17 @@ public:
 private:
     explicit HVUser(std::shared_ptr<ParamTable> params);
 
+    // A copy of the sub-user list, taken under its lock.
+    QList<std::shared_ptr<HVUser>> subs() const;
+    // Under m_subsLock.
+    HVUser* findSub(const QString& id) const;
+
     // Copies of a user list the same sub-user objects; the last holder frees them.
+    // Sub-users are looked up, and made, on whichever thread asks for a user
+    // (the stream's, the GUI's, the list's tasks): the list is guarded by a
+    // lock of its own, taken alone. A standard mutex, so that ThreadSanitizer
+    // can check it.
+    mutable std::mutex m_subsLock;
     QList<std::shared_ptr<HVUser>> m_subs;
     bool m_isSub = false;
 };

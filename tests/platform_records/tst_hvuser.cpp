@@ -6,6 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThread>
+
+#include <memory>
 
 // Users, organisations, unions and login records.
 class tst_HVUser : public QObject
@@ -18,6 +21,7 @@ private slots:
     void setIdOnPlainAndSubUser();
     void subUsersSurviveTheirParent();
     void copiesShareSubUsers();
+    void subUsersMadeOnTwoThreads();
     void missingParametersReadEmpty();
     void userMapForm();
     void userMapRoundTrip();
@@ -241,6 +245,36 @@ void tst_HVUser::loginInfoMapForm()
     // Forgetting the password on request leaves nothing behind in the map form.
     info.setPassword(QString());
     QVERIFY(info.toMap().value(QStringLiteral("password")).toString().isEmpty());
+}
+
+// Sub-users are asked for on the stream's thread, the GUI's and the list's
+// tasks at once: each suffix still gets one sub-user, whoever made it.
+void tst_HVUser::subUsersMadeOnTwoThreads()
+{
+    constexpr int kSubs = 2000;
+    HVUser user;
+    user.setID(QStringLiteral("1001"));
+    QVector<HVUser*> made(kSubs, nullptr);
+    std::unique_ptr<QThread> maker(QThread::create([&] {
+        for (int i = 0; i < kSubs; ++i)
+            made[i] = user.addSub(QStringLiteral("a%1").arg(i));
+    }));
+    maker->start();
+    for (int round = 0; round < 3 && !maker->isFinished(); ++round) {
+        for (int i = kSubs - 1; i >= 0; --i) {
+            user.getSub(QStringLiteral("1001a%1").arg(i));
+            // Copies take the list as well.
+            if (i % 97 == 0) {
+                HVUser copy(user);
+                copy.getSub(QStringLiteral("1001a0"));
+            }
+        }
+    }
+    QVERIFY(maker->wait(60000));
+    for (int i = 0; i < kSubs; ++i) {
+        QVERIFY(made.at(i));
+        QCOMPARE(user.addSub(QStringLiteral("a%1").arg(i)), made.at(i));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_HVUser)
