@@ -6,9 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
-#include <QThread>
+#include <QVector>
 
-#include <memory>
+#include <atomic>
+#include <thread>
 
 // Users, organisations, unions and login records.
 class tst_HVUser : public QObject
@@ -255,12 +256,14 @@ void tst_HVUser::subUsersMadeOnTwoThreads()
     HVUser user;
     user.setID(QStringLiteral("1001"));
     QVector<HVUser*> made(kSubs, nullptr);
-    std::unique_ptr<QThread> maker(QThread::create([&] {
+    std::atomic_bool done { false };
+    // A standard thread: ThreadSanitizer sees its join.
+    std::thread maker([&] {
         for (int i = 0; i < kSubs; ++i)
             made[i] = user.addSub(QStringLiteral("a%1").arg(i));
-    }));
-    maker->start();
-    for (int round = 0; round < 3 && !maker->isFinished(); ++round) {
+        done = true;
+    });
+    for (int round = 0; round < 3 && !done; ++round) {
         for (int i = kSubs - 1; i >= 0; --i) {
             user.getSub(QStringLiteral("1001a%1").arg(i));
             // Copies take the list as well.
@@ -270,7 +273,7 @@ void tst_HVUser::subUsersMadeOnTwoThreads()
             }
         }
     }
-    QVERIFY(maker->wait(60000));
+    maker.join();
     for (int i = 0; i < kSubs; ++i) {
         QVERIFY(made.at(i));
         QCOMPARE(user.addSub(QStringLiteral("a%1").arg(i)), made.at(i));
