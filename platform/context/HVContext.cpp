@@ -163,9 +163,14 @@ HVUser* HVContext::getUser(const QString& id)
     return findById(m_users, id);
 }
 
-const QList<HVUser*>& HVContext::getUsers() const
+QList<HVUser*> HVContext::getUsers() const
 {
-    return m_users;
+    QMutexLocker locker(&m_usersLock);
+    // Shares no data with the list: Qt decides whether to write shared data in
+    // place by a relaxed read of its count.
+    QList<HVUser*> copy = m_users;
+    copy.detach();
+    return copy;
 }
 
 HVOrganize* HVContext::addOrg(const HVOrganize& org)

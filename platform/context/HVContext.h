@@ -43,7 +43,8 @@ public:
     void delUser(const QString& id, bool destroy);
     HVUser* getUser(const QString& id);
     // The list itself: only for the thread that changes the users.
-    const QList<HVUser*>& getUsers() const;
+    // A copy taken under the list's lock.
+    QList<HVUser*> getUsers() const;
 
     HVOrganize* addOrg(const HVOrganize& org);
     void batchOrg(QMap<QString, HVOrganize> orgs);
@@ -99,7 +100,7 @@ private:
     QList<HVMessage*> m_replacedNotices;
     QList<ListManager*> m_replacedLists;
 
-    QMutex m_usersLock;
+    mutable QMutex m_usersLock;
     QMutex m_orgsLock;
     QMutex m_sessionsLock;
     QMutex m_noticesLock;

@@ -242,7 +242,7 @@ HVUser* HVContextServiceImpl::GetUser(const QString& id)
     return m_store->getUser(id);
 }
 
-const QList<HVUser*>& HVContextServiceImpl::getUsers() const
+QList<HVUser*> HVContextServiceImpl::getUsers() const
 {
     return m_store->getUsers();
 }

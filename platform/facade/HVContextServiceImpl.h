@@ -63,7 +63,7 @@ public:
     void OnBatchUser(QList<HVUser> users) override;
     void OnDelUser(HVUser* user) override;
     HVUser* GetUser(const QString& id) override;
-    const QList<HVUser*>& getUsers() const override;
+    QList<HVUser*> getUsers() const override;
     void OnAddOrg(const HVOrganize& org) override;
     void OnBatchOrg(QMap<QString, HVOrganize> orgs) override;
     void OnDeleteOrg(HVOrganize* org) override;

@@ -41,7 +41,8 @@ public:
     virtual void OnBatchUser(QList<HVUser> users) { Q_UNUSED(users) }
     virtual void OnDelUser(HVUser* user) { Q_UNUSED(user) }
     virtual HVUser* GetUser(const QString& id) = 0;
-    virtual const QList<HVUser*>& getUsers() const = 0;
+    // A copy: the store may grow the list on another thread.
+    virtual QList<HVUser*> getUsers() const = 0;
     virtual void OnAddOrg(const HVOrganize& org) { Q_UNUSED(org) }
     virtual void OnBatchOrg(QMap<QString, HVOrganize> orgs) { Q_UNUSED(orgs) }
     virtual void OnDeleteOrg(HVOrganize* org) { Q_UNUSED(org) }
