@@ -123,7 +123,12 @@ public:
         return m_messages;
     }
 
-    void onConnect() override { m_connected = true; }
+    void onConnect() override
+    {
+        m_connected = true;
+        if (onConnected)
+            onConnected();
+    }
     void onDisconnect(gloox::ConnectionError) override
     {
         m_connected = false;
@@ -155,6 +160,9 @@ public:
 
     // Runs on the receive thread for every message; set before start().
     std::function<void(const gloox::Message&)> onMessage;
+    // Runs on the receive thread right after the initial presence went out;
+    // set before start().
+    std::function<void()> onConnected;
     std::atomic_bool m_connected { false };
     std::atomic_bool m_ended { false };
 

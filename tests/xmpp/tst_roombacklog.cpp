@@ -1,6 +1,6 @@
 // A user returns to rooms that got many lines while they were offline: the
-// server's offline store hands them all over before the rooms' joins are
-// answered, and each join's history brings the newest lines again. Against
+// server's offline store hands them all over, the rooms join once they are
+// in, and each join's history repeats at most the newest line's second. Against
 // a real prosody with the stand-in's room module, which keeps room lines for
 // members who are offline.
 #include "HVConfiger.h"
@@ -20,7 +20,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,11 +51,29 @@ public:
         if (bar <= 0)
             return;
         const QString key = body.left(bar);
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_decoded[key];
+        }
         const QString sender = message.getSenderId();
         message.setID(key.startsWith(sender + QLatin1Char('_')) ? key : sender + QStringLiteral("_x_") + key);
         message.setBody(body.mid(bar + 1));
     }
     void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
+
+    // How often lines whose key starts with prefix reached the client.
+    int decoded(const QString& prefix) const
+    {
+        QMutexLocker lock(&m_mutex);
+        int count = 0;
+        for (auto it = m_decoded.cbegin(); it != m_decoded.cend(); ++it)
+            count += it.key().startsWith(prefix) ? it.value() : 0;
+        return count;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, int> m_decoded;
 };
 
 gloox::Tag* stanza(const char* name, const QString& to, const char* type = nullptr)
@@ -74,6 +94,9 @@ struct BacklogRoom
     int textSize = 0;
     // A line of the room the user has from before (a known home).
     bool known = false;
+    // The last line comes a second after the others: a history asked since
+    // any line but the newest brings some of them again.
+    bool lastApart = false;
 };
 
 } // namespace
@@ -97,6 +120,7 @@ private:
     // Several hundred of them fill the hold of lines awaiting joins; the
     // small rooms come first and are held whole.
     const QList<BacklogRoom> m_rooms{
+        { QStringLiteral("backlogapart"), 30, 20, true, true },
         { QStringLiteral("backlogfresh"), 1500, 20, false },
         { QStringLiteral("backlogknown"), 1500, 20, true },
         { QStringLiteral("backlogspill"), 540, 32000, false },
@@ -115,6 +139,7 @@ private:
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
     StoredLines* m_stored = nullptr; // the platform's
+    SenderKeyCodec* m_codec = nullptr; // the platform's
 };
 
 void TestRoomBacklog::initTestCase()
@@ -140,15 +165,21 @@ void TestRoomBacklog::initTestCase()
     for (const BacklogRoom& room : m_rooms) {
         bobEnters(room.id);
         const QString text(room.textSize, QLatin1Char('t'));
-        for (int n = 0; n < room.lines; ++n)
+        for (int n = 0; n < room.lines; ++n) {
+            if (room.lastApart && n == room.lines - 1) {
+                QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_%1_%2|").arg(room.id).arg(n - 1)), 30000);
+                QTest::qWait(1100);
+            }
             bobPosts(room.id, QStringLiteral("bob_%1_%2").arg(room.id).arg(n), text);
+        }
         // Kept for alice before the room echoes it to bob.
         QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_%1_%2|").arg(room.id).arg(room.lines - 1)), 120000);
         bobLeaves(room.id);
     }
 
     m_stored = new StoredLines;
-    HVPlatform::instance()->init(nullptr, m_stored, new SenderKeyCodec);
+    m_codec = new SenderKeyCodec;
+    HVPlatform::instance()->init(nullptr, m_stored, m_codec);
     ctx()->GetMySelf()->setID(QStringLiteral("alice"));
     for (const BacklogRoom& room : m_rooms) {
         if (!room.known)
@@ -216,6 +247,12 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
     const BacklogRoom& room = m_rooms.at(index);
     const int old = room.known ? 1 : 0;
     QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessageList(room.id).size() >= room.lines + old, 120000);
+    // The room joined once its whole backlog was in: its history, asked
+    // since the newest line, repeats at most that line's second.
+    if (room.lastApart) {
+        const int decoded = m_codec->decoded(QStringLiteral("bob_%1_").arg(room.id));
+        QVERIFY2(decoded <= room.lines + 1, qPrintable(QString::number(decoded)));
+    }
     // Once alice has a line bob posts after her join, the join's history has
     // come before it.
     bobEnters(room.id);
