@@ -123,12 +123,7 @@ public:
         return m_messages;
     }
 
-    void onConnect() override
-    {
-        m_connected = true;
-        if (onConnected)
-            onConnected();
-    }
+    void onConnect() override { m_connected = true; }
     void onDisconnect(gloox::ConnectionError) override
     {
         m_connected = false;
@@ -160,9 +155,6 @@ public:
 
     // Runs on the receive thread for every message; set before start().
     std::function<void(const gloox::Message&)> onMessage;
-    // Runs on the receive thread right after the initial presence went out;
-    // set before start().
-    std::function<void()> onConnected;
     std::atomic_bool m_connected { false };
     std::atomic_bool m_ended { false };
 

@@ -4,17 +4,12 @@
 -- thousands of lines waits for all of them before it can read one. The lines,
 -- their order and their delay stamps are those prosody's handler sends; the
 -- store is emptied once the last has gone, as there, and a session that ends
--- midway leaves only what it was not sent. As there, nothing the session sends
--- after its initial presence is read before the last line has gone (the
--- parts wait in the session's own runner): a client may count on the answer
--- to its next request following the whole backlog. Other sessions are served
--- between parts.
+-- midway leaves only what it was not sent.
 --
 -- The lines are also held in memory as they are stored: the store's file is a
 -- script of every line, which takes longer to load and parse than to send
 -- them, and a user's file is read once per run of the server, at the first
 -- line kept for the user or the first login, whichever comes first.
-local async = require "util.async";
 local datetime = require "util.datetime";
 local jid_split = require "util.jid".split;
 local st = require "util.stanza";
@@ -119,11 +114,7 @@ module:hook("message/offline/broadcast", function(event)
 		-- Also after a failure: a later login must not find it still sending.
 		finish();
 	end
-	if async.ready() then
-		while send_part() do
-			async.sleep(0);
-		end
-	elseif send_part() then
+	if send_part() then
 		module:add_timer(0, send_part);
 	end
 	return true;
