@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +28,33 @@ QString luaString(const QString& text)
     QString s = text;
     s.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+// Whether process pid itself listens on 127.0.0.1:port. A port picked free
+// can be taken before the server binds it (by another test's server, which
+// then answers in its place while this one runs without a listener).
+bool listensItself(qint64 pid, quint16 port)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return true; // nothing to tell by
+    const QByteArray local = "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QSet<QByteArray> inodes;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // sl local_address rem_address st ... inode (the tenth field)
+        if (fields.size() > 9 && fields.at(1) == local && fields.at(3) == "0A")
+            inodes.insert("socket:[" + fields.at(9) + ']');
+    }
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray path = fds.filePath(fd).toLocal8Bit();
+        const ssize_t size = ::readlink(path.constData(), target, sizeof(target) - 1);
+        if (size > 0 && inodes.contains(QByteArray(target, int(size))))
+            return true;
+    }
+    return false;
 }
 
 // Asks the kernel to end the child with its parent.
@@ -181,6 +210,19 @@ bool ProsodyServer::start(int timeoutMs)
         stop();
         return false;
     }
+    if (!listensItself(m_process->processId(), m_port)) {
+        stop();
+        // A first start may move to another port; clients set up for this
+        // server's port keep it across restarts.
+        if (m_options.port != 0 || m_startedOnce || m_portRetries >= 3) {
+            m_error = QStringLiteral("port %1 is another process's").arg(m_port);
+            return false;
+        }
+        ++m_portRetries;
+        m_prepared = false;
+        return start(timeoutMs);
+    }
+    m_startedOnce = true;
     return true;
 }
 

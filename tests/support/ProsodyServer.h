@@ -83,5 +83,7 @@ private:
     std::unique_ptr<QProcess> m_process; // a ChildOfOwner
     quint16 m_port = 0;
     bool m_prepared = false;
+    bool m_startedOnce = false;
+    int m_portRetries = 0;
     QString m_error;
 };

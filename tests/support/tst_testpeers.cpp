@@ -3,6 +3,7 @@
 #include "FakeRestServer.h"
 #include "ProsodyServer.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 #include <gloox/client.h>
@@ -99,6 +100,7 @@ private slots:
     void restServerScriptsAndRecords();
     void prosodyRoutesVerifiedClients();
     void prosodyRefusesWrongCa();
+    void prosodyMovesOffATakenPort();
 
 private:
     ProsodyServer m_prosody;
@@ -176,6 +178,31 @@ void TestTestPeers::prosodyRefusesWrongCa()
     QTRY_VERIFY_WITH_TIMEOUT(mallory.m_ended, 15000);
     QVERIFY(!mallory.m_connected);
     QVERIFY(mallory.m_tlsStatus.load() & gloox::CertSignerUnknown);
+}
+
+void TestTestPeers::prosodyMovesOffATakenPort()
+{
+    // The port picked for the server is taken before the server binds it:
+    // the server must not take the other listener for its own.
+    ProsodyServer server;
+    QVERIFY2(server.registerUser("alice", "pw|a#1"), qPrintable(server.lastError()));
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, server.port()));
+    QVERIFY2(server.start(), qPrintable(server.lastError()));
+    QVERIFY(server.port() != squatter.serverPort());
+
+    {
+        GlooxProbe alice(server, "alice", "pw|a#1", server.caFile());
+        alice.start();
+        QTRY_VERIFY_WITH_TIMEOUT(alice.m_connected, 15000);
+    }
+
+    // A restart keeps the port its clients were set up for.
+    server.stop();
+    squatter.close();
+    QVERIFY(squatter.listen(QHostAddress::LocalHost, server.port()));
+    QVERIFY(!server.start());
+    QVERIFY2(server.lastError().contains(QString::number(server.port())), qPrintable(server.lastError()));
 }
 
 QTEST_GUILESS_MAIN(TestTestPeers)
