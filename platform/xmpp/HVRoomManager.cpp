@@ -32,7 +32,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcXmpp)
 
@@ -324,8 +323,18 @@ HVMUCRoom* HVRoomManager::doJoinRoom(const QString& roomId)
     return room;
 }
 
+bool HVRoomManager::fromOwnStore(const gloox::Message& msg) const
+{
+    const gloox::DelayedDelivery* delay = msg.when();
+    return delay && delay->from().bare() == m_account->getClient()->jid().server();
+}
+
 void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
 {
+    if (m_coveredRooms.remove(roomId)) {
+        room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
+        return;
+    }
     // The room's history since the newest stored message (its id keeps that
     // one once); none for a room with nothing stored, whose old lines would
     // all count as unread. What came while the user was away is in the
@@ -470,10 +479,7 @@ void HVRoomManager::handleMessageSession(gloox::MessageSession* session)
 void HVRoomManager::streamEnded()
 {
     m_listAsked = false;
-    // What waited for the backlog goes out below, under the rooms' addresses.
-    m_backlogOpen = false;
-    m_deferredJoins.clear();
-    m_deferredSet.clear();
+    m_coveredRooms.clear();
     QList<HVMUCRoom*> rooms;
     QStringList held;
     {
@@ -737,6 +743,11 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
     const QString nick = QString::fromStdString(msg.from().resource());
     HVMUCRoom* room = getRoomPtr(roomId);
     const bool known = room && knowsOccupants(room);
+    // A line the server kept while the user was away: its store brings every
+    // line of the room the user missed, so the join asks for no history,
+    // which would only bring them again (up to 20 a room, at every login).
+    if (!known && fromOwnStore(msg))
+        m_coveredRooms.insert(roomId);
     if (nick == QLatin1String(kSystemUser)) {
         if (!isSystemSender(nullptr, nick, &msg))
             return;
@@ -748,50 +759,10 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
     } else {
         holdLine(msg, roomId, nick);
     }
-    if (!known && m_backlogOpen) {
-        if (!m_deferredSet.contains(roomId)) {
-            m_deferredSet.insert(roomId);
-            m_deferredJoins.append(roomId);
-        }
-        return;
-    }
-    joinForLine(roomId);
-}
-
-void HVRoomManager::joinForLine(const QString& roomId)
-{
     // A join gloox does not send (the room counts as entered since a stream
     // that ended) brings no occupant list to wait for.
     if (!doJoinRoom(roomId)->awaitsOccupants())
         releaseLines(roomId);
-}
-
-void HVRoomManager::backlogBegins()
-{
-    m_backlogOpen = true;
-}
-
-void HVRoomManager::handleIqID(const gloox::IQ&, int context)
-{
-    // A result or an error alike: the server has sent what came before it.
-    if (context == kBacklogEnd)
-        backlogEnded();
-}
-
-void HVRoomManager::backlogEnded()
-{
-    m_backlogOpen = false;
-    const QStringList rooms = std::exchange(m_deferredJoins, {});
-    m_deferredSet.clear();
-    for (const QString& roomId : rooms) {
-        {
-            // Quit meanwhile: its lines went with it.
-            QMutexLocker lock(&m_roomMutex);
-            if (m_quitRoomIds.contains(roomId))
-                continue;
-        }
-        joinForLine(roomId);
-    }
 }
 
 void HVRoomManager::handleRoomMessage(const gloox::Message& msg, const QString& nick, const QString& sender,

@@ -5,7 +5,6 @@
 #include "HVMessage.h"
 #include "HVSession.h"
 
-#include <gloox/iqhandler.h>
 #include <gloox/messagehandler.h>
 
 #include <QHash>
@@ -24,15 +23,9 @@ class HVMUCRoom;
 
 // Maps room sessions onto multi-user-chat rooms. The operations post their
 // gloox work to the connection thread, where every handler runs.
-class HVRoomManager : public HVMUCRoomConfigHandler,
-                      public HVMUCRoomHandler,
-                      public gloox::MessageHandler,
-                      public gloox::IqHandler
+class HVRoomManager : public HVMUCRoomConfigHandler, public HVMUCRoomHandler, public gloox::MessageHandler
 {
 public:
-    // Context of the request whose answer follows the initial presence's.
-    static constexpr int kBacklogEnd = 1;
-
     explicit HVRoomManager(HVImAccount* account);
     ~HVRoomManager() override;
 
@@ -57,9 +50,6 @@ public:
     void handleMUCItems(gloox::MUCRoom* room, const gloox::Disco::ItemList& items) override;
     // gloox::MessageHandler
     void handleMessage(const gloox::Message& msg, gloox::MessageSession* session = nullptr) override;
-    // gloox::IqHandler: the answer sent with kBacklogEnd ends the backlog.
-    bool handleIq(const gloox::IQ&) override { return false; }
-    void handleIqID(const gloox::IQ& iq, int context) override;
 
     QStringList roomList() const;
 
@@ -87,25 +77,16 @@ protected:
     // On the connection thread once a stream has ended: joins sent on it get
     // no answer, so what waits for their occupant lists goes out now.
     void streamEnded();
-    // On the connection thread when a new stream's resource is bound: the
-    // initial presence will bring what the server kept while the user was
-    // away. Until the answer to a request sent after that presence (context
-    // kBacklogEnd) is in, rooms not entered wait to join: a join then would
-    // ask for the room's history since its first kept line, the rest of what
-    // is on its way anyway.
-    void backlogBegins();
 
 private:
     // Connection-thread halves of the operations.
     HVMUCRoom* newRoom(const QString& roomId, bool withConfigHandler = true);
     void doCreateRoom(const HVSession& session);
     HVMUCRoom* doJoinRoom(const QString& roomId);
-    // Joins the room a line came from, or releases its held lines when no
-    // join will bring an occupant list.
-    void joinForLine(const QString& roomId);
-    void backlogEnded();
     // Asks the next join of room for what the user missed only.
     void requestMissedHistory(HVMUCRoom* room, const QString& roomId);
+    // Whether msg comes from the offline store of the account's own server.
+    bool fromOwnStore(const gloox::Message& msg) const;
     void handleRooms(const gloox::Disco::ItemList& items);
     void handleMembers(gloox::MUCRoom* room, const gloox::Disco::ItemList& items);
     // Ends a pending member change of the room's session.
@@ -180,9 +161,7 @@ private:
     qint64 m_heldBytes = 0;
     // Rooms that had lines go out under the room address, the hold being full.
     QSet<QString> m_spilledRooms;
-    // Connection thread only: the backlog is open, and the rooms whose
-    // lines wait for it to end before joining, in the order they came.
-    bool m_backlogOpen = false;
-    QStringList m_deferredJoins;
-    QSet<QString> m_deferredSet;
+    // Rooms whose next join asks for no history: the offline store brings
+    // what the user missed (connection thread only).
+    QSet<QString> m_coveredRooms;
 };

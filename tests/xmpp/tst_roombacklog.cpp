@@ -1,6 +1,6 @@
 // A user returns to rooms that got many lines while they were offline: the
-// server's offline store hands them all over, the rooms join once they are
-// in, and each join's history repeats at most the newest line's second. Against
+// server's offline store hands them all over, and each room joins at its
+// first line without asking for history, which would repeat them. Against
 // a real prosody with the stand-in's room module, which keeps room lines for
 // members who are offline.
 #include "HVConfiger.h"
@@ -94,9 +94,6 @@ struct BacklogRoom
     int textSize = 0;
     // A line of the room the user has from before (a known home).
     bool known = false;
-    // The last line comes a second after the others: a history asked since
-    // any line but the newest brings some of them again.
-    bool lastApart = false;
 };
 
 } // namespace
@@ -120,7 +117,6 @@ private:
     // Several hundred of them fill the hold of lines awaiting joins; the
     // small rooms come first and are held whole.
     const QList<BacklogRoom> m_rooms{
-        { QStringLiteral("backlogapart"), 30, 20, true, true },
         { QStringLiteral("backlogfresh"), 1500, 20, false },
         { QStringLiteral("backlogknown"), 1500, 20, true },
         { QStringLiteral("backlogspill"), 540, 32000, false },
@@ -165,13 +161,8 @@ void TestRoomBacklog::initTestCase()
     for (const BacklogRoom& room : m_rooms) {
         bobEnters(room.id);
         const QString text(room.textSize, QLatin1Char('t'));
-        for (int n = 0; n < room.lines; ++n) {
-            if (room.lastApart && n == room.lines - 1) {
-                QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_%1_%2|").arg(room.id).arg(n - 1)), 30000);
-                QTest::qWait(1100);
-            }
+        for (int n = 0; n < room.lines; ++n)
             bobPosts(room.id, QStringLiteral("bob_%1_%2").arg(room.id).arg(n), text);
-        }
         // Kept for alice before the room echoes it to bob.
         QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_%1_%2|").arg(room.id).arg(room.lines - 1)), 120000);
         bobLeaves(room.id);
@@ -247,12 +238,11 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
     const BacklogRoom& room = m_rooms.at(index);
     const int old = room.known ? 1 : 0;
     QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessageList(room.id).size() >= room.lines + old, 120000);
-    // The room joined once its whole backlog was in: its history, asked
-    // since the newest line, repeats at most that line's second.
-    if (room.lastApart) {
-        const int decoded = m_codec->decoded(QStringLiteral("bob_%1_").arg(room.id));
-        QVERIFY2(decoded <= room.lines + 1, qPrintable(QString::number(decoded)));
-    }
+    // Each line reached the client once: the join asked for no history. (A
+    // room whose hold overflowed decodes its lines twice, to find those
+    // stored under the room address.)
+    if (room.textSize < 1000)
+        QCOMPARE(m_codec->decoded(QStringLiteral("bob_%1_").arg(room.id)), room.lines);
     // Once alice has a line bob posts after her join, the join's history has
     // come before it.
     bobEnters(room.id);
