@@ -446,11 +446,16 @@ void HVImAccount::enableCarbons()
         return;
     // Carbon copies are parsed by the client's stand-in (HVLeanFilter); a
     // forward on its own is nothing this client handles.
-    // To our own server (empty recipient); nothing depends on the answer, but
-    // the server refuses an IQ without an id.
+    // To our own server (empty recipient); the server refuses an IQ without
+    // an id. Sent right after the initial presence, its answer (result or
+    // error) follows what the server sends for that presence: the messages
+    // kept while the user was away, which the rooms wait for.
     gloox::IQ iq(gloox::IQ::Set, gloox::JID(), m_client->getID());
     iq.addExtension(new gloox::Carbons(gloox::Carbons::Enable));
-    m_client->send(iq);
+    if (m_roomManager)
+        m_client->send(iq, m_roomManager, HVRoomManager::kBacklogEnd);
+    else
+        m_client->send(iq);
 }
 
 void HVImAccount::fetchVcard(QString id)
@@ -556,8 +561,10 @@ void HVImAccount::onResourceBind(const std::string& resource)
     qCDebug(lcXmpp).noquote() << " resource bind :" << QString::fromStdString(resource);
     // Asked before the initial presence, whose answer may be every message
     // kept while the user was away: the list comes first, not after them.
-    if (m_roomManager)
+    if (m_roomManager) {
+        m_roomManager->backlogBegins();
         m_roomManager->askRoomList();
+    }
 }
 
 bool HVImAccount::onTLSConnect(const gloox::CertInfo& info)

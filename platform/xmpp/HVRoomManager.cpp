@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcXmpp)
 
@@ -479,6 +480,10 @@ void HVRoomManager::handleMessageSession(gloox::MessageSession* session)
 void HVRoomManager::streamEnded()
 {
     m_listAsked = false;
+    // What waited for the backlog goes out below, under the rooms' addresses.
+    m_backlogOpen = false;
+    m_deferredJoins.clear();
+    m_deferredSet.clear();
     m_coveredRooms.clear();
     QList<HVMUCRoom*> rooms;
     QStringList held;
@@ -759,10 +764,50 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
     } else {
         holdLine(msg, roomId, nick);
     }
+    if (!known && m_backlogOpen) {
+        if (!m_deferredSet.contains(roomId)) {
+            m_deferredSet.insert(roomId);
+            m_deferredJoins.append(roomId);
+        }
+        return;
+    }
+    joinForLine(roomId);
+}
+
+void HVRoomManager::joinForLine(const QString& roomId)
+{
     // A join gloox does not send (the room counts as entered since a stream
     // that ended) brings no occupant list to wait for.
     if (!doJoinRoom(roomId)->awaitsOccupants())
         releaseLines(roomId);
+}
+
+void HVRoomManager::backlogBegins()
+{
+    m_backlogOpen = true;
+}
+
+void HVRoomManager::handleIqID(const gloox::IQ&, int context)
+{
+    // A result or an error alike: the server has sent what came before it.
+    if (context == kBacklogEnd)
+        backlogEnded();
+}
+
+void HVRoomManager::backlogEnded()
+{
+    m_backlogOpen = false;
+    const QStringList rooms = std::exchange(m_deferredJoins, {});
+    m_deferredSet.clear();
+    for (const QString& roomId : rooms) {
+        {
+            // Quit meanwhile: its lines went with it.
+            QMutexLocker lock(&m_roomMutex);
+            if (m_quitRoomIds.contains(roomId))
+                continue;
+        }
+        joinForLine(roomId);
+    }
 }
 
 void HVRoomManager::handleRoomMessage(const gloox::Message& msg, const QString& nick, const QString& sender,

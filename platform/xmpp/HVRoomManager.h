@@ -5,6 +5,7 @@
 #include "HVMessage.h"
 #include "HVSession.h"
 
+#include <gloox/iqhandler.h>
 #include <gloox/messagehandler.h>
 
 #include <QHash>
@@ -23,9 +24,15 @@ class HVMUCRoom;
 
 // Maps room sessions onto multi-user-chat rooms. The operations post their
 // gloox work to the connection thread, where every handler runs.
-class HVRoomManager : public HVMUCRoomConfigHandler, public HVMUCRoomHandler, public gloox::MessageHandler
+class HVRoomManager : public HVMUCRoomConfigHandler,
+                      public HVMUCRoomHandler,
+                      public gloox::MessageHandler,
+                      public gloox::IqHandler
 {
 public:
+    // Context of the request whose answer follows the initial presence's.
+    static constexpr int kBacklogEnd = 1;
+
     explicit HVRoomManager(HVImAccount* account);
     ~HVRoomManager() override;
 
@@ -50,6 +57,9 @@ public:
     void handleMUCItems(gloox::MUCRoom* room, const gloox::Disco::ItemList& items) override;
     // gloox::MessageHandler
     void handleMessage(const gloox::Message& msg, gloox::MessageSession* session = nullptr) override;
+    // gloox::IqHandler: the answer sent with kBacklogEnd ends the backlog.
+    bool handleIq(const gloox::IQ&) override { return false; }
+    void handleIqID(const gloox::IQ& iq, int context) override;
 
     QStringList roomList() const;
 
@@ -77,12 +87,25 @@ protected:
     // On the connection thread once a stream has ended: joins sent on it get
     // no answer, so what waits for their occupant lists goes out now.
     void streamEnded();
+    // On the connection thread when a new stream's resource is bound: the
+    // initial presence will bring what the server kept while the user was
+    // away. Until the answer to a request sent after that presence (context
+    // kBacklogEnd) is in, rooms not entered wait to join. Their lines are
+    // held meanwhile and stored a room at a time once the occupant lists
+    // come, which costs less than one at a time as they arrive; and with a
+    // server that sends its whole store first, a join asks for history since
+    // the newest line.
+    void backlogBegins();
 
 private:
     // Connection-thread halves of the operations.
     HVMUCRoom* newRoom(const QString& roomId, bool withConfigHandler = true);
     void doCreateRoom(const HVSession& session);
     HVMUCRoom* doJoinRoom(const QString& roomId);
+    // Joins the room a line came from, or releases its held lines when no
+    // join will bring an occupant list.
+    void joinForLine(const QString& roomId);
+    void backlogEnded();
     // Asks the next join of room for what the user missed only.
     void requestMissedHistory(HVMUCRoom* room, const QString& roomId);
     // Whether msg comes from the offline store of the account's own server.
@@ -161,6 +184,11 @@ private:
     qint64 m_heldBytes = 0;
     // Rooms that had lines go out under the room address, the hold being full.
     QSet<QString> m_spilledRooms;
+    // Connection thread only: the backlog is open, and the rooms whose
+    // lines wait for it to end before joining, in the order they came.
+    bool m_backlogOpen = false;
+    QStringList m_deferredJoins;
+    QSet<QString> m_deferredSet;
     // Rooms whose next join asks for no history: the offline store brings
     // what the user missed (connection thread only).
     QSet<QString> m_coveredRooms;
