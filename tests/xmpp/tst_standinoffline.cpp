@@ -47,7 +47,7 @@ private:
     // the store holds all of them.
     void keepForAlice(XmppProbe& bob, int first, int last, int alreadyKept = 0);
     // A login of alice that takes what comes until a line from bob, sent once
-    // she is online, shows that whatever was kept for her has come before it.
+    // her store has been emptied, shows that all it kept has come before it.
     QStringList aliceLogsIn(const QString& resource);
 
     ProsodyServer m_prosody { [] {
@@ -97,19 +97,15 @@ QStringList TestStandinOffline::aliceLogsIn(const QString& resource)
     std::unique_ptr<XmppProbe> bob = connect(QStringLiteral("bob"), resource);
     if (!QTest::qWaitFor([&] { return alice->m_connected && bob->m_connected; }, 15000))
         return { QStringLiteral("not connected") };
-    // Parts go out a turn of the server's loop apart: bob's line may overtake
-    // them, so it is sent until it arrives after the last of them.
+    // The store is emptied once the last part has been written; bob's line,
+    // sent after that, follows them on alice's stream.
+    if (!QTest::qWaitFor([&] { return keptInFile() == 0; }, 30000))
+        return { QStringLiteral("store not emptied") };
     const QString marker = QStringLiteral("online-") + resource;
-    QStringList bodies;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        bob->sendChat(m_prosody.jid(QStringLiteral("alice")) + QStringLiteral("/") + resource, marker);
-        const bool arrived = QTest::qWaitFor([&] { return alice->hasBody(marker); }, 2000);
-        bodies = bodiesOf(*alice);
-        if (arrived && bodies.last() == marker)
-            break;
-    }
+    bob->sendChat(m_prosody.jid(QStringLiteral("alice")) + QStringLiteral("/") + resource, marker);
+    if (!QTest::qWaitFor([&] { return alice->hasBody(marker); }, 15000))
+        return { QStringLiteral("no line from bob") };
+    QStringList bodies = bodiesOf(*alice);
     bodies.removeAll(marker);
     return bodies;
 }
