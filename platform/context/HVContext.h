@@ -42,7 +42,6 @@ public:
     void batchUser(QList<HVUser> users);
     void delUser(const QString& id, bool destroy);
     HVUser* getUser(const QString& id);
-    // The list itself: only for the thread that changes the users.
     // A copy taken under the list's lock.
     QList<HVUser*> getUsers() const;
 

@@ -751,7 +751,8 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
     // A line the server kept while the user was away: its store brings every
     // line of the room the user missed, so the join asks for no history,
     // which would only bring them again (up to 20 a room, at every login).
-    if (!known && fromOwnStore(msg))
+    // Marked only for a join still to be asked, which takes the mark.
+    if (!known && (!room || !room->entered()) && fromOwnStore(msg))
         m_coveredRooms.insert(roomId);
     if (nick == QLatin1String(kSystemUser)) {
         if (!isSystemSender(nullptr, nick, &msg))

@@ -1,6 +1,6 @@
 // A user returns to rooms that got many lines while they were offline: the
-// server's offline store hands them all over, and each room joins at its
-// first line without asking for history, which would repeat them. Against
+// server's offline store hands them all over, and each room they name joins
+// without asking for history, which would repeat them. Against
 // a real prosody with the stand-in's room module, which keeps room lines for
 // members who are offline.
 #include "HVConfiger.h"
