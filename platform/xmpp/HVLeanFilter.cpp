@@ -4,18 +4,90 @@
 #include "HVOccupantId.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
+#include "HVUniqueName.h"
 
 #include <gloox/carbons.h>
+#include <gloox/client.h>
 #include <gloox/clientbase.h>
 #include <gloox/delayeddelivery.h>
 #include <gloox/error.h>
 #include <gloox/gloox.h>
+#include <gloox/iq.h>
+#include <gloox/iqhandler.h>
 #include <gloox/mucroom.h>
 #include <gloox/pubsubevent.h>
 #include <gloox/softwareversion.h>
 #include <gloox/tag.h>
 
 #include <algorithm>
+#include <map>
+
+namespace {
+
+// The iq elements whose prototypes gloox keeps to itself: their constructors
+// are private or their headers not installed.
+struct IqElement
+{
+    int type;
+    std::vector<HVLeanFilter::Element> elements;
+};
+
+const std::vector<IqElement>& iqElements()
+{
+    using gloox::XMLNS_STREAM_BIND;
+    static const std::vector<IqElement> elements {
+        { gloox::ExtResourceBind, { { "iq", "bind", XMLNS_STREAM_BIND }, { "iq", "unbind", XMLNS_STREAM_BIND } } },
+        { gloox::ExtPing, { { "iq", "ping", gloox::XMLNS_XMPP_PING } } },
+        { gloox::ExtDiscoInfo, { { "iq", "query", gloox::XMLNS_DISCO_INFO } } },
+        { gloox::ExtDiscoItems, { { "iq", "query", gloox::XMLNS_DISCO_ITEMS } } },
+        { gloox::ExtMUCOwner, { { "iq", "query", gloox::XMLNS_MUC_OWNER } } },
+        { gloox::ExtMUCAdmin, { { "iq", "query", gloox::XMLNS_MUC_ADMIN } } },
+    };
+    return elements;
+}
+
+// Takes a copy of each extension of an iq nobody waits for.
+class PrototypeCatcher final : public gloox::IqHandler
+{
+public:
+    bool handleIq(const gloox::IQ& iq) override
+    {
+        for (const gloox::StanzaExtension* ext : iq.extensions()) {
+            if (!caught.count(ext->extensionType()))
+                caught.emplace(ext->extensionType(), std::shared_ptr<const gloox::StanzaExtension>(ext->clone()));
+        }
+        return true;
+    }
+    void handleIqID(const gloox::IQ&, int) override { }
+
+    std::map<int, std::shared_ptr<const gloox::StanzaExtension>> caught;
+};
+
+// A copy of each of those prototypes, taken once from what a client that
+// never connects makes of one iq holding an element of each. A type gloox
+// did not parse there is left to gloox's own prototype.
+std::map<int, std::shared_ptr<const gloox::StanzaExtension>> catchIqPrototypes()
+{
+    gloox::Client client(std::string("prototypes.invalid"));
+    // A room object registers the room owner and admin prototypes.
+    { gloox::MUCRoom room(&client, gloox::JID("room@prototypes.invalid/n"), nullptr, nullptr); }
+    PrototypeCatcher catcher;
+    for (const IqElement& element : iqElements())
+        client.registerIqHandler(&catcher, element.type);
+    gloox::Tag iq("iq");
+    iq.addAttribute("type", "result");
+    iq.addAttribute("id", "prototypes");
+    for (const IqElement& element : iqElements()) {
+        const HVLeanFilter::Element& first = element.elements.front();
+        (new gloox::Tag(&iq, first.name))->setXmlns(first.xmlns);
+    }
+    client.handleTag(&iq);
+    for (const IqElement& element : iqElements())
+        client.removeIqHandler(&catcher, element.type);
+    return catcher.caught;
+}
+
+} // namespace
 
 HVLeanFilter::HVLeanFilter()
     : gloox::StanzaExtension(kType)
@@ -24,9 +96,13 @@ HVLeanFilter::HVLeanFilter()
 
 void HVLeanFilter::add(gloox::StanzaExtension* prototype, std::vector<Element> elements)
 {
-    const std::shared_ptr<const gloox::StanzaExtension> shared(prototype);
+    add(std::shared_ptr<const gloox::StanzaExtension>(prototype), std::move(elements));
+}
+
+void HVLeanFilter::add(std::shared_ptr<const gloox::StanzaExtension> prototype, std::vector<Element> elements)
+{
     for (Element& element : elements)
-        m_entries.push_back(Entry { std::move(element), shared });
+        m_entries.push_back(Entry { std::move(element), prototype });
 }
 
 std::vector<int> HVLeanFilter::types() const
@@ -60,6 +136,13 @@ std::unique_ptr<HVLeanFilter> HVLeanFilter::standIn()
     filter->add(new HVStamp(), { { "message", HVStamp::kElement, "", true } });
     filter->add(new HVRoommates(), { { "message", HVRoommates::kElement, "", true } });
     filter->add(new HVOccupantId(), { { "message", "occupant-id", HVOccupantId::kXmlns } });
+    filter->add(new HVUniqueName(), { { "iq", "unique", HVUniqueName::kXmlns } });
+    static const std::map<int, std::shared_ptr<const gloox::StanzaExtension>> caught = catchIqPrototypes();
+    for (const IqElement& element : iqElements()) {
+        const auto found = caught.find(element.type);
+        if (found != caught.end())
+            filter->add(found->second, element.elements);
+    }
     return filter;
 }
 

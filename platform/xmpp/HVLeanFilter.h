@@ -40,12 +40,16 @@ public:
 
     // Takes the prototype, which parses the elements given.
     void add(gloox::StanzaExtension* prototype, std::vector<Element> elements);
+    // A prototype shared with other tables: newInstance() keeps no state.
+    void add(std::shared_ptr<const gloox::StanzaExtension> prototype, std::vector<Element> elements);
     // The extension types made through the table.
     std::vector<int> types() const;
 
     // The client's table: delay stamps, the multi-user chat elements of
     // messages and presence, carbons, pubsub pushes, stanza errors, software
-    // versions and the server's own message elements.
+    // versions, the server's own message elements, and the iq elements of
+    // resource binding, pings, service discovery, room owner and admin
+    // queries and unique room names.
     static std::unique_ptr<HVLeanFilter> standIn();
     // Registers the stand-in and removes the prototypes it serves. gloox
     // registers its own delay and room prototypes again with every room

@@ -3,6 +3,7 @@
 #include "HVLeanFilter.h"
 #include "HVMUCRoomConfigHandler.h"
 #include "HVMUCRoomHandler.h"
+#include "HVUniqueName.h"
 
 #include <gloox/clientbase.h>
 #include <gloox/disco.h>
@@ -12,48 +13,8 @@
 
 namespace {
 
-constexpr auto kUniqueXmlns = "http://jabber.org/protocol/muc#unique";
 // Above every MUCOperation, which the base class uses as IQ contexts.
 constexpr int kUniqueNameContext = 1000;
-
-// <unique xmlns='http://jabber.org/protocol/muc#unique'>name</unique>, as
-// request (empty) and answer.
-class UniqueName final : public gloox::StanzaExtension
-{
-public:
-    static constexpr int kType = 103;
-
-    explicit UniqueName(const gloox::Tag* tag = nullptr)
-        : gloox::StanzaExtension(kType)
-    {
-        if (tag)
-            m_name = tag->cdata();
-    }
-
-    const std::string& name() const { return m_name; }
-
-    // The namespace is compared here: a condition in the filter text costs
-    // its parse on every stanza received.
-    const std::string& filterString() const override
-    {
-        static const std::string filter = "/iq/unique";
-        return filter;
-    }
-    gloox::StanzaExtension* newInstance(const gloox::Tag* tag) const override
-    {
-        return tag && tag->findAttribute("xmlns") == kUniqueXmlns ? new UniqueName(tag) : nullptr;
-    }
-    gloox::Tag* tag() const override
-    {
-        auto* t = new gloox::Tag("unique", m_name);
-        t->setXmlns(kUniqueXmlns);
-        return t;
-    }
-    gloox::StanzaExtension* clone() const override { return new UniqueName(*this); }
-
-private:
-    std::string m_name;
-};
 
 } // namespace
 
@@ -87,7 +48,6 @@ HVMUCRoom::HVMUCRoom(
     , m_configHandler(dynamic_cast<HVMUCRoomConfigHandler*>(mrch))
 {
     if (m_parent) {
-        m_parent->registerStanzaExtension(new UniqueName());
         // gloox's room has just registered its own delay and room prototypes.
         HVLeanFilter::registerWith(m_parent);
     }
@@ -156,7 +116,7 @@ void HVMUCRoom::RequestUniqueRoomName()
     if (!m_parent)
         return;
     gloox::IQ iq(gloox::IQ::Get, gloox::JID(m_nick.server()), m_parent->getID());
-    iq.addExtension(new UniqueName());
+    iq.addExtension(new HVUniqueName());
     m_parent->send(iq, this, kUniqueNameContext);
 }
 
@@ -184,7 +144,7 @@ void HVMUCRoom::handlePresence(const gloox::Presence& presence)
 void HVMUCRoom::handleIqID(const gloox::IQ& iq, int context)
 {
     if (context == kUniqueNameContext) {
-        const auto* unique = iq.findExtension<UniqueName>(UniqueName::kType);
+        const auto* unique = iq.findExtension<HVUniqueName>(HVUniqueName::kType);
         if (iq.subtype() == gloox::IQ::Result && unique && !unique->name().empty()) {
             // The service may answer with a bare node or a full room address.
             const gloox::JID answer(unique->name());

@@ -8,6 +8,7 @@
 #include "HVPubSubBridge.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
+#include "HVUniqueName.h"
 #include "ProsodyServer.h"
 #include "XmppProbe.h"
 
@@ -15,8 +16,11 @@
 #include <QtTest>
 
 #include <gloox/carbons.h>
+#include <gloox/client.h>
 #include <gloox/delayeddelivery.h>
 #include <gloox/error.h>
+#include <gloox/iq.h>
+#include <gloox/iqhandler.h>
 #include <gloox/mucroom.h>
 #include <gloox/parser.h>
 #include <gloox/pubsubevent.h>
@@ -70,6 +74,41 @@ QStringList madeFrom(const gloox::StanzaExtension& prototype, const gloox::Tag& 
     return made;
 }
 
+// What a client that never connects makes of an iq: "type element" for each
+// extension, as its handlers get them. With the stand-in or gloox's own
+// prototypes, a room object having registered the room ones.
+QStringList iqExtensions(const gloox::Tag& stanza, bool standIn)
+{
+    struct Recorder final : gloox::IqHandler
+    {
+        bool handleIq(const gloox::IQ& iq) override
+        {
+            for (const gloox::StanzaExtension* ext : iq.extensions()) {
+                const std::unique_ptr<gloox::Tag> tag(ext->tag());
+                made << QStringLiteral("%1 %2").arg(ext->extensionType()).arg(QString::fromStdString(tag ? tag->xml() : std::string()));
+            }
+            return true;
+        }
+        void handleIqID(const gloox::IQ&, int) override { }
+        QStringList made;
+    } recorder;
+    gloox::Client client(std::string("quorvel.test"));
+    { gloox::MUCRoom room(&client, gloox::JID("room@conference.quorvel.test/n"), nullptr, nullptr); }
+    if (standIn)
+        HVLeanFilter::registerWith(&client);
+    const int types[] = { gloox::ExtResourceBind, gloox::ExtPing, gloox::ExtDiscoInfo, gloox::ExtDiscoItems,
+        gloox::ExtMUCOwner, gloox::ExtMUCAdmin, gloox::ExtError, gloox::ExtVersion };
+    for (int type : types)
+        client.registerIqHandler(&recorder, type);
+    std::unique_ptr<gloox::Tag> copy(stanza.clone());
+    client.handleTag(copy.get());
+    // The order of different types follows their registration; readers take
+    // the first of a type.
+    std::stable_sort(recorder.made.begin(), recorder.made.end(),
+        [](const QString& a, const QString& b) { return a.section(QLatin1Char(' '), 0, 0).toInt() < b.section(QLatin1Char(' '), 0, 0).toInt(); });
+    return recorder.made;
+}
+
 class PushRecorder final : public HVMessageHandler
 {
 public:
@@ -103,6 +142,8 @@ private slots:
     void ampReportElement();
     void standInsMakeWhatGlooxMakes_data();
     void standInsMakeWhatGlooxMakes();
+    void iqStandInsMakeWhatGlooxMakes_data();
+    void iqStandInsMakeWhatGlooxMakes();
     void serverStampsRoutedMessages();
     void ampReportOnReceivedMessage();
     void pubSubItemsReachTheHandler();
@@ -255,6 +296,8 @@ void TestStanzaExtensions::standInsMakeWhatGlooxMakes_data()
     QTest::newRow("server's own elements") << QStringLiteral("<message><amp xmlns='http://jabber.org/protocol/amp' status='notify'/>"
                                                              "<hvstamp>2024-05-01T08:00:00Z</hvstamp><roommates>u1,u2</roommates>"
                                                              "<occupant-id xmlns='urn:xmpp:occupant-id:0' id='o1'/></message>") << 4;
+    QTest::newRow("unique room name") << QStringLiteral("<iq type='result'><unique xmlns='http://jabber.org/protocol/muc#unique'>r1</unique></iq>") << 1;
+    QTest::newRow("unique of another namespace") << QStringLiteral("<iq type='result'><unique xmlns='urn:example'>r1</unique></iq>") << 0;
     QTest::newRow("amp and occupant id of other namespaces") << QStringLiteral("<message><amp xmlns='urn:example:amp'/>"
                                                                                "<occupant-id xmlns='urn:example' id='o1'/></message>") << 0;
 }
@@ -280,6 +323,7 @@ void TestStanzaExtensions::standInsMakeWhatGlooxMakes()
     replaced.emplace_back(new HVStamp());
     replaced.emplace_back(new HVRoommates());
     replaced.emplace_back(new HVOccupantId());
+    replaced.emplace_back(new HVUniqueName());
     std::map<int, QString> expected;
     for (const auto& prototype : replaced) {
         const QStringList lines = madeFrom(*prototype, *stanza);
@@ -296,14 +340,57 @@ void TestStanzaExtensions::standInsMakeWhatGlooxMakes()
     QCOMPARE(ours, expected);
     QCOMPARE(int(ours.size()), made);
 
-    // It serves exactly the types it replaces: registering it removes those.
+    // It serves exactly the types it replaces, those and the iq ones of
+    // gloox's that only gloox can make: registering it removes those.
     std::vector<int> types = standIn->types();
-    std::vector<int> replacedTypes;
+    std::vector<int> replacedTypes { gloox::ExtResourceBind, gloox::ExtPing, gloox::ExtDiscoInfo, gloox::ExtDiscoItems,
+        gloox::ExtMUCOwner, gloox::ExtMUCAdmin };
     for (const auto& prototype : replaced)
         replacedTypes.push_back(prototype->extensionType());
     std::sort(types.begin(), types.end());
     std::sort(replacedTypes.begin(), replacedTypes.end());
     QCOMPARE(types, replacedTypes);
+}
+
+void TestStanzaExtensions::iqStandInsMakeWhatGlooxMakes_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("made");
+    const QString bind = QStringLiteral(" xmlns='urn:ietf:params:xml:ns:xmpp-bind'");
+    QTest::newRow("bound") << "<iq type='result' id='b'><bind" + bind + "><jid>alice@quorvel.test/pc</jid></bind></iq>" << 1;
+    QTest::newRow("unbind") << "<iq type='result' id='b'><unbind" + bind + "><resource>pc</resource></unbind></iq>" << 1;
+    QTest::newRow("bind of another namespace") << QStringLiteral("<iq type='result' id='b'><bind xmlns='urn:example'/></iq>") << 0;
+    QTest::newRow("ping") << QStringLiteral("<iq type='result' id='p'><ping xmlns='urn:xmpp:ping'/></iq>") << 1;
+    QTest::newRow("disco info") << QStringLiteral("<iq type='result' id='d'><query xmlns='http://jabber.org/protocol/disco#info' node='n'>"
+                                                  "<identity category='conference' type='text' name='询价群'/>"
+                                                  "<feature var='http://jabber.org/protocol/muc'/></query></iq>") << 1;
+    QTest::newRow("disco items") << QStringLiteral("<iq type='result' id='d'><query xmlns='http://jabber.org/protocol/disco#items'>"
+                                                   "<item jid='room@conference.quorvel.test/u1' name='u1'/><item jid='room@conference.quorvel.test/u2'/>"
+                                                   "</query></iq>") << 1;
+    QTest::newRow("room configuration form") << QStringLiteral("<iq type='result' id='o'><query xmlns='http://jabber.org/protocol/muc#owner'>"
+                                                               "<x xmlns='jabber:x:data' type='form'><field var='muc#roomconfig_roomname' type='text-single'>"
+                                                               "<value>群</value></field></x></query></iq>") << 1;
+    QTest::newRow("member list") << QStringLiteral("<iq type='result' id='a'><query xmlns='http://jabber.org/protocol/muc#admin'>"
+                                                   "<item affiliation='member' jid='u1@quorvel.test' nick='u1' role='participant'/></query></iq>") << 1;
+    QTest::newRow("error with its query") << QStringLiteral("<iq type='error' id='o'><query xmlns='http://jabber.org/protocol/muc#owner'/>"
+                                                            "<error type='auth'><forbidden xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>") << 2;
+    QTest::newRow("several queries") << QStringLiteral("<iq type='result' id='m'><query xmlns='http://jabber.org/protocol/disco#items'/>"
+                                                       "<query xmlns='http://jabber.org/protocol/muc#admin'/><ping xmlns='urn:xmpp:ping'/></iq>") << 3;
+    QTest::newRow("query of another namespace") << QStringLiteral("<iq type='result' id='r'><query xmlns='jabber:iq:roster'/></iq>") << 0;
+    QTest::newRow("nested deeper") << QStringLiteral("<iq type='result' id='n'><x><query xmlns='http://jabber.org/protocol/disco#info'/></x></iq>") << 0;
+}
+
+void TestStanzaExtensions::iqStandInsMakeWhatGlooxMakes()
+{
+    // gloox's own prototypes of these cannot be made outside it: the
+    // stand-in's copies must parse as a client parses with the originals.
+    QFETCH(QString, xml);
+    QFETCH(int, made);
+    const std::unique_ptr<gloox::Tag> stanza = stanzaFrom(xml.toStdString());
+    QVERIFY(stanza);
+    const QStringList ours = iqExtensions(*stanza, true);
+    QCOMPARE(ours, iqExtensions(*stanza, false));
+    QCOMPARE(ours.size(), made);
 }
 
 void TestStanzaExtensions::serverStampsRoutedMessages()
