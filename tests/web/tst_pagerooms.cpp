@@ -107,7 +107,7 @@ void TestPageRooms::cleanupTestCase()
 {
     JsOperations::instance()->waitForQueued();
     HVPlatform::instance()->uninit();
-    m_bob.reset();
+    XmppProbe::release(m_bob);
 }
 
 void TestPageRooms::bobSays(const QString& to, const QString& type, const QString& body)

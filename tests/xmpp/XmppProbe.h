@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 struct ProbeMessage
@@ -67,6 +68,16 @@ public:
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
+    }
+
+    // Stops the probe's thread before emptying the pointer: calls posted to
+    // that thread may reach the probe through the very pointer that reset()
+    // empties before the destructor stops the thread.
+    static void release(std::unique_ptr<XmppProbe>& probe)
+    {
+        if (probe)
+            probe->stop();
+        probe.reset();
     }
 
     // Runs a call on the receive thread, where the client's handlers live.

@@ -252,7 +252,7 @@ void TestImAccountService::initTestCase()
 void TestImAccountService::cleanupTestCase()
 {
     m_service.reset();
-    m_bob.reset();
+    XmppProbe::release(m_bob);
 }
 
 void TestImAccountService::factoryCreatesTheService()

@@ -195,7 +195,7 @@ void TestRoomBacklog::initTestCase()
 void TestRoomBacklog::cleanupTestCase()
 {
     m_service.reset();
-    m_bob.reset();
+    XmppProbe::release(m_bob);
 }
 
 void TestRoomBacklog::bobEnters(const QString& room)
