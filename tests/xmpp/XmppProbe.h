@@ -62,7 +62,8 @@ public:
         m_client.disconnect();
     }
 
-    // Ends the receive loop; the client stays for inspection.
+    // Ends the receive loop and drops the calls still posted; the client
+    // stays for inspection.
     void stop()
     {
         m_stop = true;
@@ -102,8 +103,12 @@ public:
                     QMutexLocker lock(&m_mutex);
                     calls.swap(m_posted);
                 }
-                for (const auto& call : calls)
+                // Calls still queued when the probe stops are dropped.
+                for (const auto& call : calls) {
+                    if (m_stop)
+                        break;
                     call();
+                }
                 if (m_client.recv(50000) != gloox::ConnNoError)
                     break;
             }
