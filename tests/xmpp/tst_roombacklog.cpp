@@ -94,6 +94,8 @@ struct BacklogRoom
     int textSize = 0;
     // A line of the room the user has from before (a known home).
     bool known = false;
+    // Its lines overflow the hold of lines awaiting joins.
+    bool spills = false;
 };
 
 } // namespace
@@ -119,7 +121,7 @@ private:
     const QList<BacklogRoom> m_rooms{
         { QStringLiteral("backlogfresh"), 1500, 20, false },
         { QStringLiteral("backlogknown"), 1500, 20, true },
-        { QStringLiteral("backlogspill"), 540, 32000, false },
+        { QStringLiteral("backlogspill"), 540, 32000, false, true },
     };
     TestHome m_home;
     QTemporaryDir m_seedDir;
@@ -241,7 +243,7 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
     // Each line reached the client once: the join asked for no history. (A
     // room whose hold overflowed decodes its lines twice, to find those
     // stored under the room address.)
-    if (room.textSize < 1000)
+    if (!room.spills)
         QCOMPARE(m_codec->decoded(QStringLiteral("bob_%1_").arg(room.id)), room.lines);
     // Once alice has a line bob posts after her join, the join's history has
     // come before it.
@@ -280,12 +282,12 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
     QStringList alone = m_stored->savedAlone(room.id);
     alone.erase(std::remove_if(alone.begin(), alone.end(), [](const QString& line) { return line.contains("bob_live"); }),
         alone.end());
-    if (room.textSize < 1000)
+    if (!room.spills)
         QCOMPARE(alone, room.known ? QStringList { room.id + "/bob_old" } : QStringList());
     QCOMPARE(ctx()->GetSession(room.id)->getInc(), unsigned(room.lines + live));
     // Held until the room's occupants are known, each line is its poster's;
     // only what the hold could not take goes out under the room address.
-    if (room.textSize < 1000)
+    if (!room.spills)
         QCOMPARE(bobs, room.lines + old);
     else
         QVERIFY2(bobs > room.lines / 2 && bobs < room.lines, qPrintable(QString::number(bobs)));
