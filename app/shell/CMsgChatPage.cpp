@@ -83,10 +83,9 @@ qint64 storedNewsReadTime()
 
 // What the page shows on opening is read: the news known by now, so the
 // next login marks only newer ones.
-void rememberNewsRead()
+void rememberNewsRead(qint64 known)
 {
     const QString key = newsReadKey();
-    const qint64 known = HVNewsBrowser::lastNewsTime();
     if (key.isEmpty() || known <= storedNewsReadTime())
         return;
     CTKSMainWindow::writeConfigValue(QStringLiteral("NEWS"), key, QString::number(known));
@@ -130,6 +129,7 @@ CMsgChatPage::WebPageFactory& webPageFactory()
         [](QWidget* parent) -> QWidget* { return new HVNewsBrowser(parent); },
         [](QWidget* parent) -> QWidget* { return PlayerBrowser::createInstance(parent); },
         [](QWidget* parent) -> QWidget* { return new HVAdsBrowser(parent); },
+        &HVNewsBrowser::lastNewsTime,
     };
     return factory;
 }
@@ -396,7 +396,8 @@ void CMsgChatPage::onShortcutMenuClicked(QIconMenuButton* pButton, AppMenu menu)
         if (auto* news = qobject_cast<HVNewsBrowser*>(pageNews))
             news->reloadNews();
         stackedWidgetChatView->setCurrentWidget(pageNews);
-        rememberNewsRead();
+        if (webPageFactory().newsTime)
+            rememberNewsRead(webPageFactory().newsTime());
         m_newsButton->SetMsgNum(0);
         onNotifyMsgNum();
         m_newsButton->setChecked(true);

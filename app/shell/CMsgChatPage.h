@@ -57,6 +57,8 @@ public:
         std::function<QWidget*(QWidget* parent)> news;
         std::function<QWidget*(QWidget* parent)> audio;
         std::function<QWidget*(QWidget* parent)> ads;
+        // The newest news time the news page knows: what opening it marks read.
+        std::function<qint64()> newsTime;
     };
 
     explicit CMsgChatPage(QWidget* parent = nullptr);

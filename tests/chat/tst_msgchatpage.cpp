@@ -8,6 +8,7 @@
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
 #include "CMsgChatView.h"
+#include "CTKSMainWindow.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVSessionListManager.h"
@@ -34,6 +35,8 @@ namespace {
 
 constexpr auto kServiceRoom = "jzt_0_service";
 const QString kMyBuid = QStringLiteral("1001");
+// The newest news time the stand-in news page knows.
+qint64 g_newsTime = 0;
 
 FakeRestServer::Reply ok(const QVariant& result)
 {
@@ -121,6 +124,8 @@ private slots:
     void serviceOrganRowOpensItsFirstEmployee();
     void stackOrderAndTheAdvertisementPage();
     void newsButtonAndUnreadTotal();
+    void openingTheNewsMarksThemRead_data();
+    void openingTheNewsMarksThemRead();
     void shortcutScripts_data();
     void shortcutScripts();
     void shortcutIconsStayInTheirFolder();
@@ -163,7 +168,7 @@ void TestMsgChatPage::initTestCase()
             return page;
         };
     };
-    CMsgChatPage::setWebPageFactory({ plain("news"), plain("audio"), plain("ads") });
+    CMsgChatPage::setWebPageFactory({ plain("news"), plain("audio"), plain("ads"), [] { return g_newsTime; } });
 }
 
 void TestMsgChatPage::init()
@@ -512,6 +517,39 @@ void TestMsgChatPage::newsButtonAndUnreadTotal()
     events.clear();
     sendEvent(1005, QString());
     QCOMPARE(eventsOf(events, 1004).size(), 1);
+}
+
+void TestMsgChatPage::openingTheNewsMarksThemRead_data()
+{
+    QTest::addColumn<QString>("before"); // the user's mark from an earlier run
+    QTest::addColumn<qint64>("known");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("first time") << QString() << qint64(2500) << QStringLiteral("2500");
+    QTest::newRow("newer news") << QStringLiteral("1500") << qint64(2500) << QStringLiteral("2500");
+    QTest::newRow("read further before") << QStringLiteral("3000") << qint64(2500) << QStringLiteral("3000");
+    QTest::newRow("nothing known yet") << QString() << qint64(0) << QString();
+}
+
+void TestMsgChatPage::openingTheNewsMarksThemRead()
+{
+    QFETCH(QString, before);
+    QFETCH(qint64, known);
+    QFETCH(QString, after);
+    const QString key = QStringLiteral("readTime_") + kMyBuid;
+    QVERIFY(CTKSMainWindow::writeConfigValue(QStringLiteral("NEWS"), key, before));
+    QVERIFY(CTKSMainWindow::writeConfigValue(QStringLiteral("NEWS"), QStringLiteral("readTime_2002"), "100"));
+    AppMenuRoot root;
+    root.tops << menu(QStringLiteral("1008"), 0, QStringLiteral("news"), QString(), 0, 0);
+    SessionData::setAppMenuRoot(root);
+    g_newsTime = known;
+    CMsgChatPage page;
+    // Listed, not opened: nothing is read yet.
+    QCOMPARE(CTKSMainWindow::readConfigValue(QStringLiteral("NEWS"), key), before);
+    page.newsButton()->click();
+    QCOMPARE(CTKSMainWindow::readConfigValue(QStringLiteral("NEWS"), key), after);
+    // Another user's mark stays.
+    QCOMPARE(CTKSMainWindow::readConfigValue(QStringLiteral("NEWS"), QStringLiteral("readTime_2002")),
+        QStringLiteral("100"));
 }
 
 void TestMsgChatPage::shortcutScripts_data()

@@ -105,6 +105,7 @@ private slots:
     // In this order: the configuration is fetched once per process.
     void failedConfigurationFailsTheLogin();
     void passwordLoginFillsSessionAndConnects();
+    void loginByNameKeepsThePhoneFolder();
     void smsLoginSendsPhoneVidAndCode();
     void refusedLoginGivesItsText();
     void singleGroupSuffixOnlyOnTheUser();
@@ -309,6 +310,20 @@ void TestBusinessLogin::passwordLoginFillsSessionAndConnects()
     QTRY_VERIFY(HVPlatform::instance()->getImAccountService()->IsActive());
     // The platform's own configuration step found it done.
     QCOMPARE(m_server.requestCount("/ctx/tks2/sys002"), 1);
+}
+
+void TestBusinessLogin::loginByNameKeepsThePhoneFolder()
+{
+    // The account logged in by phone above, now by its name: the same log and
+    // the same file folder, not one named after what was typed.
+    m_server.setReply("/ctx/tks2/oum101", FakeRestServer::json(ok(loginBody("O", 1))));
+    login(0, "wang501", "secret-pw");
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.typeList().contains(7u), 20000);
+    QVERIFY(!m_events.typeList().contains(2u));
+    QCOMPARE(paramOf(m_server.lastRequest("/ctx/tks2/oum101")).value("userName").toString(), QStringLiteral("wang501"));
+    QCOMPARE(ctx()->GetMySelf()->getUserName(), QStringLiteral("wang501"));
+    QCOMPARE(QFileInfo(LoggerHelper::logFilePath()).fileName(), QStringLiteral("quorvel_wang501.log"));
+    QCOMPARE(getUserFileDir(QStringLiteral("doc")), m_home.filePath("rec/files/13800000501/doc/"));
 }
 
 void TestBusinessLogin::smsLoginSendsPhoneVidAndCode()

@@ -1,6 +1,7 @@
 // The bridge commands of any page and the mine page's profile command, with
 // the platform logged in against fakes.
 #include "ApiService.h"
+#include "CPhpDialog.h"
 #include "ApiServiceBase.h"
 #include "ChatMessage.h"
 #include "ChatSession.h"
@@ -20,6 +21,7 @@
 #include "IContextService.h"
 #include "JsOperations.h"
 #include "PageCommandFixture.h"
+#include "ProgramWindows.h"
 #include "SessionData.h"
 #include "TestHome.h"
 #include "WebEngine.h"
@@ -30,6 +32,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMutex>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -69,6 +74,9 @@ private slots:
     void joinNewRoomQuietlyAsksServer_data();
     void joinNewRoomQuietlyAsksServer();
     void pageDrivesTheClientEndToEnd();
+    void openurlShowsThePageDialog_data();
+    void openurlShowsThePageDialog();
+    void activeMainWindowRestoresAMinimisedWindow();
 
 private:
     HVSession* addSession(const QString& id);
@@ -533,6 +541,94 @@ void TestPageCommands::pageDrivesTheClientEndToEnd()
         frame.get(), QStringLiteral(R"({"type":"createChatRoomId","params":{"count":2,"callback":"record"}})"));
     QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 3, 20000);
     QCOMPARE(QJsonDocument::fromJson(log->recorded().at(2).toUtf8()).array().size(), 2);
+}
+
+void TestPageCommands::openurlShowsThePageDialog_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<bool>("titleBar");
+    QTest::newRow("defaults") << R"({"url":"%1/page/a"})" << QSize(1080, 720) << false << true;
+    QTest::newRow("size, print, frameless")
+        << R"({"url":"%1/page/b","width":600,"height":"400","print":1,"frameless":1})" << QSize(600, 400) << true
+        << false;
+}
+
+// The program's own dialog, not a recorder: the command returns only once
+// the dialog is closed.
+void TestPageCommands::openurlShowsThePageDialog()
+{
+    QFETCH(QString, params);
+    QFETCH(QSize, size);
+    QFETCH(bool, print);
+    QFETCH(bool, titleBar);
+    JsOperations::setDesktop(JsOperations::Desktop::programDefaults());
+    const QString url = QStringLiteral("%1/page/%2").arg(m_server.baseUrl(), print ? "b" : "a");
+
+    struct Seen
+    {
+        bool found = false;
+        QSize minimum;
+        bool printBar = false;
+        bool titleBar = false;
+        bool modal = false;
+        QString address;
+    } seen;
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, &closer, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<CPhpDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            auto* frame = qobject_cast<HVBrowserFrame*>(dialog->browser());
+            seen.found = true;
+            seen.minimum = dialog->minimumSize();
+            seen.printBar = dialog->findChild<QFrame*>(QStringLiteral("frameMenu"))->isVisible();
+            seen.titleBar = dialog->findChild<QFrame*>(QStringLiteral("dialogbase_titleBackground"))->isVisible();
+            seen.modal = QApplication::activeModalWidget() == dialog;
+            seen.address = frame ? frame->currentUrl() : QString();
+            closer.stop();
+            dialog->close();
+        }
+    });
+    closer.start();
+    RecordingPage page;
+    JsOperations::instance()->dispatch(QStringLiteral("openurl"),
+        QJsonDocument::fromJson(params.arg(m_server.baseUrl()).toUtf8()).toVariant().toMap(), &page);
+    JsOperations::instance()->waitForQueued();
+    closer.stop();
+
+    QVERIFY(seen.found);
+    QCOMPARE(seen.minimum, size.boundedTo(QGuiApplication::primaryScreen()->availableSize()));
+    QCOMPARE(seen.printBar, print);
+    QCOMPARE(seen.titleBar, titleBar);
+    QVERIFY(seen.modal);
+    QCOMPARE(seen.address, url);
+    // Closed means gone: the dialog deletes itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<CPhpDialog*>(widget));
+}
+
+void TestPageCommands::activeMainWindowRestoresAMinimisedWindow()
+{
+    JsOperations::setDesktop(JsOperations::Desktop::programDefaults());
+    QWidget window;
+    window.resize(400, 300);
+    g_pMainWindow = &window;
+    const auto restore = qScopeGuard([] { g_pMainWindow = nullptr; });
+    window.showMinimized();
+    QVERIFY(QTest::qWaitForWindowExposed(&window) || window.isMinimized());
+    QVERIFY(window.isMinimized());
+
+    RecordingPage page;
+    JsOperations::instance()->dispatch(QStringLiteral("activeMainWindow"), QVariantMap(), &page);
+    JsOperations::instance()->waitForQueued();
+    QTRY_VERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 }
 
 int main(int argc, char** argv)

@@ -25,6 +25,18 @@ void leave(QWidget* widget)
     QApplication::sendEvent(widget, &event);
 }
 
+// A square of one colour in PNG form.
+QByteArray pngBytes(int size, Qt::GlobalColor colour)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
 QColor shownColour(const QLabel* label)
 {
     const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
@@ -70,10 +82,10 @@ private:
 
 QString TestIconButtons::image(const QString& name, int size, Qt::GlobalColor colour)
 {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(colour);
     const QString path = m_home.filePath(name);
-    image.save(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(pngBytes(size, colour)) < 0)
+        return QString();
     return path;
 }
 
@@ -213,24 +225,13 @@ void TestIconButtons::iconsAreReadAsPicturesFromOutside_data()
                                                  "<rect width='20' height='20' fill='green'/></svg>")
                                    << 0;
     // A PNG whose header claims 20000 x 20000 (the checksum is not checked).
-    QImage tiny(1, 1, QImage::Format_RGB32);
-    tiny.fill(Qt::green);
-    QByteArray huge;
-    QBuffer buffer(&huge);
-    buffer.open(QIODevice::WriteOnly);
-    tiny.save(&buffer, "png");
+    QByteArray huge = pngBytes(1, Qt::green);
     huge[16 + 2] = char(0x4E);
     huge[16 + 3] = char(0x20);
     huge[20 + 2] = char(0x4E);
     huge[20 + 3] = char(0x20);
     QTest::newRow("claims 20000 x 20000") << huge << 0;
-    QImage big(400, 400, QImage::Format_RGB32);
-    big.fill(Qt::green);
-    QByteArray fitted;
-    QBuffer bigBuffer(&fitted);
-    bigBuffer.open(QIODevice::WriteOnly);
-    big.save(&bigBuffer, "png");
-    QTest::newRow("large picture") << fitted << 20;
+    QTest::newRow("large picture") << pngBytes(400, Qt::green) << 20;
 }
 
 void TestIconButtons::iconsAreReadAsPicturesFromOutside()

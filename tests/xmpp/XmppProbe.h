@@ -17,12 +17,26 @@
 #include <gloox/forward.h>
 #include <gloox/message.h>
 #include <gloox/messagehandler.h>
+#include <gloox/tag.h>
 #include <gloox/tlsdefault.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+
+// A bare stanza for a probe to send, with an id of its own.
+inline gloox::Tag* stanza(const char* name, const QString& to, const char* type = nullptr)
+{
+    static int serial = 0;
+    auto* tag = new gloox::Tag(name);
+    tag->addAttribute("to", to.toStdString());
+    tag->addAttribute("id", "t" + std::to_string(++serial));
+    if (type)
+        tag->addAttribute("type", type);
+    return tag;
+}
 
 struct ProbeMessage
 {

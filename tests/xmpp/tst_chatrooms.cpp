@@ -83,17 +83,6 @@ public:
     }
 };
 
-gloox::Tag* stanza(const char* name, const QString& to, const char* type = nullptr)
-{
-    static int serial = 0;
-    auto* tag = new gloox::Tag(name);
-    tag->addAttribute("to", to.toStdString());
-    tag->addAttribute("id", "t" + std::to_string(++serial));
-    if (type)
-        tag->addAttribute("type", type);
-    return tag;
-}
-
 gloox::Tag* child(gloox::Tag* parent, const char* name, const char* xmlns)
 {
     auto* tag = new gloox::Tag(parent, name);

@@ -76,17 +76,6 @@ private:
     QHash<QString, int> m_decoded;
 };
 
-gloox::Tag* stanza(const char* name, const QString& to, const char* type = nullptr)
-{
-    static int serial = 0;
-    auto* tag = new gloox::Tag(name);
-    tag->addAttribute("to", to.toStdString());
-    tag->addAttribute("id", "b" + std::to_string(++serial));
-    if (type)
-        tag->addAttribute("type", type);
-    return tag;
-}
-
 struct BacklogRoom
 {
     QString id;
