@@ -297,7 +297,6 @@ void CMsgChatList::loadSessions(void* data)
         if (system && !given->contains(system) && !ChatSession(system).getIsHidden())
             given->append(system);
     }
-    ChatSession::restorePushSessions();
 
     // New sessions enter the store first, so their rows read the stored copy.
     QList<HVSession*> sessions;

@@ -128,10 +128,13 @@ public:
     // Push sessions, one per notification category (100, 200, 300, 500, 600).
     static HVSession* getPushSession(int category, bool create);
     static QList<PushMessage> getPushMessages(int category);
+    // Creates the system push session when system notices exist and it does
+    // not; it shows the newest of them, as every push session does.
     static void initSystemPushSession();
     // Loaded push sessions take their newest notice as last message and its
     // time, as filing it set them: their stored lines are only the merged
-    // notices, which may be older.
+    // notices, which may be older. Run once the stored sessions and notices
+    // are loaded (the login's success).
     static void restorePushSessions();
 
     // Opening, joining and leaving.

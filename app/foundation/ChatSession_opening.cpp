@@ -77,6 +77,22 @@ NoticeMessage makeRoomNotice(const QString& sessionId, const QString& businessTy
     return notice;
 }
 
+// A push session shows its category's newest notice and that notice's time,
+// as filing it did: its own stored lines are only the merged notices, which
+// may be older.
+void showNewestNotice(HVSession* session, const QList<PushMessage>& notices)
+{
+    if (!session || notices.isEmpty() || !notices.last().sourceMessage)
+        return;
+    const PushMessage& newest = notices.last();
+    session->setLastMessage(newest.sourceMessage);
+    // Push sessions keep their last time in seconds.
+    if (newest.createTime.isValid()) {
+        const qint64 secs = std::max<qint64>(0, newest.createTime.toSecsSinceEpoch());
+        session->setLastTime(static_cast<unsigned long long>(secs));
+    }
+}
+
 // The customer-service session found in this run.
 std::atomic<HVSession*> g_serviceSession { nullptr };
 QMutex g_serviceLock;
@@ -137,32 +153,14 @@ void ChatSession::initSystemPushSession()
     const QList<PushMessage> notices = getPushMessages(300);
     if (notices.isEmpty())
         return;
-    HVSession* session = getPushSession(300, true);
-    if (!session)
-        return;
-    const PushMessage& oldest = notices.first();
-    if (oldest.sourceMessage)
-        session->setLastMessage(oldest.sourceMessage);
-    // Push sessions keep their last time in seconds.
-    session->setLastTime(static_cast<unsigned long long>(std::max<qint64>(0, oldest.createTime.toSecsSinceEpoch())));
+    showNewestNotice(getPushSession(300, true), notices);
 }
 
 void ChatSession::restorePushSessions()
 {
     for (const int category : kPushCategories) {
-        HVSession* session = getPushSession(category, false);
-        if (!session)
-            continue;
-        const QList<PushMessage> notices = getPushMessages(category);
-        if (notices.isEmpty() || !notices.last().sourceMessage)
-            continue;
-        const PushMessage& newest = notices.last();
-        session->setLastMessage(newest.sourceMessage);
-        // In seconds, as for every push session.
-        if (newest.createTime.isValid()) {
-            const qint64 secs = std::max<qint64>(0, newest.createTime.toSecsSinceEpoch());
-            session->setLastTime(static_cast<unsigned long long>(secs));
-        }
+        if (HVSession* session = getPushSession(category, false))
+            showNewestNotice(session, getPushMessages(category));
     }
 }
 

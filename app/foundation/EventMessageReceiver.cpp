@@ -21,6 +21,7 @@
 
 namespace {
 
+constexpr uint kEventLoggedIn = 1;
 constexpr uint kEventImConnected = 7;
 constexpr uint kEventMessageAdded = 16;
 constexpr uint kEventMessageUpdated = 17;
@@ -86,6 +87,11 @@ void EventMessageReceiver::on_message_event(uint type, HVEventMessage msg)
     const QString id = msg.getID();
     const QString info = msg.getInfoString();
     switch (type) {
+    case kEventLoggedIn:
+        // The stored sessions and notices are loaded now, before any window
+        // lists them.
+        ChatSession::restorePushSessions();
+        break;
     case kEventNoticeAdded:
         // Notices reach the windows through the push hub only.
         PushMessageReceiver::instance()->onPushEvent(type, msg);

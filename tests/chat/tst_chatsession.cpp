@@ -121,7 +121,7 @@ private slots:
 
     void pushSessionPerCategory();
     void pushMessagesSortedWithoutDeleted();
-    void systemPushSessionFromOldestNotice();
+    void systemPushSessionFromNewestNotice();
 
 private:
     TestHome m_home;
@@ -576,19 +576,20 @@ void TestChatSession::pushMessagesSortedWithoutDeleted()
     QVERIFY(ChatSession::getPushMessages(600).isEmpty());
 }
 
-void TestChatSession::systemPushSessionFromOldestNotice()
+void TestChatSession::systemPushSessionFromNewestNotice()
 {
     const QString id = QStringLiteral("pushSession_300");
     ChatSession::initSystemPushSession();
     QVERIFY2(!ChatSession::findSession(id), "no system notices, no session");
 
-    addNotice(QStringLiteral("s-new"), 9000, 300, QStringLiteral("2024-03-02 08:00:00"));
-    HVMessage* oldest = addNotice(QStringLiteral("s-old"), 8000, 300, QStringLiteral("2024-03-01 08:00:00"));
+    HVMessage* newest = addNotice(QStringLiteral("s-new"), 9000, 300, QStringLiteral("2024-03-02 08:00:00"));
+    addNotice(QStringLiteral("s-old"), 8000, 300, QStringLiteral("2024-03-01 08:00:00"));
     ChatSession::initSystemPushSession();
     HVSession* session = ChatSession::findSession(id);
     QVERIFY(session);
-    QCOMPARE(session->getLastMessage(), oldest);
-    const QDateTime created = serverTime("2024-03-01 08:00:00");
+    // The one rule of every push session: its newest notice and that time.
+    QCOMPARE(session->getLastMessage(), newest);
+    const QDateTime created = serverTime("2024-03-02 08:00:00");
     QCOMPARE(session->getLastTime(), static_cast<unsigned long long>(created.toSecsSinceEpoch()));
 
     session->setLastTime(1);

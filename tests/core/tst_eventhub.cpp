@@ -694,10 +694,12 @@ void TestEventHub::noticeSessionOutlastsARestart()
     stored.batchMessage(m_store->LoadMessages(id, 0));
     QVERIFY(stored.getMessage(QStringLiteral("pay-1")));
     *live = stored;
-    ChatSession::restorePushSessions();
+    // The platform's login success, raised once the stored sessions and
+    // notices are loaded, restores them; no list needs to be shown for it.
+    HVPlatform::instance()->getContextServiceImpl()->Notify(1, HVEventMessage());
+    QTRY_VERIFY(live->getLastMessage());
+    QTRY_COMPARE(live->getLastMessage()->getID(), QStringLiteral("pay-2"));
     QCOMPARE(live->getInc(), before + 2);
-    QVERIFY(live->getLastMessage());
-    QCOMPARE(live->getLastMessage()->getID(), QStringLiteral("pay-2"));
     QCOMPARE(live->getLastTime(), at1450);
 }
 
