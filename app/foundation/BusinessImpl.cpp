@@ -47,6 +47,25 @@ QString myId()
     return me ? me->getID() : QString();
 }
 
+// A line keeps the name it was sent with, whatever its sender is called
+// later: one that carries none (the user's own, a body without its sender
+// fields) takes the name its sender has when it is stored, as a body would.
+void keepSenderName(HVMessage* message)
+{
+    const QString business = QStringLiteral("business");
+    const QString nickKey = QStringLiteral("nick");
+    if (!message->getExtendParam(nickKey, business).toString().isEmpty())
+        return;
+    const QString senderId = message->getSenderId();
+    HVUser* sender = senderId.isEmpty() ? nullptr : context()->GetUser(senderId);
+    if (!sender || sender->getName().isEmpty())
+        return;
+    message->setExtendParam(nickKey, sender->getName(), business);
+    const QString organKey = QStringLiteral("organAbbr");
+    if (message->getExtendParam(organKey, business).toString().isEmpty())
+        message->setExtendParam(organKey, sender->getOrgsName(), business);
+}
+
 } // namespace
 
 bool BusinessImpl::LoadAppConfig(QString& error)
@@ -134,7 +153,9 @@ bool BusinessImpl::FilterMessage(HVMessage* message)
         const bool shown
             = subtype == SubtypeAll || (subtype == SubtypeOwn && mine) || (subtype == SubtypeOther && !mine);
         message->setIsShow(shown);
+        return true;
     }
+    keepSenderName(message);
     return true;
 }
 

@@ -1135,7 +1135,8 @@ void TestStandin::historyNamesTheRealSender()
     QCOMPARE(history.body.msgList.first().sengderJid, id("zhangwei") + QStringLiteral("@quorvel.test"));
     QCOMPARE(history.body.msgList.first().senderName, QStringLiteral("张经理"));
 
-    // The seeded lines too, in the name and in the body clients show.
+    // The seeded lines too by their record's name; their bodies, which
+    // clients show, keep the name they were sent with.
     ApiService::instance()->getRoomMsgRecords(room, 50, false, &history);
     QVERIFY(history.isSuccess());
     QStringList seededNames;
@@ -1144,7 +1145,7 @@ void TestStandin::historyNamesTheRealSender()
         if (record.sengderJid.startsWith(id("zhangwei") + QLatin1Char('@')) && !message.isEmpty())
             seededNames << record.senderName << message.value("user").toObject().value("nick").toString();
     }
-    QCOMPARE(seededNames, (QStringList { "张经理", "张经理" }));
+    QCOMPARE(seededNames, (QStringList { "张经理", "张伟" }));
 }
 
 void TestStandin::webPagesForEveryRoute_data()

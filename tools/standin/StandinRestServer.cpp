@@ -1079,8 +1079,9 @@ QList<MsgRecord> StandinRestServer::roomRecords(const StandinSeed::Room& room) c
         if (!sender)
             continue;
         const StandinSeed::Organ* organ = organById(sender->organId);
-        // The body as clients send it over XMPP.
-        const QString nick = nickOf(*sender);
+        // The body as clients send it over XMPP, with the name it was sent
+        // with: a later rename does not reach lines sent before it.
+        const QString nick = sender->nickName;
         const QJsonObject user { { "nick", nick }, { "userId", QString::number(sender->id) },
             { "organId", QString::number(sender->organId) }, { "organName", organ ? organ->name : QString() },
             { "organAbbr", organ ? organ->abbr : QString() }, { "unionName", QString() }, { "unionId", QString() } };
@@ -1091,7 +1092,7 @@ QList<MsgRecord> StandinRestServer::roomRecords(const StandinSeed::Room& room) c
         MsgRecord record;
         record.timePeg = m_startMs - entry.minutesAgo * 60 * 1000;
         record.sengderJid = jid(*sender);
-        record.senderName = nick;
+        record.senderName = nickOf(*sender);
         record.body = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
         records << record;
     }
