@@ -1,6 +1,7 @@
 // The stand-in community's rules for callers that are not who the client
-// expects: SMS codes are limited per number, the object store's key pair is
-// for logged-in members only, registrations at one moment get ids of their
+// expects: SMS codes are limited per number and per asking address, the
+// object store's key pair is for logged-in members only and a registration's
+// key for its own pictures, registrations at one moment get ids of their
 // own, strangers are not put into rooms, organisations and invitations are
 // changed and answered only by their own members.
 #include "ApiService.h"
@@ -15,12 +16,15 @@
 #include "RegisterParam.h"
 #include "SessionData.h"
 #include "StandinCommunity.h"
+#include "StandinSmsCodes.h"
 #include "TestHome.h"
 #include "VerificationCodes.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -29,9 +33,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -56,7 +62,13 @@ private slots:
     void cleanupTestCase();
 
     void smsCodesAreLimitedPerNumber();
+    void smsCodesAreLimitedPerAskerAndNumber();
+    void oldSmsCodesAndRequestsAreDropped();
+    void aStrangersCodeRequestLeavesTheOwnerHisCode();
     void storeKeyBeforeLoginOnlyAddsRegistrationPictures();
+    void eachRegistrationHasItsOwnPictureBudget();
+    void storeRequestsAreRefusedBeforeTheirBody_data();
+    void storeRequestsAreRefusedBeforeTheirBody();
     void registrationsAtOnceGetIdsOfTheirOwn();
     void strangersAreNotPutIntoRooms();
     void onlyTheOwnOrganisationIsCompleted();
@@ -75,6 +87,10 @@ private:
     QVariantMap push(const QVariantMap& param);
     // A request to the object store signed with a key the way the client signs.
     int storeRequest(const QByteArray& method, const ConfigBody& config, const QString& key);
+    // Sends the head of a request from a loopback address of the caller's
+    // choice, and a body only when given one; the answer's status line.
+    QByteArray rawRequest(const QString& from, const QUrl& url, const QByteArray& head, const QByteArray& body);
+    ConfigBody configBeforeLogin();
 
     TestHome m_home;
     StandinCommunity m_standin { QStringLiteral(STANDIN_PROGRAM) };
@@ -164,6 +180,35 @@ int TestStandinRules::storeRequest(const QByteArray& method, const ConfigBody& c
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+QByteArray TestStandinRules::rawRequest(
+    const QString& from, const QUrl& url, const QByteArray& head, const QByteArray& body)
+{
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(from)))
+        return "bind failed";
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(url.port()));
+    if (!socket.waitForConnected(kChatMs))
+        return "not connected";
+    socket.write(head + "\r\n" + body);
+    socket.waitForBytesWritten(kChatMs);
+    QByteArray answer;
+    QDeadlineTimer deadline(kChatMs);
+    while (!answer.contains("\r\n") && !deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return answer.left(answer.indexOf("\r\n"));
+}
+
+ConfigBody TestStandinRules::configBeforeLogin()
+{
+    SessionData::setAccessToken(QString());
+    ApiResponse<ConfigBody> config;
+    ApiService::instance()->getAppConfig(&config);
+    return config.isSuccess() ? config.body : ConfigBody();
+}
+
 void TestStandinRules::smsCodesAreLimitedPerNumber()
 {
     // Resetting zhangwei's password by guessing codes: one code a minute,
@@ -197,6 +242,99 @@ void TestStandinRules::smsCodesAreLimitedPerNumber()
     ApiResponse<VerificationCodes> theirs;
     ApiService::instance()->getVerificationCode(other, &theirs);
     QVERIFY2(theirs.isSuccess(), qPrintable(theirs.getReturnMsg()));
+}
+
+void TestStandinRules::smsCodesAreLimitedPerAskerAndNumber()
+{
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    StandinSmsCodes codes([&now] { return now; });
+    const QString owner = QStringLiteral("127.0.0.1");
+    const QString stranger = QStringLiteral("127.0.0.2");
+    const QString number = QStringLiteral("13700000001");
+    QString verId;
+    QString code;
+    QString refusal;
+    const auto ask = [&](const QString& phone, const QString& from) {
+        refusal.clear();
+        return codes.issue(phone, from, &verId, &code, &refusal);
+    };
+
+    // The stranger asks for the owner's number all day long, a code a minute.
+    QVERIFY(ask(number, stranger));
+    QVERIFY2(!ask(number, stranger), "a second code within the minute");
+    QVERIFY(!refusal.isEmpty());
+    for (int i = 1; i < StandinSmsCodes::kCodesPerNumberPerDay; ++i) {
+        now = now.addSecs(StandinSmsCodes::kIntervalSeconds);
+        QVERIFY(ask(number, stranger));
+    }
+    now = now.addSecs(StandinSmsCodes::kIntervalSeconds);
+    QVERIFY2(!ask(number, stranger), "an eleventh code for the number that day");
+    // The owner still gets his, at once, and it is his to use.
+    QVERIFY2(ask(number, owner), qPrintable(refusal));
+    QCOMPARE(codes.check(number, verId, code), StandinSmsCodes::Check::Right);
+    QCOMPARE(codes.check(number, verId, code), StandinSmsCodes::Check::Unknown);
+
+    // One address asks for so many codes a day, whatever the numbers; a
+    // refusal keeps nothing.
+    int asked = 1;
+    for (int i = 2; ask(QStringLiteral("1370000%1").arg(i, 4, 10, QLatin1Char('0')), owner); ++i)
+        ++asked;
+    QCOMPARE(asked, StandinSmsCodes::kCodesPerAddressPerDay);
+    const int held = codes.heldRequests();
+    QVERIFY(!ask(QStringLiteral("13799999999"), owner));
+    QCOMPARE(codes.heldRequests(), held);
+    // A day later the address asks again.
+    now = now.addDays(1).addSecs(1);
+    QVERIFY2(ask(QStringLiteral("13799999999"), owner), qPrintable(refusal));
+
+    // Wrong guesses spend the code they were made on.
+    for (int guess = 1; guess < StandinSmsCodes::kWrongGuessesPerCode; ++guess)
+        QCOMPARE(codes.check(QStringLiteral("13799999999"), verId, QStringLiteral("x")), StandinSmsCodes::Check::Wrong);
+    QCOMPARE(codes.check(QStringLiteral("13799999999"), verId, QStringLiteral("x")), StandinSmsCodes::Check::Spent);
+    QCOMPARE(codes.check(QStringLiteral("13799999999"), verId, code), StandinSmsCodes::Check::Unknown);
+}
+
+void TestStandinRules::oldSmsCodesAndRequestsAreDropped()
+{
+    // Codes for ever new numbers from ever new addresses: what is held goes
+    // as the codes expire and their day passes, used or not.
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    StandinSmsCodes codes([&now] { return now; });
+    QString verId;
+    QString code;
+    QString refusal;
+    for (int i = 0; i < 100; ++i) {
+        QVERIFY(codes.issue(QStringLiteral("1370000%1").arg(i, 4, 10, QLatin1Char('0')),
+            QStringLiteral("127.0.%1.%2").arg(i / 200).arg(i % 200 + 2), &verId, &code, &refusal));
+    }
+    QCOMPARE(codes.heldCodes(), 100);
+    QCOMPARE(codes.heldRequests(), 200);
+    now = now.addSecs(StandinSmsCodes::kCodeMinutes * 60 + 1);
+    QCOMPARE(codes.heldCodes(), 0);
+    QCOMPARE(codes.check(QStringLiteral("13700000099"), verId, code), StandinSmsCodes::Check::Unknown);
+    now = now.addDays(1);
+    QCOMPARE(codes.heldRequests(), 0);
+}
+
+void TestStandinRules::aStrangersCodeRequestLeavesTheOwnerHisCode()
+{
+    // A stranger on another address asks for a code to a number; its owner
+    // asks right after and gets one.
+    const QString number = newPhone();
+    const QUrl url(m_standin.apiUrl() + QStringLiteral("/sys010"));
+    const QByteArray body
+        = QJsonDocument(QJsonObject { { "accessToken", "kzq" }, { "param", QJsonObject { { "bindPhone", number } } } })
+              .toJson(QJsonDocument::Compact);
+    const QByteArray head = "POST " + url.path().toUtf8()
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n";
+    QCOMPARE(rawRequest(QStringLiteral("127.0.0.2"), url, head, body), QByteArray("HTTP/1.1 200 OK"));
+    QTRY_VERIFY_WITH_TIMEOUT(!smsCode(number, 0).isEmpty(), kChatMs);
+
+    ApiResponse<VerificationCodes> owners;
+    ApiService::instance()->getVerificationCode(number, &owners);
+    QVERIFY2(owners.isSuccess(), qPrintable(owners.getReturnMsg()));
+    QTRY_VERIFY_WITH_TIMEOUT(!smsCode(number, 1).isEmpty(), kChatMs);
 }
 
 void TestStandinRules::storeKeyBeforeLoginOnlyAddsRegistrationPictures()
@@ -257,6 +395,70 @@ void TestStandinRules::storeKeyBeforeLoginOnlyAddsRegistrationPictures()
         QVERIFY(logged.getObject(bucket, key, &sink).isSuccess());
         QCOMPARE(sink.data(), content);
     }
+}
+
+void TestStandinRules::eachRegistrationHasItsOwnPictureBudget()
+{
+    // A stranger's uploads spend his registration's pictures only: the next
+    // registration form gets a key of its own and adds its licence.
+    const ConfigBody stranger = configBeforeLogin();
+    QVERIFY(!stranger.oss.accessKeyId.isEmpty());
+    const auto put = [](const ConfigBody& config, const QByteArray& data) {
+        OssClient client(config.oss.endpoint, config.oss.accessKeyId, config.oss.accessKeySecret);
+        QBuffer source;
+        source.setData(data);
+        source.open(QIODevice::ReadOnly);
+        const QString key = QStringLiteral("organ/0_%1.png").arg(QRandomGenerator::global()->generate(), 8, 16);
+        return client.putObject(config.oss.bucketName, key, &source).isSuccess();
+    };
+    int added = 0;
+    while (added <= 100 && put(stranger, "x"))
+        ++added;
+    QCOMPARE(added, 10);
+    const ConfigBody form = configBeforeLogin();
+    QVERIFY(form.oss.accessKeyId != stranger.oss.accessKeyId);
+    QVERIFY2(put(form, "licence"), "the next registration could not add its picture");
+
+    // One address holds only so many keys at once.
+    QSet<QString> keys { stranger.oss.accessKeyId, form.oss.accessKeyId };
+    for (int i = 0; i < 12; ++i)
+        keys << configBeforeLogin().oss.accessKeyId;
+    QVERIFY2(keys.size() <= 10, qPrintable(QString::number(keys.size())));
+}
+
+void TestStandinRules::storeRequestsAreRefusedBeforeTheirBody_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("status");
+    QTest::newRow("unknown key") << "key" << qint64(10 * 1024 * 1024) << 403;
+    QTest::newRow("wrong signature") << "signature" << qint64(10 * 1024 * 1024) << 403;
+    QTest::newRow("larger than a registration's picture") << "" << qint64(6 * 1024 * 1024) << 413;
+}
+
+void TestStandinRules::storeRequestsAreRefusedBeforeTheirBody()
+{
+    // The head of an upload whose body never comes: refused at once, from
+    // the head alone.
+    QFETCH(QString, fault);
+    QFETCH(qint64, length);
+    QFETCH(int, status);
+    const ConfigBody config = configBeforeLogin();
+    QVERIFY(!config.oss.accessKeyId.isEmpty());
+    const QByteArray date
+        = QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1()
+        + " GMT";
+    const QByteArray resource = '/' + config.oss.bucketName.toUtf8() + "/organ/0_unread.png";
+    const QByteArray secret = fault == QLatin1String("signature") ? "not-the-secret" : config.oss.accessKeySecret.toUtf8();
+    const QByteArray signature
+        = QMessageAuthenticationCode::hash("PUT\n\n\n" + date + '\n' + resource, secret, QCryptographicHash::Sha1).toBase64();
+    const QByteArray id = fault == QLatin1String("key") ? "no-such-key" : config.oss.accessKeyId.toUtf8();
+    const QByteArray head = "PUT " + resource + " HTTP/1.1\r\nHost: 127.0.0.1\r\nDate: " + date
+        + "\r\nAuthorization: OSS " + id + ':' + signature + "\r\nContent-Length: " + QByteArray::number(length)
+        + "\r\n";
+    const QByteArray answer
+        = rawRequest(QStringLiteral("127.0.0.1"), QUrl(config.oss.endpoint), head, QByteArray());
+    QVERIFY2(answer.startsWith("HTTP/1.1 " + QByteArray::number(status)), answer.constData());
 }
 
 void TestStandinRules::registrationsAtOnceGetIdsOfTheirOwn()

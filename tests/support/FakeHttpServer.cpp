@@ -110,6 +110,11 @@ bool FakeHttpServer::handleRaw(mg_connection*, const Request&)
     return false;
 }
 
+std::optional<FakeHttpServer::Response> FakeHttpServer::refuseUnread(const Request&)
+{
+    return std::nullopt;
+}
+
 bool FakeHttpServer::sleepUnlessStopped(int ms)
 {
     QMutexLocker locker(&m_stopMutex);
@@ -142,6 +147,7 @@ int FakeHttpServer::dispatch(mg_connection* connection)
     request.query = QString::fromUtf8(info->query_string ? info->query_string : "");
     for (int i = 0; i < info->num_headers; ++i)
         request.headers.insert(QByteArray(info->http_headers[i].name).toLower(), info->http_headers[i].value);
+    request.remoteAddress = QString::fromLatin1(info->remote_addr);
 
     // A body beyond the limit is refused as soon as it shows: by its
     // declared length before a byte of it is read, else (chunked) once it
@@ -155,6 +161,10 @@ int FakeHttpServer::dispatch(mg_connection* connection)
     };
     if (m_maxBodyBytes > 0 && info->content_length > m_maxBodyBytes)
         return tooLarge();
+    if (const std::optional<Response> refused = refuseUnread(request)) {
+        writeResponse(connection, *refused);
+        return refused->status;
+    }
     char buffer[64 * 1024];
     for (;;) {
         const int n = mg_read(connection, buffer, sizeof buffer);

@@ -9,6 +9,7 @@
 #include <QWaitCondition>
 
 #include <memory>
+#include <optional>
 
 class QThreadPool;
 
@@ -28,6 +29,7 @@ public:
         QString query; // raw query text
         QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
+        QString remoteAddress; // the asking side's address, as "127.0.0.2"
 
         QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     };
@@ -63,6 +65,9 @@ public:
 
 protected:
     virtual Response handle(const Request& request) = 0;
+    // Looks at a request before its body is read (its body is empty here):
+    // an answer refuses it unread, none lets it go on.
+    virtual std::optional<Response> refuseUnread(const Request& head);
     // Return true when the request was answered on the connection directly.
     virtual bool handleRaw(mg_connection* connection, const Request& request);
 

@@ -189,27 +189,22 @@ void FakeOssServer::setUploadOnlyKey(const QString& id, const QString& secret, c
                                      qint64 maxObjectBytes, int maxObjects)
 {
     QMutexLocker locker(&m_mutex);
-    m_uploadKeyId = id;
-    m_uploadSecret = secret;
-    m_uploadPrefix = keyPrefix;
-    m_uploadMaxBytes = maxObjectBytes;
-    m_uploadObjectsLeft = maxObjects;
+    m_uploadKeys.insert(id, UploadKey{secret, keyPrefix, maxObjectBytes, maxObjects});
 }
 
-FakeOssServer::Response FakeOssServer::authorise(const Request& request, const Recorded& recorded) const
+void FakeOssServer::removeUploadOnlyKey(const QString& id)
+{
+    QMutexLocker locker(&m_mutex);
+    m_uploadKeys.remove(id);
+}
+
+FakeOssServer::Response FakeOssServer::checkSignature(const Request& request, const Recorded& recorded,
+                                                      QString* uploadKeyId) const
 {
     QString token;
-    QString uploadKeyId;
-    QString uploadSecret;
-    QString uploadPrefix;
-    bool exists = false;
     {
         QMutexLocker locker(&m_mutex);
         token = m_token;
-        uploadKeyId = m_uploadKeyId;
-        uploadSecret = m_uploadSecret;
-        uploadPrefix = m_uploadPrefix;
-        exists = m_objects.contains(recorded.key);
     }
     QByteArray resource = '/' + recorded.bucket.toUtf8() + '/' + recorded.key.toUtf8();
     QStringList names = recorded.query.keys(); // sorted by QMap
@@ -251,35 +246,71 @@ FakeOssServer::Response FakeOssServer::authorise(const Request& request, const R
     } else {
         return error(403, QStringLiteral("AccessDenied"), QStringLiteral("anonymous access is forbidden"));
     }
-    const bool uploadOnly = !uploadKeyId.isEmpty() && id == uploadKeyId.toUtf8();
-    if (id != m_keyId.toUtf8() && !uploadOnly)
-        return error(403, QStringLiteral("InvalidAccessKeyId"), QStringLiteral("unknown access key id"));
+    QString secret = m_secret;
+    if (id != m_keyId.toUtf8()) {
+        QMutexLocker locker(&m_mutex);
+        const auto found = m_uploadKeys.constFind(QString::fromUtf8(id));
+        if (found == m_uploadKeys.cend())
+            return error(403, QStringLiteral("InvalidAccessKeyId"), QStringLiteral("unknown access key id"));
+        secret = found->secret;
+        *uploadKeyId = found.key();
+    }
     const QByteArray text = request.method + '\n' + request.header("content-md5") + '\n'
                             + request.header("content-type") + '\n' + time + '\n' + ossHeaders + resource;
-    const QByteArray expected = QMessageAuthenticationCode::hash(
-        text, (uploadOnly ? uploadSecret : m_secret).toUtf8(), QCryptographicHash::Sha1).toBase64();
+    const QByteArray expected
+        = QMessageAuthenticationCode::hash(text, secret.toUtf8(), QCryptographicHash::Sha1).toBase64();
     if (signature != expected)
         return error(403, QStringLiteral("SignatureDoesNotMatch"), QStringLiteral("signature does not match"));
-    if (uploadOnly) {
-        // New objects under the prefix by a simple upload, never over an
-        // existing object; each one small, and only so many of them.
-        const bool allowed = request.method == "PUT" && recorded.query.isEmpty()
-            && recorded.key.startsWith(uploadPrefix) && !exists && request.header("x-oss-copy-source").isEmpty();
-        if (!allowed)
-            return error(403, QStringLiteral("AccessDenied"), QStringLiteral("this key may only add new objects"));
-        QMutexLocker locker(&m_mutex);
-        if (request.body.size() > m_uploadMaxBytes)
-            return error(413, QStringLiteral("EntityTooLarge"), QStringLiteral("too large for this key"));
-        if (m_uploadObjectsLeft <= 0)
-            return error(403, QStringLiteral("QuotaExceeded"), QStringLiteral("this key has added all it may"));
-        --m_uploadObjectsLeft;
-    }
     Response ok;
     ok.status = 0;
     return ok;
 }
 
-bool FakeOssServer::handleRaw(mg_connection* connection, const Request& request)
+FakeOssServer::Response FakeOssServer::authorise(const Request& request, const Recorded& recorded)
+{
+    QString uploadKeyId;
+    const Response checked = checkSignature(request, recorded, &uploadKeyId);
+    if (checked.status != 0 || uploadKeyId.isEmpty())
+        return checked;
+    // An upload-only key: new objects under its prefix by a simple upload,
+    // never over an existing object; each one small, and only so many of
+    // them for this key.
+    QMutexLocker locker(&m_mutex);
+    const auto key = m_uploadKeys.find(uploadKeyId);
+    if (key == m_uploadKeys.end())
+        return error(403, QStringLiteral("InvalidAccessKeyId"), QStringLiteral("unknown access key id"));
+    const bool allowed = request.method == "PUT" && recorded.query.isEmpty() && recorded.key.startsWith(key->prefix)
+        && !m_objects.contains(recorded.key) && request.header("x-oss-copy-source").isEmpty();
+    if (!allowed)
+        return error(403, QStringLiteral("AccessDenied"), QStringLiteral("this key may only add new objects"));
+    if (request.body.size() > key->maxBytes)
+        return error(413, QStringLiteral("EntityTooLarge"), QStringLiteral("too large for this key"));
+    if (key->objectsLeft <= 0)
+        return error(403, QStringLiteral("QuotaExceeded"), QStringLiteral("this key has added all it may"));
+    --key->objectsLeft;
+    return checked;
+}
+
+std::optional<FakeOssServer::Response> FakeOssServer::refuseUnread(const Request& head)
+{
+    Recorded recorded = recordOf(head);
+    QString uploadKeyId;
+    Response refused = checkSignature(head, recorded, &uploadKeyId);
+    if (refused.status == 0 && !uploadKeyId.isEmpty()) {
+        QMutexLocker locker(&m_mutex);
+        const auto key = m_uploadKeys.constFind(uploadKeyId);
+        if (key != m_uploadKeys.cend() && head.header("content-length").toLongLong() > key->maxBytes)
+            refused = error(413, QStringLiteral("EntityTooLarge"), QStringLiteral("too large for this key"));
+    }
+    if (refused.status == 0)
+        return std::nullopt;
+    recorded.status = refused.status;
+    QMutexLocker locker(&m_mutex);
+    m_requests.append(recorded);
+    return refused;
+}
+
+FakeOssServer::Recorded FakeOssServer::recordOf(const Request& request) const
 {
     Recorded recorded;
     recorded.method = request.method;
@@ -305,6 +336,12 @@ bool FakeOssServer::handleRaw(mg_connection* connection, const Request& request)
     }
     recorded.process = recorded.query.value(QStringLiteral("x-oss-process"));
     recorded.signedUrl = recorded.query.contains(QStringLiteral("Signature"));
+    return recorded;
+}
+
+bool FakeOssServer::handleRaw(mg_connection* connection, const Request& request)
+{
+    Recorded recorded = recordOf(request);
 
     bool streamed = false;
     Response response = serve(request, recorded, connection, streamed);

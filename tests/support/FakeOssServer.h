@@ -40,13 +40,14 @@ public:
 
     // When set, every request must carry this temporary-credential token.
     void setSecurityToken(const QString& token);
-    // A second key that may only add objects whose keys start with
+    // A further key that may only add objects whose keys start with
     // keyPrefix and do not exist yet, by simple uploads of at most
     // maxObjectBytes each and maxObjects in all: no reading, replacing,
     // copying, deleting or multipart uploads. What a service hands out
-    // before anyone has logged in.
+    // before anyone has logged in. Each such key counts its own uploads.
     void setUploadOnlyKey(const QString& id, const QString& secret, const QString& keyPrefix,
                           qint64 maxObjectBytes, int maxObjects);
+    void removeUploadOnlyKey(const QString& id);
 
     bool putObject(const QString& key, const QByteArray& data);
     bool hasObject(const QString& key) const;
@@ -66,6 +67,9 @@ public:
 protected:
     Response handle(const Request& request) override;
     bool handleRaw(mg_connection* connection, const Request& request) override;
+    // A request whose signature or key does not hold is refused before its
+    // body is read, and so is one larger than its upload-only key allows.
+    std::optional<Response> refuseUnread(const Request& head) override;
 
 private:
     struct Object
@@ -94,8 +98,20 @@ private:
         qint64 cutAfter = -1;
     };
 
+    struct UploadKey
+    {
+        QString secret;
+        QString prefix;
+        qint64 maxBytes = 0;
+        int objectsLeft = 0;
+    };
+
+    Recorded recordOf(const Request& request) const;
     Response serve(const Request& request, Recorded& recorded, mg_connection* connection, bool& streamed);
-    Response authorise(const Request& request, const Recorded& recorded) const;
+    // Checks the request's signature; uploadKeyId gets the upload-only key
+    // it was signed with, if any. Changes nothing.
+    Response checkSignature(const Request& request, const Recorded& recorded, QString* uploadKeyId) const;
+    Response authorise(const Request& request, const Recorded& recorded);
     Response getObject(const Request& request, Recorded& recorded, mg_connection* connection, bool& streamed,
                        qint64 cutAfter);
     Response processImage(const Object& object, const QString& process) const;
@@ -113,11 +129,7 @@ private:
 
     mutable QMutex m_mutex;
     QString m_token;
-    QString m_uploadKeyId;
-    QString m_uploadSecret;
-    QString m_uploadPrefix;
-    qint64 m_uploadMaxBytes = 0;
-    mutable int m_uploadObjectsLeft = 0;
+    QHash<QString, UploadKey> m_uploadKeys; // by key id
     QHash<QString, Object> m_objects;
     QHash<QString, Upload> m_uploads;
     QList<Fault> m_faults;

@@ -52,15 +52,11 @@
 namespace {
 
 constexpr auto kOk = "200";
-constexpr int kSmsCodeMinutes = 5;
-// As an SMS service limits them: one code a minute and ten a day for a
-// number. Wrong guesses count against the code they were made on, which
-// whoever asked for it holds: five of them and that code is spent. A
-// stranger who asks for a code to someone else's number spends only his
-// own, and guessing stays at fifty tries a day on a million codes.
-constexpr int kSmsIntervalSeconds = 60;
-constexpr int kSmsCodesPerDay = 10;
-constexpr int kSmsWrongGuessesPerCode = 5;
+// A registration's key for its pictures lasts as long as filling in a form
+// may take; an address holds at most so many at once and is handed its
+// newest again beyond them.
+constexpr int kRegistrationKeyMinutes = 60;
+constexpr int kRegistrationKeysPerAddress = 10;
 
 // A service's refusal: retCode and the message the client shows.
 struct Refusal
@@ -119,13 +115,6 @@ bool matches(const QString& keyword, std::initializer_list<QString> fields)
 {
     return keyword.isEmpty()
         || std::any_of(fields.begin(), fields.end(), [&](const QString& field) { return field.contains(keyword); });
-}
-
-// Drops the times before limit from a list kept in time order.
-void forgetBefore(QList<QDateTime>& times, const QDateTime& limit)
-{
-    while (!times.isEmpty() && times.constFirst() < limit)
-        times.removeFirst();
 }
 
 constexpr int kMaxNickLength = 30;
@@ -286,6 +275,7 @@ FakeHttpServer::Response StandinRestServer::handle(const Request& request)
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
     Call call;
+    call.address = request.remoteAddress;
     call.service = request.path.section(QLatin1Char('/'), -1);
     call.envelope = document.object().toVariantMap();
     call.param = call.envelope.value(QStringLiteral("param")).toMap();
@@ -441,48 +431,31 @@ QVariant StandinRestServer::login(const Call& call)
     return loginBody(*user);
 }
 
-QVariantMap StandinRestServer::newSmsCode(const QString& phone)
+QVariantMap StandinRestServer::newSmsCode(const QString& phone, const QString& address)
 {
-    SmsCode sms;
-    sms.phone = phone;
-    sms.code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    sms.expires = now.addSecs(kSmsCodeMinutes * 60);
     VerificationCodes body;
-    body.verId = newToken();
-    {
-        QMutexLocker locker(&m_mutex);
-        SmsNumber& number = m_smsNumbers[phone];
-        forgetBefore(number.sent, now.addDays(-1));
-        if (!number.sent.isEmpty() && number.sent.constLast().secsTo(now) < kSmsIntervalSeconds)
-            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码发送过于频繁，请稍后再试") };
-        if (number.sent.size() >= kSmsCodesPerDay)
-            throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号今日获取验证码次数已达上限") };
-        number.sent << now;
-        m_smsCodes.insert(body.verId, sms);
-    }
+    QString code;
+    QString refusal;
+    if (!m_smsCodes.issue(phone, address, &body.verId, &code, &refusal))
+        throw Refusal { QStringLiteral("500"), refusal };
     // There is no SMS here: the console shows the code instead. The reply
     // carries only the code's id; the code is checked here.
-    m_log(QStringLiteral("SMS code for %1: %2 (valid %3 minutes)").arg(phone, sms.code).arg(kSmsCodeMinutes));
+    m_log(QStringLiteral("SMS code for %1: %2 (valid %3 minutes)").arg(phone, code).arg(StandinSmsCodes::kCodeMinutes));
     return body.toMap();
 }
 
 void StandinRestServer::checkSmsCode(const QString& phone, const QString& verId, const QString& code, bool useUp)
 {
-    QMutexLocker locker(&m_mutex);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    auto it = m_smsCodes.find(verId);
-    if (it == m_smsCodes.end() || it->phone != phone || it->expires < now)
+    switch (m_smsCodes.check(phone, verId, code, useUp)) {
+    case StandinSmsCodes::Check::Right:
+        return;
+    case StandinSmsCodes::Check::Unknown:
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码已失效，请重新获取") };
-    if (it->code != code) {
-        if (++it->wrongGuesses >= kSmsWrongGuessesPerCode) {
-            m_smsCodes.erase(it);
-            throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请重新获取") };
-        }
+    case StandinSmsCodes::Check::Wrong:
         throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误") };
+    case StandinSmsCodes::Check::Spent:
+        throw Refusal { QStringLiteral("500"), QStringLiteral("验证码错误次数过多，请重新获取") };
     }
-    if (useUp)
-        m_smsCodes.erase(it); // one use only
 }
 
 QVariant StandinRestServer::sendSmsCode(const Call& call)
@@ -492,7 +465,7 @@ QVariant StandinRestServer::sendSmsCode(const Call& call)
     const QString phone = call.param.value(QStringLiteral("bindPhone")).toString();
     if (!isMobile(phone))
         throw Refusal { QStringLiteral("500"), QStringLiteral("请输入正确的手机号") };
-    return newSmsCode(phone);
+    return newSmsCode(phone, call.address);
 }
 
 QVariant StandinRestServer::loginBySms(const Call& call)
@@ -541,16 +514,48 @@ QVariant StandinRestServer::appConfig(const Call& call)
     body.im.imIp = m_peers.imHost;
     body.im.imPcPort = QString::number(m_peers.imPort);
     body.oss.endpoint = m_peers.ossEndpoint;
-    // Before a login only the key that adds the registration's pictures,
+    // Before a login only a key that adds one registration's pictures,
     // never the store's own key pair.
-    body.oss.accessKeyId = loggedIn ? m_peers.ossKeyId : m_peers.ossUploadKeyId;
-    body.oss.accessKeySecret = loggedIn ? m_peers.ossKeySecret : m_peers.ossUploadKeySecret;
+    if (loggedIn) {
+        body.oss.accessKeyId = m_peers.ossKeyId;
+        body.oss.accessKeySecret = m_peers.ossKeySecret;
+    } else {
+        const RegistrationKey key = registrationKey(call.address);
+        body.oss.accessKeyId = key.id;
+        body.oss.accessKeySecret = key.secret;
+    }
     body.oss.bucketName = m_peers.ossBucket;
     body.oss.imgServer = m_peers.ossImageHost;
     body.oss.serverDateTime = secondsNow();
     body.csTelephone = QStringLiteral("400-000-0000");
     body.csWorkTime = QStringLiteral("周一至周六 8:30-18:00");
     return body.toMap();
+}
+
+StandinRestServer::RegistrationKey StandinRestServer::registrationKey(const QString& address)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // The object store learns of a key before anyone is handed it.
+    QMutexLocker locker(&m_mutex);
+    for (auto it = m_registrationKeys.begin(); it != m_registrationKeys.end();) {
+        QList<RegistrationKey>& keys = it.value();
+        while (!keys.isEmpty() && keys.constFirst().issued.secsTo(now) >= kRegistrationKeyMinutes * 60)
+            m_peers.dropUploadKey(keys.takeFirst().id);
+        if (keys.isEmpty())
+            it = m_registrationKeys.erase(it);
+        else
+            ++it;
+    }
+    QList<RegistrationKey>& keys = m_registrationKeys[address];
+    if (keys.size() >= kRegistrationKeysPerAddress)
+        return keys.constLast();
+    RegistrationKey key;
+    key.id = newToken();
+    key.secret = newToken();
+    key.issued = now;
+    m_peers.addUploadKey(key.id, key.secret);
+    keys << key;
+    return key;
 }
 
 QVariant StandinRestServer::nothing(const Call&)
@@ -1682,7 +1687,7 @@ QVariant StandinRestServer::sendRegisterSmsCode(const Call& call)
         throw Refusal { QStringLiteral("500"), QStringLiteral("请输入正确的手机号") };
     if (userByLogin(phone))
         throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号已注册") };
-    return newSmsCode(phone);
+    return newSmsCode(phone, call.address);
 }
 
 QVariant StandinRestServer::registerAccount(const Call& call)

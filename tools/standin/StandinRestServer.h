@@ -7,6 +7,7 @@
 #include "ProjectFile.h"
 #include "StandinJournal.h"
 #include "StandinSeed.h"
+#include "StandinSmsCodes.h"
 #include "VipInfoExt.h"
 
 #include <QDateTime>
@@ -33,10 +34,10 @@ public:
         QString ossEndpoint;
         QString ossKeyId;
         QString ossKeySecret;
-        // The registration form's key, before a login: it may only add its
-        // own new pictures (kRegistrationPictures).
-        QString ossUploadKeyId;
-        QString ossUploadKeySecret;
+        // Keys for registration forms, before a login: each may only add its
+        // own registration's new pictures (kRegistrationPictures).
+        std::function<void(const QString& id, const QString& secret)> addUploadKey;
+        std::function<void(const QString& id)> dropUploadKey;
         QString ossBucket;
         QString ossImageHost;
         // Room messages as prosody archives them, one JSON object a line.
@@ -62,10 +63,9 @@ public:
     // Where the registration form puts its pictures: an organisation not
     // known yet, id 0.
     static constexpr auto kRegistrationPictures = "organ/0_";
-    // What the registration form's key may add in all: a licence photo each,
-    // for as many registrations as a session of trying things out makes.
+    // What one registration's key may add: a few licence photos.
     static constexpr qint64 kRegistrationPictureBytes = 5 * 1024 * 1024;
-    static constexpr int kRegistrationPictureCount = 50;
+    static constexpr int kRegistrationPictureCount = 10;
     // Longer request bodies are refused unread: no service takes more than
     // a small JSON text, and the object store's largest is one 8 MB part of
     // the client's uploads.
@@ -78,23 +78,18 @@ protected:
 private:
     struct Call
     {
+        QString address; // the asking side's
         QString service;
         QVariantMap envelope;
         QVariantMap param;
         const StandinSeed::User* user = nullptr; // from the access token
         mutable QVariant total; // a paged list's size, the reply's "total"
     };
-    struct SmsCode
+    struct RegistrationKey
     {
-        QString phone;
-        QString code;
-        QDateTime expires;
-        int wrongGuesses = 0;
-    };
-    // What one number was sent lately.
-    struct SmsNumber
-    {
-        QList<QDateTime> sent;
+        QString id;
+        QString secret;
+        QDateTime issued;
     };
     // A business-group invitation pushed to a member of organId.
     struct Invitation
@@ -219,7 +214,10 @@ private:
     // Checks an SMS code of phone and, with useUp, uses it up; throws the
     // refusal. Wrong codes count against the number either way.
     void checkSmsCode(const QString& phone, const QString& verId, const QString& code, bool useUp = true);
-    QVariantMap newSmsCode(const QString& phone);
+    QVariantMap newSmsCode(const QString& phone, const QString& address);
+    // A new key for one registration's pictures, or the address's newest
+    // when it holds as many as it may.
+    RegistrationKey registrationKey(const QString& address);
 
     // Seeded, made by a client through the service, a customer's service
     // room or the organisation chat of two seeded users; with the members the
@@ -256,11 +254,11 @@ private:
     const std::function<void(const QString&)> m_log;
     const qint64 m_startMs; // seeded history is dated back from here
     const QHash<QString, QPair<Handler, bool>> m_handlers; // service -> (handler, needs a login)
+    StandinSmsCodes m_smsCodes;
 
     mutable QMutex m_mutex;
     QHash<QString, QString> m_tokens; // access token -> member id
-    QHash<QString, SmsCode> m_smsCodes; // verification id -> code
-    QHash<QString, SmsNumber> m_smsNumbers; // phone -> its codes and wrong guesses
+    QHash<QString, QList<RegistrationKey>> m_registrationKeys; // by asking address, oldest first
     QList<StandinSeed::Room> m_createdRooms;
     QSet<int> m_joinedOrgans; // joined the business group while running
     QList<Invitation> m_invitations; // pushed, so they can be answered

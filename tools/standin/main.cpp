@@ -303,10 +303,6 @@ int main(int argc, char** argv)
 
     // Fresh keys each run: clients read them with the application configuration.
     FakeOssServer oss(QStringLiteral("standin"), randomKey(), randomKey());
-    const QString uploadKeyId = randomKey();
-    const QString uploadKeySecret = randomKey();
-    oss.setUploadOnlyKey(uploadKeyId, uploadKeySecret, QString::fromLatin1(StandinRestServer::kRegistrationPictures),
-        StandinRestServer::kRegistrationPictureBytes, StandinRestServer::kRegistrationPictureCount);
     oss.setMaxBodyBytes(StandinRestServer::kMaxObjectRequestBytes);
     if (!oss.start(usablePort(storedPorts, QStringLiteral("objects")))) {
         complain(QStringLiteral("the object store did not start"));
@@ -320,8 +316,11 @@ int main(int argc, char** argv)
     peers.ossEndpoint = oss.endpoint();
     peers.ossKeyId = oss.accessKeyId();
     peers.ossKeySecret = oss.accessKeySecret();
-    peers.ossUploadKeyId = uploadKeyId;
-    peers.ossUploadKeySecret = uploadKeySecret;
+    peers.addUploadKey = [&oss](const QString& id, const QString& secret) {
+        oss.setUploadOnlyKey(id, secret, QString::fromLatin1(StandinRestServer::kRegistrationPictures),
+            StandinRestServer::kRegistrationPictureBytes, StandinRestServer::kRegistrationPictureCount);
+    };
+    peers.dropUploadKey = [&oss](const QString& id) { oss.removeUploadOnlyKey(id); };
     peers.ossBucket = oss.bucket();
     peers.ossImageHost = QStringLiteral("127.0.0.1:%1").arg(oss.port());
     peers.archiveFile = archiveFile;
