@@ -51,6 +51,10 @@ constexpr int kResendSeconds = 60;
 constexpr int kAutoLoginDelayMs = 2000;
 
 const QString kLoginText = QStringLiteral("登录");
+// The code tab's warnings about the number itself.
+const QString kNumberEmptyText = QStringLiteral("手机号不能为空");
+const QString kWrongNumberText = QStringLiteral("请输入正确的手机号码");
+const QString kWrongNumberForCodeText = QStringLiteral("请输入正确的手机号码！");
 const QString kLoggingInText = QStringLiteral("登录中");
 
 frmlogin::InfoBox& infoBox()
@@ -379,6 +383,13 @@ void frmlogin::setupUi()
     tabWidget->addTab(buildPage(true), QStringLiteral("密码登录"));
     tabWidget->addTab(buildPage(false), QStringLiteral("验证码登录"));
     tabWidget->setCurrentIndex(0);
+    // Return logs in on either tab: the dialog clicks only a visible default button.
+    connect(tabWidget, &QTabWidget::currentChanged, this, [this] { currentLoginButton()->setDefault(true); });
+    // A warning about the number goes once the number is right.
+    connect(comboBoxAccount_2, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (isMobileNumber(text) && isNumberWarning(labelErrorTip_2->text()))
+            frameErrorTip_2->hide();
+    });
 }
 
 void frmlogin::initForm()
@@ -474,16 +485,20 @@ void frmlogin::loadSavedLogins()
     comboBoxAccount->blockSignals(true);
     comboBoxAccount->clear();
     comboBoxAccount_2->clear();
+    // The code tab offers only the saved logins made with a phone number: a
+    // user name there is one the tab itself refuses.
+    int phoneRows = 0;
     for (int row = 0; row < logins.size(); ++row) {
         comboBoxAccount->insertAccount(row, logins.at(row)->getID());
-        comboBoxAccount_2->insertAccount(row, logins.at(row)->getID());
+        if (isMobileNumber(logins.at(row)->getID()))
+            comboBoxAccount_2->insertAccount(phoneRows++, logins.at(row)->getID());
     }
     comboBoxAccount->blockSignals(false);
 
     if (!logins.isEmpty()) {
         const HVLoginInfo* newest = logins.first();
         comboBoxAccount->setEditText(newest->getID());
-        comboBoxAccount_2->setEditText(newest->getID());
+        setCodeTabNumber(newest->getID());
         checkBoxRememberPass->setChecked(newest->getRememberPwd());
         if (checkBoxRememberPass->isChecked())
             lineEditPass->setText(newest->getPassword());
@@ -507,7 +522,7 @@ void frmlogin::loadSavedLogins()
             const RestartTicket& ticket = startupRestartTicket();
             if (ticket.token.isEmpty() && !ticket.account.isEmpty()) {
                 comboBoxAccount->setEditText(ticket.account);
-                comboBoxAccount_2->setEditText(ticket.account);
+                setCodeTabNumber(ticket.account);
                 lineEditPass->setText(ticket.password);
             }
             checkBoxAutoLogin->setChecked(newest->getAutoLogin());
@@ -613,9 +628,9 @@ bool frmlogin::validateInput(HVLoginInfo* info)
     const QString mobile = comboBoxAccount_2->currentText().trimmed();
     const QString code = lineEditVercode->text().trimmed();
     if (mobile.isEmpty())
-        return fail(QStringLiteral("手机号不能为空"), comboBoxAccount_2);
+        return fail(kNumberEmptyText, comboBoxAccount_2);
     if (!isMobileNumber(mobile) && mobile.size() != 11)
-        return fail(QStringLiteral("请输入正确的手机号码"), comboBoxAccount_2);
+        return fail(kWrongNumberText, comboBoxAccount_2);
     if (code.isEmpty())
         return fail(QStringLiteral("验证码不能为空"), lineEditVercode);
     if (code.size() != 6)
@@ -646,6 +661,16 @@ void frmlogin::onLogin()
     setControlsEnabled(false);
     currentLoginButton()->setText(kLoggingInText);
     HVPlatform::instance()->DoLogin(info);
+}
+
+void frmlogin::setCodeTabNumber(const QString& account)
+{
+    comboBoxAccount_2->setEditText(isMobileNumber(account) ? account : QString());
+}
+
+bool frmlogin::isNumberWarning(const QString& text)
+{
+    return text == kWrongNumberForCodeText || text == kWrongNumberText || text == kNumberEmptyText;
 }
 
 void frmlogin::showError(const QString& text, bool passwordTab)
@@ -730,7 +755,7 @@ void frmlogin::on_getVerifyCode()
 {
     const QString mobile = comboBoxAccount_2->currentText();
     if (!isMobileNumber(mobile)) {
-        showError(QStringLiteral("请输入正确的手机号码！"), false);
+        showError(kWrongNumberForCodeText, false);
         comboBoxAccount_2->setFocus();
         return;
     }

@@ -141,6 +141,8 @@ private:
     bool validateInput(HVLoginInfo* info);
     void setControlsEnabled(bool enabled);
     void showError(const QString& text, bool passwordTab);
+    void setCodeTabNumber(const QString& account);
+    static bool isNumberWarning(const QString& text);
     // Runs on the pool; touches no window state.
     static void sendClientRecord();
     bool passwordTabShown() const;

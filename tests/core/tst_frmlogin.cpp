@@ -104,6 +104,12 @@ private slots:
     void accountKeyNamesTheAccountNotTheTypedName();
     void smsCodeCountdown();
     void smsCodeFailure();
+    void codeTabOffersOnlyPhoneNumbers_data();
+    void codeTabOffersOnlyPhoneNumbers();
+    void codeTabNumberWarningGoesWhenNumberIsRight_data();
+    void codeTabNumberWarningGoesWhenNumberIsRight();
+    void returnLogsInOnEitherTab_data();
+    void returnLogsInOnEitherTab();
     void updateCheck_data();
     void updateCheck();
     void updateSkipped_data();
@@ -227,7 +233,8 @@ void TstFrmLogin::savedLoginsNewestFirst()
     QVERIFY(loaded.wait());
     const QStringList expected { QStringLiteral("newuser2"), QStringLiteral("nopass03"), QStringLiteral("olduser1") };
     QCOMPARE(comboItems(w->comboBoxAccount), expected);
-    QCOMPARE(comboItems(w->comboBoxAccount_2), expected);
+    // None of them is a phone number for the code tab.
+    QVERIFY(comboItems(w->comboBoxAccount_2).isEmpty());
     QCOMPARE(w->comboBoxAccount->currentText(), QStringLiteral("newuser2"));
     QCOMPARE(w->lineEditPass->text(), QStringLiteral("newpass2"));
     QVERIFY(w->checkBoxRememberPass->isChecked());
@@ -585,6 +592,120 @@ void TstFrmLogin::smsCodeFailure()
     QVERIFY(m_infoTexts.first().contains(QStringLiteral("too often")));
     QVERIFY(w->lineEditVercode->button()->isEnabled());
     QVERIFY(!w->resendTimer());
+}
+
+void TstFrmLogin::codeTabOffersOnlyPhoneNumbers_data()
+{
+    QTest::addColumn<QString>("newest");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("newest is a user name") << "liuyang"
+                                           << "" << QStringList { "13800001009" };
+    QTest::newRow("newest is a number") << "13800001004"
+                                        << "13800001004" << QStringList { "13800001004", "13800001009" };
+}
+
+void TstFrmLogin::codeTabOffersOnlyPhoneNumbers()
+{
+    QFETCH(QString, newest);
+    QFETCH(QString, number);
+    QFETCH(QStringList, listed);
+
+    initPlatform({ saved(newest, 300, true, false, QStringLiteral("secret1")),
+        saved(QStringLiteral("13800001009"), 200, true, false, QStringLiteral("secret2")),
+        saved(QStringLiteral("wangfang"), 100, true, false, QStringLiteral("secret3")) });
+    auto w = makeWindow({ QStringLiteral("quorvel"), QStringLiteral("skip_update"), QStringLiteral("logout") });
+    QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
+    QVERIFY(loaded.wait());
+    QCOMPARE(w->comboBoxAccount_2->currentText(), number);
+    QCOMPARE(comboItems(w->comboBoxAccount_2), listed);
+    QCOMPARE(w->comboBoxAccount->currentText(), newest);
+    QCOMPARE(comboItems(w->comboBoxAccount).size(), 3);
+}
+
+void TstFrmLogin::codeTabNumberWarningGoesWhenNumberIsRight_data()
+{
+    QTest::addColumn<bool>("byCodeButton");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<bool>("stays");
+
+    QTest::newRow("code button, wrong number") << true << "1380000"
+                                               << ""
+                                               << "请输入正确的手机号码！" << false;
+    QTest::newRow("login, wrong number") << false << "1380000"
+                                         << "123456"
+                                         << "请输入正确的手机号码" << false;
+    QTest::newRow("login, no number") << false << ""
+                                      << "123456"
+                                      << "手机号不能为空" << false;
+    // A warning about the code is not the number's to take away.
+    QTest::newRow("login, code missing") << false << "13800001002"
+                                         << ""
+                                         << "验证码不能为空" << true;
+}
+
+void TstFrmLogin::codeTabNumberWarningGoesWhenNumberIsRight()
+{
+    QFETCH(bool, byCodeButton);
+    QFETCH(QString, number);
+    QFETCH(QString, code);
+    QFETCH(QString, warning);
+    QFETCH(bool, stays);
+
+    initPlatform({});
+    auto w = makeWindow();
+    QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
+    QVERIFY(loaded.wait());
+    w->tabWidget->setCurrentIndex(1);
+    w->lineEditVercode->setText(code);
+    w->comboBoxAccount_2->setEditText(number);
+    (byCodeButton ? w->lineEditVercode->button() : w->pushButtonLogin_2)->click();
+    QCOMPARE(w->labelErrorTip_2->text(), warning);
+    QVERIFY(!w->frameErrorTip_2->isHidden());
+
+    // Typing on, still not a number: the warning stays.
+    w->comboBoxAccount_2->setEditText(QStringLiteral("138000010"));
+    QVERIFY(!w->frameErrorTip_2->isHidden());
+    w->comboBoxAccount_2->setEditText(QStringLiteral("13800001001"));
+    QCOMPARE(w->frameErrorTip_2->isHidden(), !stays);
+}
+
+void TstFrmLogin::returnLogsInOnEitherTab_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("password tab") << 0;
+    QTest::newRow("code tab") << 1;
+}
+
+void TstFrmLogin::returnLogsInOnEitherTab()
+{
+    QFETCH(int, tab);
+
+    initPlatform({});
+    auto w = makeWindow();
+    QSignalSpy loaded(w.get(), &frmlogin::loginsLoaded);
+    QVERIFY(loaded.wait());
+    // Switched there and back: the default follows the tab shown.
+    w->tabWidget->setCurrentIndex(1 - tab);
+    w->tabWidget->setCurrentIndex(tab);
+    QLineEdit* field = nullptr;
+    if (tab == 0) {
+        w->comboBoxAccount->setEditText(QStringLiteral("liuyang"));
+        w->lineEditPass->setText(QStringLiteral("secret1"));
+        field = w->lineEditPass;
+    } else {
+        w->comboBoxAccount_2->setEditText(QStringLiteral("13800001004"));
+        w->lineEditVercode->setText(QStringLiteral("123456"));
+        field = w->lineEditVercode;
+    }
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(m_business->logins(), 1);
+    QCOMPARE(m_business->loginModels.first(), uint(tab));
+    QCOMPARE(m_business->loginIds.first(), tab == 0 ? QStringLiteral("liuyang") : QStringLiteral("13800001004"));
 }
 
 void TstFrmLogin::updateCheck_data()
