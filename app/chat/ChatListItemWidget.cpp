@@ -212,7 +212,9 @@ void ChatListItemWidget::setUnreadCount(int count)
     if (count > 0) {
         m_badge->setText(QString::number(count));
         // Wider for more digits: it grows over the avatar, never over the title.
-        const int badgeWidth = CountBadgeWidth(m_badge, m_badgeSize);
+        // Three digits of its font are as wide as its circle: they take the
+        // wider form already.
+        const int badgeWidth = CountBadgeWidth(m_badge, m_badgeSize, 2);
         m_badge->setGeometry(
             topRight.x() + m_badgeSize / 2 - badgeWidth, topRight.y() - m_badgeSize / 4, badgeWidth, m_badgeSize);
         m_badge->show();

@@ -23,6 +23,13 @@ constexpr auto kViewButtonStyle
 constexpr auto kTabProjects = "2";
 constexpr auto kTabUngrouped = "3";
 
+// Line breaking may split "->" after its hyphen: a word joiner keeps each
+// arrow on one line.
+QString arrowsKeptWhole(QString text)
+{
+    return text.replace(QStringLiteral("->"), QStringLiteral("-\u2060>"));
+}
+
 } // namespace
 
 CollectSuccessDlg::CollectSuccessDlg(QWidget* parent)
@@ -82,10 +89,12 @@ void CollectSuccessDlg::setProjectMode(bool projectMode)
 {
     m_projectMode = projectMode;
     if (projectMode) {
-        labelText->setText(QStringLiteral("收藏至文件分组成功，请到“企业”->“文档管理”->“文件分组”中查看。"));
+        labelText->setText(
+            arrowsKeptWhole(QStringLiteral("收藏至文件分组成功，请到“企业”->“文档管理”->“文件分组”中查看。")));
         pushButtonView->setText(QStringLiteral("查看文件分组"));
     } else {
-        labelText->setText(QStringLiteral("收藏至未分组文件成功，请到“企业”->“文档管理”->“未分组文件”中查看。"));
+        labelText->setText(
+            arrowsKeptWhole(QStringLiteral("收藏至未分组文件成功，请到“企业”->“文档管理”->“未分组文件”中查看。")));
         pushButtonView->setText(QStringLiteral("查看未分组文件"));
     }
 }

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-int CountBadgeWidth(QLabel* badge, int size)
+int CountBadgeWidth(QLabel* badge, int size, int circleDigits)
 {
-    if (badge->text().size() <= 3)
+    if (badge->text().size() <= circleDigits)
         return size;
     // The digits' font comes from the badge's style sheet.
     badge->ensurePolished();

@@ -303,7 +303,8 @@ void TestChatListRow::badge_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << 0 << false << "";
     QTest::newRow("one") << 1 << true << "1";
-    QTest::newRow("many") << 120 << true << "120";
+    QTest::newRow("two digits") << 99 << true << "99";
+    QTest::newRow("three digits") << 116 << true << "116";
     QTest::newRow("four digits") << 1821 << true << "1821";
     QTest::newRow("six digits") << 250000 << true << "250000";
 }
@@ -322,13 +323,14 @@ void TestChatListRow::badge()
     QCOMPARE(badge->isVisible(), shown);
     if (shown)
         QCOMPARE(badge->text(), text);
-    // Up to three digits the 18-pixel circle; more widen it so that every
-    // digit shows.
+    // Up to two digits the 18-pixel circle; more widen it so that every
+    // digit shows inside its straight part and rounded ends.
     QCOMPARE(badge->height(), 18);
-    if (count < 1000)
+    if (count < 100)
         QCOMPARE(badge->width(), 18);
     else
-        QVERIFY2(QFontMetrics(badge->font()).horizontalAdvance(text) < badge->width(), qPrintable(text));
+        QVERIFY2(QFontMetrics(badge->font()).horizontalAdvance(text) + badge->height() / 2 <= badge->width(),
+            qPrintable(QStringLiteral("%1 in %2").arg(text).arg(badge->width())));
     // Over the avatar's top right corner, its right edge where the circle's is.
     const QRect avatar(row.widget->avatar()->mapTo(row.widget, QPoint(0, 0)), row.widget->avatar()->size());
     QCOMPARE(badge->geometry().right() + 1 - 9, avatar.right() + 1);

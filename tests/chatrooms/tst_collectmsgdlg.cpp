@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QtTest>
 
 #include <functional>
@@ -113,6 +114,8 @@ private slots:
     void failedGroupCreationSendsNothing();
     void failedCollectIsReported();
     void backToUngroupedClearsTheChoice();
+    void successTextKeepsArrowsWhole_data() { successDialogOpensDocumentManagement_data(); }
+    void successTextKeepsArrowsWhole();
     void successDialogOpensDocumentManagement_data();
     void successDialogOpensDocumentManagement();
 
@@ -187,7 +190,8 @@ QString TestCollectMsgDlg::runOk(CollectMsgDlg* dlg, bool expectSuccess, QString
     QString successText;
     if (expectSuccess) {
         whenWindowShown<CollectSuccessDlg>([&successText](CollectSuccessDlg* success) {
-            successText = success->textLabel()->text();
+            // As read: the joiners that keep the arrows whole show nothing.
+            successText = success->textLabel()->text().remove(QChar(0x2060));
             success->okButton()->click();
         });
     } else if (boxText) {
@@ -500,6 +504,38 @@ void TestCollectMsgDlg::successDialogOpensDocumentManagement_data()
     QTest::addColumn<QString>("tab");
     QTest::newRow("group") << true << QStringLiteral("查看文件分组") << QStringLiteral("2");
     QTest::newRow("ungrouped") << false << QStringLiteral("查看未分组文件") << QStringLiteral("3");
+}
+
+void TestCollectMsgDlg::successTextKeepsArrowsWhole()
+{
+    QFETCH(bool, projectMode);
+    // The program's font, whose widths break the text where the arrows are.
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    CollectSuccessDlg dlg;
+    dlg.setProjectMode(projectMode);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    // Broken as the label breaks its plain text: at word boundaries, in its
+    // font, at its width.
+    QLabel* label = dlg.textLabel();
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines << label->text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+    }
+    layout.endLayout();
+    QVERIFY2(lines.size() > 1, qPrintable(lines.join(QLatin1Char('|'))));
+    for (const QString& line : qAsConst(lines)) {
+        QVERIFY2(!line.trimmed().endsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char('>')),
+            qPrintable(lines.join(QLatin1Char('|'))));
+    }
 }
 
 void TestCollectMsgDlg::successDialogOpensDocumentManagement()
