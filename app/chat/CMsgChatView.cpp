@@ -122,6 +122,20 @@ HVUser* knownUser(const QString& buid)
     return ctx && !buid.isEmpty() ? ctx->GetUser(buid) : nullptr;
 }
 
+// "nick-organisation" of each user (the organisation only for members of
+// one), joined with "、".
+QString memberTopic(const QList<HVUser*>& users)
+{
+    QStringList names;
+    for (HVUser* user : users) {
+        QString name = user->getNick();
+        if (user->BelongingtoEnterprise())
+            name += QLatin1Char('-') + user->getOrgsName();
+        names << name;
+    }
+    return names.join(QStringLiteral("、"));
+}
+
 bool singleGroup()
 {
     return !HVConfiger::instance()->getSingleGroup().isEmpty();
@@ -830,20 +844,26 @@ void CMsgChatView::on_pushButtonGroupChat_clicked(bool)
     if (!session || !me || !dialogs().selectUsers)
         return;
     const ChatSession chat(session);
-    QString topic = me->getNick();
-    if (me->BelongingtoEnterprise())
-        topic += QLatin1Char('-') + me->getOrgsName();
     HVUser* peer = knownUser(chat.getBuid());
-    if (peer) {
-        topic += QStringLiteral("、") + peer->getNick();
-        if (peer->BelongingtoEnterprise())
-            topic += QLatin1Char('-') + peer->getOrgsName();
-    }
+    QList<HVUser*> named { me };
+    if (peer)
+        named << peer;
+    const QString topic = memberTopic(named);
     const int unionId = chat.getUnionId().toInt();
     QStringList chosen;
     QString chosenTopic;
     if (!dialogs().selectUsers(this, session->members(), unionId, topic, chosen, chosenTopic))
         return;
+    // A topic the user left as offered names the people of the new room, the
+    // ones ticked too: kept as it was, it named only the two of this chat.
+    if (chosenTopic == topic) {
+        for (const QString& id : chosen) {
+            HVUser* user = knownUser(id);
+            if (user && !named.contains(user))
+                named << user;
+        }
+        chosenTopic = memberTopic(named);
+    }
 
     // The pool task gets copies only; the button is reached through a guard.
     QPointer<QIconMenuButton> button = m_titleButtons.value(GroupChat);

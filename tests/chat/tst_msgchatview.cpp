@@ -897,12 +897,21 @@ void TestMsgChatView::groupChatCreatesRoom_data()
     QTest::addColumn<QString>("unionId");
     QTest::addColumn<QString>("form");
     QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("typed"); // empty: the offered topic is kept
+    QTest::addColumn<QString>("title");
     QTest::newRow("no business group") << "0"
-                                       << "^jzt_1_[0-9a-z]+$" << true;
+                                       << "^jzt_1_[0-9a-z]+$" << true << "Brakes"
+                                       << "Brakes";
     QTest::newRow("business group 25: the group id ends it") << "25"
-                                                               << "^jzt_3_[0-9a-z]+_25$" << true;
+                                                             << "^jzt_3_[0-9a-z]+_25$" << true << "Brakes"
+                                                             << "Brakes";
     QTest::newRow("server refuses") << "0"
-                                    << "^jzt_1_[0-9a-z]+$" << false;
+                                    << "^jzt_1_[0-9a-z]+$" << false << "Brakes"
+                                    << "Brakes";
+    // The ticked people join the topic, each once, unknown ones left out.
+    QTest::newRow("offered topic kept") << "0"
+                                        << "^jzt_1_[0-9a-z]+$" << true << ""
+                                        << "Me-O5、Li-O9、Zhao-O7";
 }
 
 void TestMsgChatView::groupChatCreatesRoom()
@@ -910,6 +919,8 @@ void TestMsgChatView::groupChatCreatesRoom()
     QFETCH(QString, unionId);
     QFETCH(QString, form);
     QFETCH(bool, success);
+    QFETCH(QString, typed);
+    QFETCH(QString, title);
     SessionSetup setup;
     setup.organId = QStringLiteral("5");
     setup.members = QStringList { QStringLiteral("1001"), QStringLiteral("2002") };
@@ -925,8 +936,8 @@ void TestMsgChatView::groupChatCreatesRoom()
             QCOMPARE(members, (QStringList { "1001", "2002" }));
             QCOMPARE(group, unionId.toInt());
         }();
-        ids = QStringList { QStringLiteral("4004") };
-        chosenTopic = QStringLiteral("Brakes");
+        ids = QStringList { QStringLiteral("4004"), QStringLiteral("2002"), QStringLiteral("9999") };
+        chosenTopic = typed.isEmpty() ? topic : typed;
         return true;
     };
     auto view = openView(QStringLiteral("organ_0_topic"));
@@ -947,13 +958,13 @@ void TestMsgChatView::groupChatCreatesRoom()
     const auto requests = m_server.requests(restPath("rms001"));
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().map().value("param").toMap().value("roomId").toString(), opened);
-    QCOMPARE(requests.first().map().value("param").toMap().value("title").toString(), QStringLiteral("Brakes"));
+    QCOMPARE(requests.first().map().value("param").toMap().value("title").toString(), title);
     if (success) {
         QCOMPARE(m_im->created(), QStringList { opened });
         HVSession* room = ChatSession::findSession(opened);
         QVERIFY(room);
-        QCOMPARE(room->getName(), QStringLiteral("Brakes"));
-        QCOMPARE(room->members(), (QStringList { "1001", "2002", "4004" }));
+        QCOMPARE(room->getName(), title);
+        QCOMPARE(room->members(), (QStringList { "1001", "2002", "4004", "9999" }));
         QVERIFY(room->admins().contains(QStringLiteral("1001")));
         QCOMPARE(ChatSession(room).getUnionId(), unionId);
     } else {
