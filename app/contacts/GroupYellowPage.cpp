@@ -132,15 +132,13 @@ void GroupYellowPage::on_getgroupyellowpage(void* response)
         return;
     }
     groupInfo = reply->body.grpInfo;
-    if (!showGroupInfo()) {
-        // Without its details the group is not offered for joining.
-        CHVMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("群详情无法显示"), CHVMessageBox::Ok);
-        return;
-    }
+    // Details that cannot be written leave their frame empty: the group is
+    // offered all the same.
+    showGroupInfo();
     emit sgInitFinish();
 }
 
-bool GroupYellowPage::showGroupInfo()
+void GroupYellowPage::showGroupInfo()
 {
     const bool stockTransfer = groupInfo.type != 0;
     labelsaltproducts->setText(stockTransfer ? QStringLiteral("是") : QStringLiteral("否"));
@@ -149,7 +147,7 @@ bool GroupYellowPage::showGroupInfo()
     labelgroupname->setText(groupInfo.grpName);
     labelgrouplogo->setAvatar(HVAvatar::Alliance, { QString::number(groupInfo.id) });
     labelgrouplogo->setImageSize(100, 3);
-    const bool shown = frameDetails->showFragment(QString::fromLatin1(kDetailsStyle), groupInfo.introduction);
+    frameDetails->showFragment(QString::fromLatin1(kDetailsStyle), groupInfo.introduction);
     scrollArea->verticalScrollBar()->setStyleSheet(QString::fromLatin1(kScrollBarStyle));
     const QString icon = QStringLiteral(":/Resources/mine/vipexplain.png");
     pushButtonquestion->SetIcon(icon, icon, icon, 18);
@@ -159,5 +157,4 @@ bool GroupYellowPage::showGroupInfo()
                       : QStringLiteral("不以调货为主，入群的成员有明确的角色：买家或者卖家。卖家可以发布商品，"
                                        "买家可以找卖家询价并采购卖家的商品。"),
         195);
-    return shown;
 }

@@ -45,8 +45,7 @@ public slots:
     void on_getgroupyellowpage(void* response);
 
 private:
-    // False when the details cannot be shown.
-    bool showGroupInfo();
+    void showGroupInfo();
 
     BusinessGroupInfo groupInfo;
 };

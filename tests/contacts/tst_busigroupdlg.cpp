@@ -463,6 +463,19 @@ void TestBusiGroupDlg::unwritableDocument()
     dialog.requestAgreement();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { QStringLiteral("协议内容无法显示！") }, 20000);
     QVERIFY(!dialog.pushButtonOk->isEnabled());
+
+    // The group's details that cannot be written go unsaid: the page is
+    // filled and the dialog goes on, its details frame empty.
+    boxes.texts.clear();
+    m_server.setReply(QString::fromLatin1(kDetail), group(1, QStringLiteral("<p>介绍</p>")));
+    GroupYellowPage page;
+    QSignalSpy ready(&page, &GroupYellowPage::sgInitFinish);
+    page.requestGroupDetail(31);
+    QVERIFY(ready.wait(20000));
+    QCOMPARE(page.labelgroupname->text(), QStringLiteral("华东配件群"));
+    QVERIFY(page.frameDetails->toPlainText().trimmed().isEmpty());
+    settle();
+    QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join(QLatin1Char('|'))));
 }
 
 void TestBusiGroupDlg::announcement()
