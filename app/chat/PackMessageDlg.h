@@ -12,7 +12,9 @@ class QGridLayout;
 
 // Shows the messages bundled in a pack card. The records are fetched from
 // the server and live only in this dialog's own session: opening a pack
-// adds nothing to the context store and nothing is persisted.
+// adds nothing to the context store and nothing is persisted. Stored in the
+// bundle's room they counted as its unread lines, and made a conversation of
+// a room the user is not in.
 class PackMessageDlg : public CTKSDialogTemplate<qss_dialog_universal>
 {
     Q_OBJECT

@@ -59,6 +59,7 @@ private slots:
     void cleanup();
 
     void showsDecodedRecordsInItsOwnSession();
+    void conversationInTheStoreKeepsItsLinesAndCount();
     void failedOrEmptyReplyShowsNothing_data();
     void failedOrEmptyReplyShowsNothing();
     void closedDialogIgnoresALateReply();
@@ -143,6 +144,42 @@ void TestPackMessageDlg::showsDecodedRecordsInItsOwnSession()
     QCOMPARE(ctx()->GetSession(QString::fromLatin1(kRoom)), nullptr);
     QCOMPARE(dlg.chatView()->getCurSession(), session);
     QCOMPARE(dlg.chatView()->getCount(), 3);
+}
+
+void TestPackMessageDlg::conversationInTheStoreKeepsItsLinesAndCount()
+{
+    // The bundle's room is one the user may well hold: records stored into it
+    // would count every line of another as unread there and add lines the
+    // user never saw in it (and, for a room not held, make a conversation of
+    // it). The dialog shows them apart.
+    const QString room = QStringLiteral("room_held");
+    HVSession held;
+    held.setID(room);
+    held.setType(HV_SESSION_ROOM);
+    QVERIFY(ctx()->OnAddSession(held));
+    HVMessage line;
+    line.setID(QStringLiteral("u1_h1"));
+    line.setSessionId(room);
+    line.setSenderId(QStringLiteral("u1"));
+    line.setBody(QStringLiteral("已有"));
+    ctx()->OnAddMessage(line, false);
+    HVSession* session = ctx()->GetSession(room);
+    QVERIFY(session);
+    session->setInc(0);
+    const int lines = session->getMsgList().size();
+
+    m_server.setReply(QString::fromLatin1(kRecords),
+        records({ record(QStringLiteral("u1@im.test"), 1765600000000LL, textBody("u1_h1", "已有")),
+            record(QStringLiteral("u2@im.test"), 1765600001000LL, textBody("u2_h2", "转来的")),
+            record(QStringLiteral("u3@im.test"), 1765600002000LL, textBody("u3_h3", "也是转来的")) }));
+    PackMessageDlg dlg;
+    QSignalSpy loaded(&dlg, &PackMessageDlg::sgRecordsLoaded);
+    dlg.loadRecords(room, QStringLiteral("bundle-5"));
+    QVERIFY(loaded.wait(10000));
+    QCOMPARE(loaded.at(0).at(0).toInt(), 3);
+    QCOMPARE(session->getInc(), 0u);
+    QCOMPARE(session->getMsgList().size(), lines);
+    QCOMPARE(ctx()->GetHVMessage(room, QStringLiteral("u2_h2")), nullptr);
 }
 
 void TestPackMessageDlg::failedOrEmptyReplyShowsNothing_data()
