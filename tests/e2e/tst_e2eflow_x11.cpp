@@ -8,6 +8,8 @@
 // the community's agent; a new chat, a hand-over and a first login on a new
 // computer count every unread line. The stand-in is started as the run
 // command starts it and must have answered every service the programs called.
+#include "ApiResponse.h"
+#include "ApiService.h"
 #include "AppStartup.h"
 #include "CChatListBase.h"
 #include "CComboBoxLogin.h"
@@ -20,12 +22,13 @@
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
 #include "CMsgChatView.h"
-#include "ChatListItemWidget.h"
-#include "ChatMessage.h"
-#include "ChatSession.h"
 #include "CTKSGraphicsView.h"
 #include "CTKSMainWindow.h"
 #include "CTKSWebMainWindow.h"
+#include "ChatListItemWidget.h"
+#include "ChatMessage.h"
+#include "ChatSession.h"
+#include "CollectSuccessDlg.h"
 #include "HVConfiger.h"
 #include "HVMessage.h"
 #include "HVMineBrowser.h"
@@ -37,6 +40,7 @@
 #include "InProcessClient.h"
 #include "MsgChatViewForm.h"
 #include "PackMessageDlg.h"
+#include "ProjectFile.h"
 #include "QIconMenuButton.h"
 #include "StandinCommunity.h"
 #include "TestHome.h"
@@ -54,6 +58,7 @@
 #include <QProcess>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QWebEnginePage>
 #include <QtTest>
 
 #include <cstdio>
@@ -282,6 +287,20 @@ int linesToRead(const QString& sessionId)
     return count;
 }
 
+// What a script gives back from a page, waited for here (empty after ten
+// seconds without an answer).
+QString scriptResult(QWebEnginePage* page, const QString& script)
+{
+    // Outlives a late answer.
+    auto result = std::make_shared<QPair<bool, QString>>();
+    page->runJavaScript(script, [result](const QVariant& value) { *result = qMakePair(true, value.toString()); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!result->first && waited.elapsed() < 10000)
+        QTest::qWait(20);
+    return result->second;
+}
+
 } // namespace
 
 class TstE2eFlow : public QObject
@@ -384,18 +403,52 @@ void TstE2eFlow::mainRoad()
     HVUnifiedToolsFrame* tools = window->webMainWindow()->webToolsPage();
     QTRY_VERIFY_WITH_TIMEOUT(window->webMainWindow()->isVisible() && tools->isPageReady(), kStepMs);
     const auto shownTab = [tools] {
-        // Outlives a late answer.
-        auto tab = std::make_shared<QPair<bool, QString>>();
-        tools->webPage()->runJavaScript(QStringLiteral("document.getElementById('tab').textContent"),
-            [tab](const QVariant& text) { *tab = qMakePair(true, text.toString()); });
-        QElapsedTimer waited;
-        waited.start();
-        while (!tab->first && waited.elapsed() < 10000)
-            QTest::qWait(20);
-        return tab->second;
+        return scriptResult(tools->webPage(), QStringLiteral("document.getElementById('tab').textContent"));
     };
     QTRY_VERIFY_WITH_TIMEOUT(shownTab().contains(QStringLiteral("b_findSaler")), kStepMs);
     window->webMainWindow()->on_pushButtonWebToolsHide_clicked();
+
+    // What the collect dialog stores, into a new group and ungrouped, its
+    // success box's button finds listed on the enterprise page.
+    ApiResponse<int> group;
+    ApiService::instance()->addCollectProject(QStringLiteral("刹车片资料"), &group);
+    QVERIFY2(group.isSuccess(), qPrintable(group.getReturnMsg()));
+    ProjectFile file;
+    file.fileName = QStringLiteral("刹车片报价.xlsx");
+    file.fileUrl = QStringLiteral("chat/files/brakes.xlsx");
+    file.fileSize = 4096;
+    file.fileType = QStringLiteral("xlsx");
+    file.fileSource = 1;
+    ApiResponse<void*> intoGroup;
+    ApiService::instance()->addCollectProjectFile(2, group.body, file, &intoGroup);
+    QVERIFY2(intoGroup.isSuccess(), qPrintable(intoGroup.getReturnMsg()));
+    file.fileName = QStringLiteral("发货单.pdf");
+    ApiResponse<void*> ungrouped;
+    ApiService::instance()->addCollectProjectFile(1, 0, file, &ungrouped);
+    QVERIFY2(ungrouped.isSuccess(), qPrintable(ungrouped.getReturnMsg()));
+    const auto wordManage = [window] {
+        return scriptResult(window->pageMinePage()->webPage(),
+            QStringLiteral(
+                "(function(){ var b = document.getElementById('wordmanage'); return b ? b.innerText : ''; })()"));
+    };
+    for (const bool intoAGroup : { true, false }) {
+        QTest::mouseClick(messages, Qt::LeftButton);
+        QTRY_COMPARE(pages->currentWidget(), static_cast<QWidget*>(page));
+        CollectSuccessDlg done(window);
+        done.setProjectMode(intoAGroup);
+        done.show();
+        QTest::mouseClick(done.viewButton(), Qt::LeftButton);
+        QTRY_COMPARE(pages->currentWidget(), static_cast<QWidget*>(window->pageMinePage()));
+        const QString expected = intoAGroup ? QStringLiteral("刹车片资料") : QStringLiteral("发货单.pdf");
+        QTRY_VERIFY2_WITH_TIMEOUT(wordManage().contains(expected), qPrintable(wordManage()), kStepMs);
+        if (intoAGroup)
+            QVERIFY2(wordManage().contains(QStringLiteral("刹车片报价.xlsx")), qPrintable(wordManage()));
+        else
+            QVERIFY2(!wordManage().contains(QStringLiteral("刹车片资料")), qPrintable(wordManage()));
+    }
+    // Back on the message page, where the later cases find him.
+    QTest::mouseClick(messages, Qt::LeftButton);
+    QTRY_COMPARE(pages->currentWidget(), static_cast<QWidget*>(page));
 
     QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.joined()));
     QVERIFY2(g_wiringFaults.isEmpty(), qPrintable(g_wiringFaults.join(QLatin1Char('\n'))));

@@ -32,9 +32,10 @@
 #include "VerificationCodes.h"
 #include "VipInfoExtBody.h"
 
+#include <QDirIterator>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDirIterator>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -716,7 +717,8 @@ void TestStandin::collectIntoGroupsAndUngrouped()
 {
     // What the collect dialog does: list the groups, make one, collect a
     // file into it and a text among the ungrouped files.
-    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    LoginRespBody zhang;
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei")), &zhang));
     ApiResponse<MsgCollectProjects> before;
     ApiService::instance()->getMsgCollectProjects(1, 8, 1001, QString(), &before);
     QVERIFY2(before.isSuccess(), qPrintable(before.getReturnMsg()));
@@ -743,6 +745,11 @@ void TestStandin::collectIntoGroupsAndUngrouped()
     ApiResponse<void*> ungrouped;
     ApiService::instance()->addCollectProjectFile(1, 0, text, &ungrouped);
     QVERIFY2(ungrouped.isSuccess(), qPrintable(ungrouped.getReturnMsg()));
+    ProjectFile later;
+    later.text = QStringLiteral("下周补货");
+    ApiResponse<void*> ungroupedLater;
+    ApiService::instance()->addCollectProjectFile(1, 0, later, &ungroupedLater);
+    QVERIFY(ungroupedLater.isSuccess());
     ApiResponse<void*> nothing;
     ApiService::instance()->addCollectProjectFile(1, 0, ProjectFile(), &nothing);
     QVERIFY(!nothing.isSuccess());
@@ -765,6 +772,51 @@ void TestStandin::collectIntoGroupsAndUngrouped()
     ApiResponse<void*> intruder;
     ApiService::instance()->addCollectProjectFile(2, created.body, file, &intruder);
     QVERIFY(!intruder.isSuccess());
+
+    // The mine page's document management lists them: the groups with their
+    // files, the ungrouped files, a page at a time, the organisation's only.
+    const auto listed = [this](const QString& token, int tab, int page, int size) {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_apiUrl + QStringLiteral("/standinwordmanage")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        const QVariantMap param { { "activename", tab }, { "pageno", page }, { "pagesize", size } };
+        std::unique_ptr<QNetworkReply> reply(network.post(request,
+            QJsonDocument::fromVariant(QVariantMap { { "accessToken", token }, { "param", param } }).toJson()));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished())
+            finished.wait(kChatMs);
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    };
+    const QJsonObject groups = listed(zhang.accessToken, 2, 1, 10);
+    QCOMPARE(groups.value("retCode").toString(), QStringLiteral("200"));
+    const QJsonObject group = groups.value("result").toObject().value("rows").toArray().first().toObject();
+    QCOMPARE(group.value("remarks").toString(), QStringLiteral("报价资料"));
+    QCOMPARE(group.value("files").toArray().size(), 1);
+    QCOMPARE(
+        group.value("files").toArray().first().toObject().value("fileName").toString(), QStringLiteral("报价单.xlsx"));
+    QCOMPARE(groups.value("total").toInt(), after.total);
+
+    // Newest first, a page of one each.
+    const QJsonObject firstPage = listed(zhang.accessToken, 3, 1, 1);
+    QCOMPARE(firstPage.value("total").toInt(), 2);
+    const QJsonArray firstRows = firstPage.value("result").toObject().value("rows").toArray();
+    QCOMPARE(firstRows.size(), 1);
+    QCOMPARE(firstRows.first().toObject().value("text").toString(), QStringLiteral("下周补货"));
+    const QJsonArray secondRows = listed(zhang.accessToken, 3, 2, 1).value("result").toObject().value("rows").toArray();
+    QCOMPARE(secondRows.size(), 1);
+    QCOMPARE(secondRows.first().toObject().value("text").toString(), QStringLiteral("明天发货"));
+
+    LoginRespBody wang;
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("wangfang")), &wang));
+    ApiResponse<void*> theirText;
+    text.text = QStringLiteral("后天发货");
+    ApiService::instance()->addCollectProjectFile(1, 0, text, &theirText);
+    QVERIFY(theirText.isSuccess());
+    const QJsonArray theirFiles
+        = listed(wang.accessToken, 3, 1, 100).value("result").toObject().value("rows").toArray();
+    QCOMPARE(theirFiles.size(), 1);
+    QCOMPARE(theirFiles.first().toObject().value("text").toString(), QStringLiteral("后天发货"));
+    QCOMPARE(listed(QStringLiteral("no-such-token"), 3, 1, 10).value("retCode").toString(), QStringLiteral("401"));
 }
 
 void TestStandin::noticeParamsGoOutAsAnObject()
@@ -1157,7 +1209,7 @@ void TestStandin::webPagesForEveryRoute_data()
                            << QStringList { "ScreenShotStart", "myintegral", "updateAgent" };
     QTest::newRow("mine") << "mine/view/companymessage?channel=PC" << 200
                           << QStringList { "updateUserInfo", "updateOrganInfo", "pay_success", "logout",
-                                 "mineLoadingSuccess", "/tks2/oum106" };
+                                 "mineLoadingSuccess", "/tks2/oum106", "mine_wordmanage", "/tks2/standinwordmanage" };
     // The news the news list service gives, listed.
     QTest::newRow("news") << "news/view/index" << 200
                           << QStringList { "updateNewsTime", "newsGroup", "新到一批刹车片", "周末仓库盘点" };

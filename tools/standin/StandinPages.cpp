@@ -129,12 +129,18 @@ function command(text){
 }
 var own = {
   openTab: function(s){ document.getElementById('tab').textContent = '标签：' + s; },
+  gotoMineRoute: function(route){
+    if (route && typeof route === 'object' && route.name === 'mine_wordmanage')
+      wordManage(Number(route.params && route.params.activename) === 3 ? 3 : 2, 1);
+  },
   reload: function(){ location.reload(); },
   newsReload: function(){ location.reload(); }
 };
 window.jsBundle = new Proxy(own, { get: function(target, name){
   return function(){
-    var args = Array.prototype.slice.call(arguments).map(function(a){ return String(a).slice(0, 200); });
+    var args = Array.prototype.slice.call(arguments).map(function(a){
+      return (a && typeof a === 'object' ? JSON.stringify(a) : String(a)).slice(0, 200);
+    });
     log('← ' + String(name) + '(' + args.join(', ') + ')');
     if (target[name]) return target[name].apply(null, arguments);
   };
@@ -177,6 +183,61 @@ if (nickSave) {
       })
       .catch(function(e){ log('✗ ' + e); });
   });
+}
+// Document management: the organisation's file groups with their files
+// (tab 2) or its ungrouped files (tab 3), a page at a time, as the collect
+// services stored them.
+var wordPageSize = 10;
+function el(tag, text){ var e = document.createElement(tag); if (text !== undefined) e.textContent = text; return e; }
+function fileLine(file){
+  var name = file.fileName || file.text || '';
+  return file.fileSize > 0 ? name + '（' + Math.max(1, Math.round(file.fileSize / 1024)) + ' KB）' : name;
+}
+function wordManage(tab, page){
+  var box = document.getElementById('wordmanage');
+  if (!box) {
+    box = el('div');
+    box.id = 'wordmanage';
+    document.getElementById('tab').after(box);
+  }
+  fetch('/tks2/standinwordmanage', {method: 'POST', headers: {'Content-Type': 'application/json'},
+    body: JSON.stringify({accessToken: startQuery.get('accessToken') || '', reqSeq: String(Date.now()), channel: 'PC',
+      param: {activename: tab, pageno: page, pagesize: wordPageSize}})})
+    .then(function(r){ return r.json(); })
+    .then(function(reply){
+      box.textContent = '';
+      box.appendChild(el('h3', '文档管理'));
+      [[2, '文件分组'], [3, '未分组文件']].forEach(function(t){
+        var b = el('button', t[1] + (t[0] === tab ? ' ✓' : ''));
+        b.addEventListener('click', function(){ wordManage(t[0], 1); });
+        box.appendChild(b);
+      });
+      if (reply.retCode !== '200') { box.appendChild(el('p', '✗ ' + (reply.retMsg || reply.retCode))); return; }
+      var rows = (reply.result && reply.result.rows) || [];
+      var list = el('ul');
+      list.id = 'wordlist';
+      rows.forEach(function(row){
+        if (tab === 3) { list.appendChild(el('li', fileLine(row))); return; }
+        var files = row.files || [];
+        var item = el('li', row.projectNo + ' ' + row.remarks + '（' + files.length + ' 个文件）');
+        var inner = el('ul');
+        files.forEach(function(file){ inner.appendChild(el('li', fileLine(file))); });
+        item.appendChild(inner);
+        list.appendChild(item);
+      });
+      if (!rows.length) list.appendChild(el('li', tab === 3 ? '没有未分组文件' : '没有文件分组'));
+      box.appendChild(list);
+      var pages = Math.max(1, Math.ceil((reply.total || 0) / wordPageSize));
+      var pager = el('p', '第 ' + page + ' / ' + pages + ' 页 ');
+      [['上一页', page - 1], ['下一页', page + 1]].forEach(function(p){
+        var b = el('button', p[0]);
+        b.disabled = p[1] < 1 || p[1] > pages;
+        b.addEventListener('click', function(){ wordManage(tab, p[1]); });
+        pager.appendChild(b);
+      });
+      box.appendChild(pager);
+    })
+    .catch(function(e){ log('✗ ' + e); });
 }
 document.getElementById('sendFree').addEventListener('click', function(){
   send(document.getElementById('free').value);

@@ -211,6 +211,8 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("ops001"), { &StandinRestServer::collectProjects, true } },
         { QStringLiteral("ops009"), { &StandinRestServer::addCollectProject, true } },
         { QStringLiteral("ops011"), { &StandinRestServer::addCollectFile, true } },
+        // The mine page's document management: what the two above stored.
+        { QStringLiteral("standinwordmanage"), { &StandinRestServer::collectedFiles, true } },
         { QStringLiteral("oats002"), { &StandinRestServer::announcementDetail, true } },
         { QStringLiteral("osss003"), { &StandinRestServer::strictSelection, true } },
         { QStringLiteral("odss007"), { &StandinRestServer::storeManage, true } },
@@ -632,6 +634,43 @@ QVariant StandinRestServer::addCollectFile(const Call& call)
               .arg(file.fileName.isEmpty() ? QStringLiteral("text") : file.fileName)
               .arg(projectId));
     return QVariant();
+}
+
+// The caller's organisation's collections as the document management page
+// shows them, newest first: "activename" 2 the groups, each with its files,
+// 3 the ungrouped files; a page of "pagesize" (10 when not given).
+QVariant StandinRestServer::collectedFiles(const Call& call)
+{
+    constexpr int kGroupsTab = 2;
+    constexpr int kUngroupedTab = 3;
+    const int tab = call.param.value(QStringLiteral("activename")).toInt();
+    if (tab != kGroupsTab && tab != kUngroupedTab)
+        throw Refusal { QStringLiteral("500"), QStringLiteral("没有这一页") };
+    const int size = std::clamp(call.param.value(QStringLiteral("pagesize"), 10).toInt(), 1, 100);
+    const int page = std::max(1, call.param.value(QStringLiteral("pageno")).toInt());
+    const auto filesOf = [&](int projectId) {
+        QVariantList files;
+        for (auto it = m_collectFiles.crbegin(); it != m_collectFiles.crend(); ++it) {
+            if (it->createOID == call.user->organId && it->projectID == projectId)
+                files << it->toMap();
+        }
+        return files;
+    };
+    QMutexLocker locker(&m_collectMutex);
+    QVariantList rows;
+    if (tab == kGroupsTab) {
+        for (auto it = m_collectProjects.crbegin(); it != m_collectProjects.crend(); ++it) {
+            if (it->organID != call.user->organId)
+                continue;
+            QVariantMap group = it->toMap();
+            group.insert(QStringLiteral("files"), filesOf(it->id));
+            rows << group;
+        }
+    } else {
+        rows = filesOf(0);
+    }
+    call.total = rows.size();
+    return QVariantMap { { QStringLiteral("rows"), rows.mid((page - 1) * size, size) } };
 }
 
 QVariant StandinRestServer::announcementDetail(const Call& call)

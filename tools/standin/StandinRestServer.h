@@ -122,6 +122,7 @@ private:
     QVariant collectProjects(const Call& call);
     QVariant addCollectProject(const Call& call);
     QVariant addCollectFile(const Call& call);
+    QVariant collectedFiles(const Call& call);
     // Services whose effect lives elsewhere here (on the chat server, or
     // nowhere in this community): checked and acknowledged.
     QVariant announcementDetail(const Call& call);
