@@ -1,0 +1,247 @@
+// Peak memory and time of decoding pictures from outside, each case in a
+// child process of its own (its peak resident size, VmHWM, is the case's):
+// an avatar made from a 16-bit PNG, the viewer opening a progressive JPEG of
+// 100 scans, eight of each at once, and how long the GUI thread stalls while
+// an icon button shows such a PNG as its icon.
+// Run: build/bin/bench_pictures (offscreen unless QT_QPA_PLATFORM is set).
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+
+#include "PeerImageCache.h"
+#include "PeerImageReader.h"
+#include "QIconPushButton.h"
+
+namespace {
+
+constexpr int kCopies = 8;
+constexpr QSize kPngSize(4000, 4000);
+constexpr QSize kJpegSize(8000, 8000);
+constexpr QSize kSmallJpegSize(4000, 4000);
+constexpr int kJpegScans = 100;
+
+QString pngPath(const QString& dir, int copy)
+{
+    return QStringLiteral("%1/deep%2.png").arg(dir).arg(copy);
+}
+
+QString jpegPath(const QString& dir, int copy)
+{
+    return QStringLiteral("%1/scans%2.jpg").arg(dir).arg(copy);
+}
+
+QString smallJpegPath(const QString& dir, int copy)
+{
+    return QStringLiteral("%1/smallscans%2.jpg").arg(dir).arg(copy);
+}
+
+// What the first picture of a case came out as.
+QString g_outcome = QStringLiteral("-");
+
+void noteOutcome(const QImage& image)
+{
+    static std::atomic<bool> noted(false);
+    if (noted.exchange(true))
+        return;
+    g_outcome = image.isNull() ? QStringLiteral("refused")
+                               : QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A gradient at 16 bits a channel, with alpha.
+QByteArray deepPng()
+{
+    QImage image(kPngSize, QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = QRgba64::fromRgba64(quint16(x * 16), quint16(y * 16), 0x8000, 0xFFFF);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+// A progressive JPEG whose last scan, a refinement, is repeated up to `scans`.
+QByteArray manyScanJpeg(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x / 31) % 256, (y / 31) % 256, 90);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    const QByteArray sos("\xFF\xDA", 2);
+    const int last = bytes.lastIndexOf(sos);
+    const int end = bytes.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const int written = bytes.count(sos);
+    return bytes.left(end) + bytes.mid(last, end - last).repeated(qMax(0, kJpegScans - written)) + bytes.mid(end);
+}
+
+qint64 peakKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+void spin(const std::function<bool()>& done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done() && limit.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Decodes through the avatar cache, as the contact list does.
+void avatars(const QString& dir, int count)
+{
+    PeerImageCache* cache = PeerImageCache::instance();
+    int decoded = 0;
+    QObject::connect(cache, &PeerImageCache::decoded, cache, [&decoded] { ++decoded; });
+    for (int i = 0; i < count; ++i)
+        cache->image(pngPath(dir, i), QSize(40, 40));
+    spin([&] { return decoded == count; });
+    noteOutcome(cache->image(pngPath(dir, 0), QSize(40, 40)));
+}
+
+// Decodes on the pool as the picture viewer does, whole.
+void viewer(const QString& dir, int count, bool small)
+{
+    for (int i = 0; i < count; ++i) {
+        const QString path = small ? smallJpegPath(dir, i) : jpegPath(dir, i);
+        QThreadPool::globalInstance()->start([path] { noteOutcome(PeerImageReader::read(path)); });
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+// The longest the GUI thread went without turning its loop while an icon
+// button took a 16-bit PNG from outside as its icon and until it showed it.
+qint64 iconStallMs(const QString& dir)
+{
+    QIconPushButton button;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        longest = qMax(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticks.start(5);
+    const QString path = pngPath(dir, 0);
+    last = clock.elapsed();
+    button.SetIcon(path, path, path, 20);
+    longest = qMax(longest, clock.elapsed() - last);
+    spin([&] {
+        return !button.iconLabel()->pixmap(Qt::ReturnByValue).isNull();
+    });
+    return longest;
+}
+
+int runCase(const QString& name, const QString& dir)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 stall = -1;
+    if (name == QLatin1String("avatar-png16"))
+        avatars(dir, 1);
+    else if (name == QLatin1String("avatars-png16-x8"))
+        avatars(dir, kCopies);
+    else if (name == QLatin1String("viewer-jpeg100"))
+        viewer(dir, 1, false);
+    else if (name == QLatin1String("viewer-jpeg100-x8"))
+        viewer(dir, kCopies, false);
+    else if (name == QLatin1String("viewer-jpeg100-4k"))
+        viewer(dir, 1, true);
+    else if (name == QLatin1String("viewer-jpeg100-4k-x8"))
+        viewer(dir, kCopies, true);
+    else if (name == QLatin1String("menu-icon-png16"))
+        stall = iconStallMs(dir);
+    std::printf("%lld %lld %lld %s\n", peakKb(), clock.elapsed(), stall, qPrintable(g_outcome));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // Eight decoding threads, as on an eight-core desktop.
+    QThreadPool::globalInstance()->setMaxThreadCount(kCopies);
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args.at(1) == QLatin1String("--case"))
+        return runCase(args.at(2), args.at(3));
+
+    QTemporaryDir dir;
+    const QByteArray png = deepPng();
+    const QByteArray jpeg = manyScanJpeg(kJpegSize);
+    const QByteArray smallJpeg = manyScanJpeg(kSmallJpegSize);
+    for (int i = 0; i < kCopies; ++i) {
+        if (!writeFile(pngPath(dir.path(), i), png) || !writeFile(jpegPath(dir.path(), i), jpeg)
+            || !writeFile(smallJpegPath(dir.path(), i), smallJpeg))
+            return 1;
+    }
+    std::printf("16-bit PNG %dx%d: %d KB; progressive JPEGs of %d scans: %dx%d %d KB, %dx%d %d KB\n",
+        kPngSize.width(), kPngSize.height(), int(png.size() / 1024), int(jpeg.count(QByteArray("\xFF\xDA", 2))),
+        kJpegSize.width(), kJpegSize.height(), int(jpeg.size() / 1024), kSmallJpegSize.width(),
+        kSmallJpegSize.height(), int(smallJpeg.size() / 1024));
+    std::printf("%-22s %10s %10s %14s  %s\n", "case", "peak MB", "time ms", "GUI stall ms", "first picture");
+    const QStringList cases = { QStringLiteral("baseline"), QStringLiteral("avatar-png16"),
+        QStringLiteral("avatars-png16-x8"), QStringLiteral("viewer-jpeg100"), QStringLiteral("viewer-jpeg100-x8"),
+        QStringLiteral("viewer-jpeg100-4k"), QStringLiteral("viewer-jpeg100-4k-x8"), QStringLiteral("menu-icon-png16") };
+    for (const QString& name : cases) {
+        QProcess child;
+        // libjpeg warns of each repeated scan: not shown.
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--case"), name, dir.path() });
+        if (!child.waitForFinished(300000)) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 4) {
+            std::printf("%-22s failed\n", qPrintable(name));
+            continue;
+        }
+        const qint64 stall = figures.at(2).toLongLong();
+        std::printf("%-22s %10.1f %10lld %14s  %s\n", qPrintable(name), figures.at(0).toLongLong() / 1024.0,
+            figures.at(1).toLongLong(), stall < 0 ? "-" : qPrintable(QString::number(stall)),
+            figures.at(3).constData());
+    }
+    return 0;
+}
