@@ -1,13 +1,22 @@
 #include "PeerImageReader.h"
 
+#include "PictureDecodeBudget.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPair>
 #include <QVector>
 
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,12 +34,13 @@ bool isOwnResource(const QString& path)
 }
 
 // The size a picture of this size is decoded at to fit the box.
-void fitAtDecode(QImageReader& reader, const QSize& claimed, const QSize& box)
+QSize fittedSize(const QSize& claimed, const QSize& box)
 {
     if (box.isValid() && !box.isEmpty() && (claimed.width() > box.width() || claimed.height() > box.height())) {
         // Never below one pixel a side, whatever the proportions.
-        reader.setScaledSize(claimed.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        return claimed.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     }
+    return claimed;
 }
 
 bool fitsBox(const QSize& size, const QSize& box)
@@ -168,7 +178,22 @@ struct Header
     QSize size;
     // Set when the decoder must be given these bytes instead of the file.
     QByteArray cleaned;
+    // PNG: bits a channel, colour type and interlacing from the header chunk.
+    int depth = 8;
+    int colour = 0;
+    bool interlaced = false;
+    // JPEG: the whole picture's coefficients, held when it has several scans.
+    qint64 coefficientBytes = 0;
+    // JPEG: an Exif block, whose orientation may turn the picture once decoded.
+    bool exif = false;
 };
+
+Header sizedHeader(const QSize& size)
+{
+    Header header;
+    header.size = size;
+    return header;
+}
 
 bool skipGifBlocks(Cursor& in)
 {
@@ -220,7 +245,7 @@ Header gifHeader(Cursor& in)
     }
     if (!frames || width <= 0 || height <= 0)
         return {};
-    return { QSize(int(width), int(height)), QByteArray() };
+    return sizedHeader(QSize(int(width), int(height)));
 }
 
 bool isJpegFrame(int marker)
@@ -228,13 +253,51 @@ bool isJpegFrame(int marker)
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-// The first frame's size, and the scans counted as the decoder meets them.
+// What libjpeg keeps of the whole picture when it cannot decode in one pass:
+// every component's coefficient blocks, two bytes a coefficient.
+qint64 jpegCoefficientBytes(const char* frame, qint64 length, const QSize& size)
+{
+    const int components = quint8(frame[5]);
+    if (components <= 0 || length < 6 + 3 * qint64(components))
+        return 0;
+    int maxH = 1;
+    int maxV = 1;
+    for (int c = 0; c < components; ++c) {
+        const int sampling = quint8(frame[6 + 3 * c + 1]);
+        maxH = qMax(maxH, sampling >> 4);
+        maxV = qMax(maxV, sampling & 15);
+    }
+    qint64 bytes = 0;
+    for (int c = 0; c < components; ++c) {
+        const int sampling = quint8(frame[6 + 3 * c + 1]);
+        const int h = qMax(1, sampling >> 4);
+        const int v = qMax(1, sampling & 15);
+        qint64 wide = (qint64(size.width()) * h + 8 * maxH - 1) / (8 * maxH);
+        qint64 high = (qint64(size.height()) * v + 8 * maxV - 1) / (8 * maxV);
+        // Rounded up to whole rows and columns of the component's blocks.
+        wide = (wide + h - 1) / h * h;
+        high = (high + v - 1) / v * v;
+        bytes += wide * high * 64 * 2;
+    }
+    return bytes;
+}
+
+bool isProgressiveFrame(int marker)
+{
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+// The first frame's size and layout, and the scans counted as the decoder
+// meets them.
 Header jpegHeader(Cursor& in)
 {
     if (in.byte() != 0xFF || in.byte() != 0xD8)
         return {};
+    Header header;
     QSize size;
     int scans = 0;
+    bool progressive = false;
+    qint64 coefficients = 0;
     for (;;) {
         // The decoder skips stray bytes up to the next marker; so does this.
         if (!in.toFF())
@@ -251,13 +314,26 @@ Header jpegHeader(Cursor& in)
             return {};
         const qint64 body = be16(length) - 2;
         if (isJpegFrame(marker) && !size.isValid()) {
-            char frame[5];
-            if (body < 5 || !in.read(frame, 5))
+            // Precision, size, components and three bytes for each of up to four.
+            char frame[6 + 3 * 4];
+            const qint64 taken = qMin<qint64>(body, sizeof frame);
+            if (body < 6 || !in.read(frame, taken))
                 return {};
             size = QSize(int(be16(frame + 3)), int(be16(frame + 1)));
             if (size.isEmpty())
                 return {};
-            if (!in.skip(body - 5))
+            progressive = isProgressiveFrame(marker);
+            coefficients = jpegCoefficientBytes(frame, taken, size);
+            if (!in.skip(body - taken))
+                break;
+            continue;
+        }
+        if (marker == 0xE1 && body >= 6 && !header.exif) {
+            char tag[6];
+            if (!in.read(tag, sizeof tag))
+                break;
+            header.exif = memcmp(tag, "Exif\0\0", 6) == 0;
+            if (!in.skip(body - 6))
                 break;
             continue;
         }
@@ -270,7 +346,11 @@ Header jpegHeader(Cursor& in)
     }
     if (!size.isValid() || scans == 0)
         return {};
-    return { size, QByteArray() };
+    header.size = size;
+    // One scan of all components is decoded a row of blocks at a time.
+    if (progressive || scans > 1)
+        header.coefficientBytes = coefficients;
+    return header;
 }
 
 bool keepsPngChunk(const char* type)
@@ -293,6 +373,7 @@ Header pngHeader(Cursor& in, QIODevice* device)
     char signature[8];
     if (!in.read(signature, sizeof signature))
         return {};
+    Header header;
     QSize size;
     bool profile = false;
     bool others = false;
@@ -308,15 +389,18 @@ Header pngHeader(Cursor& in, QIODevice* device)
             return {};
         const char* type = head + 4;
         if (!size.isValid()) {
-            char ihdr[8];
+            char ihdr[13];
             if (memcmp(type, "IHDR", 4) != 0 || length != 13 || !in.read(ihdr, sizeof ihdr))
                 return {};
             if (be32(ihdr) == 0 || be32(ihdr + 4) == 0 || be32(ihdr) > 0x7FFFFFFFu || be32(ihdr + 4) > 0x7FFFFFFFu)
                 return {};
             size = QSize(int(be32(ihdr)), int(be32(ihdr + 4)));
+            header.depth = quint8(ihdr[8]);
+            header.colour = quint8(ihdr[9]);
+            header.interlaced = ihdr[12] != 0;
             kept.append({ at, 8 + 13 + 4 });
             at += 8 + 13 + 4;
-            if (!in.skip(13 - 8 + 4))
+            if (!in.skip(4))
                 break;
             continue;
         }
@@ -335,8 +419,9 @@ Header pngHeader(Cursor& in, QIODevice* device)
     }
     if (!size.isValid())
         return {};
+    header.size = size;
     if (!others)
-        return { size, QByteArray() };
+        return header;
     QByteArray cleaned(signature, sizeof signature);
     for (const auto& chunk : kept) {
         if (!device->seek(start + chunk.first))
@@ -354,7 +439,8 @@ Header pngHeader(Cursor& in, QIODevice* device)
         if (left > 0)
             break;
     }
-    return { size, cleaned };
+    header.cleaned = cleaned;
+    return header;
 }
 
 Header bmpHeader(const QByteArray& head)
@@ -374,7 +460,7 @@ Header bmpHeader(const QByteArray& head)
     }
     if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
         return {};
-    return { QSize(int(width), int(height)), QByteArray() };
+    return sizedHeader(QSize(int(width), int(height)));
 }
 
 Header webpHeader(const QByteArray& head)
@@ -391,7 +477,7 @@ Header webpHeader(const QByteArray& head)
         size = QSize(int(le32(p + 21) & 0x3FFF) + 1, int((le32(p + 21) >> 14) & 0x3FFF) + 1);
     if (size.isEmpty())
         return {};
-    return { size, QByteArray() };
+    return sizedHeader(size);
 }
 
 Header headerOf(QIODevice* device, const QByteArray& format)
@@ -411,6 +497,266 @@ Header headerOf(QIODevice* device, const QByteArray& format)
 }
 
 } // namespace peerheader
+
+// What a decode holds at most, counted from the header before any pixel is
+// decoded, and the size to decode at so that it fits the budget.
+namespace decodeplan {
+
+qint64 rgbBytes(const QSize& size)
+{
+    return qint64(size.width()) * size.height() * 4;
+}
+
+// A PNG of 16 bits a channel: Qt's reader would hold it at 8 bytes a pixel.
+bool isDeepPng(const QByteArray& format, const peerheader::Header& header)
+{
+    return format == "png" && header.depth == 16;
+}
+
+// The size libjpeg decodes at when Qt's reader is asked for `out`: the
+// nearest eighth at or above it, scaled down afterwards.
+QSize jpegDecodedSize(const QSize& size, const QSize& out)
+{
+    if (out == size)
+        return size;
+    const double factor = qMin(double(size.width()) / out.width(), double(size.height()) / out.height());
+    const qint64 eighths = qBound(1, int(std::ceil(8 / factor)), 8);
+    return QSize(int((size.width() * eighths + 7) / 8), int((size.height() * eighths + 7) / 8));
+}
+
+qint64 bytesAt(const QByteArray& format, const peerheader::Header& header, const QSize& out)
+{
+    const QSize& size = header.size;
+    const qint64 whole = rgbBytes(size);
+    const qint64 shown = rgbBytes(out);
+    if (format == "png") {
+        // Rows at 16 bits a channel, and ours at 8.
+        const qint64 rows = qint64(size.width()) * 8 * 3;
+        if (header.depth == 16)
+            return header.interlaced ? whole + shown : shown + rows;
+        // Qt's reader scales these row by row as it decodes.
+        const bool scalesInRows = !header.interlaced && (header.colour == 2 || header.colour == 4 || header.colour == 6);
+        if (scalesInRows)
+            return shown + rows;
+        // Palette and grey are held a byte a pixel, turned to 32 bits to scale.
+        const bool byteAPixel = header.colour == 0 || header.colour == 3;
+        if (!byteAPixel)
+            return whole + shown;
+        const qint64 pixels = qint64(size.width()) * size.height();
+        return out == size ? pixels + shown : pixels + whole + shown;
+    }
+    if (format == "jpeg") {
+        const QSize decoded = jpegDecodedSize(size, out);
+        // Turned once decoded when the Exif block says so.
+        const qint64 turned = header.exif ? shown : 0;
+        return header.coefficientBytes + rgbBytes(decoded) + (decoded != out ? shown : 0) + turned;
+    }
+    // Qt's GIF reader keeps the screen and what a frame restores.
+    if (format == "gif")
+        return 2 * whole + shown;
+    return whole + shown;
+}
+
+// The box-fitted size, made smaller by eighths until the decode fits the
+// budget; invalid when even an eighth does not fit.
+QSize sizeWithinBudget(const QByteArray& format, const peerheader::Header& header, const QSize& fitted, qint64* bytes)
+{
+    for (int eighths = 8; eighths >= 1; --eighths) {
+        const QSize out = eighths == 8 ? fitted
+                                       : QSize(int((qint64(fitted.width()) * eighths + 7) / 8),
+                                           int((qint64(fitted.height()) * eighths + 7) / 8));
+        *bytes = bytesAt(format, header, out);
+        if (*bytes <= PeerImageReader::kDecodeBytes)
+            return out;
+    }
+    return QSize();
+}
+
+} // namespace decodeplan
+
+// PNGs of 16 bits a channel, decoded with libpng at 8 bits a channel and,
+// unless interlaced, scaled row by row as they are read.
+namespace deeppng {
+
+void readFromDevice(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
+    if (device->read(reinterpret_cast<char*>(out), qint64(length)) != qint64(length))
+        png_error(png, "truncated");
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+void stopDecode(png_structp png, png_const_charp)
+{
+    longjmp(png_jmpbuf(png), 1);
+}
+
+// Scales rows of 4 bytes a pixel down into a picture as they come: each
+// output pixel is the mean of the input pixels that fall in it. Allocates
+// only when made, so that libpng may jump out of add().
+class AreaAverage
+{
+public:
+    AreaAverage(QImage* target, const QSize& size)
+        : m_target(target)
+        , m_width(size.width())
+        , m_height(size.height())
+        , m_sums(size_t(target->width()) * 4, 0)
+        , m_columns(size_t(target->width()), 0)
+    {
+        // Input column x falls in output column x * outWidth / width.
+        forEachColumn([this](int, int column) { ++m_columns[size_t(column)]; });
+    }
+
+    void add(const uchar* row)
+    {
+        forEachColumn([this, row](int x, int column) {
+            for (int c = 0; c < 4; ++c)
+                m_sums[size_t(4 * column + c)] += row[4 * x + c];
+        });
+        ++m_rowsIn;
+        ++m_row;
+        const int next = m_row < m_height ? int(qint64(m_row) * m_target->height() / m_height) : m_target->height();
+        if (next != m_outRow) {
+            flush();
+            m_outRow = next;
+        }
+    }
+
+private:
+    template <typename Visit>
+    void forEachColumn(Visit visit) const
+    {
+        const quint64 outWidth = quint64(m_target->width());
+        quint64 step = 0;
+        int column = 0;
+        for (int x = 0; x < m_width; ++x) {
+            visit(x, column);
+            step += outWidth;
+            if (step >= quint64(m_width)) {
+                step -= quint64(m_width);
+                ++column;
+            }
+        }
+    }
+
+    void flush()
+    {
+        uchar* line = m_target->scanLine(m_outRow);
+        for (int x = 0; x < m_target->width(); ++x) {
+            const quint64 count = quint64(m_columns[size_t(x)]) * m_rowsIn;
+            for (int c = 0; c < 4; ++c)
+                line[4 * x + c] = uchar((m_sums[size_t(4 * x + c)] + count / 2) / count);
+        }
+        std::fill(m_sums.begin(), m_sums.end(), 0);
+        m_rowsIn = 0;
+    }
+
+    QImage* m_target;
+    int m_width;
+    int m_height;
+    std::vector<quint64> m_sums;
+    std::vector<quint32> m_columns;
+    quint64 m_rowsIn = 0;
+    int m_row = 0;
+    int m_outRow = 0;
+};
+
+// No object with a destructor is made between setjmp and the end: libpng
+// jumps out of any call below on damaged input.
+bool decodeRows(png_structp png, png_infop info, QIODevice* device, QSize size, QImage* target, QImage* whole,
+    quint8* row, AreaAverage* average, bool* opaque)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, device, readFromDevice);
+    png_read_info(png, info);
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colour = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+    if (width != png_uint_32(size.width()) || height != png_uint_32(size.height()))
+        return false;
+    if (depth == 16)
+        png_set_scale_16(png);
+    png_set_expand(png);
+    if (!(colour & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    *opaque = !(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS);
+    if (*opaque)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != png_size_t(width) * 4)
+        return false;
+    if (whole) {
+        for (int pass = 0; pass < passes; ++pass) {
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, whole->scanLine(int(y)), nullptr);
+        }
+        return true;
+    }
+    for (png_uint_32 y = 0; y < height; ++y) {
+        if (average) {
+            png_read_row(png, row, nullptr);
+            average->add(row);
+        } else {
+            png_read_row(png, target->scanLine(int(y)), nullptr);
+        }
+    }
+    return true;
+}
+
+// Null when the file cannot be decoded. `out` is at most the picture's size.
+QImage read(QIODevice* device, const QSize& size, const QSize& out, bool interlaced)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecode, ignoreWarning);
+    if (!png)
+        return QImage();
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return QImage();
+    }
+    // Interlaced rows come in passes: the whole picture is needed first.
+    QImage whole;
+    if (interlaced)
+        whole = QImage(size, QImage::Format_ARGB32);
+    QImage target;
+    if (!interlaced || out != size)
+        target = QImage(out, QImage::Format_ARGB32);
+    std::vector<quint8> row;
+    std::unique_ptr<AreaAverage> average;
+    const bool allocated = interlaced ? !whole.isNull() && (out == size || !target.isNull()) : !target.isNull();
+    if (allocated && out != size) {
+        average = std::make_unique<AreaAverage>(&target, size);
+        if (!interlaced)
+            row.resize(size_t(size.width()) * 4);
+    }
+    bool opaque = false;
+    const bool decoded = allocated
+        && decodeRows(png, info, device, size, &target, interlaced ? &whole : nullptr, row.data(),
+            interlaced ? nullptr : average.get(), &opaque);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!decoded)
+        return QImage();
+    if (interlaced) {
+        if (average) {
+            for (int y = 0; y < size.height(); ++y)
+                average->add(whole.constScanLine(y));
+        } else {
+            target = whole;
+        }
+    }
+    if (opaque)
+        target.reinterpretAsFormat(QImage::Format_RGB32);
+    return target;
+}
+
+} // namespace deeppng
 
 // The device to read from as it is, or its bytes when it cannot seek.
 struct Seekable
@@ -475,7 +821,9 @@ QImage PeerImageReader::read(const QString& path, const QSize& box, qint64 maxPi
         return QImage();
     if (isOwnResource(path)) {
         QImageReader reader(path);
-        fitAtDecode(reader, reader.size(), box);
+        const QSize size = reader.size();
+        if (fittedSize(size, box) != size)
+            reader.setScaledSize(fittedSize(size, box));
         return reader.read();
     }
     QFile file(path);
@@ -498,19 +846,32 @@ QImage PeerImageReader::read(QIODevice* device, const QSize& box, qint64 maxPixe
         return QImage();
     if (qint64(claimed.width()) * claimed.height() > maxPixels)
         return QImage();
+    qint64 bytes = 0;
+    const QSize out = decodeplan::sizeWithinBudget(format, header, fittedSize(claimed, box), &bytes);
+    if (!out.isValid())
+        return QImage();
     QBuffer cleaned(&header.cleaned);
     QIODevice* input = source.device;
     if (!header.cleaned.isNull()) {
         cleaned.open(QIODevice::ReadOnly);
         input = &cleaned;
     }
-    QImageReader reader(input, format);
-    // The sniffed format only: no plug-in may claim the content.
-    reader.setAutoDetectImageFormat(false);
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(true);
-    fitAtDecode(reader, claimed, box);
-    const QImage image = reader.read();
+    const PictureDecodeBudget::Lease lease(PictureDecodeBudget::shared(), bytes);
+    if (!lease.granted())
+        return QImage();
+    QImage image;
+    if (decodeplan::isDeepPng(format, header)) {
+        image = deeppng::read(input, claimed, out, header.interlaced);
+    } else {
+        QImageReader reader(input, format);
+        // The sniffed format only: no plug-in may claim the content.
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        reader.setAutoTransform(true);
+        if (out != claimed)
+            reader.setScaledSize(out);
+        image = reader.read();
+    }
     if (!decodedWithinLimits(image, box, maxPixels))
         return QImage();
     return image;

@@ -16,7 +16,13 @@ class QIODevice;
 // down at decode to fit the box, and what comes out is checked again. A PNG
 // reaches the decoder without its text and other extra chunks, a JPEG with
 // more scans than any encoder writes is refused: a few bytes claiming a huge
-// picture cost neither gigabytes nor seconds.
+// picture cost neither gigabytes nor seconds. What the decode will hold is
+// counted in bytes from the header too (bit depth, a multi-scan JPEG's
+// coefficients, the decoder's own copies): a picture is decoded smaller until
+// it fits kDecodeBytes, a PNG of 16 bits a channel at 8, and one that cannot
+// fit is refused. Every decode holds its bytes of the process's one
+// PictureDecodeBudget while it runs, waiting for them if need be: call it off
+// the GUI thread.
 class PeerImageReader final
 {
 public:
@@ -27,6 +33,8 @@ public:
     // A progressive JPEG is decoded scan by scan over the whole picture:
     // cameras write one scan, encoders and editors a few dozen at most.
     static constexpr int kMaxJpegScans = 100;
+    // What one decode may hold: a 20-megapixel photo at full size.
+    static constexpr qint64 kDecodeBytes = 80LL * 1024 * 1024;
 
     // The format the content starts with ("png", "jpeg", "gif", "bmp",
     // "webp"), or empty for anything else.
@@ -37,10 +45,11 @@ public:
     static QSize claimedSize(QIODevice* device);
 
     // The picture fitted into box (never enlarged; an invalid box keeps its
-    // size), or a null image when it is not an allowed picture, its header
-    // claims more than maxPixels, it cannot be decoded, or what was decoded
-    // exceeds maxPixels or the box. Turns the picture as its orientation tag
-    // says.
+    // size) and made smaller where its decode would not fit kDecodeBytes, or
+    // a null image when it is not an allowed picture, its header claims more
+    // than maxPixels, its decode cannot fit kDecodeBytes, it cannot be
+    // decoded, or what was decoded exceeds maxPixels or the box. Turns the
+    // picture as its orientation tag says.
     static QImage read(const QString& path, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
     static QImage read(QIODevice* device, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
 };

@@ -1,6 +1,7 @@
 #include "EncodedImage.h"
 #include "PeerImageCache.h"
 #include "PeerImageReader.h"
+#include "PictureDecodeBudget.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -11,7 +12,9 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -131,6 +134,74 @@ QByteArray progressiveJpeg(const QImage& image, int scans)
     return bytes.left(end) + bytes.mid(last, end - last).repeated(qMax(0, scans - written)) + bytes.mid(end);
 }
 
+// One 16-bit sample of a test picture: a gradient that differs in every
+// pixel and channel, or four flat quarters.
+quint16 deepSample(bool quarters, int width, int height, int x, int y, int channel)
+{
+    if (quarters) {
+        const int quarter = (x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0);
+        static const quint16 kQuarters[4][4] = { { 0xFFFF, 0x0000, 0x0000, 0xFFFF }, { 0x0000, 0xFFFF, 0x0000, 0x8080 },
+            { 0x0000, 0x0000, 0xFFFF, 0xFFFF }, { 0x4040, 0x4040, 0x4040, 0xFFFF } };
+        return kQuarters[quarter][channel];
+    }
+    if (channel == 3)
+        return quint16(0xFFFF - ((x + y) * 997) % 0x8000);
+    return quint16((x * 4099 + y * 2053 + channel * 9001) & 0xFFFF);
+}
+
+// A PNG of 16 bits a channel (colour type 6 RGBA, 2 RGB or 0 grey), written
+// here: Qt writes no interlaced PNGs.
+QByteArray deepPng(int width, int height, int colourType, bool interlaced, bool quarters)
+{
+    const int channels = colourType == 6 ? 4 : colourType == 2 ? 3 : 1;
+    struct Pass
+    {
+        int x, y, stepX, stepY;
+    };
+    const QVector<Pass> passes = interlaced
+        ? QVector<Pass>{ { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 },
+              { 0, 1, 1, 2 } }
+        : QVector<Pass>{ { 0, 0, 1, 1 } };
+    QByteArray raw;
+    for (const Pass& pass : passes) {
+        if (pass.x >= width || pass.y >= height)
+            continue;
+        for (int y = pass.y; y < height; y += pass.stepY) {
+            raw += char(0); // no filter
+            for (int x = pass.x; x < width; x += pass.stepX) {
+                for (int c = 0; c < channels; ++c) {
+                    const quint16 value = deepSample(quarters, width, height, x, y, channels == 1 ? 0 : c);
+                    raw += char(value >> 8);
+                    raw += char(value & 0xFF);
+                }
+            }
+        }
+    }
+    QByteArray header(13, '\0');
+    putBigEndian(header, 0, quint32(width), 4);
+    putBigEndian(header, 4, quint32(height), 4);
+    header[8] = char(16);
+    header[9] = char(colourType);
+    header[12] = char(interlaced ? 1 : 0);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", qCompress(raw, 6).mid(4))
+        + pngChunk("IEND", QByteArray());
+}
+
+int eightBits(quint16 value)
+{
+    return (int(value) * 255 + 32767) / 65535;
+}
+
+// The same small JPEG with its frame header claiming width x height.
+QByteArray progressiveJpegClaiming(int width, int height)
+{
+    QByteArray bytes = progressiveJpeg(gradient(16, 16), 12);
+    const int frame = bytes.indexOf(QByteArray("\xFF\xC2", 2));
+    putBigEndian(bytes, frame + 5, quint32(height), 2);
+    putBigEndian(bytes, frame + 7, quint32(width), 2);
+    return bytes;
+}
+
 QByteArray bmpClaiming(int width, int height)
 {
     QByteArray bytes = encodedImage(gradient(2, 2), "bmp");
@@ -156,6 +227,12 @@ private slots:
     void decodesChatFormatsFitted();
     void pngExtraChunksNeverReachTheDecoder_data();
     void pngExtraChunksNeverReachTheDecoder();
+    void deepPngDecodedAtEightBits_data();
+    void deepPngDecodedAtEightBits();
+    void decodeMadeSmallerToFitItsBytes_data();
+    void decodeMadeSmallerToFitItsBytes();
+    void budgetLetsDecodesInTurn();
+    void concurrentDecodesShareOneBudget();
     void cacheDecodesOffThread();
     void cacheCallsEachWaiterOnce();
     void cacheClearDropsDecodeInFlight();
@@ -193,6 +270,9 @@ void TstPeerImageReader::refusesBeyondCapOrFormat_data()
     QTest::newRow("gif frame beyond its screen") << gifClaiming(1, 1, QSize(9000, 9000)) << QSize(9000, 9000);
     QTest::newRow("jpeg with a scan too many")
         << progressiveJpeg(gradient(16, 16), PeerImageReader::kMaxJpegScans + 1) << QSize();
+    // Within the pixel caps, but its coefficients alone take 108 MB.
+    QTest::newRow("progressive jpeg 6000 x 6000")
+        << progressiveJpegClaiming(6000, 6000) << QSize(6000, 6000);
     QTest::newRow("bmp 30000 x 30000") << bmpClaiming(30000, 30000) << QSize(30000, 30000);
     QTest::newRow("svg drawing a local file") << kSvg << QSize();
     QTest::newRow("portable pixmap") << QByteArray("P6\n2 2\n255\n" + QByteArray(12, '\x7F')) << QSize();
@@ -286,6 +366,144 @@ void TstPeerImageReader::pngExtraChunksNeverReachTheDecoder()
     const QImage preview = PeerImageReader::read(path, QSize(20, 20), PeerImageReader::kPreviewPixels);
     QCOMPARE(preview.size(), QSize(20, 10));
     QCOMPARE(preview.textKeys(), QStringList());
+}
+
+void TstPeerImageReader::deepPngDecodedAtEightBits_data()
+{
+    QTest::addColumn<int>("colourType");
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<bool>("quarters");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("rgba") << 6 << false << false << QSize() << QSize(40, 30);
+    QTest::newRow("rgb") << 2 << false << false << QSize() << QSize(40, 30);
+    QTest::newRow("grey") << 0 << false << false << QSize() << QSize(40, 30);
+    QTest::newRow("rgba interlaced") << 6 << true << false << QSize() << QSize(40, 30);
+    QTest::newRow("grey interlaced") << 0 << true << false << QSize() << QSize(40, 30);
+    QTest::newRow("rgba fitted") << 6 << false << true << QSize(16, 16) << QSize(16, 8);
+    QTest::newRow("rgb fitted unevenly") << 2 << false << true << QSize(13, 13) << QSize(13, 6);
+    QTest::newRow("rgba interlaced fitted") << 6 << true << true << QSize(16, 16) << QSize(16, 8);
+}
+
+void TstPeerImageReader::deepPngDecodedAtEightBits()
+{
+    QFETCH(int, colourType);
+    QFETCH(bool, interlaced);
+    QFETCH(bool, quarters);
+    QFETCH(QSize, box);
+    QFETCH(QSize, expected);
+    const QSize size = quarters ? QSize(64, 32) : QSize(40, 30);
+    const QString path = write(QStringLiteral("deep.png"), deepPng(size.width(), size.height(), colourType, interlaced, quarters));
+    const QImage image = PeerImageReader::read(path, box, PeerImageReader::kPreviewPixels);
+    QCOMPARE(image.size(), expected);
+    // Qt's own reader holds these at 8 bytes a pixel.
+    QCOMPARE(image.depth(), 32);
+    QCOMPARE(image.hasAlphaChannel(), colourType == 6);
+    const int channels = colourType == 6 ? 4 : colourType == 2 ? 3 : 1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            // A fitted pixel stands for the middle of its area of the picture.
+            const int sx = quarters ? (2 * x + 1) * size.width() / (2 * image.width()) : x;
+            const int sy = quarters ? (2 * y + 1) * size.height() / (2 * image.height()) : y;
+            // The pixels on a quarters' border are mixed: not checked.
+            if (quarters && (qAbs(sx - size.width() / 2) < 4 || qAbs(sy - size.height() / 2) < 4))
+                continue;
+            const QRgb pixel = image.pixel(x, y);
+            const int got[4] = { qRed(pixel), qGreen(pixel), qBlue(pixel), qAlpha(pixel) };
+            for (int c = 0; c < 4; ++c) {
+                int want = 255;
+                if (c < 3)
+                    want = eightBits(deepSample(quarters, size.width(), size.height(), sx, sy, channels == 1 ? 0 : c));
+                else if (channels == 4)
+                    want = eightBits(deepSample(quarters, size.width(), size.height(), sx, sy, 3));
+                if (qAbs(got[c] - want) > 1)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2 channel %3: %4, not %5").arg(x).arg(y).arg(c).arg(got[c]).arg(want)));
+            }
+        }
+    }
+}
+
+void TstPeerImageReader::decodeMadeSmallerToFitItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("expected");
+    // 192 MB whole: libjpeg decodes it at five eighths (75 MB).
+    QTest::newRow("jpeg 8000 x 6000 in the viewer") << jpegClaiming(8000, 6000) << QSize() << QSize(5000, 3750);
+    QTest::newRow("jpeg 8000 x 6000 fitted") << jpegClaiming(8000, 6000) << QSize(170, 170) << QSize(170, 127);
+    // 48 MB of coefficients leave room for the picture at five eighths.
+    QTest::newRow("progressive jpeg 4000 x 4000 in the viewer")
+        << progressiveJpegClaiming(4000, 4000) << QSize() << QSize(2500, 2500);
+}
+
+void TstPeerImageReader::decodeMadeSmallerToFitItsBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, box);
+    QFETCH(QSize, expected);
+    const QString path = write(QStringLiteral("large.jpg"), bytes);
+    const QImage image = PeerImageReader::read(path, box);
+    QCOMPARE(image.size(), expected);
+    QVERIFY(qint64(image.width()) * image.height() * 4 <= PeerImageReader::kDecodeBytes);
+}
+
+void TstPeerImageReader::budgetLetsDecodesInTurn()
+{
+    PictureDecodeBudget budget(100);
+    QVERIFY(!PictureDecodeBudget::Lease(budget, 101).granted());
+    QCOMPARE(budget.bytesInUse(), qint64(0));
+
+    auto first = std::make_unique<PictureDecodeBudget::Lease>(budget, 60);
+    QVERIFY(first->granted());
+    std::atomic<bool> largeIn(false);
+    std::atomic<qint64> heldWithSmall(-1);
+    std::atomic<bool> done(false);
+    // 50 does not fit beside 60: it waits.
+    std::thread large([&] {
+        PictureDecodeBudget::Lease lease(budget, 50);
+        largeIn = true;
+        while (!done)
+            std::this_thread::yield();
+    });
+    QTRY_COMPARE(budget.waiting(), 1);
+    // 10 would fit, but it comes after the 50: it waits too.
+    std::thread small([&] {
+        PictureDecodeBudget::Lease lease(budget, 10);
+        heldWithSmall = budget.bytesInUse();
+    });
+    QTRY_COMPARE(budget.waiting(), 2);
+    QVERIFY(!largeIn);
+    QCOMPARE(heldWithSmall.load(), qint64(-1));
+    first.reset();
+    QTRY_VERIFY(largeIn);
+    // The 10 got in only after the 50, beside it.
+    QTRY_COMPARE(heldWithSmall.load(), qint64(60));
+    done = true;
+    large.join();
+    small.join();
+    QCOMPARE(budget.bytesInUse(), qint64(0));
+    QCOMPARE(budget.peakBytes(), qint64(60));
+}
+
+void TstPeerImageReader::concurrentDecodesShareOneBudget()
+{
+    // Eight decodes of 36 MB each at once: 288 MB, more than the budget.
+    const QString path = write(QStringLiteral("each36mb.jpg"), jpegClaiming(3000, 3000));
+    PictureDecodeBudget& budget = PictureDecodeBudget::shared();
+    QThreadPool pool;
+    pool.setMaxThreadCount(8);
+    std::atomic<int> decoded(0);
+    for (int i = 0; i < 8; ++i) {
+        pool.start([&] {
+            if (PeerImageReader::read(path).size() == QSize(3000, 3000))
+                ++decoded;
+        });
+    }
+    QVERIFY(pool.waitForDone(60000));
+    QCOMPARE(decoded.load(), 8);
+    QVERIFY(budget.peakBytes() >= 36LL * 1000 * 1000);
+    QVERIFY(budget.peakBytes() <= budget.totalBytes());
+    QCOMPARE(budget.bytesInUse(), qint64(0));
 }
 
 void TstPeerImageReader::cacheDecodesOffThread()
