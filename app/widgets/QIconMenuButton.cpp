@@ -2,7 +2,6 @@
 
 #include "CountBadgeWidth.h"
 #include "HVToolTip.h"
-#include "MenuIconImage.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -95,9 +94,8 @@ void QIconMenuButton::SetIcon(
     m_iconPressed = iconPressed;
     m_iconSize = iconsize;
     m_icon->setFixedHeight(iconsize);
-    m_normalFace = LoadMenuIcon(m_iconNormal, m_iconSize);
-    m_hoverFace = m_iconHover == m_iconNormal ? m_normalFace : LoadMenuIcon(m_iconHover, m_iconSize);
-    m_icon->setPixmap(m_normalFace);
+    m_faces.set(m_iconNormal, m_iconHover, m_iconSize, this, [this] { m_icon->setPixmap(m_faces.face(m_hovered)); });
+    m_icon->setPixmap(m_faces.face(false));
 }
 
 void QIconMenuButton::SetText(
@@ -140,7 +138,8 @@ void QIconMenuButton::refreshBadge()
 
 void QIconMenuButton::showLook(bool hover)
 {
-    m_icon->setPixmap(hover ? m_hoverFace : m_normalFace);
+    m_hovered = hover;
+    m_icon->setPixmap(m_faces.face(hover));
     const QString& style = hover ? m_styleHover : m_styleNormal;
     if (!style.isEmpty())
         m_text->setStyleSheet(style);

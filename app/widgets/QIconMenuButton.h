@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QPixmap>
 #include <QPushButton>
+
+#include "MenuIconFaces.h"
 
 class HVToolTip;
 class QFrame;
@@ -66,8 +67,8 @@ private:
     QString m_iconPressed;
     int m_iconSize = 20;
     // Decoded once when set: the pointer moving over the button swaps them.
-    QPixmap m_normalFace;
-    QPixmap m_hoverFace;
+    MenuIconFaces m_faces;
+    bool m_hovered = false;
     QString m_styleNormal;
     QString m_styleHover;
     QString m_stylePressed;

@@ -1,7 +1,6 @@
 #include "QIconPushButton.h"
 
 #include "HVToolTip.h"
-#include "MenuIconImage.h"
 #include "QIconMenuButton.h"
 
 #include <QHBoxLayout>
@@ -55,9 +54,8 @@ void QIconPushButton::SetIcon(
     m_iconPressed = iconPressed;
     m_iconSize = iconsize;
     m_icon->setFixedSize(iconsize, iconsize);
-    m_normalFace = LoadMenuIcon(m_iconNormal, m_iconSize);
-    m_hoverFace = m_iconHover == m_iconNormal ? m_normalFace : LoadMenuIcon(m_iconHover, m_iconSize);
-    m_icon->setPixmap(m_normalFace);
+    m_faces.set(m_iconNormal, m_iconHover, m_iconSize, this, [this] { m_icon->setPixmap(m_faces.face(m_hovered)); });
+    m_icon->setPixmap(m_faces.face(false));
 }
 
 void QIconPushButton::SetText(
@@ -90,7 +88,8 @@ void QIconPushButton::SetToolTip(int direction, const QString& text, int maxWidt
 
 void QIconPushButton::showLook(bool hover)
 {
-    m_icon->setPixmap(hover ? m_hoverFace : m_normalFace);
+    m_hovered = hover;
+    m_icon->setPixmap(m_faces.face(hover));
     const QString& style = hover ? m_styleHover : m_styleNormal;
     if (!style.isEmpty())
         m_text->setStyleSheet(style);

@@ -1,4 +1,5 @@
 #include "HVToolTip.h"
+#include "PeerImageCache.h"
 #include "QIconMenuButton.h"
 #include "QIconPushButton.h"
 #include "TestHome.h"
@@ -9,6 +10,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -63,6 +66,7 @@ private slots:
     void iconsAreReadAsPicturesFromOutside_data();
     void iconsAreReadAsPicturesFromOutside();
     void iconsAreDecodedOnce();
+    void iconFromOutsideIsDecodedOffGuiThread();
     void toolTipPlacement_data();
     void toolTipPlacement();
     void emptyToolTipCreatesNone();
@@ -71,6 +75,7 @@ private slots:
     void layoutAndLines();
     void pushButtonCaption();
     void pushButtonLookFollowsPointer();
+    void cleanupTestCase();
 
 private:
     QString image(const QString& name, int size, Qt::GlobalColor colour);
@@ -159,11 +164,11 @@ void TestIconButtons::checkedButtonKeepsHoverLook()
     button.SetIcon(m_normal, m_hover, QString(), 20);
     button.SetText(QStringLiteral("消息"), QStringLiteral("QLabel{color:#999999;}"),
         QStringLiteral("QLabel{color:#2087d3;}"), QString());
-    QCOMPARE(shownColour(button.iconLabel()), QColor(Qt::blue));
+    QTRY_COMPARE(shownColour(button.iconLabel()), QColor(Qt::blue));
     QCOMPARE(button.iconLabel()->height(), 20);
 
     enter(&button);
-    QCOMPARE(shownColour(button.iconLabel()), QColor(Qt::red));
+    QTRY_COMPARE(shownColour(button.iconLabel()), QColor(Qt::red));
     QCOMPARE(button.textLabel()->styleSheet(), QStringLiteral("QLabel{color:#2087d3;}"));
     leave(&button);
     QCOMPARE(shownColour(button.iconLabel()), QColor(Qt::blue));
@@ -208,6 +213,7 @@ void TestIconButtons::iconsAreReducedWhenTaller()
     QCOMPARE(push.iconLabel()->size(), QSize(iconSize, iconSize));
 
     for (const QLabel* label : { menu.iconLabel(), push.iconLabel() }) {
+        QTRY_VERIFY(!label->pixmap(Qt::ReturnByValue).isNull());
         const QImage face = label->pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(face.size(), QSize(shown, shown));
         // The corner pixel is cut away only by the rounding.
@@ -239,15 +245,18 @@ void TestIconButtons::iconsAreReadAsPicturesFromOutside()
     QFETCH(QByteArray, bytes);
     QFETCH(int, shown);
 
-    const QString path = m_home.filePath(QStringLiteral("outside.png"));
+    // A file of its own: a file replaced within a second may be taken for the old one.
+    const QString path = m_home.filePath(QStringLiteral("outside-%1.png").arg(QTest::currentDataTag()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
     file.close();
+    QSignalSpy decoded(PeerImageCache::instance(), &PeerImageCache::decoded);
     QIconMenuButton menu;
     menu.SetIcon(path, path, path, 20);
     QIconPushButton push;
     push.SetIcon(path, path, path, 20);
+    QTRY_COMPARE(decoded.count(), 1);
     for (const QLabel* label : { menu.iconLabel(), push.iconLabel() }) {
         const QPixmap face = label->pixmap(Qt::ReturnByValue);
         QCOMPARE(face.isNull(), shown == 0);
@@ -264,7 +273,14 @@ void TestIconButtons::iconsAreDecodedOnce()
     menu.SetIcon(normal, hover, hover, 20);
     QIconPushButton push;
     push.SetIcon(normal, hover, hover, 20);
-    // The file changes after the icons were set: hovering reads nothing.
+    for (QPushButton* button : { static_cast<QPushButton*>(&menu), static_cast<QPushButton*>(&push) }) {
+        const QLabel* label = button == &menu ? menu.iconLabel() : push.iconLabel();
+        QTRY_COMPARE(shownColour(label), QColor(Qt::blue));
+        enter(button);
+        QTRY_COMPARE(shownColour(label), QColor(Qt::red));
+        leave(button);
+    }
+    // The file changes after the icons were decoded: hovering reads nothing.
     image(QStringLiteral("once-hover.png"), 20, Qt::yellow);
     image(QStringLiteral("once-normal.png"), 20, Qt::yellow);
     for (QPushButton* button : { static_cast<QPushButton*>(&menu), static_cast<QPushButton*>(&push) }) {
@@ -274,6 +290,35 @@ void TestIconButtons::iconsAreDecodedOnce()
         leave(button);
         QCOMPARE(shownColour(label), QColor(Qt::blue));
     }
+}
+
+void TestIconButtons::iconFromOutsideIsDecodedOffGuiThread()
+{
+    // A file the server sent may take long to decode: setting it returns at
+    // once, with no face, and the face follows when the decode is done.
+    const QString normal = image(QStringLiteral("late-normal.png"), 64, Qt::blue);
+    const QString hover = image(QStringLiteral("late-hover.png"), 64, Qt::red);
+    QIconMenuButton menu;
+    menu.SetIcon(normal, hover, hover, 20);
+    QIconPushButton push;
+    push.SetIcon(normal, hover, hover, 20);
+    QVERIFY(menu.iconLabel()->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(push.iconLabel()->pixmap(Qt::ReturnByValue).isNull());
+    // Under the pointer before the decode ends: the hover face comes.
+    enter(&push);
+    QTRY_COMPARE(shownColour(menu.iconLabel()), QColor(Qt::blue));
+    QTRY_COMPARE(shownColour(push.iconLabel()), QColor(Qt::red));
+    QCOMPARE(push.iconLabel()->pixmap(Qt::ReturnByValue).size(), QSize(20, 20));
+    // A newer icon replaces one whose decode is still running.
+    const QString first = image(QStringLiteral("late-first.png"), 20, Qt::green);
+    const QString second = image(QStringLiteral("late-second.png"), 20, Qt::yellow);
+    QIconPushButton replaced;
+    replaced.SetIcon(first, first, first, 20);
+    replaced.SetIcon(second, second, second, 20);
+    QTRY_COMPARE(shownColour(replaced.iconLabel()), QColor(Qt::yellow));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    QCOMPARE(shownColour(replaced.iconLabel()), QColor(Qt::yellow));
 }
 
 void TestIconButtons::toolTipPlacement_data()
@@ -419,10 +464,15 @@ void TestIconButtons::pushButtonLookFollowsPointer()
     push.setChecked(true);
     push.SetIcon(m_normal, m_hover, QString(), 20);
     enter(&push);
-    QCOMPARE(shownColour(push.iconLabel()), QColor(Qt::red));
+    QTRY_COMPARE(shownColour(push.iconLabel()), QColor(Qt::red));
     // No checked look: leaving always restores the normal icon.
     leave(&push);
     QCOMPARE(shownColour(push.iconLabel()), QColor(Qt::blue));
+}
+
+void TestIconButtons::cleanupTestCase()
+{
+    QThreadPool::globalInstance()->waitForDone(30000);
 }
 
 QTEST_MAIN(TestIconButtons)
