@@ -18,9 +18,10 @@ constexpr qint64 kStampMs = 1000;
 // Files whose size and time are remembered; beyond it they are read anew.
 constexpr int kMaxStamps = 4096;
 
+// ":name" is a resource too, for QFile as for the program's icon buttons.
 bool isResource(const QString& path)
 {
-    return path.startsWith(QLatin1String(":/"));
+    return path.startsWith(QLatin1Char(':'));
 }
 
 int costOf(const QImage& image)

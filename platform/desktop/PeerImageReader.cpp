@@ -314,8 +314,9 @@ Header jpegHeader(Cursor& in)
             return {};
         const qint64 body = be16(length) - 2;
         if (isJpegFrame(marker) && !size.isValid()) {
-            // Precision, size, components and three bytes for each of up to four.
-            char frame[6 + 3 * 4];
+            // Precision, size, components and three bytes for each of up to
+            // ten, all libjpeg takes.
+            char frame[6 + 3 * 10];
             const qint64 taken = qMin<qint64>(body, sizeof frame);
             if (body < 6 || !in.read(frame, taken))
                 return {};

@@ -608,7 +608,8 @@ void TestMsgChatPage::shortcutIconsStayInTheirFolder()
     HVFileInfo file;
     file.local_path = folder + QStringLiteral("1011.png");
     page.OnDownloadShortcutMenuIconFinished(file, 200);
-    QVERIFY(page.menuButton(QStringLiteral("1011"))->iconLabel()->pixmap(Qt::ReturnByValue).isNull() == false);
+    // Decoded off the GUI thread: shown once ready.
+    QTRY_VERIFY(page.menuButton(QStringLiteral("1011"))->iconLabel()->pixmap(Qt::ReturnByValue).isNull() == false);
     
 }
 

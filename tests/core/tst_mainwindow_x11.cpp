@@ -456,7 +456,8 @@ void TestMainWindow::menuIconsDownloadIntoTheIconFolder()
     w->OnDownloadMenuIconFinished(finished, 4294967295u);
     QVERIFY(button("x_route")->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
     w->OnDownloadMenuIconFinished(finished, 200);
-    QVERIFY(!button("x_route")->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
+    // Decoded off the GUI thread: shown once ready.
+    QTRY_VERIFY(!button("x_route")->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
     QVERIFY(button("y_route")->iconLabel()->pixmap(Qt::ReturnByValue).isNull());
     HVPlatform::instance()->getContextService()->GetMySelf()->setPhone(QString());
 }
