@@ -1,6 +1,5 @@
 #include "PictureDecodeBudget.h"
 
-#include <QMutexLocker>
 
 PictureDecodeBudget::PictureDecodeBudget(qint64 totalBytes)
     : m_total(totalBytes)
@@ -15,19 +14,19 @@ PictureDecodeBudget& PictureDecodeBudget::shared()
 
 qint64 PictureDecodeBudget::bytesInUse() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_inUse;
 }
 
 int PictureDecodeBudget::waiting() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_waiting;
 }
 
 qint64 PictureDecodeBudget::peakBytes() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     return m_peak;
 }
 
@@ -35,25 +34,24 @@ bool PictureDecodeBudget::acquire(qint64 bytes)
 {
     if (bytes < 0 || bytes > m_total)
         return false;
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     // In turn: a large decode is not passed for ever by small ones.
     const quint64 ticket = m_nextTicket++;
     ++m_waiting;
-    while (ticket != m_serving || m_inUse + bytes > m_total)
-        m_changed.wait(&m_mutex);
+    m_changed.wait(lock, [&] { return ticket == m_serving && m_inUse + bytes <= m_total; });
     --m_waiting;
     m_inUse += bytes;
     m_peak = qMax(m_peak, m_inUse);
     ++m_serving;
-    m_changed.wakeAll();
+    m_changed.notify_all();
     return true;
 }
 
 void PictureDecodeBudget::release(qint64 bytes)
 {
-    QMutexLocker lock(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_inUse -= bytes;
-    m_changed.wakeAll();
+    m_changed.notify_all();
 }
 
 PictureDecodeBudget::Lease::Lease(PictureDecodeBudget& budget, qint64 bytes)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QMutex>
-#include <QWaitCondition>
 #include <QtGlobal>
+
+#include <condition_variable>
+#include <mutex>
 
 // The memory that decodes of pictures from outside may hold at once, counted
 // in bytes before each decode starts: however many threads decode avatars,
@@ -51,8 +52,9 @@ private:
     void release(qint64 bytes);
 
     const qint64 m_total;
-    mutable QMutex m_mutex;
-    QWaitCondition m_changed;
+    // The standard ones, which the thread checker sees (it cannot see Qt's).
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
     qint64 m_inUse = 0;
     qint64 m_peak = 0;
     int m_waiting = 0;
