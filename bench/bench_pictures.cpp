@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "EncodedImage.h"
 #include "PeerImageCache.h"
 #include "PeerImageReader.h"
 #include "QIconPushButton.h"
@@ -82,7 +83,7 @@ QByteArray deepPng()
     return bytes;
 }
 
-// A progressive JPEG whose last scan, a refinement, is repeated up to `scans`.
+// A progressive JPEG of 100 scans.
 QByteArray manyScanJpeg(const QSize& size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -91,17 +92,7 @@ QByteArray manyScanJpeg(const QSize& size)
         for (int x = 0; x < image.width(); ++x)
             line[x] = qRgb((x / 31) % 256, (y / 31) % 256, 90);
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    const QByteArray sos("\xFF\xDA", 2);
-    const int last = bytes.lastIndexOf(sos);
-    const int end = bytes.lastIndexOf(QByteArray("\xFF\xD9", 2));
-    const int written = bytes.count(sos);
-    return bytes.left(end) + bytes.mid(last, end - last).repeated(qMax(0, kJpegScans - written)) + bytes.mid(end);
+    return progressiveJpeg(image, kJpegScans);
 }
 
 qint64 peakKb()

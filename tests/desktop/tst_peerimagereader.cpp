@@ -117,23 +117,6 @@ QByteArray pngText(const char* type, const QByteArray& keyword, const QByteArray
     return pngChunk(type, keyword + QByteArray("\0\0", 2) + zlib);
 }
 
-// A progressive JPEG of image with `scans` scans: its last scan, a refinement
-// the decoder takes again with a warning, repeated.
-QByteArray progressiveJpeg(const QImage& image, int scans)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    const QByteArray sos("\xFF\xDA", 2);
-    const int last = bytes.lastIndexOf(sos);
-    const int end = bytes.lastIndexOf(QByteArray("\xFF\xD9", 2));
-    const int written = bytes.count(sos);
-    return bytes.left(end) + bytes.mid(last, end - last).repeated(qMax(0, scans - written)) + bytes.mid(end);
-}
-
 // One 16-bit sample of a test picture: a gradient that differs in every
 // pixel and channel, or four flat quarters.
 quint16 deepSample(bool quarters, int width, int height, int x, int y, int channel)
