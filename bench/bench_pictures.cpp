@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 #include "EncodedImage.h"
 #include "PeerImageCache.h"
