@@ -13,7 +13,6 @@
 #include "ChatMessage.h"
 #include "HVUiHelper.h"
 #include "PeerImageCache.h"
-#include "PeerImageReader.h"
 
 namespace {
 
@@ -141,13 +140,21 @@ void CHVChatViewItemImg::copyToClipboard()
         path = chat.getThumb1000LocalPath();
     if (!fileExists(path))
         path = chat.getThumbLocalPath();
-    auto* data = new QMimeData;
-    if (fileExists(path)) {
-        data->setImageData(PeerImageReader::read(path));
-        // A proper file URL: escapes what the path holds, works on every system.
-        data->setHtml(QStringLiteral("<html><body><DIV><IMG src=\"%1\"></DIV></body></html>")
-                          .arg(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)));
+    const QString text = QStringLiteral("OSS_OBJ:") + chat.getUrl();
+    if (!fileExists(path)) {
+        auto* data = new QMimeData;
+        data->setText(text);
+        QApplication::clipboard()->setMimeData(data);
+        return;
     }
-    data->setText(QStringLiteral("OSS_OBJ:") + chat.getUrl());
-    QApplication::clipboard()->setMimeData(data);
+    // A proper file URL: escapes what the path holds, works on every system.
+    const QString html = QStringLiteral("<html><body><DIV><IMG src=\"%1\"></DIV></body></html>")
+                             .arg(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+    CopyPictureToClipboard(path, [text, html](const QImage& image) {
+        auto* data = new QMimeData;
+        data->setImageData(image);
+        data->setHtml(html);
+        data->setText(text);
+        return data;
+    });
 }

@@ -333,8 +333,9 @@ void TestAttachmentBubbles::copyImage()
     QApplication::clipboard()->clear();
     item.copyToClipboard();
 
+    // A picture is decoded off the GUI thread and put there once ready.
+    QTRY_VERIFY(QApplication::clipboard()->mimeData() && !QApplication::clipboard()->mimeData()->text().isEmpty());
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    QVERIFY(data);
     QCOMPARE(data->text(), QStringLiteral("OSS_OBJ:message/1001_1_2345.png"));
     if (expectedFile.isEmpty()) {
         QVERIFY(!data->hasImage());

@@ -4,6 +4,7 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include "CHVChatViewScene.h"
@@ -73,6 +74,7 @@ private slots:
     void selectedImage();
     void copyToClipboard_data();
     void copyToClipboard();
+    void laterClipboardChangeWinsOverPictureCopy();
     void flagsAndData();
 };
 
@@ -336,10 +338,28 @@ void TestChatViewItem::copyToClipboard()
     QApplication::clipboard()->setText("before");
     TestChatItem item("m1", 10, ITEMTYPE(type), text);
     item.copyToClipboard();
+    // A picture is decoded off the GUI thread and put there once ready.
     if (clipImage.isValid())
-        QCOMPARE(QApplication::clipboard()->image().size(), clipImage);
+        QTRY_COMPARE(QApplication::clipboard()->image().size(), clipImage);
     else
         QCOMPARE(QApplication::clipboard()->text(), clipText);
+}
+
+void TestChatViewItem::laterClipboardChangeWinsOverPictureCopy()
+{
+    QTemporaryDir dir;
+    QImage image(7, 5, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = dir.filePath("p.png");
+    QVERIFY(image.save(path));
+    TestChatItem item("m1", 10, ITEMTYPE_IMAGE, path);
+    item.copyToClipboard();
+    // Copied again before the picture was decoded: the newer text stays.
+    QApplication::clipboard()->setText("later");
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("later"));
+    QVERIFY(QApplication::clipboard()->image().isNull());
 }
 
 void TestChatViewItem::flagsAndData()

@@ -6,11 +6,11 @@
 #include <QFontMetrics>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
 
 #include "CHVChatView.h"
 #include "HVUiHelper.h"
 #include "IChatViewItemData.h"
-#include "PeerImageReader.h"
 
 namespace {
 
@@ -77,7 +77,11 @@ void CHVChatViewItem::copyToClipboard()
     if (m_eItemType == ITEMTYPE_TEXT)
         QApplication::clipboard()->setText(text);
     else if (m_eItemType == ITEMTYPE_IMAGE)
-        QApplication::clipboard()->setImage(PeerImageReader::read(text));
+        CopyPictureToClipboard(text, [](const QImage& image) {
+            auto* data = new QMimeData;
+            data->setImageData(image);
+            return data;
+        });
 }
 
 QString CHVChatViewItem::getSelectedText()

@@ -1,6 +1,8 @@
 #include "HVUiHelper.h"
 
+#include <QApplication>
 #include <QBitmap>
+#include <QClipboard>
 #include <QDebug>
 #include <QDir>
 #include <QFileDialog>
@@ -9,9 +11,13 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QMimeData>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeView>
+
+#include <memory>
 
 #include "PeerImageReader.h"
 
@@ -282,6 +288,24 @@ QImage ReadImage(const QString& path)
 QImage ReadScaleImage(const QString& path)
 {
     return PeerImageReader::read(path, GetImageThumbBox(), PeerImageReader::kPreviewPixels);
+}
+
+void CopyPictureToClipboard(const QString& path, std::function<QMimeData*(const QImage&)> make)
+{
+    auto* pending = new QObject(QCoreApplication::instance());
+    auto overtaken = std::make_shared<bool>(false);
+    QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, pending, [overtaken] { *overtaken = true; });
+    QThreadPool::globalInstance()->start([path, make = std::move(make), pending, overtaken] {
+        const QImage image = PeerImageReader::read(path);
+        QMetaObject::invokeMethod(
+            pending,
+            [make, pending, overtaken, image] {
+                if (!*overtaken)
+                    QApplication::clipboard()->setMimeData(make(image));
+                pending->deleteLater();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QSize GetImageThumbBox()

@@ -10,6 +10,10 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QMimeData;
+
 // File operations; all return true on success.
 bool CopyToDir(const QString& srcPath, const QString& dstDir, bool overwrite);
 bool CutToDir(const QString& srcPath, const QString& dstDir, bool overwrite);
@@ -46,3 +50,7 @@ QImage grayImage(QImage& image);
 QImage ReadImage(const QString& path);
 QImage ReadScaleImage(const QString& path);
 QSize GetImageThumbBox();
+// Puts what make gives for the picture at path (null when refused) on the
+// clipboard once the picture is decoded off the GUI thread; any change of the
+// clipboard in between, a later copy above all, wins. GUI thread only.
+void CopyPictureToClipboard(const QString& path, std::function<QMimeData*(const QImage&)> make);
