@@ -324,23 +324,14 @@ HVMUCRoom* HVRoomManager::doJoinRoom(const QString& roomId)
     return room;
 }
 
-bool HVRoomManager::fromOwnStore(const gloox::Message& msg) const
-{
-    const gloox::DelayedDelivery* delay = msg.when();
-    return delay && delay->from().bare() == m_account->getClient()->jid().server();
-}
-
 void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
 {
-    if (m_coveredRooms.remove(roomId)) {
-        room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
-        return;
-    }
     // The room's history since the newest stored message (its id keeps that
     // one once); none for a room with nothing stored, whose old lines would
-    // all count as unread. What came while the user was away is in the
-    // server's offline store anyway. Anything older than the newest stored
-    // message is old news even when this client never saw it.
+    // all count as unread. Anything older than the newest stored message is
+    // old news even when this client never saw it. A room named by its
+    // lines from the server's offline store asks the same: a full store
+    // refuses newer lines, and only the room's history still has them.
     IContextService* ctx = context();
     qint64 newest = 0;
     for (const HVMessage* message : ctx ? ctx->GetHVMessageList(roomId) : QList<HVMessage*>()) {
@@ -350,16 +341,25 @@ void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
     // A held line is as good as stored: it goes out before the history comes.
     // Asked since an older line instead, the history would bring back lines
     // this client has on disk but not in memory, each counted unread again.
-    {
-        QMutexLocker lock(&m_roomMutex);
-        for (const HeldLine& held : m_heldLines.value(roomId))
-            newest = std::max<qint64>(newest, static_cast<qint64>(held.line.getTime()));
-    }
+    QMutexLocker lock(&m_roomMutex);
+    const QList<HeldLine> held = m_heldLines.value(roomId);
+    for (const HeldLine& line : held)
+        newest = std::max<qint64>(newest, static_cast<qint64>(line.line.getTime()));
+    m_heldRepeats.remove(roomId);
     if (newest <= 0) {
         room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
         return;
     }
-    const QDateTime since = QDateTime::fromMSecsSinceEpoch(newest, Qt::UTC);
+    // Asked in whole seconds, the history repeats the held lines of the
+    // newest one's second: a whole backlog when it came in a burst. Those
+    // are dropped as they come, before any decoding.
+    const qint64 sinceMs = newest - newest % 1000;
+    QSet<QPair<QString, QString>>& repeats = m_heldRepeats[roomId];
+    for (const HeldLine& line : held) {
+        if (static_cast<qint64>(line.line.getTime()) >= sinceMs)
+            repeats.insert({ line.nick, line.body });
+    }
+    const QDateTime since = QDateTime::fromMSecsSinceEpoch(sinceMs, Qt::UTC);
     room->setRequestHistory(since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString());
 }
 
@@ -484,7 +484,10 @@ void HVRoomManager::streamEnded()
     m_backlogOpen = false;
     m_deferredJoins.clear();
     m_deferredSet.clear();
-    m_coveredRooms.clear();
+    {
+        QMutexLocker lock(&m_roomMutex);
+        m_heldRepeats.clear();
+    }
     QList<HVMUCRoom*> rooms;
     QStringList held;
     {
@@ -696,6 +699,7 @@ void HVRoomManager::releaseLines(const QString& roomId, gloox::MUCRoom* room)
 
 void HVRoomManager::handleMUCSubject(gloox::MUCRoom* room, const std::string& nick, const std::string& subject)
 {
+    historyEnded(QString::fromStdString(room->name()));
     // gloox hands subject changes here rather than to handleMUCMessage.
     if (subject != kMemberListSubject || nick != kSystemUser)
         return;
@@ -708,6 +712,8 @@ void HVRoomManager::handleMUCSubject(gloox::MUCRoom* room, const std::string& ni
 
 void HVRoomManager::handleMUCMessage(gloox::MUCRoom* room, const gloox::Message& msg, bool)
 {
+    if (!msg.when())
+        historyEnded(QString::fromStdString(room->name()));
     if (msg.subtype() != gloox::Message::Groupchat)
         return;
     const QString nick = QString::fromStdString(msg.from().resource());
@@ -745,15 +751,11 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
         if (m_quitRoomIds.contains(roomId))
             return;
     }
+    if (!msg.when())
+        historyEnded(roomId);
     const QString nick = QString::fromStdString(msg.from().resource());
     HVMUCRoom* room = getRoomPtr(roomId);
     const bool known = room && knowsOccupants(room);
-    // A line the server kept while the user was away: its store brings every
-    // line of the room the user missed, so the join asks for no history,
-    // which would only bring them again (up to 20 a room, at every login).
-    // Marked only for a join still to be asked, which takes the mark.
-    if (!known && (!room || !room->entered()) && fromOwnStore(msg))
-        m_coveredRooms.insert(roomId);
     if (nick == QLatin1String(kSystemUser)) {
         if (!isSystemSender(nullptr, nick, &msg))
             return;
@@ -818,8 +820,29 @@ void HVRoomManager::handleRoomMessage(const gloox::Message& msg, const QString& 
     // no body: they are not chat messages.
     if (msg.body().empty() && sender != QLatin1String(kSystemUser))
         return;
+    if (msg.when() && repeatsHeldLine(msg, nick))
+        return;
     deliverLine(roomLine(msg), QString::fromStdString(msg.body()), sender, nick,
                 !fromRoomHandler && sender == QLatin1String(kSystemUser), msg.when() != nullptr);
+}
+
+void HVRoomManager::historyEnded(const QString& roomId)
+{
+    QMutexLocker lock(&m_roomMutex);
+    if (!m_heldRepeats.isEmpty())
+        m_heldRepeats.remove(roomId);
+}
+
+bool HVRoomManager::repeatsHeldLine(const gloox::Message& msg, const QString& nick)
+{
+    const QString roomId = QString::fromStdString(msg.from().username());
+    QMutexLocker lock(&m_roomMutex);
+    const auto it = m_heldRepeats.find(roomId);
+    if (it == m_heldRepeats.end() || !it->remove({ nick, QString::fromStdString(msg.body()) }))
+        return false;
+    if (it->isEmpty())
+        m_heldRepeats.erase(it);
+    return true;
 }
 
 void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QString& sender, const QString& nick,

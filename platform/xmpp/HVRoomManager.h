@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -108,8 +109,11 @@ private:
     void backlogEnded();
     // Asks the next join of room for what the user missed only.
     void requestMissedHistory(HVMUCRoom* room, const QString& roomId);
-    // Whether msg comes from the offline store of the account's own server.
-    bool fromOwnStore(const gloox::Message& msg) const;
+    // Whether msg, a delayed line, is one of the held lines its room's join
+    // asked the history to repeat; each is taken once.
+    bool repeatsHeldLine(const gloox::Message& msg, const QString& nick);
+    // The subject or a live line ends what the join's history brings.
+    void historyEnded(const QString& roomId);
     void handleRooms(const gloox::Disco::ItemList& items);
     void handleMembers(gloox::MUCRoom* room, const gloox::Disco::ItemList& items);
     // Ends a pending member change of the room's session.
@@ -189,7 +193,7 @@ private:
     bool m_backlogOpen = false;
     QStringList m_deferredJoins;
     QSet<QString> m_deferredSet;
-    // Rooms whose next join asks for no history: the offline store brings
-    // what the user missed (connection thread only).
-    QSet<QString> m_coveredRooms;
+    // Per room id: the held lines (nick, raw body) in the second its join
+    // asks the history from, which the history repeats.
+    QHash<QString, QSet<QPair<QString, QString>>> m_heldRepeats;
 };

@@ -1,8 +1,9 @@
 // A user returns to rooms that got many lines while they were offline: the
-// server's offline store hands them all over, and each room they name joins
-// without asking for history, which would repeat them. Against
-// a real prosody with the stand-in's room module, which keeps room lines for
-// members who are offline.
+// server's offline store hands them over, and each room they name joins
+// asking only for the history since its newest line, which must neither
+// repeat them nor miss what a full store refused. Against a real prosody
+// with the stand-in's room module, which keeps room lines for members who
+// are offline.
 #include "HVConfiger.h"
 #include "HVImAccountServiceImpl.h"
 #include "HVMessage.h"
@@ -97,6 +98,7 @@ private slots:
     void cleanupTestCase();
     void awayLinesAreStoredAndCountedOnce_data();
     void awayLinesAreStoredAndCountedOnce();
+    void fullStoreLeavesTheNewestLinesToTheHistory();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -112,6 +114,16 @@ private:
         { QStringLiteral("backlogknown"), 1500, 20, true },
         { QStringLiteral("backlogspill"), 540, 32000, false, true },
     };
+    // Written last, when the offline store is nearly full: it keeps the
+    // room's first lines and refuses the rest.
+    const BacklogRoom m_cutRoom{ QStringLiteral("backlogcut"), 300, 20, false };
+    int keptLines() const
+    {
+        int lines = 0;
+        for (const BacklogRoom& room : m_rooms)
+            lines += room.lines;
+        return lines;
+    }
     TestHome m_home;
     QTemporaryDir m_seedDir;
     ProsodyServer m_prosody{ [this] {
@@ -120,7 +132,10 @@ private:
         o.fixtureModules = QStringList{ "hvroom" };
         o.pluginPaths = QStringList{ QStringLiteral(STANDIN_MODULE_DIR) };
         o.mucModules = QStringList{ "standinrooms" };
-        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"").arg(m_seedDir.filePath("rooms.json"));
+        // Room for the rooms above and half of the last one.
+        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nstorage_archive_item_limit = %2")
+                            .arg(m_seedDir.filePath("rooms.json"))
+                            .arg(keptLines() + m_cutRoom.lines / 2);
         return o;
     }() };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
@@ -132,7 +147,8 @@ private:
 void TestRoomBacklog::initTestCase()
 {
     QVariantList rooms;
-    for (const BacklogRoom& room : m_rooms)
+    const QList<BacklogRoom> posted = m_rooms + QList<BacklogRoom>{ m_cutRoom };
+    for (const BacklogRoom& room : posted)
         rooms << QVariantMap{ { "id", room.id }, { "title", room.id }, { "members", QStringList{ "alice", "bob" } } };
     const QVariantMap seed{ { "rooms", rooms },
                             { "users", QVariantMap{ { "alice", QVariantMap{ { "id", 1 } } },
@@ -149,13 +165,25 @@ void TestRoomBacklog::initTestCase()
     m_bob = std::make_unique<XmppProbe>(m_prosody, "bob", "pw-b");
     m_bob->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
-    for (const BacklogRoom& room : m_rooms) {
-        bobEnters(room.id);
+    const auto post = [this](const BacklogRoom& room, int from, int to) {
         const QString text(room.textSize, QLatin1Char('t'));
-        for (int n = 0; n < room.lines; ++n)
+        for (int n = from; n < to; ++n)
             bobPosts(room.id, QStringLiteral("bob_%1_%2").arg(room.id).arg(n), text);
-        // Kept for alice before the room echoes it to bob.
-        QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_%1_%2|").arg(room.id).arg(room.lines - 1)), 120000);
+        // Kept for alice (or refused) before the room echoes it to bob.
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_%1_%2|").arg(room.id).arg(to - 1)), 120000);
+    };
+    for (const BacklogRoom& room : posted) {
+        bobEnters(room.id);
+        if (room.id == m_cutRoom.id) {
+            // The lines the store refuses are a second newer than those it
+            // kept, so the newest line is newest by its time alone.
+            post(room, 0, room.lines / 2);
+            const qint64 second = QDateTime::currentSecsSinceEpoch();
+            QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > second);
+            post(room, room.lines / 2, room.lines);
+        } else {
+            post(room, 0, room.lines);
+        }
         bobLeaves(room.id);
     }
 
@@ -280,6 +308,33 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
         QCOMPARE(bobs, room.lines + old);
     else
         QVERIFY2(bobs > room.lines / 2 && bobs < room.lines, qPrintable(QString::number(bobs)));
+}
+
+void TestRoomBacklog::fullStoreLeavesTheNewestLinesToTheHistory()
+{
+    const QString id = m_cutRoom.id;
+    const QString newest = QStringLiteral("bob_%1_%2").arg(id).arg(m_cutRoom.lines - 1);
+    const auto lines = [id] {
+        QStringList ids;
+        for (HVMessage* m : ctx()->GetHVMessageList(id))
+            ids << m->getID();
+        return ids;
+    };
+    // The room's newest line comes from its history, after what the store
+    // kept.
+    QTRY_VERIFY_WITH_TIMEOUT(lines().contains(newest), 60000);
+    const QStringList ids = lines();
+    QVERIFY2(ids.size() < m_cutRoom.lines, "the store kept every line: nothing was refused");
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
+    QVERIFY(ids.contains(QStringLiteral("bob_%1_0").arg(id)));
+    // The row shows a line of the newest second, not the last one kept.
+    // (Which of that second's lines is a matter of their order.)
+    const HVMessage* last = ctx()->GetSession(id)->getLastMessage();
+    QVERIFY(last);
+    QCOMPARE(last->getTime(), ctx()->GetHVMessage(id, newest)->getTime());
+    QCOMPARE(ctx()->GetSession(id)->getInc(), unsigned(ids.size()));
+    QTRY_COMPARE(m_stored->saves(id, newest), 1);
+    QCOMPARE(m_stored->twice(id), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRoomBacklog)
