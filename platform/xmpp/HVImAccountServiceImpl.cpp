@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 HVImAccountServiceImpl::~HVImAccountServiceImpl()
 {
@@ -22,10 +24,19 @@ bool HVImAccountServiceImpl::waitFor(const std::function<bool()>& condition, int
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, stepMs);
-        else
+        if (app && QThread::currentThread() == app->thread()) {
+            // processEvents returns at once when nothing is pending: the
+            // step's timer keeps the thread asleep in between.
+            QEventLoop loop;
+            QTimer::singleShot(stepMs, &loop, &QEventLoop::quit);
+            if (loop.exec() != 0) {
+                // No loop can run once the application was told to exit.
+                QCoreApplication::processEvents();
+                QThread::msleep(static_cast<unsigned long>(stepMs));
+            }
+        } else {
             QThread::msleep(static_cast<unsigned long>(stepMs));
+        }
         if (condition())
             return true;
         if (deadline.hasExpired())

@@ -26,6 +26,7 @@
 #include <gloox/tag.h>
 
 #include <csignal>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -161,6 +162,7 @@ private slots:
     void bodylessChatStanzasAreNotMessages();
     void messagesWithoutAnyIdAreKept();
     void sendsWhileTheStreamIsDownFailAtOnce();
+    void memberChangeWithoutAnswerWaitsAsleep();
 
 private:
     int eventCount(uint type, const QString& id) const;
@@ -582,6 +584,33 @@ void TestImAccountService::sendsWhileTheStreamIsDownFailAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"on1\""), kWaitMs);
     QVERIFY(!m_bob->hasBody("\"off1\""));
     QCOMPARE(ctx()->GetHVMessage("bob", "off1")->getSendStatus(), 1u);
+}
+
+void TestImAccountService::memberChangeWithoutAnswerWaitsAsleep()
+{
+    HVSession room;
+    room.setID(QStringLiteral("quietroom"));
+    room.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(room);
+    m_prosody.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_service->IsActive(), kWaitMs);
+
+    // No answer comes: the change waits its whole time, keeping the thread
+    // asleep between its checks rather than polling an empty event queue.
+    const auto threadCpuMs = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 cpuBefore = threadCpuMs();
+    m_service->AddMembers(QStringLiteral("quietroom"), QStringLiteral("carol"));
+    const qint64 cpu = threadCpuMs() - cpuBefore;
+    const qint64 waited = wall.elapsed();
+    QVERIFY2(waited >= HVImAccountServiceImpl::kMemberChangeWaitMs - 100, qPrintable(QString::number(waited)));
+    QCOMPARE(ctx()->GetSession(QStringLiteral("quietroom"))->getState(), unsigned(HV_SESSION_CHANGING));
+    QVERIFY2(cpu < waited / 20, qPrintable(QStringLiteral("%1 ms of processor in %2 ms").arg(cpu).arg(waited)));
 }
 
 QTEST_GUILESS_MAIN(TestImAccountService)
