@@ -204,7 +204,10 @@ void HVOssInterface::TaskThread(int worker)
             QMutexLocker locker(&m_lock);
             const int index = selectTask(m_queue, worker);
             if (index < 0) {
-                m_taskAdded.wait(&m_lock, 100);
+                // Only a new task or the end gives work, and both wake the
+                // workers under this lock: an idle worker sleeps until then.
+                if (m_running.load())
+                    m_taskAdded.wait(&m_lock);
                 continue;
             }
             item = m_queue.at(index);

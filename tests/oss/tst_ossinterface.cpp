@@ -13,6 +13,7 @@
 #include "HVOssInterface.h"
 #include "HvPaths.h"
 #include "OssClient.h"
+#include "PooledWakeUps.h"
 #include "TestHome.h"
 
 namespace {
@@ -234,6 +235,12 @@ void TestOssInterface::workersKeepOffTheGlobalPool()
     // The workers serve the queue for the whole run: on the global pool they
     // would hold threads that short tasks need, and it would never be idle.
     QVERIFY(QThreadPool::globalInstance()->waitForDone(kTransferWait));
+    // With the queue empty they sleep until a task comes; polling for one,
+    // the three woke ten times a second each.
+    const qint64 before = pooledWakeUps();
+    QTest::qWait(2000);
+    const qint64 wakeUps = pooledWakeUps() - before;
+    QVERIFY2(wakeUps < 10, qPrintable(QString::number(wakeUps)));
     const QByteArray data = randomBytes(1024, 2);
     m_server.putObject(QStringLiteral("files/idle.bin"), data);
     const QString target = home(QStringLiteral("rec/files/139/files/idle.bin"));
