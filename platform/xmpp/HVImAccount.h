@@ -51,8 +51,9 @@ public:
     static constexpr int kDefaultMaxMissedPings = 3;
     static constexpr int kDefaultReconnectDelayMs = 10000;
     // Longest wait on a quiet stream before the connection thread looks at
-    // its requests anyway (queued work wakes it at once).
-    static constexpr int kDefaultReceiveSliceMs = 100;
+    // its requests anyway: queued work, pings, a disconnect and the release
+    // wake it at once, so a quiet client need not wake for it.
+    static constexpr int kDefaultReceiveSliceMs = 5000;
     // Used when no CA file is configured (setting "ImCaFile").
     static constexpr auto kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 

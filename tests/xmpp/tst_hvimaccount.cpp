@@ -9,6 +9,7 @@
 #include "HVEventMessage.h"
 #include "HVImAccount.h"
 #include "ImTestConfig.h"
+#include "PooledWakeUps.h"
 #include "ProsodyServer.h"
 #include "TestHome.h"
 #include "XmppProbe.h"
@@ -144,6 +145,7 @@ private slots:
     void refusesOldLogin();
     void droppedPeerIsAnErrorNotAKill();
     void queuedWorkRunsAtOnce();
+    void quietStreamSleeps();
     void acknowledgesHandledStanzas();
     void keepsFewStanzasUnacknowledged();
 
@@ -666,6 +668,23 @@ void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
     QCOMPARE(sigaction(SIGPIPE, nullptr, &now), 0);
     QVERIFY(now.sa_handler == SIG_IGN);
     sigaction(SIGPIPE, &before, nullptr);
+}
+
+void TestHVImAccount::quietStreamSleeps()
+{
+    // Queued work, pings and the release wake the connection thread
+    // themselves: on a quiet stream it waits for data, not for a slice of
+    // 100 ms that woke it ten times a second.
+    auto account = makeAccount("bob", "pw|b#2");
+    account->connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
+    std::atomic_bool ran { false };
+    account->post([&] { ran = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ran.load(), kWait);
+    const qint64 before = pooledWakeUps();
+    QTest::qWait(2000);
+    const qint64 wakeUps = pooledWakeUps() - before;
+    QVERIFY2(wakeUps < 6, qPrintable(QString::number(wakeUps)));
 }
 
 void TestHVImAccount::queuedWorkRunsAtOnce()
