@@ -116,10 +116,10 @@ void PHPUpdater::run()
 {
     while (!isStopping()) {
         runOnce();
-        for (int i = 0; i < m_timing.pollSteps; ++i) {
-            if (!pause(m_timing.pollStepMs))
-                return;
-        }
+        // One wait for the whole interval: a stop (aboutToQuit among them)
+        // wakes it, so steps of 300 ms only woke an idle program.
+        if (!pause(m_timing.pollSteps * m_timing.pollStepMs))
+            return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
 #include "HVOssInterface.h"
+#include "PooledWakeUps.h"
 #include "TestHome.h"
 #include "ZipFixture.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -57,6 +59,7 @@ private slots:
     void storesOwnBucketOverHttps();
     // Last: it ends the application's event loop.
     void quittingEndsTheWait();
+    void sleepsBetweenChecks();
 
 private:
     QString home(const QString& relative) const { return m_home->filePath(relative); }
@@ -378,6 +381,25 @@ void TestPHPUpdater::quittingEndsTheWait()
     QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
     QCoreApplication::exec();
     QVERIFY(thread->wait(5000));
+    QCOMPARE(m_rest.requests().size(), 1);
+}
+
+void TestPHPUpdater::sleepsBetweenChecks()
+{
+    // Five minutes pass between two checks; waiting them out in steps of
+    // 300 ms, the loop woke three times a second meanwhile.
+    answer(versionReply(12, 0));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    PHPUpdater_wfn updater;
+    updater.start();
+    QVERIFY(m_rest.waitForRequests(QStringLiteral("/ctx/tks2-self/sys901"), 1, 10000));
+    // The window takes in the end of the check itself (a few wake-ups).
+    const qint64 before = pooledWakeUps();
+    QTest::qWait(6000);
+    const qint64 wakeUps = pooledWakeUps() - before;
+    updater.requestStop();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    QVERIFY2(wakeUps < 8, qPrintable(QString::number(wakeUps)));
     QCOMPARE(m_rest.requests().size(), 1);
 }
 
