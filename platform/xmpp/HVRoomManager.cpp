@@ -342,23 +342,18 @@ void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
     // Asked since an older line instead, the history would bring back lines
     // this client has on disk but not in memory, each counted unread again.
     QMutexLocker lock(&m_roomMutex);
-    const QList<HeldLine> held = m_heldLines.value(roomId);
-    for (const HeldLine& line : held)
-        newest = std::max<qint64>(newest, static_cast<qint64>(line.line.getTime()));
+    for (const HeldLine& held : m_heldLines.value(roomId))
+        newest = std::max<qint64>(newest, static_cast<qint64>(held.line.getTime()));
     m_heldRepeats.remove(roomId);
     if (newest <= 0) {
         room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
         return;
     }
     // Asked in whole seconds, the history repeats the held lines of the
-    // newest one's second: a whole backlog when it came in a burst. Those
-    // are dropped as they come, before any decoding.
+    // newest one's second (a whole backlog when it came in a burst) and any
+    // the server's store sends after the join: dropped before decoding.
     const qint64 sinceMs = newest - newest % 1000;
-    QSet<QPair<QString, QString>>& repeats = m_heldRepeats[roomId];
-    for (const HeldLine& line : held) {
-        if (static_cast<qint64>(line.line.getTime()) >= sinceMs)
-            repeats.insert({ line.nick, line.body });
-    }
+    m_heldRepeats[roomId].sinceMs = sinceMs;
     const QDateTime since = QDateTime::fromMSecsSinceEpoch(sinceMs, Qt::UTC);
     room->setRequestHistory(since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString());
 }
@@ -682,8 +677,12 @@ void HVRoomManager::releaseLines(const QString& roomId, gloox::MUCRoom* room)
     {
         QMutexLocker lock(&m_roomMutex);
         lines = m_heldLines.take(roomId);
-        for (const HeldLine& held : qAsConst(lines))
+        const auto repeats = m_heldRepeats.find(roomId);
+        for (const HeldLine& held : qAsConst(lines)) {
             m_heldBytes -= held.bytes;
+            if (repeats != m_heldRepeats.end() && static_cast<qint64>(held.line.getTime()) >= repeats->sinceMs)
+                repeats->lines.insert({ held.nick, held.body });
+        }
     }
     if (lines.isEmpty())
         return;
@@ -838,11 +837,7 @@ bool HVRoomManager::repeatsHeldLine(const gloox::Message& msg, const QString& ni
     const QString roomId = QString::fromStdString(msg.from().username());
     QMutexLocker lock(&m_roomMutex);
     const auto it = m_heldRepeats.find(roomId);
-    if (it == m_heldRepeats.end() || !it->remove({ nick, QString::fromStdString(msg.body()) }))
-        return false;
-    if (it->isEmpty())
-        m_heldRepeats.erase(it);
-    return true;
+    return it != m_heldRepeats.end() && it->lines.remove({ nick, QString::fromStdString(msg.body()) });
 }
 
 void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QString& sender, const QString& nick,

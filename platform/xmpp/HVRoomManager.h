@@ -193,7 +193,13 @@ private:
     bool m_backlogOpen = false;
     QStringList m_deferredJoins;
     QSet<QString> m_deferredSet;
-    // Per room id: the held lines (nick, raw body) in the second its join
-    // asks the history from, which the history repeats.
-    QHash<QString, QSet<QPair<QString, QString>>> m_heldRepeats;
+    // Per room id whose join asked for history: the second it asks from,
+    // and the held lines (nick, raw body) since, let go before the history
+    // came, which it repeats.
+    struct HeldRepeats
+    {
+        qint64 sinceMs = 0;
+        QSet<QPair<QString, QString>> lines;
+    };
+    QHash<QString, HeldRepeats> m_heldRepeats;
 };
