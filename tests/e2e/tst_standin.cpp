@@ -259,6 +259,7 @@ private slots:
     void roomListNamesTheUsersRooms();
     void nonMemberCannotJoinReadOrPost();
     void handOverCardOpensItsLines();
+    void readReceiptsBecomeReadLists();
     void handOverRoomAndJoinRequests();
     void roomMessageWaitsForAnOfflineMember();
     void roomsCannotBeClaimed_data();
@@ -974,6 +975,43 @@ void TestStandin::nonMemberCannotJoinReadOrPost()
     QVERIFY(history.isSuccess());
     for (const MsgRecord& record : qAsConst(history.body.msgList))
         QVERIFY(!record.body.contains(QLatin1String("intruder")));
+}
+
+void TestStandin::readReceiptsBecomeReadLists()
+{
+    // 李娜 receipts 刘洋's seeded line twice; 张伟, no member, cannot post.
+    const QString room = QStringLiteral("organ_0_102_101_1004_1002"); // 李娜 and 刘洋
+    const QString key = QStringLiteral("%1_standin-%2-1").arg(id("liuyang"), room);
+    const auto receipt = [&](const QString& sender) {
+        return QStringLiteral("{\"sendMsgKey\":\"%1_%2\",\"type\":\"read\",\"content\":{\"roomId\":\"%3\","
+                              "\"msgKey\":\"%4\"}}")
+            .arg(id(sender), QString::number(QDateTime::currentMSecsSinceEpoch()), room, key);
+    };
+    auto li = probe(QStringLiteral("lina01"));
+    QTRY_VERIFY_WITH_TIMEOUT(li->connected(), kChatMs);
+    li->join(room, id("lina01"));
+    QTRY_VERIFY_WITH_TIMEOUT(li->hasStarting(QStringLiteral("joined ") + room), kChatMs);
+    li->post(room, receipt(QStringLiteral("lina01")));
+    li->post(room, receipt(QStringLiteral("lina01")));
+
+    // The history lists her once as a reader of that line, and has no
+    // receipt among its lines.
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("liuyang"))));
+    MsgRecord line;
+    const auto fetched = [&] {
+        ApiResponse<MsgRecordsBody> history;
+        ApiService::instance()->getRoomMsgRecords(room, 50, false, &history);
+        for (const MsgRecord& record : qAsConst(history.body.msgList)) {
+            if (record.body.contains(QLatin1String("\"read\"")))
+                return false;
+            if (record.body.contains(key))
+                line = record;
+        }
+        return !line.readmates.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(fetched(), kChatMs);
+    QCOMPARE(line.readmates, id("lina01"));
+    QCOMPARE(line.roommates.split(QLatin1Char(',')).size(), 2);
 }
 
 void TestStandin::handOverCardOpensItsLines()

@@ -39,6 +39,7 @@
 #include "VipInfoExtBody.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -1147,10 +1148,31 @@ QList<MsgRecord> StandinRestServer::roomRecords(const StandinSeed::Room& room) c
         if (const StandinSeed::User* user = userById(id))
             roommates << user->buId;
     }
+    // A read receipt is no line of the room: the service keeps its sender
+    // in the read list of the line it names, once, when a member sent it.
+    QHash<QString, QStringList> readers; // message key -> readers in order
+    QList<MsgRecord> lines;
+    for (const MsgRecord& record : qAsConst(records)) {
+        const QJsonObject message = QJsonDocument::fromJson(record.body.toUtf8()).object();
+        if (message.value(QStringLiteral("type")).toString() != QLatin1String("read")) {
+            lines << record;
+            continue;
+        }
+        const QString key = message.value(QStringLiteral("content")).toObject().value(QStringLiteral("msgKey")).toString();
+        const QString reader = record.sengderJid.section(QLatin1Char('@'), 0, 0);
+        if (!key.isEmpty() && roommates.contains(reader) && !readers.value(key).contains(reader))
+            readers[key] << reader;
+    }
+    records = lines;
     for (MsgRecord& record : records) {
         record.ts = QString::number(record.timePeg);
         record.type = QStringLiteral("text");
         record.roommates = roommates.join(QLatin1Char(','));
+        const QString key = QJsonDocument::fromJson(record.body.toUtf8())
+                                .object()
+                                .value(QStringLiteral("sendMsgKey"))
+                                .toString();
+        record.readmates = readers.value(key).join(QLatin1Char(','));
     }
     std::stable_sort(
         records.begin(), records.end(), [](const MsgRecord& a, const MsgRecord& b) { return a.timePeg < b.timePeg; });
