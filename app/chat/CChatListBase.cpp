@@ -315,6 +315,8 @@ void CChatListBase::updateUnread()
     if (session.getSessionKind() == ChatSessionPush && session.getSubType() == kBusinessGroupCategory)
         count = unreadBusinessGroupNotices();
     stored->setInc(static_cast<unsigned int>(count));
+    if (session.getUnreadBeyondBound())
+        session.setUnreadBeyondBound(false);
     if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
         store->SaveSession(stored);
     // The badge goes at once, not with the row's next change; also when the

@@ -51,6 +51,9 @@ constexpr uint kAppEventReportOperation = 1019;
 constexpr uint kReportServiceClicked = 5;
 constexpr int kRowWidth = 260;
 constexpr int kRowHeight = 60;
+// A room without stored lines first asks for this many of its newest; most
+// rooms' read point is among them.
+constexpr int kSeedFirstPage = 20;
 
 IContextService* context()
 {
@@ -61,6 +64,28 @@ void saveSession(HVSession* session)
 {
     if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
         store->SaveSession(session);
+}
+
+// A room without stored lines and its newest lines as fetched.
+struct SeededRoom
+{
+    QString id;
+    MsgRecordsBody history;
+    // The history holds no read point within the bound.
+    bool beyondBound = false;
+};
+
+// Whether a page of a room's history holds the user's read point: a line
+// the user wrote or, as the server lists, read.
+bool reachesReadPoint(const MsgRecordsBody& page, const QString& myId, const QString& domain)
+{
+    if (myId.isEmpty())
+        return true;
+    return std::any_of(page.msgList.cbegin(), page.msgList.cend(), [&](const MsgRecord& record) {
+        QString sender = record.sengderJid;
+        sender.remove(domain, Qt::CaseSensitive);
+        return sender == myId || record.readmates.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(myId);
+    });
 }
 
 // Rooms whose messages the service keeps.
@@ -239,7 +264,6 @@ void CMsgChatList::onServiceSessionsFetched(void* data)
         loadSessions(sessions);
         return;
     }
-    QStringList unseeded;
     for (const ServiceSessionFetch& entry : qAsConst(*fetched)) {
         const ServiceSession& record = entry.record;
         HVSession* stored = context()->GetSession(record.roomId);
@@ -273,16 +297,10 @@ void CMsgChatList::onServiceSessionsFetched(void* data)
                 session.setUnionId(QString::number(record.grpID));
             }
         }
-        if (stored->getMsgList().isEmpty())
-            unseeded << record.roomId;
         if (!sessions->contains(stored))
             sessions->append(stored);
     }
     loadSessions(sessions);
-    // Sessions this client holds no message of: each room's newest line
-    // gives its row text and time before it is opened.
-    for (const QString& id : qAsConst(unseeded))
-        seedRoom(id);
 }
 
 void CMsgChatList::loadSessions(void* data)
@@ -332,6 +350,14 @@ void CMsgChatList::loadSessions(void* data)
             row->update();
         if (i < DetailRows && context()->GetSession(id))
             m_detailLoader(id, false);
+    }
+    // Rooms this client holds no line of, whether the server listed them
+    // before this list was made (an agent's list waits for her service
+    // sessions) or an earlier run stored them so: each room's history gives
+    // its row text, time and unread lines before it is opened.
+    for (HVSession* session : qAsConst(sessions)) {
+        if (hasRoomHistory(ChatSession(session).getSessionKind()) && session->getMsgList().isEmpty())
+            seedRoom(session->getID());
     }
     // Pins of earlier runs, pinned again in their order.
     QVector<QPair<qint64, HVSession*>> pinned;
@@ -596,16 +622,37 @@ void CMsgChatList::seedRoom(const QString& sessionId)
         constexpr int kParts = 4;
         constexpr int kSmallestPart = 25;
         const int partSize = std::max(kSmallestPart, (ids.size() + kParts - 1) / kParts);
+        const HVUser* me = context()->GetMySelf();
+        const QString myId = me ? me->getID() : QString();
+        const QString domain = HVConfiger::instance()->getDomain();
         for (int from = 0; from < ids.size(); from += partSize) {
             const QStringList part = ids.mid(from, partSize);
             BackgroundWorker::instance()->start(
-                [part] {
-                    auto* fetched = new QList<QPair<QString, MsgRecordsBody>>;
+                [part, myId, domain] {
+                    auto* fetched = new QList<SeededRoom>;
                     for (const QString& id : part) {
-                        ApiResponse<MsgRecordsBody> reply;
-                        reply.quiet = true;
-                        ApiService::instance()->getRoomMsgRecords(id, 1, false, &reply);
-                        fetched->append({ id, reply.isSuccess() ? reply.body : MsgRecordsBody() });
+                        // Lines back to the user's read point count as
+                        // unread: a page, and when it is full and holds no
+                        // read point, the bound's worth; beyond that the
+                        // count is only known to exceed the bound.
+                        SeededRoom room { id, {}, false };
+                        int size = kSeedFirstPage;
+                        for (;;) {
+                            ApiResponse<MsgRecordsBody> reply;
+                            reply.quiet = true;
+                            ApiService::instance()->getRoomMsgRecords(id, size, false, &reply);
+                            if (!reply.isSuccess())
+                                break;
+                            room.history = reply.body;
+                            if (room.history.msgList.size() < size || reachesReadPoint(room.history, myId, domain))
+                                break;
+                            if (size > ChatSession::kUnreadBound) {
+                                room.beyondBound = true;
+                                break;
+                            }
+                            size = ChatSession::kUnreadBound + 1;
+                        }
+                        fetched->append(room);
                     }
                     return static_cast<void*>(fetched);
                 },
@@ -616,22 +663,28 @@ void CMsgChatList::seedRoom(const QString& sessionId)
 
 void CMsgChatList::onSeededRoomsFetched(void* data)
 {
-    std::unique_ptr<QList<QPair<QString, MsgRecordsBody>>> fetched(
-        static_cast<QList<QPair<QString, MsgRecordsBody>>*>(data));
+    std::unique_ptr<QList<SeededRoom>> fetched(static_cast<QList<SeededRoom>*>(data));
     if (!fetched)
         return;
     QList<HVSession*> sessions;
     {
         // A part's rooms and their lines are stored in one go.
         PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
-        for (const auto& entry : qAsConst(*fetched)) {
-            HVSession* session = ChatSession::findSession(entry.first);
+        for (const SeededRoom& entry : qAsConst(*fetched)) {
+            HVSession* session = ChatSession::findSession(entry.id);
             if (!session)
                 continue;
             // Its newest message gives the row its text and time; the
-            // platform counts it when the user has not read it.
-            if (session->getMsgList().isEmpty())
-                ChatSession::mergeHistoryMessages(session, entry.second, true, false);
+            // platform counts the lines past the user's read point.
+            const bool brought = session->getMsgList().isEmpty() && !entry.history.msgList.isEmpty();
+            if (brought) {
+                ChatSession::mergeHistoryMessages(session, entry.history, true, false);
+                if (entry.beyondBound)
+                    ChatSession(session).setUnreadBeyondBound(true);
+            }
+            // A listed row that gained nothing stays where the user sees it.
+            if (!brought && findItemBySessionId(entry.id))
+                continue;
             saveSession(session);
             sessions << session;
         }
@@ -667,7 +720,8 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
         HVSession* stored = ChatSession::findSession(row->getSessionID());
         return stored ? lastSeconds(stored) : std::numeric_limits<qint64>::min();
     });
-    list()->scrollToTop();
+    if (!placed.isEmpty())
+        list()->scrollToTop();
     emit sg_notifyMsgNumber();
 }
 

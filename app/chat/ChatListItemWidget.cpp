@@ -185,7 +185,10 @@ void ChatListItemWidget::updateTexts()
     if (!data)
         return;
 
-    setUnreadCount(data->getUnreadCount(m_item));
+    const int unread = data->getUnreadCount(m_item);
+    HVSession* session = ChatSession::findSession(m_item->getSessionID());
+    setUnreadCount(unread,
+        session && unread == static_cast<int>(session->getInc()) ? ChatSession(session).unreadText() : QString());
 
     const QString title = data->getTitle(m_item);
     const QString shown = GetElidedText(title, m_title->font(), m_title->width() * 2);
@@ -205,12 +208,12 @@ void ChatListItemWidget::updateTexts()
         setUnionTag(data->getUnionName(m_item));
 }
 
-void ChatListItemWidget::setUnreadCount(int count)
+void ChatListItemWidget::setUnreadCount(int count, const QString& text)
 {
     const QRect avatar = m_avatar->geometry();
     const QPoint topRight = m_avatar->parentWidget()->mapTo(this, QPoint(avatar.right() + 1, avatar.top()));
     if (count > 0) {
-        m_badge->setText(QString::number(count));
+        m_badge->setText(text.isEmpty() ? QString::number(count) : text);
         // Wider for more digits: it grows over the avatar, never over the title.
         // Three digits of its font are as wide as its circle: they take the
         // wider form already.

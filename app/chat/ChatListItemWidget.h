@@ -24,7 +24,8 @@ public:
 
     void updateAvatar(const QString& sessionId);
     void updateTexts();
-    void setUnreadCount(int count);
+    // text, when given, is shown for the count ("99+").
+    void setUnreadCount(int count, const QString& text = QString());
     void setUnionTag(const QString& text);
     void setStickMark(bool stuck);
     QPixmap avatarPixmap();

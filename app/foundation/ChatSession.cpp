@@ -185,6 +185,26 @@ void ChatSession::setIsHidden(bool hidden)
     m_session->setExtendParam(QStringLiteral("isHidden"), hidden, business());
 }
 
+bool ChatSession::getUnreadBeyondBound() const
+{
+    return m_session->getExtendParam(QStringLiteral("unreadBeyondBound"), business()).toBool();
+}
+
+void ChatSession::setUnreadBeyondBound(bool beyond)
+{
+    m_session->setExtendParam(QStringLiteral("unreadBeyondBound"), beyond, business());
+}
+
+QString ChatSession::unreadText() const
+{
+    const unsigned int count = m_session->getInc();
+    if (count == 0)
+        return QString();
+    if (count > static_cast<unsigned int>(kUnreadBound) && getUnreadBeyondBound())
+        return QString::number(kUnreadBound) + QLatin1Char('+');
+    return QString::number(count);
+}
+
 qint64 ChatSession::getStickTime() const
 {
     return m_session->getExtendParam(QStringLiteral("stickTime"), business()).toLongLong();

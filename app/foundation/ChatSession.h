@@ -62,6 +62,14 @@ public:
     void setUnionName(const QString& name);
     bool getIsHidden() const;
     void setIsHidden(bool hidden);
+    // A room's history brought to a new home is searched this far back for
+    // the user's read point; past it the unread count shows as "99+".
+    static constexpr int kUnreadBound = 99;
+    // The unread count covers only the newest lines: more were unread.
+    bool getUnreadBeyondBound() const;
+    void setUnreadBeyondBound(bool beyond);
+    // The badge's text for the session's unread count; empty for none.
+    QString unreadText() const;
     // When the user pinned the row (milliseconds); 0 when not pinned.
     qint64 getStickTime() const;
     void setStickTime(qint64 msecs);

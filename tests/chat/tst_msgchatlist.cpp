@@ -18,6 +18,7 @@
 #include "HVSessionListManager.h"
 #include "JsOperations.h"
 #include "MsgPageFixture.h"
+#include "PlainCodec.h"
 #include "PushMessageReceiver.h"
 #include "ServiceOrganInfo.h"
 #include "ServicePhoneWnd.h"
@@ -66,6 +67,41 @@ FakeRestServer::Reply newestLineReply(
     return ok(QVariantMap { { QStringLiteral("roomId"), room }, { QStringLiteral("msgList"), QVariantList { record } } });
 }
 
+// A room's history as the room service keeps it, oldest first: each line's
+// sender and whether the user is on its read list.
+struct HistoryLine
+{
+    QString sender;
+    bool readByMe = false;
+};
+using History = QList<HistoryLine>;
+
+// The service's answer to a request for a room's newest lines: as many as
+// the request's size, newest first.
+FakeRestServer::Reply historyReply(const FakeRestServer::Recorded& call, const QString& roomId, const History& history)
+{
+    const int size = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("size")).toInt();
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    QVariantList records;
+    for (int i = history.size() - 1; i >= 0 && records.size() < size; --i) {
+        const QString id = QStringLiteral("line%1").arg(i);
+        records << QVariantMap { { QStringLiteral("sengderJid"), history.at(i).sender },
+            { QStringLiteral("timePeg"), start + i * 1000 }, { QStringLiteral("body"), id + QStringLiteral("|") + id },
+            { QStringLiteral("roommates"), QStringLiteral("1001,2002") },
+            { QStringLiteral("readmates"), history.at(i).readByMe ? QStringLiteral("2002,1001") : QString() } };
+    }
+    return ok(QVariantMap { { QStringLiteral("roomId"), roomId }, { QStringLiteral("msgList"), records } });
+}
+
+// lines of another, the newest last.
+History othersLines(int lines)
+{
+    History history;
+    for (int i = 0; i < lines; ++i)
+        history << HistoryLine { QStringLiteral("2002"), false };
+    return history;
+}
+
 struct SingleGroupGuard
 {
     QString saved = HVConfiger::instance()->getSingleGroup();
@@ -95,6 +131,8 @@ void addNotice(const QString& id, int category, const QVariant& readed)
 
 } // namespace
 
+Q_DECLARE_METATYPE(History)
+
 class TestMsgChatList : public QObject
 {
     Q_OBJECT
@@ -115,6 +153,10 @@ private slots:
     void roomBroughtByItsFirstMessagesCountsEachOnce();
     void roomListedWithoutItsLinesCountsItsNewestLine_data();
     void roomListedWithoutItsLinesCountsItsNewestLine();
+    void roomsStoredWithoutTheirLinesGetThem_data();
+    void roomsStoredWithoutTheirLinesGetThem();
+    void newHomeCountsBackToTheReadPoint_data();
+    void newHomeCountsBackToTheReadPoint();
     void pinnedRowClicks();
     void messageBringsBackOrMovesRow_data();
     void messageBringsBackOrMovesRow();
@@ -154,7 +196,8 @@ void TestMsgChatList::initTestCase()
     m_server.setReply(QStringLiteral("/ctx/tks2/cs001"), ok(QVariantMap { { QStringLiteral("roomId"), kServiceRoom } }));
 
     m_store = new RecordingPersistence;
-    HVPlatform::instance()->init(nullptr, m_store, nullptr);
+    // History lines keep their ids (bodies "<id>|<text>").
+    HVPlatform::instance()->init(nullptr, m_store, new PlainCodec);
     ctx()->DefineList(QStringLiteral("Session"), new HVSessionListManager);
     ctx()->GetMySelf()->setID(kMyBuid);
     ctx()->GetMySelf()->setPhone(QStringLiteral("13800001001"));
@@ -530,6 +573,113 @@ void TestMsgChatList::roomListedWithoutItsLinesCountsItsNewestLine()
     QTRY_VERIFY(m_store->wasSaved(roomId, unread));
 }
 
+void TestMsgChatList::roomsStoredWithoutTheirLinesGetThem_data()
+{
+    QTest::addColumn<bool>("agent");
+    QTest::newRow("an agent's list") << true;
+    QTest::newRow("a user's list") << false;
+}
+
+// Rooms in the store without a line when the list is made: listed by the
+// server before an agent's list waited out her service sessions, or stored
+// so by an earlier run. Each gets its history's newest line, time and
+// unread count as a room listed later does, and keeps them.
+void TestMsgChatList::roomsStoredWithoutTheirLinesGetThem()
+{
+    QFETCH(bool, agent);
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("organ_0_102_101_2002_1001");
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (call.request.path.endsWith(QLatin1String("/rms004")))
+            return historyReply(call, roomId, othersLines(1));
+        if (call.request.path.endsWith(QLatin1String("/cs011")))
+            return ok(QVariantMap { { QStringLiteral("list"), QVariantList {} } });
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    });
+    SessionData::setCustomerService(agent);
+    // Dated by when it was listed, as the store dates a session without lines.
+    HVSession* room = addSession(roomId, static_cast<unsigned long long>(QDateTime::currentMSecsSinceEpoch()));
+
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_COMPARE(room->getMsgList().size(), 1);
+    QTRY_VERIFY(list.findItemBySessionId(roomId));
+    QCOMPARE(room->getInc(), 1u);
+    QCOMPARE(room->getLastTime(), static_cast<unsigned long long>(room->getMsgList().constFirst()->getTime()));
+    QTRY_VERIFY(m_store->wasSaved(roomId, 1));
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
+    QVERIFY(row);
+    QTRY_VERIFY(!row->badge()->isHidden());
+    QCOMPARE(row->badge()->text(), QStringLiteral("1"));
+}
+
+void TestMsgChatList::newHomeCountsBackToTheReadPoint_data()
+{
+    QTest::addColumn<History>("history");
+    QTest::addColumn<uint>("unread");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<int>("requests");
+
+    const HistoryLine mine { kMyBuid, false };
+    const HistoryLine read { QStringLiteral("2002"), true };
+    QTest::newRow("whole history of others") << othersLines(5) << 5u << "5" << 1;
+    QTest::newRow("past her own line") << (History { mine } + othersLines(3)) << 3u << "3" << 1;
+    QTest::newRow("past a line she read") << (othersLines(4) + History { read } + othersLines(2)) << 2u << "2" << 1;
+    QTest::newRow("newest line read") << (othersLines(4) + History { read }) << 0u << "" << 1;
+    QTest::newRow("read point past the first page")
+        << (History { mine } + othersLines(30)) << 30u << "30" << 2;
+    QTest::newRow("first page exactly, no read point") << othersLines(20) << 20u << "20" << 2;
+    QTest::newRow("read point at the bound")
+        << (History { read } + othersLines(ChatSession::kUnreadBound)) << 99u << "99" << 2;
+    QTest::newRow("no read point within the bound")
+        << (History { read } + othersLines(ChatSession::kUnreadBound + 1)) << 100u << "99+" << 2;
+    QTest::newRow("many more") << othersLines(1100) << 100u << "99+" << 2;
+}
+
+// A room that comes to a new home without lines counts every line of its
+// history past the user's read point (her newest line, or the newest the
+// server lists as read by her), searched back as far as the bound.
+void TestMsgChatList::newHomeCountsBackToTheReadPoint()
+{
+    QFETCH(History, history);
+    QFETCH(uint, unread);
+    QFETCH(QString, badge);
+    QFETCH(int, requests);
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_newhome");
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (call.request.path.endsWith(QLatin1String("/rms004")))
+            return historyReply(call, roomId, history);
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    });
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int before = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
+
+    HVSession listed;
+    listed.setID(roomId);
+    listed.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(listed);
+    QTRY_VERIFY(list.findItemBySessionId(roomId));
+    HVSession* room = ChatSession::findSession(roomId);
+    QVERIFY(room);
+    QCOMPARE(room->getInc(), unread);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) - before, requests);
+    QTRY_VERIFY(m_store->wasSaved(roomId, unread));
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
+    QVERIFY(row);
+    QCOMPARE(row->badge()->isHidden() ? QString() : row->badge()->text(), badge);
+    QCOMPARE(list.getUnreadTotal(), static_cast<int>(unread));
+
+    // Read, the count starts again from nothing.
+    list.OnItemClicked(list.findItemBySessionId(roomId));
+    QCOMPARE(room->getInc(), 0u);
+    QVERIFY(row->badge()->isHidden());
+    QVERIFY(!ChatSession(room).getUnreadBeyondBound());
+}
+
 void TestMsgChatList::pinnedRowClicks()
 {
     CMsgChatList list;
@@ -852,7 +1002,7 @@ void TestMsgChatList::staffSeeTheirServiceSessionsAndTheirRooms()
     m_server.setHandler([list](const FakeRestServer::Recorded& call) {
         if (!call.request.path.endsWith(QLatin1String("/rms004")))
             return ok(QVariantMap { { "list", list } });
-        if (call.request.body.contains("jzt_0_quiet"))
+        if (call.request.body.contains("jzt_0_quiet") || call.request.body.contains("jzt_1_mine"))
             return ok(QVariantMap { { "msgList", QVariantList {} } });
         const bool known = call.request.body.contains("jzt_0_known");
         const QVariantMap record { { "sengderJid", known ? "42" : "41" },

@@ -18,6 +18,7 @@
 #include "CHVChatViewItemText.h"
 #include "CHVList.h"
 #include "CHVListItem.h"
+#include "CListItemWidgetData.h"
 #include "CHVRichEdit.h"
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
@@ -327,6 +328,9 @@ private:
 
     TestHome m_home;
     StandinCommunity m_standin { QStringLiteral(STANDIN_PROGRAM) };
+    // Between these the stand-in started, which dates its seeded lines.
+    QDateTime m_beforeStart;
+    QDateTime m_afterStart;
     // Message boxes nobody asked for: recorded and closed.
     UnaskedBoxes m_boxes;
 };
@@ -335,7 +339,9 @@ void TstE2eFlow::initTestCase()
 {
     g_previousHandler = qInstallMessageHandler(watchWarnings);
     QLoggingCategory::setFilterRules(QStringLiteral("sqlite.debug=false"));
+    m_beforeStart = QDateTime::currentDateTimeUtc();
     QVERIFY2(m_standin.start(kStartMs), qPrintable(m_standin.report()));
+    m_afterStart = QDateTime::currentDateTimeUtc();
     QVERIFY(m_standin.accounts().contains(QStringLiteral("zhangwei")));
 
     // What the run command writes into the client's configuration.
@@ -873,20 +879,28 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
         qPrintable(wang->report()));
     QCOMPARE(wang->badge(groupRoom), 0);
 
-    // A line she gets there but never opens is unread on the next new
-    // computer too, where only the room's history brings it.
+    // She answers there. Lines she gets afterwards but never opens are
+    // unread on the next new computer too, where only the room's history
+    // brings them: every one past her answer, the last line the server
+    // knows she read.
+    const QString answer = QStringLiteral("新电脑：收到");
+    wang->command(QStringLiteral("send ") + answer);
+    QVERIFY2(QTest::qWaitFor([&] { return zhang->shows(answer); }, kStepMs), qPrintable(zhang->report()));
     wang->command(QStringLiteral("click ") + organRoom);
     QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
     const QString unopened = QStringLiteral("新电脑三：未读");
+    const QString unopenedToo = QStringLiteral("新电脑四：也未读");
     zhang->command(QStringLiteral("send ") + unopened);
     QVERIFY2(QTest::qWaitFor([&] { return wang->badge(groupRoom) == 1; }, kStepMs), qPrintable(wang->report()));
+    zhang->command(QStringLiteral("send ") + unopenedToo);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(groupRoom) == 2; }, kStepMs), qPrintable(wang->report()));
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
     QVERIFY(endProgram(*wang));
     wang = startProgram(QStringLiteral("wangfang"));
     QVERIFY(wang);
-    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(groupRoom) == 1; }, kStepMs),
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(groupRoom) == 2; }, kStepMs),
         qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
-    QVERIFY2(wang->preview(groupRoom).contains(unopened), qPrintable(wang->preview(groupRoom)));
+    QVERIFY2(wang->preview(groupRoom).contains(unopenedToo), qPrintable(wang->preview(groupRoom)));
 
     QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
@@ -1002,6 +1016,20 @@ void TstE2eFlow::agentKeepsHerRoomsAcrossARestart()
         const QStringList shown = titles.values();
         QVERIFY2(QSet<QString>(shown.begin(), shown.end()).size() == shown.size(),
             qPrintable(shown.join(QLatin1Char('|'))));
+        // Her chat with 刘洋 shows his waiting line, its time and its badge,
+        // as any user's first login does, and keeps them.
+        QVERIFY2(QTest::qWaitFor([&] { return agent->badge(chatRoom) == 1; }, kStepMs),
+            qPrintable(QStringLiteral("run %1:\n").arg(run) + agent->rows().join(QLatin1Char('\n')) + QLatin1Char('\n')
+                + agent->report()));
+        QVERIFY2(agent->preview(chatRoom).contains(QStringLiteral("上次的订单到了")),
+            qPrintable(agent->preview(chatRoom)));
+        const QStringList lineTimes { CListItemWidgetData::timeText(m_beforeStart.addSecs(-3600).toMSecsSinceEpoch()),
+            CListItemWidgetData::timeText(m_afterStart.addSecs(-3600).toMSecsSinceEpoch()) };
+        QVERIFY2(lineTimes.contains(agent->timeText(chatRoom)),
+            qPrintable(agent->timeText(chatRoom) + QLatin1Char(' ') + lineTimes.join(QLatin1Char(' '))));
+        // The group's lines are all others': every one is unread.
+        QVERIFY2(agent->badge(groupRoom) >= 2, qPrintable(agent->rows().join(QLatin1Char('\n'))));
+        QVERIFY(!agent->preview(groupRoom).isEmpty());
         QVERIFY2(agent->errors().isEmpty(), qPrintable(agent->report()));
         QVERIFY(endProgram(*agent));
     }
