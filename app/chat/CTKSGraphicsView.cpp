@@ -318,8 +318,24 @@ void CTKSGraphicsView::addMessage(HVMessage* message)
     CHVChatViewItem* item = buildItem(message);
     if (!item)
         return;
-    addItem(item, false);
+    // A line from history may be older than lines shown, or of their
+    // millisecond: it goes into its place, a live line to the bottom.
+    insertItem(item, rowFor(message));
     items.insert(message->getID(), item);
+}
+
+int CTKSGraphicsView::rowFor(HVMessage* message) const
+{
+    HVSession* s = getCurSession();
+    // From the bottom: live lines stop at once. A row of no message of the
+    // session (the more item, a notice shown only here) is not passed.
+    for (int i = getCount() - 1; i >= 0; --i) {
+        const QString key = rowKey(i);
+        HVMessage* shown = s && !key.isEmpty() ? s->getMessage(key) : nullptr;
+        if (!shown || !ChatSession::messageTimeLess(message, shown))
+            return i + 1;
+    }
+    return 0;
 }
 
 CHVChatViewItem* CTKSGraphicsView::buildItem(HVMessage* message)

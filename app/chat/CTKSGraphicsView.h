@@ -88,6 +88,9 @@ protected:
 private:
     CHVChatViewItem* buildItem(HVMessage* message);
     QList<HVMessage*> sortedMessages() const;
+    // The row a message goes into: below the last row whose message is not
+    // later than it.
+    int rowFor(HVMessage* message) const;
     int addFiltered(const QList<HVMessage*>& messages, int typeFilter);
     HVMessage* transferMessage(const HVFileInfo& file) const;
 

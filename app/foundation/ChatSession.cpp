@@ -414,7 +414,13 @@ bool ChatSession::messageTimeLess(HVMessage* a, HVMessage* b)
     const auto timeB = b->getTime();
     if (timeA != timeB)
         return timeA < timeB;
-    return createTimeOf(a) < createTimeOf(b);
+    const quint32 createdA = createTimeOf(a);
+    const quint32 createdB = createTimeOf(b);
+    if (createdA != createdB)
+        return createdA < createdB;
+    // Then the order the messages came in: a burst of one millisecond keeps
+    // the server's order.
+    return a->arrival() < b->arrival();
 }
 
 // ---- Ids ----------------------------------------------------------------------

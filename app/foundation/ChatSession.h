@@ -103,8 +103,9 @@ public:
     static HVSession* getSession(const QString& id);
     static HVMessage* findMessage(const QString& sessionId, const QString& messageId);
 
-    // Time order: message time, then the "createTime" of "msg_map"; messages
-    // without a readable one come last among equal times.
+    // Time order: message time, then the "createTime" of "msg_map" (messages
+    // without a readable one after those with one), then the order the
+    // messages came in.
     static QList<HVMessage*> getSortedMessages(HVSession* session);
     static bool messageTimeLess(HVMessage* a, HVMessage* b);
 
@@ -131,6 +132,8 @@ public:
     static void loadHistoryAsync(HVSession* session, int count);
     static void loadHistory(HVSession* session, int count);
     static void loadHistoryAscending(HVSession* session, QDate day, bool persist);
+    // The body's records oldest first, as the archive holds them: lines of
+    // one time keep that order.
     static void mergeHistoryMessages(HVSession* session, const MsgRecordsBody& body, bool persist, bool notify);
 
     // Push sessions, one per notification category (100, 200, 300, 500, 600).

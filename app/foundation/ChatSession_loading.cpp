@@ -380,12 +380,15 @@ void ChatSession::loadHistory(HVSession* session, int count)
     reply.quiet = true;
     ApiService::instance()->getRoomMsgRecords(id, count, false, &reply);
     if (reply.isSuccess()) {
+        // Asked newest first: merged in the archive's order, so that lines
+        // of one millisecond keep it.
+        std::reverse(reply.body.msgList.begin(), reply.body.msgList.end());
         mergeHistoryMessages(session, reply.body, false, false);
         const QList<HVMessage*> sorted = getSortedMessages(session);
         if (sorted.size() > kTrimThreshold) {
-            QList<HVMessage*> newest;
-            for (int i = sorted.size() - 1; i >= sorted.size() - kMessagesKept; --i)
-                newest << sorted.at(i);
+            // Rewritten oldest first: rows of one time are read back in the
+            // order they were written.
+            const QList<HVMessage*> newest = sorted.mid(sorted.size() - kMessagesKept);
             // Delete and rewrite together: a failure leaves the stored
             // messages as they were.
             auto* store = dynamic_cast<DefaultPersistenceService*>(HVPlatform::instance()->getDataPersistence());

@@ -428,16 +428,17 @@ QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString session
     waitForWrites();
     MessageDB* db = ensureMessageDB();
     QList<HVMessage> rows;
-    if (limit < 1) {
-        db->selectWhere(messageTable(), { { QStringLiteral("session_id"), sessionId } }, rows);
-    } else {
-        // Newest first; nothing is deleted here (other sessions' messages
-        // are not ours to compact).
-        db->queryRows(QStringLiteral("select * from %1 where %2=? order by %3 desc limit %4 offset 0")
-                          .arg(messageTable(), QStringLiteral("session_id"), QStringLiteral("msg_time"))
-                          .arg(limit),
-            { sessionId }, rows);
-    }
+    // Newest first; nothing is deleted here (other sessions' messages are
+    // not ours to compact). Rows of one time come back in the order they
+    // were first stored (a row keeps its rowid when saved again), and the
+    // messages are met in that order: the map loses it.
+    QString sql
+        = QStringLiteral("select * from %1 where session_id=? order by msg_time desc, rowid desc").arg(messageTable());
+    if (limit > 0)
+        sql += QStringLiteral(" limit %1 offset 0").arg(limit);
+    db->queryRows(sql, { sessionId }, rows);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+        it->setArrival(HVMessage::nextArrival());
     return byId(rows);
 }
 

@@ -21,4 +21,7 @@ void MessageDB::initTables()
 {
     registeTable(QString::fromLatin1(kSessionTable), QStringLiteral("id"), HvProperties(HVSession().toMap()));
     registeTable(QString::fromLatin1(kMessageTable), QStringLiteral("id"), HvProperties(HVMessage().toMap()));
+    // Messages of one time are read back in the order they were first
+    // stored: a status or read change must not move a message to the end.
+    keepRowsInPlace(QString::fromLatin1(kMessageTable));
 }

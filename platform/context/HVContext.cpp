@@ -326,10 +326,17 @@ void HVContext::addNotifyMessage(const HVMessage& notice)
     if (id.isEmpty())
         return;
     QMutexLocker locker(&m_noticesLock);
+    auto* held = new HVMessage(notice);
     HVMessage* previous = m_notices.value(id, nullptr);
-    if (previous)
+    if (previous) {
+        // The new copy keeps its place among notices of the same time.
+        if (const quint64 arrival = previous->arrival())
+            held->setArrival(arrival);
         m_replacedNotices.append(previous);
-    m_notices.insert(id, new HVMessage(notice));
+    }
+    if (held->arrival() == 0)
+        held->setArrival(HVMessage::nextArrival());
+    m_notices.insert(id, held);
 }
 
 HVMessage* HVContext::getNotifyMessage(const QString& id)

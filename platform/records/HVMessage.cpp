@@ -2,6 +2,8 @@
 
 #include "HVUtils.h"
 
+#include <atomic>
+
 namespace {
 
 QString business()
@@ -48,6 +50,22 @@ void HVMessage::setSubtype(unsigned int subtype)
 unsigned int HVMessage::getSubType() const
 {
     return getTempParam(QStringLiteral("subtype")).toUInt();
+}
+
+void HVMessage::setArrival(quint64 arrival)
+{
+    setTempParam(QStringLiteral("arrival"), arrival);
+}
+
+quint64 HVMessage::arrival() const
+{
+    return getTempParam(QStringLiteral("arrival")).toULongLong();
+}
+
+quint64 HVMessage::nextArrival()
+{
+    static std::atomic<quint64> next { 1 };
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void HVMessage::setSessionId(const QString& id)

@@ -42,6 +42,12 @@ public:
     QString roommates() const;
     void setReadmates(const QString& ids);
     QString readmates() const;
+    // Where the message came among all this client has met, counted from 1
+    // (0 = not yet met): messages of one time keep the order they came in.
+    // Never stored; the store hands its messages back in their stored order.
+    void setArrival(quint64 arrival);
+    quint64 arrival() const;
+    static quint64 nextArrival();
 
     QMap<QString, QVariant> toMap() const override;
     void loadMap(const QMap<QString, QVariant>& map) override;

@@ -48,7 +48,13 @@ bool isLater(const HVMessage& a, const HVMessage& b)
     const auto timeB = b.getTime();
     if (timeA != timeB)
         return timeA > timeB;
-    return creationTime(a) > creationTime(b);
+    const quint32 createdA = creationTime(a);
+    const quint32 createdB = creationTime(b);
+    if (createdA != createdB)
+        return createdA > createdB;
+    // Lines of one millisecond (a forward, a burst of pictures) come in
+    // their order.
+    return a.arrival() > b.arrival();
 }
 
 } // namespace
@@ -269,14 +275,20 @@ void HVSession::putMessage(const HVMessage& message)
     const bool shown = held->getIsShow();
     const auto time = held->getTime();
     std::lock_guard<std::mutex> lock(m_lock);
-    // One that it replaces may still be in a reader's hands.
+    // One that it replaces may still be in a reader's hands; the new copy
+    // keeps its place among messages of the same time.
     const auto previous = m_messages.constFind(id);
-    if (previous != m_messages.cend())
+    if (previous != m_messages.cend()) {
+        if (const quint64 arrival = previous.value()->arrival())
+            held->setArrival(arrival);
         m_retired.append(previous.value());
+    }
+    if (held->arrival() == 0)
+        held->setArrival(HVMessage::nextArrival());
     m_messages.insert(id, held);
     if (!shown)
         return;
-    if (m_lastMessage && m_lastMessage->getTime() >= time)
+    if (m_lastMessage && !isLater(*held, *m_lastMessage))
         return;
     m_lastMessage = held.get();
     m_lastHeld = std::move(held);

@@ -421,6 +421,31 @@ void SqliteDB::registeTable(const QString& table, const QString& primaryKey, con
         innerExecuteNonQuery(create, {});
 }
 
+void SqliteDB::keepRowsInPlace(const QString& table)
+{
+    const QString primaryKey = m_tables.value(table + QStringLiteral("_PRIMARY_KEY"));
+    const QStringList columns = m_columns.value(table);
+    if (primaryKey.isEmpty() || columns.isEmpty())
+        return;
+    QStringList keys;
+    for (const QString& part : primaryKey.split(QLatin1Char(',')))
+        keys << part.trimmed();
+    QStringList updates;
+    for (const QString& column : columns) {
+        if (!keys.contains(column))
+            updates << QStringLiteral("%1=excluded.%1").arg(column);
+    }
+    QStringList placeholders;
+    for (int i = 0; i < columns.size(); ++i)
+        placeholders << QStringLiteral("?");
+    QString sql = QStringLiteral("insert into %1 (%2) values (%3) on conflict(%4) do ")
+                      .arg(table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')),
+                          keys.join(QLatin1Char(',')));
+    sql += updates.isEmpty() ? QStringLiteral("nothing")
+                             : QStringLiteral("update set ") + updates.join(QLatin1Char(','));
+    m_tables.insert(table + QStringLiteral("_REPLACE_SQL"), sql);
+}
+
 const QString SqliteDB::getPrimaryKey(const QString& table)
 {
     {

@@ -75,6 +75,10 @@ protected:
     virtual void initTables() = 0;
 
     void registeTable(const QString& table, const QString& primaryKey, const HvProperties& sample);
+    // A registered table whose rows keep their rowid when saved again (an
+    // update in place rather than a delete and insert): reading in rowid
+    // order then gives the order the rows were first stored in.
+    void keepRowsInPlace(const QString& table);
     const QString getPrimaryKey(const QString& table);
     const QString getReplaceSql(const QString& table);
 

@@ -60,6 +60,15 @@ HVFileInfo transfer(const QString& messageId)
     return info;
 }
 
+// Lines "id@ms" (milliseconds after kDay's start).
+QList<QPair<QString, qint64>> lines(const QString& text)
+{
+    QList<QPair<QString, qint64>> result;
+    for (const QString& line : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        result << qMakePair(line.section(QLatin1Char('@'), 0, 0), line.section(QLatin1Char('@'), 1).toLongLong());
+    return result;
+}
+
 } // namespace
 
 class TestChatGraphicsView : public QObject
@@ -71,6 +80,8 @@ private slots:
     void loading_data();
     void loading();
     void addingAgainChangesNothing();
+    void linesTakeTheirPlace_data();
+    void linesTakeTheirPlace();
     void pagesOfTheStore();
     void sessionObjectLoadsWhole();
     void longConversationBuildsBubblesInView();
@@ -172,6 +183,53 @@ void TestChatGraphicsView::addingAgainChangesNothing()
     QVERIFY(!view.hasMessageItem(QStringLiteral("t1")));
     view.addMessage(t1);
     QCOMPARE(shownIds(view), QStringList { "t1" });
+}
+
+void TestChatGraphicsView::linesTakeTheirPlace_data()
+{
+    // Lines the session holds when the view loads, lines that come while it
+    // shows (each stored, then shown, as a message event does), and the
+    // order shown. A burst of one millisecond keeps the order it came in;
+    // its ids go against that order.
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("coming");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString burst = "k@200 c@200 j@200 a@200 i@200 b@200 h@200 d@200 g@200 e@200 f@200";
+    const QStringList burstIds { "k", "c", "j", "a", "i", "b", "h", "d", "g", "e", "f" };
+    QTest::newRow("held when the chat opens")
+        << "old@100 " + burst + " new@300" << QString() << QStringList { "old" } + burstIds + QStringList { "new" };
+    QTest::newRow("live") << "old@100" << burst << QStringList { "old" } + burstIds;
+    QTest::newRow("from history, between lines shown")
+        << "old@100 new@300" << burst << QStringList { "old" } + burstIds + QStringList { "new" };
+    QTest::newRow("from history, in a millisecond shown")
+        << "old@200 new@300"
+        << "y@200 x@200 z@100" << QStringList { "z", "old", "y", "x", "new" };
+    QTest::newRow("from history, older than every line") << "old@200 new@300"
+                                                         << "y@50 x@50" << QStringList { "y", "x", "old", "new" };
+}
+
+void TestChatGraphicsView::linesTakeTheirPlace()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, coming);
+    QFETCH(QStringList, expected);
+
+    const QString id = QStringLiteral("jzt_1_place_") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    addSession(id);
+    auto store = [&id](const QPair<QString, qint64>& line) {
+        HVMessage m = makeMessage(id, line.first, 2, kDay);
+        m.setTime(quint64(kDay) * 1000 + quint64(line.second));
+        return addMessage(m);
+    };
+    for (const auto& line : lines(held))
+        store(line);
+    CTKSGraphicsView view;
+    configure(view, id);
+    view.loadMessages(id, 17);
+    for (const auto& line : lines(coming))
+        view.addMessage(store(line));
+    QCOMPARE(shownIds(view), expected);
 }
 
 void TestChatGraphicsView::pagesOfTheStore()

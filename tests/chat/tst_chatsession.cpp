@@ -500,24 +500,32 @@ void TestChatSession::messageOrder()
         session->addMessage(message);
     };
     add(QStringLiteral("late"), 3000, QString());
+    // Equal times: a notice's createTime, readable ones first, then the
+    // order the lines came in.
     add(QStringLiteral("tie-none"), 2000, QString());
     add(QStringLiteral("tie-bad"), 2000, QStringLiteral("not a time"));
     add(QStringLiteral("tie-second"), 2000, QStringLiteral("2024-05-01 10:00:01"));
     add(QStringLiteral("tie-first"), 2000, QStringLiteral("2024-05-01 10:00:00"));
     add(QStringLiteral("early"), 1000, QStringLiteral("2030-01-01 00:00:00"));
+    // A burst of one millisecond (a forward of many lines): enough lines
+    // that the session's table holds them in another order.
+    QStringList burst;
+    for (int i = 0; i < 40; ++i) {
+        burst << QStringLiteral("burst-%1").arg(i, 2, 10, QLatin1Char('0'));
+        add(burst.last(), 2500, QString());
+    }
+    // One of them stored again keeps its place.
+    add(burst.at(7), 2500, QString());
 
     const QList<HVMessage*> sorted = ChatSession::getSortedMessages(session);
     QStringList ids;
     for (HVMessage* message : sorted)
         ids << message->getID();
-    QCOMPARE(ids.size(), 6);
-    QCOMPARE(ids.mid(0, 3), (QStringList { "early", "tie-first", "tie-second" }));
-    // Both without a readable creation time come after, in either order.
-    QCOMPARE(QSet<QString>(ids.begin() + 3, ids.begin() + 5), (QSet<QString> { "tie-none", "tie-bad" }));
-    QCOMPARE(ids.last(), QStringLiteral("late"));
+    QCOMPARE(ids,
+        QStringList({ "early", "tie-first", "tie-second", "tie-none", "tie-bad" }) + burst + QStringList { "late" });
     // The session's own list is not reordered or shortened.
-    QCOMPARE(session->getMsgList().size(), 6);
-    QVERIFY(!ChatSession::messageTimeLess(sorted.at(3), sorted.at(4)));
+    QCOMPARE(session->getMsgList().size(), 46);
+    QVERIFY(ChatSession::messageTimeLess(sorted.at(3), sorted.at(4)));
     QVERIFY(!ChatSession::messageTimeLess(sorted.at(4), sorted.at(3)));
 }
 

@@ -124,6 +124,7 @@ private slots:
     void unknownConversationHasItsOwnSession();
     void dateSearch_data();
     void dateSearch();
+    void burstOfOneMillisecondInServerOrder();
     void closingWhileFetching();
     void newerDateWins();
     void keywordSearch();
@@ -234,6 +235,25 @@ void TestHistoryRecord::dateSearch()
     QCOMPARE(param.value("roomId").toString(), m_room);
     QCOMPARE(param.value("day").toString(), QStringLiteral("2025-12-12"));
     QCOMPARE(param.value("orderMode").toString(), QStringLiteral("asc"));
+}
+
+void TestHistoryRecord::burstOfOneMillisecondInServerOrder()
+{
+    // Several lines of one millisecond (a forward, a burst of pictures) as
+    // the server's day holds them, ids against that order; "pic" is shown
+    // already in that millisecond and came first.
+    QVariantList records;
+    QStringList burst;
+    for (int i = 0; i < 12; ++i) {
+        burst << QStringLiteral("s_burst%1").arg((i * 7) % 12, 2, 10, QLatin1Char('0'));
+        records << record(burst.last(), 2, kDay + 200);
+    }
+    m_server.setReply(QLatin1String(kHistory), ok(records));
+    CHistoryRecord window(m_room);
+    QSignalSpy shown(&window, &CHistoryRecord::sgDateShown);
+    window.searchDate(kDate, 0);
+    QVERIFY(shown.wait());
+    QCOMPARE(shownIds(*window.view(0)), QStringList({ "first", "file", "pic" }) + burst + QStringList { "last" });
 }
 
 void TestHistoryRecord::closingWhileFetching()

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -102,6 +103,8 @@ private slots:
     void removeLogin();
     void sessionsSavedReplacedLoaded();
     void messagesNewestFirst();
+    void linesOfOneTimeComeBackInTheirOrder_data();
+    void linesOfOneTimeComeBackInTheirOrder();
     void deleteScopes();
     void olderDatabaseGainsColumns();
     void saveList();
@@ -367,6 +370,69 @@ void TestDefaultPersistenceService::messagesNewestFirst()
     QVERIFY(!store.HasMessage(QStringLiteral("s2"), replaced.getID()));
     QVERIFY(!store.HasMessage(QStringLiteral("s1"), QStringLiteral("nosuch")));
     QVERIFY(!store.HasMessage(QStringLiteral("s1"), QString()));
+}
+
+void TestDefaultPersistenceService::linesOfOneTimeComeBackInTheirOrder_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::newRow("every line") << 0;
+    QTest::newRow("the newest") << 25;
+}
+
+void TestDefaultPersistenceService::linesOfOneTimeComeBackInTheirOrder()
+{
+    QFETCH(int, limit);
+    DefaultPersistenceService store;
+    // A burst of one millisecond (a forward of several lines) between older
+    // and newer lines, ids against their order; one of the burst is stored
+    // again later (its status changed) and must not move to the end.
+    const quint64 burstTime = 1700000000500ull;
+    QStringList order;
+    HVMessage before = message(QStringLiteral("s1"), 100);
+    store.SaveMessage(&before);
+    order << before.getID();
+    QList<HVMessage> burst;
+    for (int i = 0; i < 30; ++i) {
+        HVMessage m = message(QStringLiteral("s1"), 0);
+        m.setID(QStringLiteral("s1_burst%1").arg(99 - (i * 37) % 100, 2, 10, QLatin1Char('0')));
+        m.setTime(burstTime);
+        store.SaveMessage(&m);
+        burst << m;
+        order << m.getID();
+    }
+    HVMessage after = message(QStringLiteral("s1"), 900);
+    store.SaveMessage(&after);
+    order << after.getID();
+    burst[20].setSendStatus(HVMessage::Sent);
+    store.SaveMessage(&burst[20]);
+
+    const QMap<QString, HVMessage> loaded = store.LoadMessages(QStringLiteral("s1"), limit);
+    // Pointers sorted: assigning a message writes into the table it shares.
+    QList<const HVMessage*> byArrival;
+    for (const HVMessage& m : loaded)
+        byArrival << &m;
+    std::sort(byArrival.begin(), byArrival.end(),
+        [](const HVMessage* a, const HVMessage* b) { return a->arrival() < b->arrival(); });
+    QStringList ids;
+    for (const HVMessage* m : qAsConst(byArrival)) {
+        QVERIFY(m->arrival() > 0);
+        ids << m->getID();
+    }
+    const QStringList expected = limit > 0 ? QStringList(order.mid(order.size() - limit)) : order;
+    QCOMPARE(ids, expected);
+    QCOMPARE(loaded.value(burst.at(20).getID()).getSendStatus(), unsigned(HVMessage::Sent));
+
+    // Met again in a session, they keep that order.
+    HVSession session;
+    session.batchMessage(loaded);
+    QCOMPARE(session.getLatestMessage()->getID(), after.getID());
+    const HVMessage* newestOfBurst = nullptr;
+    for (HVMessage* m : session.getMsgList()) {
+        if (m->getTime() == burstTime && (!newestOfBurst || m->arrival() > newestOfBurst->arrival()))
+            newestOfBurst = m;
+    }
+    QVERIFY(newestOfBurst);
+    QCOMPARE(newestOfBurst->getID(), burst.last().getID());
 }
 
 void TestDefaultPersistenceService::deleteScopes()

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 
 #include <atomic>
@@ -123,9 +124,18 @@ void tst_HVSession::lastAndLatestMessage_data()
     QTest::addColumn<QString>("last");
     QTest::addColumn<QString>("latest");
 
-    QTest::newRow("equal time keeps the first")
-        << QList<Step> { { "m1", 1000, true, {} }, { "m2", 1000, true, {} } } << "m1"
-        << "";
+    // Equal times keep the order the lines came in (a burst of one
+    // millisecond): the later line is the newer.
+    QTest::newRow("equal time, the later line is newer")
+        << QList<Step> { { "m1", 1000, true, {} }, { "m2", 1000, true, {} } } << "m2"
+        << "m2";
+    QTest::newRow("burst of one millisecond") << QList<Step> { { "m1", 1000, true, {} }, { "m2", 1000, true, {} },
+        { "m3", 1000, true, {} }, { "m4", 1000, true, {} }, { "m5", 1000, true, {} }, { "m6", 1000, true, {} } }
+                                              << "m6"
+                                              << "m6";
+    QTest::newRow("a line stored again keeps its place")
+        << QList<Step> { { "m1", 1000, true, {} }, { "m2", 1000, true, {} }, { "m1", 1000, true, {} } } << "m2"
+        << "m2";
     QTest::newRow("earlier time keeps the first")
         << QList<Step> { { "m1", 1000, true, {} }, { "m2", 999, true, {} } } << "m1"
         << "m1";
@@ -136,9 +146,10 @@ void tst_HVSession::lastAndLatestMessage_data()
         << "m2";
     QTest::newRow("only hidden: no last") << QList<Step> { { "m1", 1000, false, {} } } << ""
                                           << "m1";
+    // Then the createTime of a notice: a readable one before none.
     QTest::newRow("tie broken by later createTime")
         << QList<Step> { { "m1", 1000, true, "2024-01-02 10:00:00" }, { "m2", 1000, true, "2024-01-02 10:00:01" } }
-        << "m1"
+        << "m2"
         << "m2";
     QTest::newRow("tie, later createTime first")
         << QList<Step> { { "m1", 1000, true, "2024-01-02 10:00:05" }, { "m2", 1000, true, "2024-01-02 10:00:01" } }
@@ -148,7 +159,7 @@ void tst_HVSession::lastAndLatestMessage_data()
         << QList<Step> { { "m1", 1000, true, {} }, { "m2", 1000, true, "2099-12-31 23:59:59" } } << "m1"
         << "m1";
     QTest::newRow("tie, unreadable createTime is latest")
-        << QList<Step> { { "m1", 1000, true, "2024-01-02 10:00:00" }, { "m2", 1000, true, "yesterday" } } << "m1"
+        << QList<Step> { { "m1", 1000, true, "2024-01-02 10:00:00" }, { "m2", 1000, true, "yesterday" } } << "m2"
         << "m2";
     QTest::newRow("time beats createTime")
         << QList<Step> { { "m1", 1001, true, "2000-01-01 00:00:00" }, { "m2", 1000, true, "2030-01-01 00:00:00" } }
@@ -175,12 +186,14 @@ void tst_HVSession::lastAndLatestMessage()
         QCOMPARE(session.getLastMessage()->getID(), last);
         QCOMPARE(session.getLastTime(), session.getLastMessage()->getTime());
     }
-    // Two messages equal in both orders: either may be the latest.
     if (!latest.isEmpty()) {
         QVERIFY(session.getLatestMessage());
         QCOMPARE(session.getLatestMessage()->getID(), latest);
     }
-    QCOMPARE(session.getMsgList().size(), steps.size());
+    QSet<QString> ids;
+    for (const Step& step : steps)
+        ids << step.id;
+    QCOMPARE(session.getMsgList().size(), ids.size());
 }
 
 void tst_HVSession::heldMessageSharesEntries()

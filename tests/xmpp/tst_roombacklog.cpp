@@ -294,6 +294,24 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
     }
     QCOMPARE(lines, room.lines);
     QCOMPARE(m_stored->twice(room.id), QStringList());
+    // The server stamps whole seconds: many lines share a time, and keep
+    // the order bob posted them in.
+    if (!room.spills) {
+        QList<HVMessage*> sorted = ctx()->GetHVMessageList(room.id);
+        std::sort(sorted.begin(), sorted.end(), [](const HVMessage* a, const HVMessage* b) {
+            return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
+        });
+        const QString prefix = QStringLiteral("bob_%1_").arg(room.id);
+        int previous = -1;
+        for (const HVMessage* m : qAsConst(sorted)) {
+            if (!m->getID().startsWith(prefix))
+                continue;
+            const int n = m->getID().mid(prefix.size()).toInt();
+            QVERIFY2(n > previous, qPrintable(QStringLiteral("%1 after %2").arg(n).arg(previous)));
+            previous = n;
+        }
+        QCOMPARE(previous, room.lines - 1);
+    }
     // A held backlog is stored in write batches; lines after the join are
     // stored as they come.
     QStringList alone = m_stored->savedAlone(room.id);

@@ -229,7 +229,32 @@ void CHVChatView::addItem(CHVChatViewItem* item, bool atTop)
 
     CHVChatViewItem* first = atTop ? getItem(0) : nullptr;
     const bool afterMore = atTop && first && first->isMore();
-    const int index = m_pScene->addItem(item, atTop, afterMore);
+    layOutAddedRow(m_pScene->addItem(item, atTop, afterMore));
+}
+
+void CHVChatView::insertItem(CHVChatViewItem* item, int index)
+{
+    if (!item)
+        return;
+    item->setChatView(this);
+    index = qBound(0, index, m_pScene->getCount());
+    m_pScene->insertItem(item, index);
+    layOutAddedRow(index);
+}
+
+QString CHVChatView::rowKey(int index) const
+{
+    if (index < 0 || index >= m_pScene->getCount())
+        return QString();
+    const CHVChatViewScene::Row& row = m_pScene->row(index);
+    if (!row.key.isEmpty())
+        return row.key;
+    CHVChatViewItem* item = asMessageItem(m_pScene->getBuiltItem(index));
+    return item ? item->getMsgID() : QString();
+}
+
+void CHVChatView::layOutAddedRow(int index)
+{
     markRowsChanged(index);
     if (m_bLayoutDeferred) {
         m_bLayoutDirty = true;

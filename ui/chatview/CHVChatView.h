@@ -40,6 +40,11 @@ public:
 
     // Takes ownership. atTop adds an older message (under the more-messages item).
     void addItem(CHVChatViewItem* item, bool atTop = false);
+    // Takes ownership; the item goes into row index (clamped to the rows).
+    void insertItem(CHVChatViewItem* item, int index);
+    // The message id of a row, built or still pending; empty for a row of
+    // no message.
+    QString rowKey(int index) const;
     // Rows at the bottom whose items are built by createItem(key) only when
     // they come near the viewport or are asked for (getItem). Until its item
     // is laid out a row takes its estimated height; the view keeps the rows
@@ -318,6 +323,8 @@ protected:
     QColor m_motPayrollBkColor;
 
 private:
+    // Lays out the row just added at index and the rows below it.
+    void layOutAddedRow(int index);
     void updateSceneRect();
     void notifyContextItem(int type);
     QGraphicsItem* sceneItemAt(const QPointF& scenePos);

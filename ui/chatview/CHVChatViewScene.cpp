@@ -21,14 +21,19 @@ CHVChatViewScene::~CHVChatViewScene()
 
 int CHVChatViewScene::addItem(QGraphicsItem* item, bool atTop, bool afterMore)
 {
-    m_unmapped.append(item);
-    Row row;
-    row.item = item;
     size_t at = m_rows.size();
     if (atTop)
         at = afterMore && !m_rows.empty() ? 1 : 0;
-    m_rows.insert(m_rows.begin() + std::ptrdiff_t(at), std::move(row));
+    insertItem(item, int(at));
     return int(at);
+}
+
+void CHVChatViewScene::insertItem(QGraphicsItem* item, int at)
+{
+    m_unmapped.append(item);
+    Row row;
+    row.item = item;
+    m_rows.insert(m_rows.begin() + std::ptrdiff_t(at), std::move(row));
 }
 
 quint32 CHVChatViewScene::oldestPendingAdded() const

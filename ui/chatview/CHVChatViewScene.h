@@ -44,6 +44,8 @@ public:
     // leading more-messages item); otherwise last. The item is not shown
     // yet. Returns its row.
     int addItem(QGraphicsItem* item, bool atTop, bool afterMore);
+    // The item goes into row at (0 to getCount()), not shown yet.
+    void insertItem(QGraphicsItem* item, int at);
     // A pending row at the bottom.
     void addPending(const QString& key, int estimatedHeight, quint32 added);
     void reserve(int rows) { m_rows.reserve(size_t(rows)); }
