@@ -95,15 +95,18 @@ bool hasRoomHistory(int kind)
         || kind == ChatSessionKeyedGroup || kind == ChatSessionService || kind == ChatSessionGroupService;
 }
 
-// Push sessions keep seconds, the others milliseconds: compare seconds.
-// Times are kept in seconds or milliseconds: the first ten digits are the
-// seconds either way.
-qint64 lastSeconds(const HVSession* session)
+// A row ranks by its newest line's full time, then by the order that line
+// came in. Push sessions keep their last time in seconds, the others in
+// milliseconds: seconds are taken as milliseconds, never the other way, so
+// rows of one second keep their order.
+CHVList::Activity activityOf(const HVSession* session)
 {
+    constexpr unsigned long long kFirstMillisecondTime = 10000000000ull;
     unsigned long long last = session->getLastTime();
-    while (last >= 10000000000ull)
-        last /= 10;
-    return static_cast<qint64>(last);
+    if (last < kFirstMillisecondTime)
+        last *= 1000;
+    const HVMessage* newest = session->getLastMessage();
+    return { static_cast<qint64>(last), newest ? newest->arrival() : 0 };
 }
 
 // What the pool fetched for one service session; the sessions themselves
@@ -115,6 +118,14 @@ struct ServiceSessionFetch
     QString userId;
     QString avatar;
 };
+
+CHVList::Activity rowActivity(const CHVListItem* row)
+{
+    if (row->getItemType() == CChatListBase::ItemService)
+        return std::numeric_limits<qint64>::min();
+    HVSession* stored = ChatSession::findSession(row->getSessionID());
+    return stored ? activityOf(stored) : CHVList::Activity(std::numeric_limits<qint64>::min());
+}
 
 QPointer<CMsgChatList>& liveList()
 {
@@ -332,12 +343,14 @@ void CMsgChatList::loadSessions(void* data)
 
     // Newest first; each time read once, not once a comparison.
     {
-        QVector<QPair<qint64, HVSession*>> byTime;
+        QVector<QPair<CHVList::Activity, HVSession*>> byTime;
         byTime.reserve(sessions.size());
         for (HVSession* session : qAsConst(sessions))
-            byTime.append({ lastSeconds(session), session });
+            byTime.append({ activityOf(session), session });
         std::stable_sort(byTime.begin(), byTime.end(),
-            [](const QPair<qint64, HVSession*>& a, const QPair<qint64, HVSession*>& b) { return a.first > b.first; });
+            [](const QPair<CHVList::Activity, HVSession*>& a, const QPair<CHVList::Activity, HVSession*>& b) {
+                return a.first > b.first;
+            });
         for (int i = 0; i < byTime.size(); ++i)
             sessions[i] = byTime.at(i).second;
     }
@@ -503,6 +516,27 @@ void CMsgChatList::showOnTop(CHVListItem* row)
     list()->scrollToTop();
 }
 
+void CMsgChatList::placeByActivity(CHVListItem* row)
+{
+    // A burst of lines in the room on top moves nothing.
+    if (row->getRecencyRank() == 1) {
+        list()->setListItemMsgTop(list()->row(row));
+        return;
+    }
+    // A line from history or a backlog is not always the newest in the
+    // list: its room goes below the rooms with newer lines.
+    const CHVList::Activity activity = rowActivity(row);
+    CHVList* rows = list();
+    for (int i = 0; i < rows->count(); ++i) {
+        auto* other = CHVListItem::from(rows->item(i));
+        if (other && other != row && rowActivity(other) > activity) {
+            rows->placeListItems({ row }, &rowActivity);
+            return;
+        }
+    }
+    rows->setListItemMsgTop(rows->row(row));
+}
+
 void CMsgChatList::unhide(CHVListItem* row, HVSession* session)
 {
     row->setHidden(false);
@@ -548,7 +582,7 @@ void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
         }
         emit sg_notifyMsgNumber();
         row->update();
-        list()->setListItemMsgTop(list()->row(row));
+        placeByActivity(row);
         return;
     }
 
@@ -564,6 +598,13 @@ void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
             if (!row)
                 return;
             row->update();
+        }
+        // A room that comes with lines (kept for the user while away) takes
+        // its place by them; one without comes to the top.
+        if (session->getLastMessage()) {
+            row->setHidden(false);
+            placeByActivity(row);
+            return;
         }
         showOnTop(row);
         return;
@@ -692,8 +733,8 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
     // Oldest first: only rows listed before this burst can then be newer
     // than the room being placed, so a first login with many rooms moves
     // few rows.
-    std::stable_sort(sessions.begin(), sessions.end(),
-        [](HVSession* a, HVSession* b) { return lastSeconds(a) < lastSeconds(b); });
+    std::stable_sort(
+        sessions.begin(), sessions.end(), [](HVSession* a, HVSession* b) { return activityOf(b) > activityOf(a); });
     QVector<CHVListItem*> placed;
     placed.reserve(sessions.size());
     for (HVSession* session : qAsConst(sessions)) {
@@ -714,12 +755,7 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
     // The rooms of one list may arrive in several bursts, and rows listed
     // meanwhile may be older or newer: the rows with newer activity stay
     // above each room, in their order, the others go below.
-    list()->placeListItems(placed, [](const CHVListItem* row) {
-        if (row->getItemType() == ItemService)
-            return std::numeric_limits<qint64>::min();
-        HVSession* stored = ChatSession::findSession(row->getSessionID());
-        return stored ? lastSeconds(stored) : std::numeric_limits<qint64>::min();
-    });
+    list()->placeListItems(placed, &rowActivity);
     if (!placed.isEmpty())
         list()->scrollToTop();
     emit sg_notifyMsgNumber();

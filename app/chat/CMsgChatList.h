@@ -85,6 +85,8 @@ private:
     void onServiceSessionsFetched(void* data);
     void onServiceSessionFound(void* session);
     void showOnTop(CHVListItem* row);
+    // Ranks the row by its newest line among the others.
+    void placeByActivity(CHVListItem* row);
     void unhide(CHVListItem* row, HVSession* session);
     // A room the server listed and this client had no conversation for: its
     // newest message is fetched first, then it takes its place among the

@@ -102,6 +102,19 @@ History othersLines(int lines)
     return history;
 }
 
+// A line of the room written at time (milliseconds), stored as it came.
+void addLineAt(const QString& sessionId, const QString& id, qint64 time)
+{
+    HVMessage message;
+    message.setID(id);
+    message.setType(1);
+    message.setSessionId(sessionId);
+    message.setSenderId(QStringLiteral("2002"));
+    message.setBody(QStringLiteral("hello"));
+    message.setTime(static_cast<unsigned long long>(time));
+    ctx()->OnAddMessage(message, false);
+}
+
 struct SingleGroupGuard
 {
     QString saved = HVConfiger::instance()->getSingleGroup();
@@ -163,6 +176,8 @@ private slots:
     void sessionOpenAndPushEventsMoveRows();
     void roomsTheServerListsComeInByLastActivity();
     void manyRoomsOfOneListComeInByLastActivity();
+    void rowsRankByTheFullTimeOfTheirNewestLine();
+    void linesKeptWhileAwayDoNotLiftTheirRooms();
     void searchNeedsEveryKeyword_data();
     void searchNeedsEveryKeyword();
     void sessionUpdatesHideOrShowRows();
@@ -888,6 +903,79 @@ void TestMsgChatList::manyRoomsOfOneListComeInByLastActivity()
     });
     expected.prepend(QStringLiteral("#cs"));
     QTRY_COMPARE_WITH_TIMEOUT(rows(list), expected, 20000);
+}
+
+void TestMsgChatList::rowsRankByTheFullTimeOfTheirNewestLine()
+{
+    // Rows of one second rank by their milliseconds; a push session keeps
+    // whole seconds, which count as the second's first millisecond. Two
+    // rooms whose newest lines share a millisecond rank as the lines came.
+    const qint64 t0 = 1700000000000;
+    addSession(QStringLiteral("jzt_1_early"), t0 + 100);
+    addSession(QStringLiteral("jzt_1_late"), t0 + 900);
+    addSession(QStringLiteral("jzt_1_mid"), t0 + 500);
+    // A category no notice of an earlier test has given a newer time.
+    addPushSession(500, t0 / 1000);
+    for (const QString& id : { QStringLiteral("jzt_1_first"), QStringLiteral("jzt_1_second") }) {
+        addSession(id, 0);
+        addLineAt(id, id + QStringLiteral("-line"), t0 + 700);
+    }
+    CMsgChatList list;
+    QCOMPARE(rows(list),
+        (QStringList {
+            "#cs", "jzt_1_late", "jzt_1_second", "jzt_1_first", "jzt_1_mid", "jzt_1_early", "pushSession_500" }));
+
+    // Live: a line of the millisecond of the top row's came later; a line
+    // older than its room's newest moves nothing.
+    addLineAt(QStringLiteral("jzt_1_early"), QStringLiteral("early-2"), t0 + 900);
+    sendEvent(16, QStringLiteral("jzt_1_early"), QStringLiteral("early-2"));
+    addLineAt(QStringLiteral("jzt_1_mid"), QStringLiteral("mid-old"), t0 + 50);
+    sendEvent(16, QStringLiteral("jzt_1_mid"), QStringLiteral("mid-old"));
+    QCOMPARE(rows(list),
+        (QStringList {
+            "#cs", "jzt_1_early", "jzt_1_late", "jzt_1_second", "jzt_1_first", "jzt_1_mid", "pushSession_500" }));
+}
+
+void TestMsgChatList::linesKeptWhileAwayDoNotLiftTheirRooms()
+{
+    // A first login meets a backlog: the listed rooms get their newest lines
+    // from the room service, and then the lines kept while the user was
+    // away arrive, some in rooms new to the list, some older than other
+    // rooms' newest lines, two of one millisecond. Every row ranks by its
+    // newest line.
+    const qint64 t0 = 1700000000000;
+    const HandlerGuard guard { m_server };
+    const QHash<QString, qint64> times { { QStringLiteral("jzt_1_a"), t0 + 5600 },
+        { QStringLiteral("jzt_1_b"), t0 + 3000 }, { QStringLiteral("jzt_1_c"), t0 + 1000 } };
+    m_server.setHandler([times](const FakeRestServer::Recorded& call) {
+        return newestLineReply(call, [&](const QString& room) { return times.value(room); });
+    });
+    CMsgChatList list;
+    for (const QString& id : { QStringLiteral("jzt_1_c"), QStringLiteral("jzt_1_a"), QStringLiteral("jzt_1_b") }) {
+        HVSession* room = addSession(id, 0);
+        room->setLastTime(QDateTime::currentMSecsSinceEpoch());
+        sendEvent(18, id);
+    }
+    QTRY_COMPARE(rows(list), (QStringList { "#cs", "jzt_1_a", "jzt_1_b", "jzt_1_c" }));
+
+    // Rooms that come with their kept lines.
+    const QList<QPair<QString, qint64>> kept { { QStringLiteral("jzt_1_k1"), t0 + 2000 },
+        { QStringLiteral("jzt_1_k2"), t0 + 3900 }, { QStringLiteral("jzt_1_k3"), t0 + 2500 },
+        { QStringLiteral("jzt_1_k4"), t0 + 2500 } };
+    for (const auto& room : kept) {
+        addSession(room.first, 0);
+        addLineAt(room.first, room.first + QStringLiteral("-kept"), room.second);
+        sendEvent(18, room.first);
+    }
+    // A kept line of a listed room, older than its rows' neighbours above.
+    addLineAt(QStringLiteral("jzt_1_c"), QStringLiteral("c-kept"), t0 + 1500);
+    sendEvent(16, QStringLiteral("jzt_1_c"), QStringLiteral("c-kept"));
+    const QStringList expected { "#cs", "jzt_1_a", "jzt_1_k2", "jzt_1_b", "jzt_1_k4", "jzt_1_k3", "jzt_1_k1",
+        "jzt_1_c" };
+    QCOMPARE(rows(list), expected);
+    // The store's own announcements of the same rooms and lines change nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(rows(list), expected);
 }
 
 void TestMsgChatList::searchNeedsEveryKeyword_data()

@@ -143,13 +143,13 @@ void CHVList::setListItemMsgTop(int row)
     moveIntoPlace(target);
 }
 
-void CHVList::placeListItems(const QVector<CHVListItem*>& targets,
-    const std::function<qint64(const CHVListItem*)>& activityOf, bool sortNow)
+void CHVList::placeListItems(
+    const QVector<CHVListItem*>& targets, const std::function<Activity(const CHVListItem*)>& activityOf, bool sortNow)
 {
     struct Ranked
     {
         CHVListItem* row;
-        qint64 activity;
+        Activity activity;
     };
     QVector<Ranked> rows;
     rows.reserve(count());

@@ -43,13 +43,29 @@ public:
     void setListItemFixedStick(QListWidgetItem* item, int n);
     void setListItemFixedStick(int row, int n);
     void setListItemMsgTop(int row);
+    // When a row was last active: a time, then among rows of one time an
+    // order (the later, the higher).
+    struct Activity
+    {
+        Activity(qint64 time = 0, quint64 order = 0)
+            : time(time)
+            , order(order)
+        {
+        }
+        bool operator>(const Activity& other) const
+        {
+            return time != other.time ? time > other.time : order > other.order;
+        }
+        qint64 time;
+        quint64 order;
+    };
     // Places each target in turn: it gets the rank just below the rows of
     // later activity, which keep their order, and the other rows follow in
     // theirs. Each row's activity is read once: a burst of hundreds of rooms
     // costs a pass per room, not a sort. Several calls in a row can leave the
     // rows to one sortByRank at the end.
     void placeListItems(const QVector<CHVListItem*>& targets,
-        const std::function<qint64(const CHVListItem*)>& activityOf, bool sortNow = true);
+        const std::function<Activity(const CHVListItem*)>& activityOf, bool sortNow = true);
     void sortByRank();
     void setListItem2Top(int row);
 
