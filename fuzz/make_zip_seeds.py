@@ -138,6 +138,10 @@ def seeds():
         # The package's unpacking.
         "absolute-name.zip": archive([Entry("/tmp/quorvel-fuzz-absolute-entry")]),
         "encrypted.zip": archive([Entry("a", flags=1)]),
+        "name-c1-control.zip": archive([a, Entry("b\u0085c")]),
+        "name-line-separator.zip": archive([a, Entry("b\u2028c")]),
+        "name-bidi-override.zip": archive([a, Entry("b\u202etxt.exe")]),
+        "name-bidi-isolate.zip": archive([a, Entry("b\u2066c\u2069/d")]),
         "budget.zip": archive([Entry("a", data=zeros, method=8), Entry("b", data=zeros, method=8)]),
     }
 

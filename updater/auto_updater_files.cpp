@@ -30,15 +30,25 @@ void keepResponsive()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// NUL, line breaks and the rest of C0, DEL and C1, the line and paragraph
+// separators, and the bidirectional controls (marks, embeddings, overrides,
+// isolates), which make a name read otherwise than it is stored.
+bool isControlCharacter(QChar c)
+{
+    const ushort u = c.unicode();
+    return c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029 || u == 0x061C || u == 0x200E
+        || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 // A name that stays inside the folder it is unpacked into.
 bool isSafeEntryName(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return false;
-    // Control characters (NUL, line breaks and the rest of C0, DEL, C1) are
-    // no file's name: they would split the log lines that name the file.
+    // Control characters are no file's name: they would split or reorder
+    // the log lines that name the file.
     for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control)
+        if (isControlCharacter(c))
             return false;
     }
     // "C:..." is a drive prefix where such names mean something.
@@ -61,7 +71,7 @@ QString printableName(const QString& name)
 {
     QString shown;
     for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control)
+        if (isControlCharacter(c))
             shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         else
             shown += c;

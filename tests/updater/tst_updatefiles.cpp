@@ -119,13 +119,38 @@ void TstUpdateFiles::hostileEntriesAreRefused_data()
     QTest::newRow("line break in a name") << ZipEntry { "a\nb.txt", "x" };
     QTest::newRow("control character in a name") << ZipEntry { "c\x01d.txt", "x" };
     QTest::newRow("delete character in a folder's name") << ZipEntry { "e\x7f/f.txt", "x" };
+    QTest::newRow("C1 next-line character") << ZipEntry { QStringLiteral("g\u0085h.txt"), "x" };
+    QTest::newRow("line separator") << ZipEntry { QStringLiteral("i\u2028j.txt"), "x" };
+    QTest::newRow("paragraph separator in a folder's name") << ZipEntry { QStringLiteral("k\u2029/l.txt"), "x" };
+    // Names that read otherwise than they are stored: "exe.txt" shown for
+    // "txt.exe".
+    QTest::newRow("right-to-left override") << ZipEntry { QStringLiteral("m\u202etxt.exe"), "x" };
+    QTest::newRow("left-to-right embedding") << ZipEntry { QStringLiteral("n\u202ao.txt"), "x" };
+    QTest::newRow("pop directional formatting") << ZipEntry { QStringLiteral("p\u202cq.txt"), "x" };
+    QTest::newRow("right-to-left isolate") << ZipEntry { QStringLiteral("r\u2067s.txt"), "x" };
+    QTest::newRow("pop directional isolate") << ZipEntry { QStringLiteral("t\u2069u.txt"), "x" };
+    QTest::newRow("right-to-left mark") << ZipEntry { QStringLiteral("v\u200fw.txt"), "x" };
 }
 
 void TstUpdateFiles::hostileEntriesAreRefused()
 {
     QFETCH(ZipEntry, entry);
     // A good entry first: the whole package is refused before anything is written.
-    QCOMPARE(unpack({ { "good.txt", "fine" }, entry }), QStringList());
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    const QStringList unpacked = unpack({ { "good.txt", "fine" }, entry });
+    qInstallMessageHandler(previous);
+    QCOMPARE(unpacked, QStringList());
+    // The refusal names the entry with its controls spelled out.
+    QVERIFY(!logged.isEmpty());
+    for (const QString& line : qAsConst(logged)) {
+        for (const QChar c : line)
+            QVERIFY2(c.unicode() >= 0x20 && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format
+                    && c.category() != QChar::Separator_Line && c.category() != QChar::Separator_Paragraph,
+                qPrintable(QString::number(c.unicode(), 16)));
+    }
     QCOMPARE(tree(m_unzip), (QMap<QString, QByteArray>()));
     QVERIFY(!QFile::exists(m_app + "/up_temp_1/evil.txt"));
     QVERIFY(!QFile::exists(m_app + "/evil.txt"));
