@@ -60,6 +60,16 @@ bool staysInContentFolder(const QString& unpackFolder, const QStringList& paths)
     return true;
 }
 
+// True when a path, percent-decoded and with backslashes read as slashes
+// (as some servers take them), has a "." or ".." segment.
+bool leavesItsFolder(const QString& path)
+{
+    QString decoded = QUrl::fromPercentEncoding(path.toUtf8());
+    decoded.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList segments = decoded.split(QLatin1Char('/'));
+    return segments.contains(QLatin1String(".")) || segments.contains(QLatin1String(".."));
+}
+
 } // namespace
 
 PHPUpdater::PHPUpdater()
@@ -194,9 +204,13 @@ bool PHPUpdater::comesOverHttpsFromStore(const QString& url, const QString& endp
         return false;
     // An object key is fetched from the configured bucket at the endpoint.
     if (!url.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
-        return store.scheme() == QLatin1String("https");
+        return store.scheme() == QLatin1String("https") && !leavesItsFolder(url);
     const QUrl address(url);
     if (address.scheme() != QLatin1String("https") || !address.userInfo().isEmpty())
+        return false;
+    // The client resolves "." and ".." before it asks, encoded ones too: the
+    // path checked below would not be the one fetched.
+    if (leavesItsFolder(address.path(QUrl::FullyEncoded)))
         return false;
     // The bucket's own host "<bucket>.<host>", or the store's host with the
     // bucket as the path's first segment; any other bucket is anyone's.

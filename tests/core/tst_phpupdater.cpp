@@ -359,6 +359,19 @@ void TestPHPUpdater::storesOwnBucketOverHttps_data()
     QTest::newRow("plain http bucket") << "http://pages.oss.example.com/php/13.zip" << store << false;
     QTest::newRow("user part") << "https://pages.oss.example.com@evil.net/php/13.zip" << store << false;
     QTest::newRow("no store") << "https://pages.oss.example.com/php/13.zip" << "" << false;
+    // The client resolves dot segments before it asks: another bucket.
+    QTest::newRow("parent segment after the bucket") << "https://oss.example.com/pages/../evil/13.zip" << store << false;
+    QTest::newRow("encoded parent segment") << "https://oss.example.com/pages/%2e%2e/evil/13.zip" << store << false;
+    QTest::newRow("encoded parent segment, capitals") << "https://oss.example.com/pages/%2E%2E/evil/13.zip" << store
+                                                      << false;
+    QTest::newRow("half-encoded parent segment") << "https://oss.example.com/pages/.%2e/evil/13.zip" << store << false;
+    QTest::newRow("backslashes") << "https://oss.example.com/pages/..\\evil/13.zip" << store << false;
+    QTest::newRow("encoded backslash") << "https://oss.example.com/pages/..%5Cevil/13.zip" << store << false;
+    QTest::newRow("current segment") << "https://oss.example.com/pages/./13.zip" << store << false;
+    QTest::newRow("parent segment in the bucket's host") << "https://pages.oss.example.com/php/../13.zip" << store
+                                                          << false;
+    QTest::newRow("object key with a parent segment") << "php/../../evil/13.zip" << store << false;
+    QTest::newRow("dots inside a name") << "https://oss.example.com/pages/php/..13...zip" << store << true;
 }
 
 void TestPHPUpdater::storesOwnBucketOverHttps()
