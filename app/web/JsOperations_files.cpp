@@ -4,6 +4,7 @@
 #include "ExcelHelper.h"
 #include "HVFileInfo.h"
 #include "HVOssInterface.h"
+#include "HVConfiger.h"
 #include "HVUtils.h"
 #include "HvPaths.h"
 #include "JsLiteral.h"
@@ -87,6 +88,16 @@ bool downloadTo(const QString& key, const QString& target)
     return HVOssInterface::GetInstance()->DownloadFile(info, OssConfigInfo()) && QFileInfo(target).isFile();
 }
 
+// A folder an edition keeps its data in, though this process may not know
+// it: another edition started with a base folder of its own (the launcher's
+// home beside the program's) holds its configuration or its store there.
+bool holdsEditionData(const QString& folder)
+{
+    const QDir dir(folder);
+    return QFileInfo(dir.filePath(QString::fromLatin1(HVConfiger::kConfigFile))).exists()
+        || QFileInfo(dir.filePath(QStringLiteral("localdb"))).isDir();
+}
+
 } // namespace
 
 QString JsOperations::safeFileName(const QString& name)
@@ -164,8 +175,9 @@ std::shared_ptr<QFile> JsOperations::openUploadable(const QString& path)
     QStringList bases { HvPaths::baseDir(), program, program + QStringLiteral("/bin") };
     if (QFileInfo(program).fileName() == QLatin1String("bin"))
         bases << QFileInfo(program).absolutePath();
+    static const char* const dataFolders[] = { "config", "localdb", "rec", "dmp", "checkpoint", "static", "logs" };
     for (const QString& base : qAsConst(bases)) {
-        for (const char* folder : { "config", "localdb", "rec", "dmp", "checkpoint", "static", "logs" }) {
+        for (const char* folder : dataFolders) {
             const QFileInfo data(QDir(base).filePath(QLatin1String(folder)));
             for (const QString& root : { QDir::cleanPath(data.absoluteFilePath()), data.canonicalFilePath() }) {
                 if (root.isEmpty())
@@ -174,6 +186,20 @@ std::shared_ptr<QFile> JsOperations::openUploadable(const QString& path)
                 if (real.startsWith(inside) || written.startsWith(inside))
                     return nullptr;
             }
+        }
+    }
+    // And those of any other edition: a data folder on the way whose parent
+    // holds an edition's data.
+    for (const QString& candidate : { written, real }) {
+        const QStringList parts = candidate.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QString folder;
+        for (int i = 0; i + 1 < parts.size(); ++i) {
+            const QString& part = parts.at(i);
+            const bool dataFolder = std::any_of(std::begin(dataFolders), std::end(dataFolders),
+                [&part](const char* name) { return part == QLatin1String(name); });
+            if (dataFolder && holdsEditionData(folder.isEmpty() ? QStringLiteral("/") : folder))
+                return nullptr;
+            folder += QLatin1Char('/') + part;
         }
     }
     return file;

@@ -138,6 +138,8 @@ private slots:
     void uploadReadsTheFileChecked();
     void uploadKeepsOutEveryEditionsData_data();
     void uploadKeepsOutEveryEditionsData();
+    void uploadKeepsOutTheOtherHomesData_data();
+    void uploadKeepsOutTheOtherHomesData();
     void getChatRoomMembers();
     void memberAndHistoryRefusals_data();
     void memberAndHistoryRefusals();
@@ -1111,6 +1113,55 @@ void TestJsOperations::uploadKeepsOutEveryEditionsData()
     data.write("edition data");
     data.close();
     qputenv("HOME", QFile::encodeName(top));
+    QCOMPARE(JsOperations::isUploadable(path), uploadable);
+}
+
+void TestJsOperations::uploadKeepsOutTheOtherHomesData_data()
+{
+    // The layout the run script makes: each edition's home beside the
+    // other's; this process runs with the first as its base folder.
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("uploadable");
+    QTest::newRow("launcher's configuration") << "home" << "home-starter/config/jztwfn.sys" << false;
+    QTest::newRow("launcher's message store") << "home" << "home-starter/localdb/13800001001/msg.db" << false;
+    QTest::newRow("launcher's received files") << "home" << "home-starter/rec/files/a.txt" << false;
+    QTest::newRow("program's configuration") << "home-starter" << "home/config/jztwfn.sys" << false;
+    QTest::newRow("program's message store") << "home-starter" << "home/localdb/13800001001/msg.db" << false;
+    QTest::newRow("beside the other's data folders") << "home" << "home-starter/notes.txt" << true;
+    QTest::newRow("a folder named config of the user's") << "home" << "work/config/notes.txt" << true;
+}
+
+void TestJsOperations::uploadKeepsOutTheOtherHomesData()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, file);
+    QFETCH(bool, uploadable);
+    QTemporaryDir top(QDir::homePath() + QStringLiteral("/homes-XXXXXX"));
+    QVERIFY(top.isValid());
+    const QDir dir(top.path());
+    for (const char* edition : { "home", "home-starter" }) {
+        const QString config = dir.filePath(QLatin1String(edition) + QStringLiteral("/config/jztwfn.sys"));
+        QVERIFY(QDir().mkpath(QFileInfo(config).absolutePath()));
+        QVERIFY(QDir().mkpath(dir.filePath(QLatin1String(edition) + QStringLiteral("/localdb"))));
+        QFile settings(config);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\n");
+    }
+    const QString path = dir.filePath(file);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile data(path);
+    QVERIFY(data.open(QIODevice::WriteOnly | QIODevice::Append));
+    data.write("edition data");
+    data.close();
+
+    const QByteArray previous = qgetenv(HvPaths::kHomeVariable);
+    struct Restore
+    {
+        QByteArray home;
+        ~Restore() { qputenv(HvPaths::kHomeVariable, home); }
+    } restore { previous };
+    qputenv(HvPaths::kHomeVariable, QFile::encodeName(dir.filePath(base)));
     QCOMPARE(JsOperations::isUploadable(path), uploadable);
 }
 
