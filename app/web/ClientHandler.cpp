@@ -42,6 +42,8 @@ constexpr auto kDocumentProperty = "__hvDocument";
 // Dropped page commands are logged at most once per this interval, with a
 // count: a foreign page could otherwise flush the log.
 constexpr int kDropReportIntervalMs = 10000;
+// How long a new window's page waits for its first address.
+constexpr int kPopupPageLifeMs = 30000;
 
 // Runs first in every document: gives it a random id the page cannot change.
 // The main document gets window.cpp, which queues calls until the channel is
@@ -264,6 +266,40 @@ QWebEngineProfile* pageProfile()
     }
     return profile;
 }
+
+// The page the engine gets for a new window. It keeps no document: its
+// first navigation is handed on, and the page goes once it has one or after
+// a while without (window.open of an empty address).
+class PopupPage final : public QWebEnginePage
+{
+public:
+    PopupPage(QWebEngineProfile* profile, QObject* parent)
+        : QWebEnginePage(profile, parent)
+    {
+        QTimer::singleShot(kPopupPageLifeMs, this, &QObject::deleteLater);
+        connect(this, &QWebEnginePage::windowCloseRequested, this, &QObject::deleteLater);
+    }
+
+    std::function<void(const QUrl&)> onFirstAddress;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        // An empty window's blank document is no address yet.
+        if (isMainFrame && onFirstAddress && url != QUrl(QStringLiteral("about:blank"))) {
+            const auto handOn = std::move(onFirstAddress);
+            onFirstAddress = nullptr;
+            // Not from inside the engine's call.
+            QTimer::singleShot(0, this, [this, handOn, url] {
+                handOn(url);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
 
 QString localPageKey(const QUrl& url)
 {
@@ -490,8 +526,29 @@ bool ClientHandler::acceptNavigationRequest(const QUrl& url, NavigationType type
 
 QWebEnginePage* ClientHandler::createWindow(WebWindowType)
 {
-    // Pop-ups and new tabs open in place.
-    return this;
+    // Pop-ups and new tabs open in place. The engine needs a page of its own
+    // for the new window (one opened without an opener brings contents this
+    // page cannot take): that page shows nothing, and its first address is
+    // loaded here instead.
+    auto* popup = new PopupPage(profile(), this);
+    const QPointer<ClientHandler> self(this);
+    popup->onFirstAddress = [self](const QUrl& url) {
+        if (self)
+            self->openPopupInPlace(url);
+    };
+    return popup;
+}
+
+void ClientHandler::openPopupInPlace(const QUrl& url)
+{
+    // Web addresses, and the local pages this frame shows itself: no script
+    // address runs in this page for whoever asked, no other local file opens.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !(url.isLocalFile() && isTrustedUrl(url))) {
+        qCWarning(lcHandler) << "pop-up address refused:" << scheme;
+        return;
+    }
+    load(url);
 }
 
 bool ClientHandler::certificateError(const QWebEngineCertificateError& error)

@@ -118,6 +118,7 @@ private:
     };
 
     void installBridge();
+    void openPopupInPlace(const QUrl& url);
     void onBridgeMessage(const QString& document, const QString& text);
     void processInbox();
     void noteDroppedCommand();

@@ -350,24 +350,70 @@ void TestPageHandler::ownNavigationKeepsReadyDocument()
 
 void TestPageHandler::popupsOpenInPlace_data()
 {
+    // "%T" stands for the community's target page. A script run by a
+    // foreign frame of the page (an advert) asks without any click.
     QTest::addColumn<QString>("script");
-    QTest::newRow("window.open") << "window.open('/target.html')";
-    QTest::newRow("target _blank") << "var a=document.createElement('a');a.href='/target.html';a.target='_blank';"
-                                      "document.body.appendChild(a);a.click();";
+    QTest::addColumn<bool>("foreignFrame");
+    const QString link = QStringLiteral("var a=document.createElement('a');a.href='%T';a.target='_blank';%1"
+                                        "document.body.appendChild(a);a.click();");
+    const QString form = QStringLiteral("var f=document.createElement('form');f.action='%T';f.target='_blank';"
+                                        "var i=document.createElement('input');i.name='q';i.value='1';"
+                                        "f.appendChild(i);document.body.appendChild(f);f.submit();");
+    for (const bool foreign : { false, true }) {
+        const char* from = foreign ? ", foreign frame" : "";
+        QTest::addRow("window.open%s", from) << "window.open('%T')" << foreign;
+        QTest::addRow("window.open with features%s", from) << "window.open('%T','_blank','width=300,height=200')" << foreign;
+        QTest::addRow("window.open without opener%s", from) << "window.open('%T','_blank','noopener')" << foreign;
+        QTest::addRow("window.open of an empty window, then its address%s", from)
+            << "var w=window.open('');w.location.href='%T';" << foreign;
+        QTest::addRow("target _blank%s", from) << link.arg(QString()) << foreign;
+        QTest::addRow("target _blank, rel noopener%s", from) << link.arg(QStringLiteral("a.rel='noopener';")) << foreign;
+        QTest::addRow("target _blank, rel noreferrer%s", from) << link.arg(QStringLiteral("a.rel='noreferrer';"))
+                                                              << foreign;
+        QTest::addRow("form with target _blank%s", from) << form << foreign;
+    }
 }
 
 void TestPageHandler::popupsOpenInPlace()
 {
     QFETCH(QString, script);
+    QFETCH(bool, foreignFrame);
+    script.replace(QStringLiteral("%T"), m_site.baseUrl() + QStringLiteral("/target.html"));
     std::unique_ptr<CommandLog> log;
-    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
-    const int windows = QApplication::topLevelWidgets().size();
-    evaluate(frame.get(), script);
+    std::unique_ptr<HVBrowserFrame> frame;
+    if (foreignFrame) {
+        m_foreign.setReply(QStringLiteral("/advert.html"),
+            html("<!DOCTYPE html><html><body><script>window.addEventListener('load',function(){" + script.toUtf8()
+                + "});</script></body></html>"));
+        m_site.setReply(QStringLiteral("/withadvert.html"),
+            html(sitePage("withadvert", "<iframe src=\"" + m_foreign.baseUrl().toUtf8() + "/advert.html\"></iframe>")));
+        frame = openFrame(m_site.baseUrl() + QStringLiteral("/withadvert.html"), log, false);
+    } else {
+        frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
+    }
+    if (!foreignFrame)
+        evaluate(frame.get(), script);
     QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
     QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
         QStringLiteral("target"));
     QCOMPARE(frame->webPage()->url().path(), QStringLiteral("/target.html"));
-    QCOMPARE(QApplication::topLevelWidgets().size(), windows);
+    const auto shown = [] {
+        QList<QWidget*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                windows << widget;
+        }
+        return windows;
+    };
+    QCOMPARE(shown(), QList<QWidget*> { frame.get() });
+    // The engine broke down within three seconds of a window it handed
+    // over badly: the page still answers five seconds on, where it went.
+    QElapsedTimer alive;
+    alive.start();
+    while (alive.elapsed() < 5000)
+        QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), QStringLiteral("target"));
+    QCOMPARE(frame->webPage()->url().path(), QStringLiteral("/target.html"));
+    QCOMPARE(log->types().count(QStringLiteral("pageup")), 2);
 }
 
 void TestPageHandler::contextMenuEntries()
