@@ -13,13 +13,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadItem>
@@ -222,9 +225,79 @@ QString originText(const QUrl& url)
         + QLatin1Char('/');
 }
 
+constexpr auto kTokenParameter = "accessToken";
+// Page addresses whose token is kept for their return.
+constexpr int kMaxTokenPages = 256;
+
+// A page address without its token parameters, as the page's own script
+// leaves it once loaded; empty for an address that has none.
+QString addressWithoutToken(const QUrl& url)
+{
+    const QStringList pairs = url.query(QUrl::FullyEncoded).split(QLatin1Char('&'));
+    QStringList kept;
+    for (const QString& pair : pairs) {
+        if (pair.section(QLatin1Char('='), 0, 0) != QLatin1String(kTokenParameter))
+            kept << pair;
+    }
+    if (kept.size() == pairs.size())
+        return QString();
+    QUrl address = url.adjusted(QUrl::RemoveFragment);
+    address.setQuery(kept.isEmpty() ? QString() : kept.join(QLatin1Char('&')), QUrl::StrictMode);
+    return address.toString(QUrl::FullyEncoded);
+}
+
+// The page addresses the client loaded with the access token, each under
+// its address without it. Written on the GUI thread, read on the engine's
+// network thread.
+class PageTokens
+{
+public:
+    static PageTokens& instance()
+    {
+        static PageTokens tokens;
+        return tokens;
+    }
+
+    void remember(const QUrl& url)
+    {
+        const QString key = addressWithoutToken(url);
+        if (key.isEmpty())
+            return;
+        const bool hasToken = !QUrlQuery(url).queryItemValue(QLatin1String(kTokenParameter)).isEmpty();
+        QMutexLocker lock(&m_mutex);
+        m_order.removeOne(key);
+        m_addresses.remove(key);
+        // An address without a user's token: nothing to give back.
+        if (!hasToken)
+            return;
+        m_addresses.insert(key, url.adjusted(QUrl::RemoveFragment));
+        m_order << key;
+        if (m_order.size() > kMaxTokenPages)
+            m_addresses.remove(m_order.takeFirst());
+    }
+
+    // The address as the client loaded it, for one that lost its token.
+    QUrl withToken(const QUrl& url) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_addresses.value(url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded));
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, QUrl> m_addresses;
+    QStringList m_order;
+};
+
 // Page addresses carry the access token in their query, and a page's own
 // referrer policy may ask for the full address: a request leaving the
 // page's origin names that origin only, whatever the page asked.
+//
+// Once loaded, a page's address no longer has the token; a reload of it, or
+// a way back or forward to it, asks for it again without (the engine reports
+// a script's reload as a redirect): such a request for exactly an address
+// the client loaded gets that address with its token back. No other address
+// gets it, so no redirect of the community's passes it on.
 class ReferrerGuard final : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -232,6 +305,10 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
+        // The client's own loads (typed) carry what it chose.
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            && info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeTyped && giveTokenBack(info))
+            return;
         const QUrl from = info.initiator().isEmpty() ? info.firstPartyUrl() : info.initiator();
         const QString scheme = from.scheme().toLower();
         // File pages send no referrer of their own.
@@ -245,6 +322,16 @@ public:
             return;
         }
         info.setHttpHeader("Referer", originText(from).toUtf8());
+    }
+
+private:
+    static bool giveTokenBack(QWebEngineUrlRequestInfo& info)
+    {
+        const QUrl url = PageTokens::instance().withToken(info.requestUrl());
+        if (url.isEmpty())
+            return false;
+        info.redirect(url);
+        return true;
     }
 };
 
@@ -513,6 +600,8 @@ bool ClientHandler::acceptNavigationRequest(const QUrl& url, NavigationType type
             byClient = true;
             m_clientLoadExpected = false;
             m_clientLoadInFlight = true;
+            if (isTrustedUrl(url))
+                PageTokens::instance().remember(url);
         } else if (type == NavigationTypeRedirect && m_clientLoadInFlight) {
             // A redirect of the client's own load. The engine reports a
             // page's own location changes as redirects too: once the load has

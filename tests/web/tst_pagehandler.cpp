@@ -151,6 +151,8 @@ private slots:
     void foreignSitesNeverSeeTheToken_data();
     void foreignSitesNeverSeeTheToken();
     void tokenStaysOffDisk();
+    void returningPageGetsItsToken_data();
+    void returningPageGetsItsToken();
     void printBarPrints_data();
     void printBarPrints();
     void foreignCommandsLoggedOncePerInterval();
@@ -815,6 +817,57 @@ void TestPageHandler::tokenStaysOffDisk()
                 continue;
             QVERIFY2(!file.readAll().contains(token), qPrintable(file.fileName()));
         }
+    }
+}
+
+void TestPageHandler::returningPageGetsItsToken_data()
+{
+    // Where the page goes once its address has lost the token ("%F" the
+    // foreign origin; empty: it stays), and how it comes back.
+    QTest::addColumn<QString>("away");
+    QTest::addColumn<QString>("awayTitle");
+    QTest::addColumn<QString>("back");
+    QTest::newRow("reload") << QString() << QString() << "location.reload()";
+    QTest::newRow("back from a foreign page") << "location.href='%F/landing.html'" << "landed"
+                                              << "history.back()";
+    QTest::newRow("back within the community") << "location.href='/other.html'" << "other" << "history.back()";
+}
+
+void TestPageHandler::returningPageGetsItsToken()
+{
+    QFETCH(QString, away);
+    QFETCH(QString, awayTitle);
+    QFETCH(QString, back);
+    away.replace(QStringLiteral("%F"), m_foreign.baseUrl());
+    const QString token = QStringLiteral("tok%1").arg(QRandomGenerator::global()->generate64());
+    m_foreign.setReply(QStringLiteral("/landing.html"), html("<!DOCTYPE html><title>landed</title>"));
+    // The page tells what it starts with.
+    m_site.setReply(QStringLiteral("/returning.html"),
+        html(sitePage("returning", "<script>record('start:'+location.search);</script>")));
+    m_foreign.clearRequests();
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(
+        m_site.baseUrl() + QStringLiteral("/returning.html?channel=PC&accessToken=") + token + "&isBoss=0", log, false);
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("location.search")).toString(),
+        QStringLiteral("?channel=PC&isBoss=0"), 20000);
+    const auto starts = [&log] { return log->recorded().filter(QRegularExpression(QStringLiteral("^start:"))); };
+    QCOMPARE(starts().size(), 1);
+
+    if (!away.isEmpty()) {
+        evaluate(frame.get(), away);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("document.title")).toString(), awayTitle, 20000);
+    }
+    evaluate(frame.get(), back);
+    QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, 20000);
+    QVERIFY2(starts().last().contains(QStringLiteral("accessToken=") + token), qPrintable(starts().last()));
+    QVERIFY(starts().last().contains(QStringLiteral("channel=PC")));
+    // And out of the address again once loaded.
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("location.search")).toString(),
+        QStringLiteral("?channel=PC&isBoss=0"), 20000);
+    for (const FakeRestServer::Recorded& recorded : m_foreign.requests()) {
+        QVERIFY(!recorded.request.query.contains(token));
+        for (auto it = recorded.request.headers.cbegin(); it != recorded.request.headers.cend(); ++it)
+            QVERIFY2(!it.value().contains(token.toUtf8()), it.key().constData());
     }
 }
 
