@@ -10,6 +10,7 @@
 #include "LoginInfoDB.h"
 #include "LoginSecretStore.h"
 #include "MessageDB.h"
+#include "ThreadScopes.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -86,44 +88,19 @@ struct PendingRows
     }
 };
 
-} // namespace storewrite
-
-using storewrite::PendingRows;
-
-namespace {
-
+// Rows a thread's write batch holds until its outermost end.
 struct WriteBatch
 {
-    int depth = 0;
     PendingRows sessions;
     PendingRows messages;
 };
 
-// Batches belong to the thread that opened them; other threads' saves go
-// to the writer as they come.
-// A plain pointer, made by the first batch and gone with the last: a
-// thread-local object would be destroyed before a store the program's exit
-// destroys later, which still asks for its batch.
-thread_local QHash<const DefaultPersistenceService*, WriteBatch>* t_batches = nullptr;
+} // namespace storewrite
 
-void closeBatch(const DefaultPersistenceService* store)
-{
-    if (!t_batches)
-        return;
-    t_batches->remove(store);
-    if (t_batches->isEmpty()) {
-        delete t_batches;
-        t_batches = nullptr;
-    }
-}
+using storewrite::PendingRows;
+using storewrite::WriteBatch;
 
-WriteBatch* openBatch(const DefaultPersistenceService* store)
-{
-    if (!t_batches)
-        return nullptr;
-    const auto found = t_batches->find(store);
-    return found == t_batches->end() ? nullptr : &*found;
-}
+namespace {
 
 // One transaction per table; when it fails, row by row, so that one bad row
 // costs only itself as it did when each was saved alone.
@@ -146,12 +123,15 @@ void writeRows(MessageDB* db, const QString& table, const QList<PendingRows::Rec
 // Sessions and messages are written on a thread of the store's own: a burst
 // of lines (a first login, a backlog) then costs the threads that receive it
 // only the hand-over, and the writer commits whatever gathered meanwhile in
-// one transaction per table.
+// one transaction per table. Every row not yet in the file is here, under
+// one lock: in a thread's open batch, queued, or being written.
 class DefaultPersistenceService::Writer final : public QThread
 {
     static constexpr std::chrono::milliseconds kGather { 20 };
 
 public:
+    enum class Table { Sessions, Messages };
+
     explicit Writer(DefaultPersistenceService* store)
         : m_store(store)
     {
@@ -160,34 +140,58 @@ public:
 
     ~Writer() override { stop(); }
 
-    void queue(PendingRows sessions, PendingRows messages)
+    void beginBatch()
     {
-        if (sessions.isEmpty() && messages.isEmpty())
+        std::lock_guard<std::mutex> locker(m_lock);
+        m_batches.open();
+    }
+
+    void endBatch()
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (std::optional<WriteBatch> ended = m_batches.close())
+            queue(std::move(*ended));
+    }
+
+    // Held by the calling thread's open batch, else queued.
+    void save(Table table, const QString& key, PendingRows::Record row)
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        if (WriteBatch* batch = m_batches.current()) {
+            (table == Table::Sessions ? batch->sessions : batch->messages).add(key, std::move(row));
             return;
-        std::lock_guard<std::mutex> locker(m_lock);
-        m_sessions.take(std::move(sessions));
-        m_messages.take(std::move(messages));
+        }
+        (table == Table::Sessions ? m_sessions : m_messages).add(key, std::move(row));
         queued();
     }
 
-    void queueSession(const QString& key, PendingRows::Record row)
+    // The session of the newest row of the message with this id that is not
+    // in the file yet, as the file will have it once written; nothing when
+    // no such row waits.
+    std::optional<QString> heldMessageSession(const QString& id)
     {
         std::lock_guard<std::mutex> locker(m_lock);
-        m_sessions.add(key, std::move(row));
-        queued();
+        std::optional<QString> session;
+        // Oldest first, as the rows reach the file: the last found wins.
+        const auto look = [&](const PendingRows& rows) {
+            const auto at = rows.at.constFind(id);
+            // The message rows are messages' snapshots.
+            if (at != rows.at.constEnd())
+                session = static_cast<const HVMessage&>(*rows.rows.at(*at)).getSessionId();
+        };
+        look(m_writingMessages);
+        look(m_messages);
+        m_batches.forEach([&](const WriteBatch& batch) { look(batch.messages); });
+        return session;
     }
 
-    void queueMessage(const QString& key, PendingRows::Record row)
-    {
-        std::lock_guard<std::mutex> locker(m_lock);
-        m_messages.add(key, std::move(row));
-        queued();
-    }
-
-    // Returns once everything queued before the call is written.
+    // Returns once every save made before the call is written, those that
+    // open batches of any thread hold included: what a read or a deletion
+    // comes after, on whichever thread.
     void settle()
     {
         std::unique_lock<std::mutex> locker(m_lock);
+        m_batches.forEach([this](WriteBatch& batch) { queue(std::exchange(batch, {})); });
         const quint64 target = m_queued;
         if (m_written >= target)
             return;
@@ -197,11 +201,12 @@ public:
         --m_waiting;
     }
 
-    // Writes what is left, then ends the thread.
+    // Writes what is left, open batches' rows too, then ends the thread.
     void stop()
     {
         {
             std::lock_guard<std::mutex> locker(m_lock);
+            m_batches.forEach([this](WriteBatch& batch) { queue(std::exchange(batch, {})); });
             m_stopping = true;
             m_wake.notify_one();
         }
@@ -226,19 +231,32 @@ protected:
             const auto gather = std::chrono::steady_clock::now() + kGather;
             m_wake.wait_until(locker, gather, [this] { return m_stopping || m_waiting > 0; });
             const PendingRows sessions = std::exchange(m_sessions, {});
-            const PendingRows messages = std::exchange(m_messages, {});
+            // Stays visible to look-ups until it is in the file. Only this
+            // thread changes it, under the lock; it reads it without.
+            m_writingMessages = std::exchange(m_messages, {});
             const quint64 upTo = m_queued;
             locker.unlock();
             MessageDB* db = m_store->ensureMessageDB();
             writeRows(db, sessionTable(), sessions.rows);
-            writeRows(db, messageTable(), messages.rows);
+            writeRows(db, messageTable(), m_writingMessages.rows);
             locker.lock();
+            m_writingMessages = {};
             m_written = upTo;
             m_done.notify_all();
         }
     }
 
 private:
+    // Under m_lock.
+    void queue(WriteBatch batch)
+    {
+        if (batch.sessions.isEmpty() && batch.messages.isEmpty())
+            return;
+        m_sessions.take(std::move(batch.sessions));
+        m_messages.take(std::move(batch.messages));
+        queued();
+    }
+
     // Under m_lock.
     void queued()
     {
@@ -258,8 +276,10 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_done;
+    ThreadScopes<WriteBatch> m_batches;
     PendingRows m_sessions;
     PendingRows m_messages;
+    PendingRows m_writingMessages;
     quint64 m_queued = 0;
     quint64 m_written = 0;
     int m_waiting = 0;
@@ -295,8 +315,6 @@ DefaultPersistenceService::DefaultPersistenceService()
 
 DefaultPersistenceService::~DefaultPersistenceService()
 {
-    flushBatch();
-    closeBatch(this);
     m_writer->stop();
 }
 
@@ -336,50 +354,25 @@ QMap<QString, HVLoginInfo> DefaultPersistenceService::LoadLoginInfos(QStringList
 
 void DefaultPersistenceService::BeginWriteBatch()
 {
-    if (!t_batches)
-        t_batches = new QHash<const DefaultPersistenceService*, WriteBatch>;
-    ++(*t_batches)[this].depth;
+    m_writer->beginBatch();
 }
 
 void DefaultPersistenceService::EndWriteBatch()
 {
-    WriteBatch* batch = openBatch(this);
-    if (!batch || --batch->depth > 0)
-        return;
-    flushBatch();
-    closeBatch(this);
+    m_writer->endBatch();
 }
 
 void DefaultPersistenceService::waitForWrites()
 {
-    flushBatch();
     m_writer->settle();
-}
-
-void DefaultPersistenceService::flushBatch()
-{
-    WriteBatch* batch = openBatch(this);
-    if (!batch)
-        return;
-    PendingRows sessions = std::exchange(batch->sessions, {});
-    PendingRows messages = std::exchange(batch->messages, {});
-    if (sessions.isEmpty() && messages.isEmpty())
-        return;
-    // Bound to its user on the saving thread, as a direct write would be.
-    ensureMessageDB();
-    m_writer->queue(std::move(sessions), std::move(messages));
 }
 
 void DefaultPersistenceService::SaveSession(HVSession* session)
 {
     if (!session)
         return;
-    if (WriteBatch* batch = openBatch(this)) {
-        batch->sessions.add(session->getID(), session->snapshotCopy());
-        return;
-    }
     ensureMessageDB();
-    m_writer->queueSession(session->getID(), session->snapshotCopy());
+    m_writer->save(Writer::Table::Sessions, session->getID(), session->snapshotCopy());
 }
 
 QMap<QString, HVSession> DefaultPersistenceService::LoadSessions()
@@ -415,12 +408,8 @@ void DefaultPersistenceService::SaveMessage(HVMessage* message)
         ensureMessageDB()->save(messageTable(), *message);
         return;
     }
-    if (WriteBatch* batch = openBatch(this)) {
-        batch->messages.add(message->getID(), message->snapshotCopy());
-        return;
-    }
     ensureMessageDB();
-    m_writer->queueMessage(message->getID(), message->snapshotCopy());
+    m_writer->save(Writer::Table::Messages, message->getID(), message->snapshotCopy());
 }
 
 QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString sessionId, int limit)
@@ -446,7 +435,10 @@ bool DefaultPersistenceService::HasMessage(const QString& sessionId, const QStri
 {
     if (id.isEmpty())
         return false;
-    waitForWrites();
+    // A row still on its way answers for the file it goes to: no wait for
+    // the writer's commit, which a backlog would pay a line.
+    if (const std::optional<QString> held = m_writer->heldMessageSession(id))
+        return *held == sessionId;
     QList<QVariantMap> rows;
     ensureMessageDB()->queryRows(QStringLiteral("select id from %1 where id=? and session_id=? limit 1").arg(messageTable()),
         { id, sessionId }, rows);

@@ -17,7 +17,9 @@ class MessageDB;
 // (bound to the user logged in at the first session or message operation).
 // Failures are logged by the storage base; reads then give empty maps.
 // Sessions and messages are written by a thread of the store's own; every
-// read or deletion first waits for the saves queued before it.
+// read or deletion first waits for the saves made before it, held in any
+// thread's open batch or queued; a look-up of one message answers from the
+// rows not written yet before it asks the file.
 class DefaultPersistenceService : public IDataPersitenceService
 {
 public:
@@ -42,7 +44,8 @@ public:
     // transaction; false (store unchanged) when it fails.
     bool replaceSessionMessages(const QString& sessionId, const QList<HVMessage*>& kept);
     void removeMessage(QString id);
-    // Returns once every save made before the call is in the file.
+    // Returns once every save made before the call is in the file, those
+    // held in any thread's open batch included.
     void waitForWrites();
 
     // Null until the first session or message operation.
@@ -52,9 +55,6 @@ private:
     class Writer;
 
     MessageDB* ensureMessageDB();
-    // Hands what this thread's batch holds so far to the writer; the batch
-    // stays open.
-    void flushBatch();
 
     std::unique_ptr<LoginInfoDB> m_loginDB;
     std::unique_ptr<LoginSecretStore> m_secrets;

@@ -22,6 +22,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcHvPlatform, "hvplatform")
 Q_LOGGING_CATEGORY(lcNoSessionId, "no session id")
@@ -30,20 +31,6 @@ namespace {
 
 constexpr auto kNoticeSession = "hv_sys_msg";
 constexpr int kSessionMessageLimit = 1000;
-
-// Sessions a burst of lines changed, in the order first changed.
-struct LineBurstState
-{
-    int depth = 0;
-    QStringList sessions;
-    QSet<QString> seen;
-};
-
-// Bursts belong to the thread that opened them.
-// A plain pointer, made by the first burst and gone with the last: a
-// thread-local object would be destroyed before what the program's exit
-// destroys later.
-thread_local QHash<const HVContextServiceImpl*, LineBurstState>* t_bursts = nullptr;
 
 QString unknownIfEmpty(const QString& text)
 {
@@ -455,49 +442,51 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     }
     if (plugins.persistence) {
         plugins.persistence->SaveMessage(&copy);
-        LineBurstState* burst = nullptr;
-        if (t_bursts) {
-            const auto found = t_bursts->find(this);
-            if (found != t_bursts->end())
-                burst = &*found;
+        bool held = false;
+        {
+            std::lock_guard<std::mutex> bursts(m_burstLock);
+            if (LineBurst::State* burst = m_bursts.current()) {
+                held = true;
+                if (!burst->seen.contains(sessionId)) {
+                    burst->seen.insert(sessionId);
+                    burst->sessions << sessionId;
+                }
+            }
         }
-        if (!burst)
+        if (!held)
             plugins.persistence->SaveSession(session);
-        else if (!burst->seen.contains(sessionId)) {
-            burst->seen.insert(sessionId);
-            burst->sessions << sessionId;
-        }
     }
+}
+
+void HVContextServiceImpl::saveSessionRow(IDataPersitenceService* persistence, const QString& id)
+{
+    // Under the session lock, which a deletion holds until the store has
+    // dropped the row: a session deleted meanwhile is not written back.
+    QMutexLocker locker(&m_sessionLock);
+    if (HVSession* session = m_store->getSession(id))
+        persistence->SaveSession(session);
 }
 
 void HVContextServiceImpl::BeginLineBurst()
 {
-    if (!t_bursts)
-        t_bursts = new QHash<const HVContextServiceImpl*, LineBurstState>;
-    ++(*t_bursts)[this].depth;
+    std::lock_guard<std::mutex> bursts(m_burstLock);
+    m_bursts.open();
 }
 
 void HVContextServiceImpl::EndLineBurst()
 {
-    if (!t_bursts)
-        return;
-    const auto burst = t_bursts->find(this);
-    if (burst == t_bursts->end() || --burst->depth > 0)
-        return;
-    const QStringList sessions = burst->sessions;
-    t_bursts->erase(burst);
-    if (t_bursts->isEmpty()) {
-        delete t_bursts;
-        t_bursts = nullptr;
+    std::optional<LineBurst::State> ended;
+    {
+        std::lock_guard<std::mutex> bursts(m_burstLock);
+        ended = m_bursts.close();
     }
+    if (!ended)
+        return;
     IDataPersitenceService* persistence = m_plugins().persistence;
     if (!persistence)
         return;
-    for (const QString& id : sessions) {
-        // Gone meanwhile (deleted): nothing left to save.
-        if (HVSession* session = GetSession(id))
-            persistence->SaveSession(session);
-    }
+    for (const QString& id : qAsConst(ended->sessions))
+        saveSessionRow(persistence, id);
 }
 
 // History is one more road to a line: what it brings first counts as a

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "IContextService.h"
+#include "ThreadScopes.h"
 
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 Q_DECLARE_LOGGING_CATEGORY(lcHvPlatform)
 
@@ -126,12 +129,21 @@ public:
         }
         Q_DISABLE_COPY(LineBurst)
 
+        // Sessions a burst of lines changed, in the order first changed.
+        struct State
+        {
+            QStringList sessions;
+            QSet<QString> seen;
+        };
+
     private:
         HVContextServiceImpl* m_context;
     };
 
 private:
     void raise(unsigned int type, const QString& id, const QString& text);
+    // The session's row as it now stands, unless the session is gone.
+    void saveSessionRow(IDataPersitenceService* persistence, const QString& id);
 
     PluginSource m_plugins;
     std::unique_ptr<HVContextEvent> m_events;
@@ -144,4 +156,7 @@ private:
     bool m_storeWasNew = false;
     // Sessions read in at login with all their stored messages.
     QSet<QString> m_wholeSessions;
+    // Taken alone; a standard lock, which ThreadSanitizer follows.
+    std::mutex m_burstLock;
+    ThreadScopes<LineBurst::State> m_bursts;
 };

@@ -39,8 +39,8 @@ public:
     // Saves made on the calling thread from here to the matching end are
     // written together when it comes, in one transaction per table: a burst
     // of rows then pays for one commit, not one each. Batches nest; reads and
-    // deletions on the thread see the saves made before them. A store that
-    // cannot batch writes each save at once.
+    // deletions, on any thread, see the saves made before them, whichever
+    // batch holds them. A store that cannot batch writes each save at once.
     virtual void BeginWriteBatch() {}
     virtual void EndWriteBatch() {}
 };

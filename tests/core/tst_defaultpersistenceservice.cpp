@@ -19,6 +19,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -111,6 +113,9 @@ private slots:
     void saveListOnAnUnopenableDatabase();
     void writeBatch();
     void queuedSavesComeFirst();
+    void deletionComesAfterOtherThreadsBatches_data();
+    void deletionComesAfterOtherThreadsBatches();
+    void lookUpAnswersFromRowsNotWritten();
     void rowsAreWhatWasSaved();
 
 private:
@@ -572,15 +577,9 @@ void TestDefaultPersistenceService::writeBatch()
     room.setName(QStringLiteral("second"));
     store.SaveSession(&room);
     store.EndWriteBatch();
-    // Held to the outermost end, not even handed to the writer: once another
-    // thread has waited for all it was given, the file still has none of it.
-    std::unique_ptr<QThread> settler(QThread::create([&] { store.waitForWrites(); }));
-    settler->start();
-    QVERIFY(settler->wait(20000));
-    QVERIFY(rawRows(file, QStringLiteral("select id from hv_message")).isEmpty());
-    QCOMPARE(storedSessions(), QStringList());
-
-    // Another thread's saves are its own: not held for this batch.
+    // Another thread's saves are its own: not held for this batch. Written
+    // after the batch's saves were made, yet the batch's are held to its
+    // outermost end, not even handed to the writer.
     HVSession other;
     other.setID(QStringLiteral("s0"));
     other.setName(QStringLiteral("other thread"));
@@ -588,6 +587,15 @@ void TestDefaultPersistenceService::writeBatch()
     writer->start();
     QVERIFY(writer->wait(20000));
     QTRY_COMPARE_WITH_TIMEOUT(storedSessions(), QStringList { "other thread" }, 20000);
+    QVERIFY(rawRows(file, QStringLiteral("select id from hv_message")).isEmpty());
+
+    // A wait on any thread comes after every save made before it, those an
+    // open batch holds included.
+    std::unique_ptr<QThread> settler(QThread::create([&] { store.waitForWrites(); }));
+    settler->start();
+    QVERIFY(settler->wait(20000));
+    QCOMPARE(storedSessions(), (QStringList { "other thread", "second" }));
+    QCOMPARE(rawRows(file, QStringLiteral("select id from hv_message")).size(), 2);
 
     // Reads and deletions on this thread come after the saves before them.
     QVERIFY(store.HasMessage(QStringLiteral("s1"), removed.getID()));
@@ -671,6 +679,153 @@ void TestDefaultPersistenceService::queuedSavesComeFirst()
     QCOMPARE(sessions.size(), 1);
     QCOMPARE(sessions.first().value(QStringLiteral("showname")).toString(), QStringLiteral("name 99"));
     QCOMPARE(rawRows(file, QStringLiteral("select id from hv_message where session_id='s3'")).size(), 1);
+}
+
+using Deletion = std::function<void(DefaultPersistenceService&, HVSession&, HVMessage&)>;
+Q_DECLARE_METATYPE(Deletion)
+
+void TestDefaultPersistenceService::deletionComesAfterOtherThreadsBatches_data()
+{
+    QTest::addColumn<Deletion>("deletion");
+    QTest::addColumn<bool>("sessionKept");
+
+    QTest::newRow("session") << Deletion([](DefaultPersistenceService& store, HVSession& room, HVMessage&) {
+        store.DeleteSession(&room);
+    }) << false;
+    QTest::newRow("session's messages") << Deletion([](DefaultPersistenceService& store, HVSession& room, HVMessage&) {
+        store.deleteSessionMessages(room.getID());
+    }) << true;
+    QTest::newRow("message") << Deletion([](DefaultPersistenceService& store, HVSession&, HVMessage& line) {
+        store.removeMessage(line.getID());
+    }) << true;
+    QTest::newRow("messages replaced") << Deletion([](DefaultPersistenceService& store, HVSession& room, HVMessage&) {
+        QVERIFY(store.replaceSessionMessages(room.getID(), {}));
+    }) << true;
+}
+
+// What another thread's open batch holds was saved before the deletion: it
+// is not written back when that batch ends.
+void TestDefaultPersistenceService::deletionComesAfterOtherThreadsBatches()
+{
+    QFETCH(Deletion, deletion);
+    QFETCH(bool, sessionKept);
+
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    const QString file = store.messageDB()->filePath();
+    HVSession room;
+    room.setID(QStringLiteral("s1"));
+    HVMessage line = message(QStringLiteral("s1"), 1);
+
+    std::promise<void> held;
+    std::promise<void> deleted;
+    std::unique_ptr<QThread> batcher(QThread::create([&] {
+        store.BeginWriteBatch();
+        store.SaveSession(&room);
+        store.SaveMessage(&line);
+        held.set_value();
+        deleted.get_future().wait();
+        store.EndWriteBatch();
+    }));
+    batcher->start();
+    held.get_future().wait();
+    deletion(store, room, line);
+    deleted.set_value();
+    QVERIFY(batcher->wait(20000));
+
+    store.waitForWrites();
+    QCOMPARE(rawRows(file, QStringLiteral("select id from hv_session")).size(), sessionKept ? 1 : 0);
+    QVERIFY(rawRows(file, QStringLiteral("select id from hv_message")).isEmpty());
+    QVERIFY(!store.HasMessage(room.getID(), line.getID()));
+}
+
+// A look-up of one message answers from the rows not in the file yet
+// (queued, being written, held by any thread's batch) without waiting for
+// the writer, and as the file answers once they are written. The file's
+// write lock, held here by another connection, keeps the writer from
+// writing meanwhile; reads go on beside it.
+void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
+{
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    const QString file = store.messageDB()->filePath();
+    const QString s1 = QStringLiteral("s1");
+    const QString s2 = QStringLiteral("s2");
+    HVMessage written = message(s1, 1);
+    store.SaveMessage(&written);
+    store.waitForWrites();
+
+    const QString lockName = QStringLiteral("lock");
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+        locker.setDatabaseName(file);
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        HVMessage queued = message(s1, 2);
+        store.SaveMessage(&queued);
+        // Saved again under another session: the later row is what counts.
+        HVMessage moved = message(s1, 3);
+        store.SaveMessage(&moved);
+        moved.setSessionId(s2);
+        store.SaveMessage(&moved);
+        HVMessage batched = message(s1, 4);
+        store.BeginWriteBatch();
+        store.SaveMessage(&batched);
+        HVMessage elsewhere = message(s1, 5);
+        std::promise<void> held;
+        std::promise<void> asked;
+        std::unique_ptr<QThread> batcher(QThread::create([&] {
+            store.BeginWriteBatch();
+            store.SaveMessage(&elsewhere);
+            held.set_value();
+            asked.get_future().wait();
+            store.EndWriteBatch();
+        }));
+        batcher->start();
+        held.get_future().wait();
+
+        struct LookUp
+        {
+            QString session;
+            QString id;
+            bool known;
+        };
+        const QList<LookUp> lookUps {
+            { s1, written.getID(), true },
+            { s2, written.getID(), false },
+            { s1, queued.getID(), true },
+            { s2, queued.getID(), false },
+            { s1, moved.getID(), false },
+            { s2, moved.getID(), true },
+            { s1, batched.getID(), true },
+            { s1, elsewhere.getID(), true },
+            { s1, message(s1, 6).getID(), false },
+        };
+        QList<bool> expected;
+        for (const LookUp& lookUp : lookUps)
+            expected << lookUp.known;
+        const auto answers = [&] {
+            QList<bool> known;
+            for (const LookUp& lookUp : lookUps)
+                known << store.HasMessage(lookUp.session, lookUp.id);
+            return known;
+        };
+        const QList<bool> whileLocked = answers();
+
+        asked.set_value();
+        QVERIFY(batcher->wait(20000));
+        store.EndWriteBatch();
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")));
+        locker.close();
+        QCOMPARE(whileLocked, expected);
+
+        // The same answers once everything is in the file.
+        store.waitForWrites();
+        QCOMPARE(rawRows(file, QStringLiteral("select id from hv_message")).size(), 5);
+        QCOMPARE(answers(), expected);
+    }
+    QSqlDatabase::removeDatabase(lockName);
 }
 
 // The writer makes each row later, on its own thread: from what the record

@@ -519,6 +519,16 @@ void TestHVContextService::burstSavesEachSessionOnceAtItsEnd()
     m_service->OnAddMessage(message("s2", "b1"), true);
     QCOMPARE(m_persistence->calls().mid(before.size() + 9),
         (QStringList { "message:b1", "session:s2:2", "session:s2" }));
+
+    // A burst is its thread's: another thread's line saves its session at
+    // once, and the burst's end saves only what its own lines changed.
+    const int mark = m_persistence->calls().size();
+    m_service->BeginLineBurst();
+    m_service->OnAddMessage(message("s1", "a4"), true);
+    QtConcurrent::run([this] { m_service->OnAddMessage(message("s2", "b2"), true); }).waitForFinished();
+    QCOMPARE(m_persistence->calls().mid(mark), (QStringList { "message:a4", "message:b2", "session:s2:3", "session:s2" }));
+    m_service->EndLineBurst();
+    QCOMPARE(m_persistence->calls().mid(mark + 4), (QStringList { "session:s1:1", "session:s1" }));
 }
 
 void TestHVContextService::knownMessagesAskTheStoreOnlyForWhatIsNotHeld_data()
