@@ -15,7 +15,9 @@
 // scroll after its restart, with `perf record` on the program, the
 // stand-in and its chat server (FILE.login, FILE.scroll).
 //
-// --backlog: a first login that meets a backlog, beside one that does not.
+// --backlog: a first login that meets a backlog, beside one that does not;
+// and a returning user: the same home logs in again after LINES came while
+// away (a tenth more rooms new since), beside its login with nothing new.
 // For each room count a second community is grown alike, and then the
 // contact posts LINES more lines over its rooms while the user is away, which
 // the chat server keeps in the user's offline store. Each first login is
@@ -156,12 +158,14 @@ Unread unreadOf(int i, int rooms, int backlog)
     return unread;
 }
 
-// The stand-in grown as the issue describes: the contact makes every room
-// with the user as member and posts a few lines in each; then backlog lines
-// more over the rooms, while the user is away.
-bool grow(StandinCommunity& standin, int rooms, int backlog)
+// The stand-in grown as the issue describes: the contact makes the rooms
+// from made up to rooms with the user as member and posts a few lines in
+// each; then backlog lines more over all the rooms, while the user is away.
+bool grow(StandinCommunity& standin, int rooms, int backlog, int made = 0)
 {
     const QString member = QStringLiteral("bu1001a") + standin.group();
+    const QString archive = standin.statePath(QStringLiteral("room-archive.jsonl"));
+    const int archivedBefore = archivedLines(archive);
     QTemporaryDir home;
     ChildProcess contact(QStringLiteral(E2E_CLIENT_PROGRAM));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -173,12 +177,12 @@ bool grow(StandinCommunity& standin, int rooms, int backlog)
         note(QStringLiteral("the contact did not come online:\n") + contact.report());
         return false;
     }
-    for (int i = 0; i < rooms; ++i)
+    for (int i = made; i < rooms; ++i)
         contact.write(QStringLiteral("room %1 %2 配件群%3").arg(roomId(i), member).arg(i));
     const QString held = standin.statePath(QStringLiteral("rooms-held.jsonl"));
     if (!QTest::qWaitFor(
             [&] {
-                return countLines(contact, QStringLiteral("room ")) >= rooms
+                return countLines(contact, QStringLiteral("room ")) >= rooms - made
                     && heldRoomsWith(held, member + QLatin1Char('@')).size() >= rooms;
             },
             kLoginMs)
@@ -188,14 +192,16 @@ bool grow(StandinCommunity& standin, int rooms, int backlog)
         return false;
     }
     for (int line = 0; line < kLinesPerRoom; ++line) {
-        for (int i = 0; i < rooms; ++i)
+        for (int i = made; i < rooms; ++i)
             contact.write(QStringLiteral("send %1 bench-%2-%3 报价第%3条：刹车片%2套").arg(roomId(i)).arg(i).arg(line));
     }
+    // Numbered after any posted before, so that every line is one of its own.
+    const int first = archivedBefore;
     for (int n = 0; n < backlog; ++n)
-        contact.write(QStringLiteral("send %1 backlog-%2 离线消息第%2条：刹车片%3套").arg(roomId(n % rooms)).arg(n).arg(n % 7));
-    const QString archive = standin.statePath(QStringLiteral("room-archive.jsonl"));
-    if (!QTest::qWaitFor([&] { return archivedLines(archive) >= rooms * kLinesPerRoom + backlog; }, kLoginMs * 4)) {
-        note(QStringLiteral("only %1 lines reached the rooms").arg(archivedLines(archive)));
+        contact.write(QStringLiteral("send %1 backlog-%2 离线消息第%2条：刹车片%3套").arg(roomId(n % rooms)).arg(first + n).arg(n % 7));
+    const int expected = archivedBefore + (rooms - made) * kLinesPerRoom + backlog;
+    if (!QTest::qWaitFor([&] { return archivedLines(archive) >= expected; }, kLoginMs * 4)) {
+        note(QStringLiteral("only %1 lines reached the rooms").arg(archivedLines(archive) - archivedBefore));
         return false;
     }
     if (!QTest::qWaitFor([&] { return keptRooms(standin) >= rooms; }, kLoginMs)) {
@@ -205,6 +211,27 @@ bool grow(StandinCommunity& standin, int rooms, int backlog)
     contact.write(QStringLiteral("quit"));
     contact.process().waitForFinished(10000);
     return true;
+}
+
+// A returning user: rooms more rooms, a tenth, are new while the user was
+// away, and the backlog's lines go round old and new rooms alike.
+int newRoomsOf(int rooms)
+{
+    return std::max(1, rooms / 10);
+}
+
+// What room i may show as unread at the return: what it showed before
+// (nothing for a new room) and every line the chat server kept since, at
+// least (less one for a new room: the client learns of it by its first line).
+Unread returningUnreadOf(int i, int rooms, int backlog)
+{
+    const int all = rooms + newRoomsOf(rooms);
+    Unread unread = i < rooms ? unreadOf(i, rooms, 0) : Unread { kLinesPerRoom - 1, kLinesPerRoom };
+    for (int n = i; n < backlog; n += all) {
+        ++unread.most;
+        ++unread.least;
+    }
+    return unread;
 }
 
 // The processes a first login keeps busy: the program, the stand-in and the
@@ -589,9 +616,45 @@ bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, 
     return ok;
 }
 
+// A returning user: the home of a first login on a community grown with
+// rooms rooms logs in again with nothing new (the reference), then once more
+// after backlog lines came while away, some in rooms new since. Both timed to
+// the list complete.
+bool returningLogin(int rooms, int backlog, Login* without, Login* with)
+{
+    StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
+    if (!standin.start(kStartMs)) {
+        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+        return false;
+    }
+    const auto stopped = [&](bool ok) {
+        standin.stop();
+        return ok;
+    };
+    if (!grow(standin, rooms, 0) || !settle(standin.process().processId())) {
+        note(QStringLiteral("the stand-in was not grown or did not settle"));
+        return stopped(false);
+    }
+    const auto before = [rooms](int i) { return unreadOf(i, rooms, 0); };
+    QTemporaryDir home;
+    Login first;
+    if (!Program(standin, home.path()).run(standin.password(kUser), rooms, false, {}, &first, before, 1)
+        || !Program(standin, home.path()).run(standin.password(kUser), rooms, false, {}, without, before, 1))
+        return stopped(false);
+    const int all = rooms + newRoomsOf(rooms);
+    if (!grow(standin, all, backlog, rooms) || !settle(standin.process().processId())) {
+        note(QStringLiteral("the lines while away were not posted or the stand-in did not settle"));
+        return stopped(false);
+    }
+    return stopped(Program(standin, home.path())
+                       .run(standin.password(kUser), all, false, {}, with,
+                           [rooms, backlog](int i) { return returningUnreadOf(i, rooms, backlog); }, 1));
+}
+
 int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds, const QString& perf)
 {
     std::map<int, std::pair<BacklogFigures, BacklogFigures>> figures; // without, with
+    std::map<int, std::pair<std::vector<double>, std::vector<double>>> returning; // without, with
     for (int run = 0; run < runs; ++run) {
         for (int rooms : counts) {
             for (int lines : { 0, backlog }) {
@@ -618,6 +681,19 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                          .arg(login.programCpuSeconds, 0, 'f', 2));
                 (lines ? figures[rooms].second : figures[rooms].first).add(login);
             }
+            Login again, back;
+            if (!returningLogin(rooms, backlog, &again, &back))
+                return 1;
+            note(QStringLiteral("run %1, %2 rooms, returning user: list complete %3 s with nothing new, %4 s after %5 "
+                                "lines while away (%6 rooms new)")
+                     .arg(run + 1)
+                     .arg(rooms)
+                     .arg(again.listComplete, 0, 'f', 2)
+                     .arg(back.listComplete, 0, 'f', 2)
+                     .arg(backlog)
+                     .arg(newRoomsOf(rooms)));
+            returning[rooms].first.push_back(again.listComplete);
+            returning[rooms].second.push_back(back.listComplete);
         }
     }
     note(QStringLiteral("\nmedians over %1 runs, a first login with %2 lines kept while away vs none:").arg(runs).arg(backlog));
@@ -634,6 +710,16 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                  .arg(complete <= 2.0 ? QString() : QStringLiteral(" MISSED"))
                  .arg(median(with.settled), 0, 'f', 2)
                  .arg(median(without.settled), 0, 'f', 2));
+        const auto& [again, back] = returning[rooms];
+        const double returned = median(back) / median(again);
+        note(QStringLiteral("%1 rooms: returning user, list complete %2 s after %3 lines while away vs %4 s with "
+                            "nothing new, ratio %5 (goal <= 2.00)%6")
+                 .arg(rooms, 3)
+                 .arg(median(back), 0, 'f', 2)
+                 .arg(backlog)
+                 .arg(median(again), 0, 'f', 2)
+                 .arg(returned, 0, 'f', 2)
+                 .arg(returned <= 2.0 ? QString() : QStringLiteral(" MISSED")));
         note(QStringLiteral("%1 rooms: processor time until the list was complete: the stand-in and its chat server "
                             "%2 s vs %3 s, the program %4 s vs %5 s")
                  .arg(rooms, 3)
