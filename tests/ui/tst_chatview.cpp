@@ -930,8 +930,12 @@ void TestChatView::contextMenuEntries()
             QCOMPARE(m_view->m_notifications, (QList<QPair<int, CHVChatViewItem*>> { { codes[i], item } }));
         else
             QVERIFY(m_view->m_notifications.isEmpty());
-        // Copy replaces the clipboard (a text item with its text, an image item with its image).
-        QCOMPARE(QApplication::clipboard()->text() != QLatin1String("kept"), codes.value(i) == -1);
+        // Copy replaces the clipboard (a text item with its text, an image item with its image,
+        // once decoded off the GUI thread).
+        if (codes.value(i) == -1)
+            QTRY_VERIFY(QApplication::clipboard()->text() != QLatin1String("kept"));
+        else
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
     }
     QCOMPARE(texts, entries);
 }
