@@ -485,15 +485,9 @@ CHVListItem* CMsgChatList::serviceOrganRow() const
     return findItemByType(ItemServiceOrgan);
 }
 
-void CMsgChatList::on_scrollbarValueChanged(int)
+QList<CHVListItem*> CMsgChatList::rowsLackingDetails() const
 {
-    m_detailTimer.stop();
-    m_detailTimer.start();
-}
-
-void CMsgChatList::on_updateTimeOut()
-{
-    m_detailTimer.stop();
+    QList<CHVListItem*> lacking;
     CHVList* rows = list();
     QListWidgetItem* top = rows->itemAt(0, 0);
     int start = top ? rows->row(top) : 0;
@@ -504,9 +498,31 @@ void CMsgChatList::on_updateTimeOut()
             continue;
         ++counted;
         HVSession* session = ChatSession::findSession(row->getSessionID());
-        if (session && !ChatSession(session).isDetailLoaded())
-            m_detailLoader(row->getSessionID(), false);
+        if (!session)
+            continue;
+        // Notice rows have no details: loading them again would only
+        // repaint them.
+        ChatSession chat(session);
+        if (chat.getSessionKind() != ChatSessionPush && !chat.isDetailLoaded())
+            lacking.append(row);
     }
+    return lacking;
+}
+
+void CMsgChatList::on_scrollbarValueChanged(int)
+{
+    // A move that leaves only rows with their details in sight (the list
+    // filling at start, a range change) wakes nothing later.
+    m_detailTimer.stop();
+    if (!rowsLackingDetails().isEmpty())
+        m_detailTimer.start();
+}
+
+void CMsgChatList::on_updateTimeOut()
+{
+    m_detailTimer.stop();
+    for (CHVListItem* row : rowsLackingDetails())
+        m_detailLoader(row->getSessionID(), false);
 }
 
 void CMsgChatList::showOnTop(CHVListItem* row)

@@ -94,6 +94,9 @@ private:
     void seedRoom(const QString& sessionId);
     void onSeededRoomsFetched(void* data);
     bool matches(const QString& text) const;
+    // The rows in sight, up to DetailRows of them, whose details are not
+    // loaded yet.
+    QList<CHVListItem*> rowsLackingDetails() const;
     static bool isServiceKind(int kind);
     // The stored sessions that get a row at start (new list, caller owns it).
     static QList<HVSession*>* storedSessions();

@@ -187,6 +187,7 @@ private slots:
     void detailsLoadForRowsInSightAfterScrolling();
     void webPagesReadTheListedSessions();
     void onlyRowsInSightHoldWidgets();
+    void idleListLoadsNoDetailsAgain();
 
 private:
     QStringList rows(CMsgChatList& list) const
@@ -1295,3 +1296,51 @@ void TestMsgChatList::onlyRowsInSightHoldWidgets()
 
 QTEST_MAIN(TestMsgChatList)
 #include "tst_msgchatlist.moc"
+
+
+void TestMsgChatList::idleListLoadsNoDetailsAgain()
+{
+    QStringList ids;
+    for (int i = 0; i < 30; ++i) {
+        ids << QStringLiteral("jzt_1_i%1").arg(i, 2, 10, QLatin1Char('0'));
+        addSession(ids.last(), 100000 - i * 100);
+    }
+    // Notice rows end the list; a detail load leaves them as they were.
+    addPushSession(100, 1);
+    const auto loadAll = [this] {
+        QStringList loaded;
+        for (const auto& load : qAsConst(m_loads)) {
+            loaded << load.first;
+            if (!load.first.startsWith(QLatin1String("pushSession_")))
+                ChatSession(ChatSession::findSession(load.first)).setDetailLoaded(true);
+        }
+        m_loads.clear();
+        return loaded;
+    };
+    CMsgChatList list;
+    loadAll();
+    list.resize(261, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QScrollBar* bar = list.list()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+
+    // A scroll to the end loads the rows it brings into sight, once.
+    bar->setValue(bar->maximum());
+    QVERIFY(list.detailTimer().isActive());
+    QTRY_VERIFY(!m_loads.isEmpty());
+    const QStringList loaded = loadAll();
+    QVERIFY2(loaded.contains(ids.last()), qPrintable(loaded.join(',')));
+    for (const QString& id : loaded)
+        QVERIFY2(ids.indexOf(id) >= CMsgChatList::DetailRows, qPrintable(id));
+
+    // Moves among rows that have their details start nothing: the list
+    // sleeps, and its end is not loaded and repainted again.
+    bar->setValue(bar->maximum() - 1);
+    bar->setValue(bar->maximum());
+    list.resize(261, 380);
+    QCoreApplication::processEvents();
+    QVERIFY(!list.detailTimer().isActive());
+    list.on_updateTimeOut();
+    QCOMPARE(m_loads, (QList<QPair<QString, bool>> {}));
+}
