@@ -836,12 +836,23 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
 {
     const QString groupRoom = QStringLiteral("jzt_1_standin_partners"); // 华东江南采购群
     const QString organRoom = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
-    // 王芳 has been in (what the server kept for her is delivered), then is
-    // away.
+    // 王芳 has been in (what the server kept for her is delivered) and said
+    // something in the group, her read point there, then is away. Whether
+    // the lines kept for her or the room's history reach the new computer
+    // first, the lines past that point are the same.
+    const auto archived = [this](const QString& line) {
+        QFile archive(m_standin.statePath(QStringLiteral("room-archive.jsonl")));
+        return archive.open(QIODevice::ReadOnly) && QString::fromUtf8(archive.readAll()).contains(line);
+    };
+    const QString here = QStringLiteral("新电脑：在");
     {
         auto wang = startProgram(QStringLiteral("wangfang"));
         QVERIFY(wang);
         QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(groupRoom); }, kStepMs), qPrintable(wang->report()));
+        wang->command(QStringLiteral("click ") + groupRoom);
+        QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + groupRoom), kStepMs);
+        wang->command(QStringLiteral("send ") + here);
+        QVERIFY2(QTest::qWaitFor([&] { return archived(here); }, kStepMs), qPrintable(wang->report()));
         QVERIFY(endProgram(*wang));
     }
 
@@ -857,13 +868,7 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QVERIFY(QTest::qWaitFor([&] { return zhang->shows(first); }, kStepMs));
     zhang->command(QStringLiteral("send ") + second);
     QVERIFY(QTest::qWaitFor([&] { return zhang->shows(second); }, kStepMs));
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     QFile archive(m_standin.statePath(QStringLiteral("room-archive.jsonl")));
-                     return archive.open(QIODevice::ReadOnly) && QString::fromUtf8(archive.readAll()).contains(second);
-                 },
-                 kStepMs),
-        qPrintable(zhang->report()));
+    QVERIFY2(QTest::qWaitFor([&] { return archived(second); }, kStepMs), qPrintable(zhang->report()));
 
     // She logs in on a new computer (a base folder never used): the group's
     // row shows the newest line and both as unread.
