@@ -1074,6 +1074,8 @@ void TestMsgChatList::unreadTotal()
 
 void TestMsgChatList::staffSeeTheirServiceSessionsAndTheirRooms()
 {
+    // The server counts the requests of earlier tests too.
+    const int serviceListsBefore = m_server.requestCount(QStringLiteral("/ctx/tks2/cs011"));
     addSession(QStringLiteral("jzt_1_mine"), 9000);
     HVSession* known = addSession(QStringLiteral("jzt_0_known"), 1000);
     const QVariantList list {
@@ -1129,7 +1131,7 @@ void TestMsgChatList::staffSeeTheirServiceSessionsAndTheirRooms()
     // sessions are listed by the service alone.
     m_server.setReply(QStringLiteral("/ctx/tks2/cs011"), FakeRestServer::json(QVariantMap { { "retCode", "500" } }));
     CMsgChatList failed;
-    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/cs011")), 2);
+    QTRY_COMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/cs011")), serviceListsBefore + 2);
     QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(rows(failed), QStringList { "jzt_1_mine" });
