@@ -66,13 +66,15 @@ void saveSession(HVSession* session)
         store->SaveSession(session);
 }
 
-// A room without stored lines and its newest lines as fetched.
+// A room awaiting its history and its newest lines as fetched.
 struct SeededRoom
 {
     QString id;
     MsgRecordsBody history;
     // The history holds no read point within the bound.
     bool beyondBound = false;
+    // The service answered.
+    bool answered = false;
 };
 
 // Whether a page of a room's history holds the user's read point: a line
@@ -93,6 +95,16 @@ bool hasRoomHistory(int kind)
 {
     return kind == ChatSessionOrgan || kind == ChatSessionUnion || kind == ChatSessionGroup
         || kind == ChatSessionKeyedGroup || kind == ChatSessionService || kind == ChatSessionGroupService;
+}
+
+// A room whose history tells its row's text and unread lines: one without
+// lines here, or one new in this home that holds only the lines kept for
+// the user while away. Rooms this home held lines of before keep counting
+// what comes, without a request.
+bool awaitsRoomHistory(HVSession* session)
+{
+    ChatSession chat(session);
+    return hasRoomHistory(chat.getSessionKind()) && chat.awaitsHistory();
 }
 
 // A row ranks by its newest line's full time, then by the order that line
@@ -369,7 +381,7 @@ void CMsgChatList::loadSessions(void* data)
     // sessions) or an earlier run stored them so: each room's history gives
     // its row text, time and unread lines before it is opened.
     for (HVSession* session : qAsConst(sessions)) {
-        if (hasRoomHistory(ChatSession(session).getSessionKind()) && session->getMsgList().isEmpty())
+        if (awaitsRoomHistory(session))
             seedRoom(session->getID());
     }
     // Pins of earlier runs, pinned again in their order.
@@ -606,9 +618,12 @@ void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
         if (!row) {
             if (chat.getIsHidden() || isServiceKind(chat.getSessionKind()))
                 return;
-            if (hasRoomHistory(chat.getSessionKind()) && session->getMsgList().isEmpty()) {
+            if (awaitsRoomHistory(session)) {
                 seedRoom(id);
-                return;
+                if (session->getMsgList().isEmpty())
+                    return;
+                // The lines kept for the user while away came first: the
+                // row shows them at once, the history adds what they lack.
             }
             row = addSession(session);
             if (!row)
@@ -692,7 +707,7 @@ void CMsgChatList::seedRoom(const QString& sessionId)
                         // unread: a page, and when it is full and holds no
                         // read point, the bound's worth; beyond that the
                         // count is only known to exceed the bound.
-                        SeededRoom room { id, {}, false };
+                        SeededRoom room { id, {}, false, false };
                         int size = kSeedFirstPage;
                         for (;;) {
                             ApiResponse<MsgRecordsBody> reply;
@@ -700,6 +715,7 @@ void CMsgChatList::seedRoom(const QString& sessionId)
                             ApiService::instance()->getRoomMsgRecords(id, size, false, &reply);
                             if (!reply.isSuccess())
                                 break;
+                            room.answered = true;
                             room.history = reply.body;
                             if (room.history.msgList.size() < size || reachesReadPoint(room.history, myId, domain))
                                 break;
@@ -731,18 +747,42 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
             HVSession* session = ChatSession::findSession(entry.id);
             if (!session)
                 continue;
+            ChatSession chat(session);
             // Its newest message gives the row its text and time; the
-            // platform counts the lines past the user's read point.
-            const bool brought = session->getMsgList().isEmpty() && !entry.history.msgList.isEmpty();
-            if (brought) {
-                ChatSession::mergeHistoryMessages(session, entry.history, true, false);
+            // platform counts the lines past the user's read point, each
+            // once: lines kept for the user that came first are held.
+            const bool awaited = awaitsRoomHistory(session);
+            const int heldBefore = session->getMsgList().size();
+            const CHVList::Activity before = activityOf(session);
+            const QString badgeBefore = chat.unreadText();
+            if (awaited && !entry.history.msgList.isEmpty()) {
+                ChatSession::mergeHistoryMessages(session, entry.history, true, false, true);
                 if (entry.beyondBound)
-                    ChatSession(session).setUnreadBeyondBound(true);
+                    chat.setUnreadBeyondBound(true);
             }
-            // A listed row that gained nothing stays where the user sees it.
-            if (!brought && findItemBySessionId(entry.id))
+            if (awaited && entry.answered)
+                chat.setHistorySeeded(true);
+            const bool brought = session->getMsgList().size() != heldBefore;
+            CHVListItem* row = findItemBySessionId(entry.id);
+            // A listed row that gained nothing stays where the user sees it
+            // (more lines kept than the bound now show as such).
+            if (!brought && row) {
+                if (chat.unreadText() != badgeBefore) {
+                    saveSession(session);
+                    row->update();
+                }
                 continue;
+            }
             saveSession(session);
+            // Older lines only (the kept ones are the newest): its count
+            // changes, its place does not.
+            const CHVList::Activity after = activityOf(session);
+            if (row && heldBefore > 0 && !(after > before) && !(before > after)) {
+                row->update();
+                if (row == currentItem() && isVisible())
+                    updateUnread();
+                continue;
+            }
             sessions << session;
         }
     }

@@ -2,6 +2,7 @@
 #include "ChatSessionParts.h"
 
 #include "ChatMessage.h"
+#include "HVContextServiceImpl.h"
 #include "HVFileInfo.h"
 #include "HVMessage.h"
 #include "HVOssInterface.h"
@@ -258,6 +259,21 @@ bool ChatSession::isHistoryLoaded() const
 void ChatSession::setHistoryLoaded(bool loaded)
 {
     m_session->setTempParam(QStringLiteral("isHistoryLoad"), loaded);
+}
+
+bool ChatSession::awaitsHistory() const
+{
+    if (m_session->getMsgList().isEmpty())
+        return true;
+    if (m_session->getTempParam(QStringLiteral("isHistorySeeded")).toBool())
+        return false;
+    HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();
+    return held && !held->HeldLinesAtLogin(m_session->getID());
+}
+
+void ChatSession::setHistorySeeded(bool seeded)
+{
+    m_session->setTempParam(QStringLiteral("isHistorySeeded"), seeded);
 }
 
 // ---- Kind, name, peer ---------------------------------------------------------

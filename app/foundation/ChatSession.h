@@ -97,6 +97,12 @@ public:
     void setDetailLoaded(bool loaded);
     bool isHistoryLoaded() const;
     void setHistoryLoaded(bool loaded);
+    // Lines held here tell nothing of what the user read in this room: it
+    // holds none, or only lines this run brought (kept for her while away)
+    // to a home whose store held none of the room at login, and its history
+    // has not been merged since.
+    bool awaitsHistory() const;
+    void setHistorySeeded(bool seeded);
 
     // Context-store look-ups; null when unknown.
     static HVSession* findSession(const QString& id);
@@ -133,8 +139,11 @@ public:
     static void loadHistory(HVSession* session, int count);
     static void loadHistoryAscending(HVSession* session, QDate day, bool persist);
     // The body's records oldest first, as the archive holds them: lines of
-    // one time keep that order.
-    static void mergeHistoryMessages(HVSession* session, const MsgRecordsBody& body, bool persist, bool notify);
+    // one time keep that order. firstHere: the session awaits its history
+    // (awaitsHistory), whose read lists and the user's own lines alone tell
+    // which lines are unread.
+    static void mergeHistoryMessages(
+        HVSession* session, const MsgRecordsBody& body, bool persist, bool notify, bool firstHere = false);
 
     // Push sessions, one per notification category (100, 200, 300, 500, 600).
     static HVSession* getPushSession(int category, bool create);

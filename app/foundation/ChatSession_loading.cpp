@@ -6,6 +6,7 @@
 #include "ChatRoomDetail.h"
 #include "DefaultPersistenceService.h"
 #include "HVConfiger.h"
+#include "HVContextServiceImpl.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
@@ -410,7 +411,8 @@ void ChatSession::loadHistoryAscending(HVSession* session, QDate day, bool persi
         mergeHistoryMessages(session, reply.body, persist, false);
 }
 
-void ChatSession::mergeHistoryMessages(HVSession* session, const MsgRecordsBody& body, bool persist, bool notify)
+void ChatSession::mergeHistoryMessages(
+    HVSession* session, const MsgRecordsBody& body, bool persist, bool notify, bool firstHere)
 {
     if (!session)
         return;
@@ -440,7 +442,11 @@ void ChatSession::mergeHistoryMessages(HVSession* session, const MsgRecordsBody&
             store->SaveMessage(&message);
     }
     if (stored) {
-        context()->OnBatchAddMessage(collected);
+        HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();
+        if (firstHere && held)
+            held->OnBatchAddFirstHistory(collected);
+        else
+            context()->OnBatchAddMessage(collected);
         if (notify)
             context()->OnUpdateSession(*session, 21);
     }

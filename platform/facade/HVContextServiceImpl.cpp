@@ -51,26 +51,31 @@ bool countsAsUnread(const HVMessage& message, const HVUser* me)
     return message.getIsShow() && !(me && message.getSenderId() == me->getID());
 }
 
+// Whether the user wrote the line or, as the server recorded, read it.
+bool readBy(const HVMessage& message, const QString& myId)
+{
+    return message.getSenderId() == myId
+        || message.readmates().split(QLatin1Char(','), Qt::SkipEmptyParts).contains(myId);
+}
+
 // Where the user's reading of a session stands before history brings it
 // lines: what the session holds was delivered here, so anything older is old
 // news; with nothing held, the newest fetched line the user wrote or, as the
 // server recorded, read. None: every fetched line of another is unread.
-qint64 historyReadPoint(HVSession* session, const QList<HVMessage>& messages, const QString& myId)
+// Lines held by a home that first met the session in this run (kept for the
+// user while away) tell nothing of her reading but by the same marks.
+qint64 historyReadPoint(HVSession* session, const QList<HVMessage>& messages, const QString& myId, bool heldWereRead)
 {
     qint64 point = 0;
     const QList<HVMessage*> held = session->getMsgList();
     for (const HVMessage* message : held) {
-        if (message)
+        if (message && (heldWereRead || (!myId.isEmpty() && readBy(*message, myId))))
             point = std::max<qint64>(point, static_cast<qint64>(message->getTime()));
     }
-    if (!held.isEmpty() || myId.isEmpty())
+    if ((heldWereRead && !held.isEmpty()) || myId.isEmpty())
         return point;
     for (const HVMessage& message : messages) {
-        if (message.getSessionId() != session->getID())
-            continue;
-        const bool mine = message.getSenderId() == myId;
-        const bool read = message.readmates().split(QLatin1Char(','), Qt::SkipEmptyParts).contains(myId);
-        if (mine || read)
+        if (message.getSessionId() == session->getID() && readBy(message, myId))
             point = std::max<qint64>(point, static_cast<qint64>(message.getTime()));
     }
     return point;
@@ -287,9 +292,12 @@ void HVContextServiceImpl::OnBatchSession(QMap<QString, HVSession> sessions)
         return;
     for (auto it = sessions.cbegin(); it != sessions.cend(); ++it) {
         const QMap<QString, HVMessage> loaded = plugins.persistence->LoadMessages(it.key(), kSessionMessageLimit);
-        if (loaded.size() < kSessionMessageLimit) {
+        {
             QMutexLocker whole(&m_wholeLock);
-            m_wholeSessions.insert(it.key());
+            if (loaded.size() < kSessionMessageLimit)
+                m_wholeSessions.insert(it.key());
+            if (!loaded.isEmpty())
+                m_heldLinesAtLogin.insert(it.key());
         }
         m_store->batchMessage(it.key(), loaded);
     }
@@ -494,6 +502,16 @@ void HVContextServiceImpl::EndLineBurst()
 // is never counted at all.
 void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
 {
+    addHistory(messages, true);
+}
+
+void HVContextServiceImpl::OnBatchAddFirstHistory(const QList<HVMessage>& messages)
+{
+    addHistory(messages, false);
+}
+
+void HVContextServiceImpl::addHistory(const QList<HVMessage>& messages, bool heldWereRead)
+{
     QMutexLocker locker(&m_messageLock);
     const Plugins plugins = m_plugins();
     HVUser* me = GetMySelf();
@@ -508,7 +526,7 @@ void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
         }
         auto point = readPoints.find(session->getID());
         if (point == readPoints.end())
-            point = readPoints.insert(session->getID(), historyReadPoint(session, messages, myId));
+            point = readPoints.insert(session->getID(), historyReadPoint(session, messages, myId, heldWereRead));
         m_store->addMessge(message);
         if (static_cast<qint64>(message.getTime()) <= *point)
             continue;
@@ -544,6 +562,12 @@ bool HVContextServiceImpl::KnowsMessage(const QString& sessionId, const QString&
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
     return persistence && persistence->HasMessage(sessionId, id);
+}
+
+bool HVContextServiceImpl::HeldLinesAtLogin(const QString& sessionId)
+{
+    QMutexLocker whole(&m_wholeLock);
+    return m_heldLinesAtLogin.contains(sessionId);
 }
 
 // Readers take the message lock: the XMPP thread grows the same tables.

@@ -106,6 +106,18 @@ public:
     // offline backlog of new rooms costs no look-up on disk a line.
     bool KnowsMessage(const QString& sessionId, const QString& id);
 
+    // Whether this home's store held lines of the session when this run
+    // read it in at login. A session it did not (new in this home, or kept
+    // without a line) holds only what this run brought.
+    bool HeldLinesAtLogin(const QString& sessionId);
+
+    // A session's history as OnBatchAddMessage adds it, for a session whose
+    // held lines came in this run to a home that held none of it before:
+    // they say nothing of what the user read, so the lines past the newest
+    // she wrote or the server lists her as having read, held or fetched,
+    // count as unread, each once.
+    void OnBatchAddFirstHistory(const QList<HVMessage>& messages);
+
     // Lines added on this thread between these two change their sessions'
     // rows once, at the end, as they then stand, instead of once a line.
     // Bursts nest; the rows go out at the end of the outermost.
@@ -144,6 +156,8 @@ private:
     void raise(unsigned int type, const QString& id, const QString& text);
     // The session's row as it now stands, unless the session is gone.
     void saveSessionRow(IDataPersitenceService* persistence, const QString& id);
+    // heldWereRead: the session's held lines were delivered and seen here.
+    void addHistory(const QList<HVMessage>& messages, bool heldWereRead);
 
     PluginSource m_plugins;
     std::unique_ptr<HVContextEvent> m_events;
@@ -156,6 +170,8 @@ private:
     bool m_storeWasNew = false;
     // Sessions read in at login with all their stored messages.
     QSet<QString> m_wholeSessions;
+    // Sessions read in at login with at least one stored message.
+    QSet<QString> m_heldLinesAtLogin;
     // Taken alone; a standard lock, which ThreadSanitizer follows.
     std::mutex m_burstLock;
     ThreadScopes<LineBurst::State> m_bursts;

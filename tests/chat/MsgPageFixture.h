@@ -44,7 +44,11 @@ public:
     bool IsDatabaseExisting() override { return true; }
     void DeleteSession(HVSession*) override {}
     void SaveMessage(HVMessage*) override {}
-    QMap<QString, HVMessage> LoadMessages(QString, int) override { return {}; }
+    QMap<QString, HVMessage> LoadMessages(QString id, int) override
+    {
+        QMutexLocker locker(&mutex);
+        return stored.value(id);
+    }
 
     bool wasSaved(const QString& id, unsigned int inc)
     {
@@ -55,10 +59,13 @@ public:
     {
         QMutexLocker locker(&mutex);
         saved.clear();
+        stored.clear();
     }
 
     QMutex mutex;
     QMap<QString, unsigned int> saved;
+    // Lines a login reads in, by session id.
+    QMap<QString, QMap<QString, HVMessage>> stored;
 };
 
 // Last times in milliseconds; push sessions keep seconds.

@@ -77,11 +77,14 @@ struct HistoryLine
 using History = QList<HistoryLine>;
 
 // The service's answer to a request for a room's newest lines: as many as
-// the request's size, newest first.
-FakeRestServer::Reply historyReply(const FakeRestServer::Recorded& call, const QString& roomId, const History& history)
+// the request's size, newest first; line i written at start + i seconds
+// (an hour ago by default), with the id "line<i>".
+FakeRestServer::Reply historyReply(
+    const FakeRestServer::Recorded& call, const QString& roomId, const History& history, qint64 start = 0)
 {
     const int size = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("size")).toInt();
-    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    if (start == 0)
+        start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
     QVariantList records;
     for (int i = history.size() - 1; i >= 0 && records.size() < size; --i) {
         const QString id = QStringLiteral("line%1").arg(i);
@@ -170,6 +173,9 @@ private slots:
     void roomsStoredWithoutTheirLinesGetThem();
     void newHomeCountsBackToTheReadPoint_data();
     void newHomeCountsBackToTheReadPoint();
+    void newHomeCountsAlikeWhateverComesFirst_data();
+    void newHomeCountsAlikeWhateverComesFirst();
+    void roomsHeldBeforeCountWhatCameWithoutHistory();
     void pinnedRowClicks();
     void messageBringsBackOrMovesRow_data();
     void messageBringsBackOrMovesRow();
@@ -500,10 +506,14 @@ void TestMsgChatList::roomBroughtByItsFirstMessagesCountsEachOnce()
     m_server.setHandler([=](const FakeRestServer::Recorded& call) {
         if (!call.request.path.endsWith(QLatin1String("/rms004")))
             return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
-        const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
-            { QStringLiteral("timePeg"), QDateTime::currentMSecsSinceEpoch() },
-            { QStringLiteral("body"), QStringLiteral("second") } };
-        return ok(QVariantMap { { QStringLiteral("roomId"), roomId }, { QStringLiteral("msgList"), QVariantList { record } } });
+        // The same two lines, newest first.
+        QVariantList records;
+        for (const QString& id : { QStringLiteral("2002_k2"), QStringLiteral("2002_k1") }) {
+            records << QVariantMap { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
+                { QStringLiteral("timePeg"), QDateTime::currentMSecsSinceEpoch() },
+                { QStringLiteral("body"), id + QLatin1Char('|') + id } };
+        }
+        return ok(QVariantMap { { QStringLiteral("roomId"), roomId }, { QStringLiteral("msgList"), records } });
     });
     HVSession* open = addSession(QStringLiteral("jzt_1_reading"), 3000);
     CMsgChatList list;
@@ -694,6 +704,168 @@ void TestMsgChatList::newHomeCountsBackToTheReadPoint()
     QCOMPARE(room->getInc(), 0u);
     QVERIFY(row->badge()->isHidden());
     QVERIFY(!ChatSession(room).getUnreadBeyondBound());
+}
+
+void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst_data()
+{
+    QTest::addColumn<History>("history");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("historyFirst");
+    QTest::addColumn<uint>("unread");
+    QTest::addColumn<QString>("badge");
+
+    const HistoryLine mine { kMyBuid, false };
+    const HistoryLine read { QStringLiteral("2002"), true };
+    const int bound = ChatSession::kUnreadBound;
+    const struct
+    {
+        const char* name;
+        History history;
+        int kept; // its newest lines, also kept for the user while away
+        uint unread;
+        const char* badge;
+    } cases[] = {
+        { "never read", othersLines(5), 2, 5, "5" },
+        { "never read, every line kept", othersLines(5), 5, 5, "5" },
+        { "past her own line", History { mine } + othersLines(4), 3, 4, "4" },
+        { "past a line she read", othersLines(3) + History { read } + othersLines(2), 2, 2, "2" },
+        { "read point past the first page", History { mine } + othersLines(30), 4, 30, "30" },
+        { "beyond the bound", othersLines(150), 5, 100, "99+" },
+        { "more kept than the bound", othersLines(150), bound + 21, bound + 21, "99+" },
+    };
+    for (const auto& c : cases) {
+        for (const bool historyFirst : { false, true }) {
+            QTest::addRow("%s, %s first", c.name, historyFirst ? "history" : "kept lines")
+                << c.history << c.kept << historyFirst << c.unread << QString::fromLatin1(c.badge);
+        }
+    }
+}
+
+// A room new in this home (none of it stored before this login) counts
+// every line past the user's read point, each once, whether the lines the
+// server kept for her while away or the room's history come first: kept
+// lines that come first do not stand for lines she read.
+void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
+{
+    QFETCH(History, history);
+    QFETCH(int, kept);
+    QFETCH(bool, historyFirst);
+    QFETCH(uint, unread);
+    QFETCH(QString, badge);
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_anyorder");
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (call.request.path.endsWith(QLatin1String("/rms004"))) {
+            const bool asked
+                = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("roomId")).toString() == roomId;
+            return historyReply(call, roomId, asked ? history : History(), start);
+        }
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    });
+    // A room with a newer line above it: the history's older lines move
+    // no row.
+    addSession(QStringLiteral("jzt_1_newer"), static_cast<unsigned long long>(QDateTime::currentMSecsSinceEpoch()));
+    addLineAt(QStringLiteral("jzt_1_newer"), QStringLiteral("newer"), QDateTime::currentMSecsSinceEpoch());
+    ChatSession::findSession(QStringLiteral("jzt_1_newer"))->setInc(0);
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int before = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
+
+    // The same lines as the history's, delivered as the chat server does.
+    const auto deliverKept = [&] {
+        for (int i = history.size() - kept; i < history.size(); ++i) {
+            HVMessage line;
+            line.setID(QStringLiteral("line%1").arg(i));
+            line.setType(1);
+            line.setSessionId(roomId);
+            line.setSenderId(history.at(i).sender);
+            line.setBody(QStringLiteral("line%1").arg(i));
+            line.setTime(static_cast<unsigned long long>(start + i * 1000));
+            line.setDelay(true);
+            ctx()->OnAddMessage(line, true);
+        }
+    };
+    HVSession* room = nullptr;
+    if (historyFirst) {
+        HVSession listed;
+        listed.setID(roomId);
+        listed.setType(HV_SESSION_ROOM);
+        ctx()->OnAddSession(listed);
+        // Listed once its history is in.
+        QTRY_VERIFY(list.findItemBySessionId(roomId));
+        room = ChatSession::findSession(roomId);
+        QVERIFY(room);
+        QVERIFY(!room->getMsgList().isEmpty());
+        deliverKept();
+    } else {
+        deliverKept();
+        room = ChatSession::findSession(roomId);
+        QVERIFY(room);
+        // Listed at once with the kept lines.
+        QTRY_VERIFY(list.findItemBySessionId(roomId));
+    }
+    // Its history is asked for either way.
+    QTRY_VERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) > before);
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(room->getInc(), unread);
+    // Asked for once: its first page, and the bound's worth when that holds
+    // no read point.
+    QVERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) - before <= 2);
+    QTRY_VERIFY(m_store->wasSaved(roomId, unread));
+    QCOMPARE(rows(list).filter(QStringLiteral("jzt_1_")), (QStringList { QStringLiteral("jzt_1_newer"), roomId }));
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
+    QVERIFY(row);
+    QTRY_COMPARE(row->badge()->isHidden() ? QString() : row->badge()->text(), badge);
+    QCOMPARE(list.getUnreadTotal(), static_cast<int>(unread));
+    // Its newest line, once, gives the row its text.
+    QCOMPARE(room->getLastMessage()->getID(), QStringLiteral("line%1").arg(history.size() - 1));
+}
+
+// A room this home stored lines of before (a returning user): what the
+// server kept for her while away adds to its count, and its history is not
+// asked for.
+void TestMsgChatList::roomsHeldBeforeCountWhatCameWithoutHistory()
+{
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_heldbefore");
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (call.request.path.endsWith(QLatin1String("/rms004")))
+            return historyReply(call, roomId, othersLines(8));
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    });
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    HVMessage old;
+    old.setID(QStringLiteral("old"));
+    old.setType(1);
+    old.setSessionId(roomId);
+    old.setSenderId(QStringLiteral("2002"));
+    old.setTime(static_cast<unsigned long long>(now - 7200 * 1000));
+    m_store->stored[roomId].insert(old.getID(), old);
+    HVSession stored;
+    stored.setID(roomId);
+    stored.setType(HV_SESSION_ROOM);
+    stored.setLastTime(old.getTime());
+    ctx()->OnBatchSession({ { roomId, stored } });
+    HVSession* room = ChatSession::findSession(roomId);
+    QVERIFY(room);
+    QCOMPARE(room->getMsgList().size(), 1);
+
+    const int before = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
+    CMsgChatList list;
+    QVERIFY(list.findItemBySessionId(roomId));
+    addLineAt(roomId, QStringLiteral("kept1"), now - 60 * 1000);
+    addLineAt(roomId, QStringLiteral("kept2"), now - 30 * 1000);
+    sendEvent(16, roomId, QStringLiteral("kept2"));
+    QTRY_COMPARE(room->getInc(), 2u);
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(room->getInc(), 2u);
+    QCOMPARE(room->getMsgList().size(), 3);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")), before);
 }
 
 void TestMsgChatList::pinnedRowClicks()

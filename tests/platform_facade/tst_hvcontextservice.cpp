@@ -196,22 +196,33 @@ void TestHVContextService::historyCountsAsDeliveryWould_data()
     QTest::addColumn<QStringList>("held");
     QTest::addColumn<QStringList>("history");
     QTest::addColumn<uint>("unread");
+    // The held lines came in this run to a home that held none of the
+    // session (OnBatchAddFirstHistory).
+    QTest::addColumn<bool>("firstHere");
     QTest::newRow("nothing held: another's line")
-        << QStringList {} << QStringList { "k1 peer 5" } << 1u;
+        << QStringList {} << QStringList { "k1 peer 5" } << 1u << false;
     QTest::newRow("nothing held: my own line last")
-        << QStringList {} << QStringList { "k1 peer 5", "k2 1001 6" } << 0u;
+        << QStringList {} << QStringList { "k1 peer 5", "k2 1001 6" } << 0u << false;
     QTest::newRow("nothing held: what came after my line")
-        << QStringList {} << QStringList { "k1 1001 5", "k2 peer 6", "k3 peer 7" } << 2u;
+        << QStringList {} << QStringList { "k1 1001 5", "k2 peer 6", "k3 peer 7" } << 2u << false;
     QTest::newRow("nothing held: what came after a line I read elsewhere")
-        << QStringList {} << QStringList { "k1 peer 5 read", "k2 peer 6" } << 1u;
+        << QStringList {} << QStringList { "k1 peer 5 read", "k2 peer 6" } << 1u << false;
     QTest::newRow("nothing held: hidden and refused lines")
-        << QStringList {} << QStringList { "k1 peer 5 hidden", "k2 peer 6 receipt" } << 0u;
+        << QStringList {} << QStringList { "k1 peer 5 hidden", "k2 peer 6 receipt" } << 0u << false;
     QTest::newRow("held: older history is old news")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << 0u;
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << 0u << false;
     QTest::newRow("held: newer history counts")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 9", "k2 peer 11" } << 1u;
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 9", "k2 peer 11" } << 1u << false;
     QTest::newRow("held: the held line again")
-        << QStringList { "h1 peer 10" } << QStringList { "h1 peer 10", "k2 peer 11" } << 1u;
+        << QStringList { "h1 peer 10" } << QStringList { "h1 peer 10", "k2 peer 11" } << 1u << false;
+    QTest::newRow("new here: kept lines are no read point")
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << 2u << true;
+    QTest::newRow("new here: a kept line in the history counts once")
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "h1 peer 10" } << 1u << true;
+    QTest::newRow("new here: past my own line held")
+        << QStringList { "h1 1001 8" } << QStringList { "k1 peer 5", "k2 peer 9" } << 1u << true;
+    QTest::newRow("new here: past a line I read elsewhere")
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5 read", "k2 peer 7" } << 1u << true;
 }
 
 // The fault: history filled a new room's row first and its line, delivered
@@ -221,6 +232,7 @@ void TestHVContextService::historyCountsAsDeliveryWould()
     QFETCH(QStringList, held);
     QFETCH(QStringList, history);
     QFETCH(uint, unread);
+    QFETCH(bool, firstHere);
     m_business->filter = [](HVMessage* m) { return m->getType() != 16; };
     const auto line = [](const QString& spec) {
         const QStringList parts = spec.split(QLatin1Char(' '));
@@ -245,7 +257,10 @@ void TestHVContextService::historyCountsAsDeliveryWould()
         ids << spec.section(QLatin1Char(' '), 0, 0);
     for (const QString& spec : history)
         batch << line(spec);
-    m_service->OnBatchAddMessage(batch);
+    if (firstHere)
+        m_service->OnBatchAddFirstHistory(batch);
+    else
+        m_service->OnBatchAddMessage(batch);
     QCOMPARE(stored->getInc(), unread);
     QCOMPARE(m_service->GetHVMessageList("s1").size(), ids.size());
     // What is counted is kept with the session.
