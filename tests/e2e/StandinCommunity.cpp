@@ -58,8 +58,22 @@ QString StandinCommunity::statePath(const QString& name) const
 
 QVariantMap StandinCommunity::push(const QVariantMap& param, int timeoutMs)
 {
+    return callHook(QStringLiteral("standinpush"), param, timeoutMs);
+}
+
+bool StandinCommunity::hold(const QString& user, const QString& what, bool held, int timeoutMs)
+{
+    const QVariantMap result = callHook(QStringLiteral("standinhold"),
+        { { QStringLiteral("user"), user }, { QStringLiteral("what"), what }, { QStringLiteral("held"), held } },
+        timeoutMs);
+    return result.contains(QStringLiteral("held")) && result.value(QStringLiteral("held")).toBool() == held
+        && !result.contains(QStringLiteral("reason"));
+}
+
+QVariantMap StandinCommunity::callHook(const QString& service, const QVariantMap& param, int timeoutMs)
+{
     QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(apiUrl() + QStringLiteral("/standinpush")));
+    QNetworkRequest request(QUrl(apiUrl() + QLatin1Char('/') + service));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray body = QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("param"), param } }).toJson();
     QNetworkReply* reply = network.post(request, body);

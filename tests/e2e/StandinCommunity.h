@@ -41,6 +41,10 @@ public:
     // A business notice through its push hook ("to", "notice"): its answer's
     // result ("pushed", "seq" or "reason"); empty when it gave none in timeoutMs.
     QVariantMap push(const QVariantMap& param, int timeoutMs);
+    // Holds back for a user (login name) what a login of hers meets, or lets
+    // it go: "history" (her requests for a room's lines) or "offline" (the
+    // lines the chat server kept for her). Whether it answered so in time.
+    bool hold(const QString& user, const QString& what, bool held, int timeoutMs);
 
     // The state folder, or a path inside it.
     QString statePath(const QString& name = QString()) const;
@@ -50,6 +54,9 @@ public:
     QString report() const { return m_process.report(); }
 
 private:
+    // The result of a test hook's answer; empty when it gave none in time.
+    QVariantMap callHook(const QString& service, const QVariantMap& param, int timeoutMs);
+
     QTemporaryDir m_state;
     ChildProcess m_process;
     QJsonObject m_info;

@@ -50,6 +50,7 @@
 #include "frmlogin.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -318,6 +319,7 @@ private slots:
     void handOverReachesTheColleague();
     void aNewChatCountsItsFirstLine();
     void firstLoginInANewHomeShowsWhatCameWhileAway();
+    void aRoomNeverReadCountsAlikeWhicheverComesFirst();
     void noticesAndNewsOutlastARestart();
     void agentKeepsHerRoomsAcrossARestart();
 
@@ -911,6 +913,109 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
     QVERIFY(endProgram(*zhang));
     QVERIFY(endProgram(*wang));
+    QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
+{
+    const QString room = QStringLiteral("jzt_1_e2e_neverread");
+    const QString wangId = QStringLiteral("bu1003a") + m_standin.group();
+    const auto archived = [this](const QString& line) {
+        QFile archive(m_standin.statePath(QStringLiteral("room-archive.jsonl")));
+        return archive.open(QIODevice::ReadOnly) && QString::fromUtf8(archive.readAll()).contains(line);
+    };
+    // The lines the chat server keeps for her while she is away, all sent.
+    const auto nothingKept = [this, wangId] {
+        QDirIterator stores(m_standin.statePath(QStringLiteral("prosody/data")), { wangId + QStringLiteral(".list") },
+            QDir::Files, QDirIterator::Subdirectories);
+        while (stores.hasNext()) {
+            const QFileInfo store(stores.next());
+            if (store.path().endsWith(QLatin1String("/offline")) && store.size() > 0)
+                return false;
+        }
+        return true;
+    };
+    // 张伟, on a client of his own, makes a group with 王芳 and writes in it.
+    QTemporaryDir contactHome;
+    ChildProcess contact(QStringLiteral(E2E_CLIENT_PROGRAM));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_HOME"), contactHome.path());
+    contact.start({ QStringLiteral("--api"), m_standin.apiUrl(), QStringLiteral("--ca"), m_standin.caFile(),
+                      QStringLiteral("--user"), QStringLiteral("zhangwei"), QStringLiteral("--password"),
+                      m_standin.password(QStringLiteral("zhangwei")) },
+        environment);
+    QVERIFY2(QTest::qWaitFor([&] { return contact.hasLine(QStringLiteral("online")); }, kProgramStartMs),
+        qPrintable(contact.report()));
+    int posted = 0;
+    const auto post = [&] {
+        ++posted;
+        const QString text = QStringLiteral("未读群第%1条").arg(posted);
+        contact.write(QStringLiteral("send %1 neverread-%2 %3").arg(room).arg(posted).arg(text));
+        return text;
+    };
+
+    // She is in, on her first computer, and leaves the lines unread there.
+    {
+        auto wang = startProgram(QStringLiteral("wangfang"));
+        QVERIFY(wang);
+        contact.write(QStringLiteral("room %1 %2 未读群").arg(room, wangId));
+        QVERIFY2(QTest::qWaitFor([&] { return contact.hasLine(QStringLiteral("room %1 ok").arg(room)); }, kStepMs),
+            qPrintable(contact.report()));
+        post();
+        post();
+        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 2; }, kStepMs),
+            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+        QVERIFY(endProgram(*wang));
+    }
+    // Two more while she is away: the chat server keeps them for her. In a
+    // later second: the room's join asks its history since the second of
+    // the newest line a client has, which would bring the first two again.
+    const qint64 secondOfTheFirst = QDateTime::currentSecsSinceEpoch();
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > secondOfTheFirst, kStepMs);
+    post();
+    const QString fourth = post();
+    QVERIFY2(QTest::qWaitFor([&] { return archived(fourth) && !nothingKept(); }, kStepMs), qPrintable(contact.report()));
+
+    // A new computer where the kept lines come first: the room's history
+    // waits until they are listed. Every line counts, as she read none.
+    QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("history"), true, kStepMs));
+    {
+        auto wang = startProgram(QStringLiteral("wangfang"));
+        QVERIFY(wang);
+        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 2; }, kStepMs),
+            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+        QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("history"), false, kStepMs));
+        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 4; }, kStepMs),
+            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+        QVERIFY2(wang->preview(room).contains(QStringLiteral("未读群第4条")), qPrintable(wang->preview(room)));
+        QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+        QVERIFY(endProgram(*wang));
+    }
+
+    // One more while she is away, and a new computer where the history comes
+    // first: the kept line, which it holds, counts once.
+    const QString fifth = post();
+    QVERIFY2(QTest::qWaitFor([&] { return archived(fifth) && !nothingKept(); }, kStepMs), qPrintable(contact.report()));
+    QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("offline"), true, kStepMs));
+    {
+        auto wang = startProgram(QStringLiteral("wangfang"));
+        QVERIFY(wang);
+        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 5; }, kStepMs),
+            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+        QVERIFY(!nothingKept());
+        QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("offline"), false, kStepMs));
+        QVERIFY2(QTest::qWaitFor(nothingKept, kStepMs), qPrintable(wang->report()));
+        // A line after the kept one, on the same stream: once it counts, the
+        // kept line has been taken in.
+        const QString last = post();
+        QVERIFY2(QTest::qWaitFor([&] { return wang->preview(room).contains(last); }, kStepMs),
+            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+        QCOMPARE(wang->badge(room), 6);
+        QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+        QVERIFY(endProgram(*wang));
+    }
+    contact.write(QStringLiteral("quit"));
+    contact.process().waitForFinished(10000);
     QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
 }
 

@@ -232,6 +232,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("ogn002"), { &StandinRestServer::nothing, true } },
         { QStringLiteral("iqm012"), { &StandinRestServer::nothing, true } },
         { QStringLiteral("standinpush"), { &StandinRestServer::pushNotice, false } },
+        { QStringLiteral("standinhold"), { &StandinRestServer::holdForUser, false } },
     }
 {
 }
@@ -1188,6 +1189,7 @@ QVariant StandinRestServer::roomHistory(const Call& call)
         return body.toMap(); // a room the service never heard of has no history
     if (!room.members.contains(call.user->id))
         throw Refusal { QStringLiteral("403"), QStringLiteral("您不是该群成员") };
+    waitWhileHistoryHeld(*call.user);
 
     QList<MsgRecord> records = roomRecords(room);
 

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QVariantMap>
+#include <QWaitCondition>
 
 #include <deque>
 #include <functional>
@@ -47,6 +48,7 @@ public:
         // The version check's reply body; none when no update is offered.
         std::function<QVariant(const QVariantMap& param)> appVersion;
         QString pushFolder; // spool of prosody's standinpush module
+        QString holdFolder; // flags prosody's standinoffline module reads
         // Gives a newly registered member its chat account; false on failure.
         std::function<bool(const QString& user, const QString& password)> registerImUser;
     };
@@ -179,8 +181,11 @@ private:
     QVariant vipInfo(const Call& call);
     QVariant categories(const Call& call);
     QVariant goodsCategories(const Call& call);
-    // Test hook (StandinPushHook.cpp).
+    // Test hooks (StandinPushHook.cpp, StandinHoldHook.cpp).
     QVariant pushNotice(const Call& call);
+    QVariant holdForUser(const Call& call);
+    // Returns once the user's history requests are let go.
+    void waitWhileHistoryHeld(const StandinSeed::User& user);
     // Registration, password recovery, organisation completion and the
     // reference lists of their forms.
     QVariant sendRegisterSmsCode(const Call& call);
@@ -276,6 +281,10 @@ private:
     mutable QMutex m_collectMutex;
     QList<MsgCollectProject> m_collectProjects;
     QList<ProjectFile> m_collectFiles;
+
+    QMutex m_holdMutex;
+    QWaitCondition m_holdReleased;
+    QSet<QString> m_historyHeld; // member ids
 
     mutable QMutex m_nickMutex;
     QHash<int, QString> m_nickNames; // user number -> nickname set through the user-info service

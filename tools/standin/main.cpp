@@ -279,6 +279,7 @@ int main(int argc, char** argv)
     const QString heldFile = stateDir.filePath(QStringLiteral("rooms-held.jsonl"));
     const QString pushFolder = stateDir.filePath(QStringLiteral("push"));
     QDir().mkpath(pushFolder);
+    const QString holdFolder = stateDir.filePath(QStringLiteral("hold"));
     // Rooms stay in the chat server's memory as the community's do: beyond
     // prosody's default of 100 every join would write one out and read one back.
     // Its collector works by generations: a user's offline store of thousands
@@ -286,9 +287,9 @@ int main(int argc, char** argv)
     // each time memory grows by 5 %) sweeps again and again while sending it.
     options.extraGlobal = QStringLiteral(
         "standin_rooms_file = %1\nstandin_archive_file = %2\nstandin_held_file = %3\nstandin_push_folder = %4\n"
-        "muc_room_cache_size = 10000\ngc = { mode = \"generational\" }")
+        "standin_hold_folder = %5\nmuc_room_cache_size = 10000\ngc = { mode = \"generational\" }")
                               .arg(luaString(roomsFile), luaString(archiveFile), luaString(heldFile),
-                                  luaString(pushFolder));
+                                  luaString(pushFolder), luaString(holdFolder));
     ProsodyServer prosody(options);
     for (const StandinSeed::User& user : seed.users) {
         if (!prosody.registerUser(user.buId, imPassword(domain, user.imToken))) {
@@ -332,6 +333,7 @@ int main(int argc, char** argv)
     }
     peers.appVersion = [&update](const QVariantMap& param) { return update.appVersion(param); };
     peers.pushFolder = pushFolder;
+    peers.holdFolder = holdFolder;
     peers.registerImUser = [&prosody](const QString& user, const QString& password) {
         return prosody.registerUser(user, password);
     };

@@ -10,12 +10,21 @@
 -- script of every line, which takes longer to load and parse than to send
 -- them, and a user's file is read once per run of the server, at the first
 -- line kept for the user or the first login, whichever comes first.
+--
+-- A test may hold a user's store back: while the file "offline-<username>"
+-- is in the folder named by standin_hold_folder, a login's lines wait.
 local datetime = require "util.datetime";
 local jid_split = require "util.jid".split;
+local lfs = require "lfs";
 local st = require "util.stanza";
 
 local store = module:open_store("offline", "archive");
 local part_size = module:get_option_number("standin_offline_part", 200);
+local hold_folder = module:get_option_string("standin_hold_folder");
+
+local function held_back(username)
+	return hold_folder ~= nil and lfs.attributes(hold_folder .. "/offline-" .. username, "mode") == "file";
+end
 
 local held = {}; -- username -> { { stanza =, when = }, ... } as in the store
 local sending = {}; -- username -> true while a login is being sent them
@@ -56,9 +65,26 @@ module:hook("message/offline/handle", function(event)
 	return ok;
 end, 1);
 
+local broadcast;
+
 module:hook("message/offline/broadcast", function(event)
-	local origin = event.origin;
+	return broadcast(event.origin);
+end, 1);
+
+broadcast = function(origin)
 	local username, host = origin.username, origin.host;
+	if held_back(username) then
+		module:add_timer(0.1, function()
+			if origin.destroyed then
+				return;
+			end
+			if held_back(username) then
+				return 0.1;
+			end
+			broadcast(origin);
+		end);
+		return true;
+	end
 	-- Another resource's login is being sent them: prosody's handler, which
 	-- sends all at once, would have left nothing for this one either.
 	if sending[username] then
@@ -118,4 +144,4 @@ module:hook("message/offline/broadcast", function(event)
 		module:add_timer(0, send_part);
 	end
 	return true;
-end, 1);
+end;
