@@ -10,7 +10,10 @@
 // longest gap between two paints of the list counts.
 //
 // Run: build/bin/bench_roomslogin [--runs N] [--rooms 100,500] [--perf FILE]
-// [--backlog LINES [--idle SECONDS]] under an X server (DISPLAY). --perf
+// [--auto-login] [--backlog LINES [--idle SECONDS]] under an X server
+// (DISPLAY). --auto-login: the first login ticks the login window's
+// auto-login box, so the restart logs in by itself after its delay, timed
+// from the process start as well. --perf
 // records the first login of the first run with the most rooms, and the
 // scroll after its restart, with `perf record` on the program, the
 // stand-in and its chat server (FILE.login, FILE.scroll).
@@ -394,6 +397,11 @@ public:
         m_environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     }
 
+    // The login ticks the auto-login box; or, with a login saved so, the
+    // program logs in by itself and nothing is typed.
+    enum class AutoLogin { Off, Tick, Saved };
+    void setAutoLogin(AutoLogin mode) { m_autoLogin = mode; }
+
     // Logged in, timed from the process start; scrolled through when asked.
     // With unread (the expected count of each room), the list is also waited
     // for until complete and settled, and the program watched while idle.
@@ -408,9 +416,13 @@ public:
         Recorder recorder;
         if (!scroll)
             recorder.start(perfFile, busyProcesses(m_child.process().processId(), m_standinPid));
-        if (!QTest::qWaitFor([&] { return m_child.hasLine(QStringLiteral("login-window")); }, kLoginMs))
-            return fail(QStringLiteral("no login window"));
-        m_child.write(QStringLiteral("login %1 %2").arg(kUser, password));
+        if (m_autoLogin != AutoLogin::Saved) {
+            if (!QTest::qWaitFor([&] { return m_child.hasLine(QStringLiteral("login-window")); }, kLoginMs))
+                return fail(QStringLiteral("no login window"));
+            if (m_autoLogin == AutoLogin::Tick)
+                m_child.write(QStringLiteral("auto-login"));
+            m_child.write(QStringLiteral("login %1 %2").arg(kUser, password));
+        }
         if (!QTest::qWaitFor([&] { return m_child.hasLine(QStringLiteral("main-window")); }, kLoginMs))
             return fail(QStringLiteral("no main window"));
         out->mainWindow = clock.nsecsElapsed() / 1e9;
@@ -562,6 +574,7 @@ private:
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
     ChildProcess m_child;
+    AutoLogin m_autoLogin = AutoLogin::Off;
 };
 
 double median(std::vector<double> values)
@@ -756,7 +769,8 @@ int main(int argc, char** argv)
     const QCommandLineOption perfOption(QStringLiteral("perf"), QString(), QStringLiteral("file"));
     const QCommandLineOption backlogOption(QStringLiteral("backlog"), QString(), QStringLiteral("lines"), QStringLiteral("0"));
     const QCommandLineOption idleOption(QStringLiteral("idle"), QString(), QStringLiteral("seconds"), QStringLiteral("60"));
-    parser.addOptions({ runsOption, roomsOption, perfOption, backlogOption, idleOption });
+    const QCommandLineOption autoLoginOption(QStringLiteral("auto-login"));
+    parser.addOptions({ runsOption, roomsOption, perfOption, backlogOption, idleOption, autoLoginOption });
     parser.process(app);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         note(QStringLiteral("needs an X server: set DISPLAY"));
@@ -769,6 +783,8 @@ int main(int argc, char** argv)
     const int most = *std::max_element(counts.begin(), counts.end());
     const int backlog = std::max(0, parser.value(backlogOption).toInt());
     const int idleSeconds = std::max(1, parser.value(idleOption).toInt());
+    const bool autoLogin = parser.isSet(autoLoginOption);
+    const QString restart = autoLogin ? QStringLiteral("restart by auto-login") : QStringLiteral("restart");
     if (backlog > 0)
         return backlogMain(runs, counts, backlog, idleSeconds, parser.value(perfOption));
 
@@ -792,19 +808,23 @@ int main(int argc, char** argv)
             Login first, again;
             {
                 Program program(standin, home.path());
+                if (autoLogin)
+                    program.setAutoLogin(Program::AutoLogin::Tick);
                 if (!program.run(standin.password(kUser), rooms, false,
                         perf.isEmpty() ? perf : perf + QStringLiteral(".login"), &first))
                     return 1;
             }
             {
                 Program program(standin, home.path());
+                if (autoLogin)
+                    program.setAutoLogin(Program::AutoLogin::Saved);
                 if (!program.run(standin.password(kUser), rooms, true,
                         perf.isEmpty() ? perf : perf + QStringLiteral(".scroll"), &again))
                     return 1;
             }
             standin.stop();
             note(QStringLiteral("run %1, %2 rooms (grown in %3 s): first login: main window %4 s, list full %5 s; "
-                                "restart: main window %6 s, list full %7 s, scrolled: %8 frames for %9 steps in %10 ms, longest gap %11 ms")
+                                "%12: main window %6 s, list full %7 s, scrolled: %8 frames for %9 steps in %10 ms, longest gap %11 ms")
                      .arg(run + 1)
                      .arg(rooms)
                      .arg(growSeconds, 0, 'f', 1)
@@ -815,7 +835,8 @@ int main(int argc, char** argv)
                      .arg(again.frames)
                      .arg(again.steps)
                      .arg(again.scrollMs, 0, 'f', 0)
-                     .arg(again.longestGapMs, 0, 'f', 1));
+                     .arg(again.longestGapMs, 0, 'f', 1)
+                     .arg(restart));
             Figures& f = figures[rooms];
             f.mainWindow.push_back(first.mainWindow);
             f.listFull.push_back(first.listFull);
@@ -828,7 +849,7 @@ int main(int argc, char** argv)
     note(QStringLiteral("\nmedians over %1 runs, seconds from the process start:").arg(runs));
     for (const auto& [rooms, f] : figures) {
         const double gap = median(f.gapMs);
-        note(QStringLiteral("%1 rooms: first login: main window %2 s, list full %3 s; restart: main window %4 s, "
+        note(QStringLiteral("%1 rooms: first login: main window %2 s, list full %3 s; %8: main window %4 s, "
                             "list full %5 s; longest frame gap while scrolling %6 ms (goal <= 100)%7")
                  .arg(rooms, 3)
                  .arg(median(f.mainWindow), 0, 'f', 2)
@@ -836,7 +857,8 @@ int main(int argc, char** argv)
                  .arg(median(f.restartMainWindow), 0, 'f', 2)
                  .arg(median(f.restartListFull), 0, 'f', 2)
                  .arg(gap, 0, 'f', 1)
-                 .arg(gap <= 100 ? QString() : QStringLiteral(" MISSED")));
+                 .arg(gap <= 100 ? QString() : QStringLiteral(" MISSED"))
+                 .arg(restart));
     }
     if (figures.size() >= 2) {
         const Figures& few = figures.begin()->second;

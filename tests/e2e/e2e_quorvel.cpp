@@ -20,7 +20,8 @@
 // "member-chat <member id>" once that member's chat button of the open
 // room's member panel was clicked; "transfer <member id>" once the
 // hand-over dialog was confirmed with that colleague chosen.
-// Lines in: "login <account> <password>", "rows [counted]", "row-count [prefix]",
+// Lines in: "login <account> <password>", "auto-login" (ticks the login
+// window's auto-login box, for the next login), "rows [counted]", "row-count [prefix]",
 // "scroll", "preview <session id>", "time <session id>", "news",
 // "news-open" (clicks the news entry, then as "news"), "total",
 // "click <session id>",
@@ -58,6 +59,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGraphicsItem>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -205,6 +207,8 @@ private:
         const QString rest = line.section(QLatin1Char(' '), 1);
         if (command == QLatin1String("login"))
             login(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+        else if (command == QLatin1String("auto-login"))
+            tickAutoLogin();
         else if (command == QLatin1String("rows"))
             rows(rest == QLatin1String("counted"));
         else if (command == QLatin1String("row-count"))
@@ -246,6 +250,15 @@ private:
                 return login;
         }
         return nullptr;
+    }
+
+    void tickAutoLogin()
+    {
+        frmlogin* window = loginWindow();
+        if (!window)
+            say(QStringLiteral("error no login window"));
+        else if (!window->checkBoxAutoLogin->isChecked())
+            QTest::mouseClick(window->checkBoxAutoLogin, Qt::LeftButton);
     }
 
     void login(const QString& account, const QString& password)
