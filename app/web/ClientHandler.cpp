@@ -395,6 +395,41 @@ QString localPageKey(const QUrl& url)
     return QFileInfo(url.toLocalFile()).canonicalFilePath();
 }
 
+// Qt 5's channel publisher, once the page's client reports itself idle,
+// wakes every 50 ms for as long as the page lives to look for property
+// changes to send. The bridge has no property the page reads: updates stay
+// blocked, and the first such wake stops the timer, so an idle page lets the
+// program sleep.
+class PublisherWakeStop final : public QObject
+{
+public:
+    explicit PublisherWakeStop(QWebChannel* channel)
+        : QObject(channel)
+        , m_channel(channel)
+    {
+        channel->setBlockUpdates(true);
+        for (QObject* child : channel->children()) {
+            if (child->inherits("QMetaObjectPublisher"))
+                child->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer)
+            return QObject::eventFilter(watched, event);
+        // Unblocking sends what is pending (nothing here); blocking again
+        // stops the publisher's timer until its client is idle once more.
+        m_channel->setBlockUpdates(false);
+        m_channel->setBlockUpdates(true);
+        return true;
+    }
+
+private:
+    QWebChannel* m_channel;
+};
+
 } // namespace
 
 ClientHandler::ClientHandler(QObject* parent)
@@ -427,6 +462,7 @@ void ClientHandler::installBridge()
     m_bridge = new HVPageBridge(this);
     auto* channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("cpp"), m_bridge);
+    new PublisherWakeStop(channel);
     setWebChannel(channel);
     connect(m_bridge, &HVPageBridge::commandLine, this, &ClientHandler::onBridgeMessage);
 

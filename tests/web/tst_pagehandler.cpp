@@ -1,6 +1,7 @@
 // The engine side of a page against pages served here: which pages the
 // bridge answers, readiness after navigation, pop-ups, the context menu,
-// downloads, keys, certificates, push forwarding and file opening.
+// downloads, keys, certificates, push forwarding, file opening and an idle
+// page's channel, which must not keep waking the program.
 #include "CPhpDialog.h"
 #include "ClientHandler.h"
 #include "EventMessageReceiver.h"
@@ -32,6 +33,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWebChannel>
 #include <QWebEngineView>
 #include <QtTest>
 
@@ -89,6 +91,17 @@ struct KeyEvents
     }
     QObject context;
     QList<QPair<uint, QString>> events;
+};
+
+// Counts the timer events an object gets.
+struct TimerWakes final : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Timer;
+        return false;
+    }
 };
 
 QMenu* openContextMenu(HVBrowserFrame* frame)
@@ -156,6 +169,7 @@ private slots:
     void printBarPrints_data();
     void printBarPrints();
     void foreignCommandsLoggedOncePerInterval();
+    void idlePageLetsTheChannelSleep();
 
 private:
     std::unique_ptr<HVBrowserFrame> openFrame(const QString& url, std::unique_ptr<CommandLog>& log, bool ready);
@@ -957,6 +971,31 @@ void TestPageHandler::foreignCommandsLoggedOncePerInterval()
     qInstallMessageHandler(g_previousHandler);
     QVERIFY(!log->types().contains(QStringLiteral("probe")));
     QVERIFY2(g_dropWarnings >= 1 && g_dropWarnings <= 2, qPrintable(QString::number(g_dropWarnings)));
+}
+
+void TestPageHandler::idlePageLetsTheChannelSleep()
+{
+    // The page says nothing for a while after its load, then speaks once:
+    // the channel's client is idle all that time.
+    m_site.setReply(QStringLiteral("/quiet.html"),
+        html(sitePage("quiet", "<script>window.addEventListener('load',function(){"
+                               "setTimeout(function(){record('later');},800);});</script>")));
+    std::unique_ptr<CommandLog> log;
+    auto frame = openFrame(m_site.baseUrl() + QStringLiteral("/quiet.html"), log, false);
+    QObject* publisher = nullptr;
+    for (QObject* child : frame->webPage()->webChannel()->children()) {
+        if (child->inherits("QMetaObjectPublisher"))
+            publisher = child;
+    }
+    QVERIFY(publisher);
+    TimerWakes wakes;
+    publisher->installEventFilter(&wakes);
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded(), QStringList { QStringLiteral("later") }, 20000);
+    // Once at most, the wake that stops its timer; it woke every 50 ms.
+    QVERIFY2(wakes.count <= 1, qPrintable(QString::number(wakes.count)));
+    // The bridge still carries the page's commands after that.
+    evaluate(frame.get(), QStringLiteral("record('after')"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 2, 20000);
 }
 
 int main(int argc, char** argv)
