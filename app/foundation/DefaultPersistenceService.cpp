@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -183,6 +184,24 @@ public:
         look(m_messages);
         m_batches.forEach([&](const WriteBatch& batch) { look(batch.messages); });
         return session;
+    }
+
+    // Whether every row of the session's messages not in the file yet is
+    // one of the messages with these ids.
+    bool holdsOnlyMessagesAmong(const QString& sessionId, const QSet<QString>& ids)
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        const auto among = [&](const PendingRows& rows) {
+            for (int i = 0; i < rows.rows.size(); ++i) {
+                if (!ids.contains(rows.keys.at(i))
+                    && static_cast<const HVMessage&>(*rows.rows.at(i)).getSessionId() == sessionId)
+                    return false;
+            }
+            return true;
+        };
+        bool all = among(m_writingMessages) && among(m_messages);
+        m_batches.forEach([&](const WriteBatch& batch) { all = all && among(batch.messages); });
+        return all;
     }
 
     // Returns once every save made before the call is written, those that
@@ -443,6 +462,21 @@ bool DefaultPersistenceService::HasMessage(const QString& sessionId, const QStri
     ensureMessageDB()->queryRows(QStringLiteral("select id from %1 where id=? and session_id=? limit 1").arg(messageTable()),
         { id, sessionId }, rows);
     return !rows.isEmpty();
+}
+
+bool DefaultPersistenceService::StoresOnlyMessages(const QString& sessionId, const QSet<QString>& ids)
+{
+    // The rows on their way first: one written meanwhile is then in the file.
+    if (!m_writer->holdsOnlyMessagesAmong(sessionId, ids))
+        return false;
+    // One row more than ids can hold tells enough.
+    QList<QVariantMap> rows;
+    if (!ensureMessageDB()->queryRows(
+            QStringLiteral("select id from %1 where session_id=? limit %2").arg(messageTable()).arg(ids.size() + 1),
+            { sessionId }, rows))
+        return false;
+    return std::all_of(rows.cbegin(), rows.cend(),
+        [&](const QVariantMap& row) { return ids.contains(row.value(QStringLiteral("id")).toString()); });
 }
 
 void DefaultPersistenceService::removeLoginInfo(QString id)

@@ -18,8 +18,9 @@ class MessageDB;
 // Failures are logged by the storage base; reads then give empty maps.
 // Sessions and messages are written by a thread of the store's own; every
 // read or deletion first waits for the saves made before it, held in any
-// thread's open batch or queued; a look-up of one message answers from the
-// rows not written yet before it asks the file.
+// thread's open batch or queued; a look-up of one message, or of the ids a
+// session has stored, answers from the rows not written yet before it asks
+// the file.
 class DefaultPersistenceService : public IDataPersitenceService
 {
 public:
@@ -35,6 +36,7 @@ public:
     void SaveMessage(HVMessage* message) override;
     QMap<QString, HVMessage> LoadMessages(QString sessionId, int limit) override;
     bool HasMessage(const QString& sessionId, const QString& id) override;
+    bool StoresOnlyMessages(const QString& sessionId, const QSet<QString>& ids) override;
     void BeginWriteBatch() override;
     void EndWriteBatch() override;
 

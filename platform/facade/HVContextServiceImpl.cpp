@@ -296,6 +296,8 @@ void HVContextServiceImpl::OnBatchSession(QMap<QString, HVSession> sessions)
             QMutexLocker whole(&m_wholeLock);
             if (loaded.size() < kSessionMessageLimit)
                 m_wholeSessions.insert(it.key());
+            else
+                m_partSessions.insert(it.key());
             if (!loaded.isEmpty())
                 m_heldLinesAtLogin.insert(it.key());
         }
@@ -561,7 +563,40 @@ bool HVContextServiceImpl::KnowsMessage(const QString& sessionId, const QString&
             return false;
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
-    return persistence && persistence->HasMessage(sessionId, id);
+    if (!persistence)
+        return false;
+    if (holdsAllStored(persistence, sessionId))
+        return false;
+    return persistence->HasMessage(sessionId, id);
+}
+
+bool HVContextServiceImpl::holdsAllStored(IDataPersitenceService* persistence, const QString& sessionId)
+{
+    {
+        QMutexLocker whole(&m_wholeLock);
+        if (m_partSessions.contains(sessionId))
+            return false;
+    }
+    // What memory holds is taken first: a line stored after it is held too,
+    // and is met in memory, not on disk.
+    QSet<QString> held;
+    {
+        QMutexLocker locker(&m_messageLock);
+        // Nothing to hold it in yet.
+        if (!m_store->getSession(sessionId))
+            return false;
+        for (const HVMessage* message : m_store->getMessageList(sessionId)) {
+            if (message)
+                held.insert(message->getID());
+        }
+    }
+    const bool all = persistence->StoresOnlyMessages(sessionId, held);
+    QMutexLocker whole(&m_wholeLock);
+    if (all)
+        m_wholeSessions.insert(sessionId);
+    else
+        m_partSessions.insert(sessionId);
+    return all;
 }
 
 bool HVContextServiceImpl::HeldLinesAtLogin(const QString& sessionId)

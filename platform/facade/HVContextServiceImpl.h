@@ -103,7 +103,11 @@ public:
     // Whether the session's message with this id is held or stored, for
     // lines the server may hand out again. The store is asked only for a
     // session whose stored messages were not all read in at login: an
-    // offline backlog of new rooms costs no look-up on disk a line.
+    // offline backlog of new rooms costs no look-up on disk a line. A
+    // session that came after the login's read-in is looked at on disk once,
+    // at its first such question: held whole when the store has nothing of
+    // it that memory lacks (a room new since the last login), as a session
+    // read in whole is.
     bool KnowsMessage(const QString& sessionId, const QString& id);
 
     // Whether this home's store held lines of the session when this run
@@ -158,6 +162,9 @@ private:
     void saveSessionRow(IDataPersitenceService* persistence, const QString& id);
     // heldWereRead: the session's held lines were delivered and seen here.
     void addHistory(const QList<HVMessage>& messages, bool heldWereRead);
+    // Whether memory holds every stored message of the session; decided once
+    // a session, then kept.
+    bool holdsAllStored(IDataPersitenceService* persistence, const QString& sessionId);
 
     PluginSource m_plugins;
     std::unique_ptr<HVContextEvent> m_events;
@@ -168,10 +175,13 @@ private:
     QMutex m_wholeLock;
     // The store was made at this login: whatever it holds is held here too.
     bool m_storeWasNew = false;
-    // Sessions read in at login with all their stored messages.
+    // Sessions held with all their stored messages: read in whole at login,
+    // or found so later.
     QSet<QString> m_wholeSessions;
     // Sessions read in at login with at least one stored message.
     QSet<QString> m_heldLinesAtLogin;
+    // Sessions some of whose stored messages are on disk only.
+    QSet<QString> m_partSessions;
     // Taken alone; a standard lock, which ThreadSanitizer follows.
     std::mutex m_burstLock;
     ThreadScopes<LineBurst::State> m_bursts;

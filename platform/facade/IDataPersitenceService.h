@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,15 @@ public:
     {
         Q_UNUSED(sessionId)
         Q_UNUSED(id)
+        return false;
+    }
+    // Whether every message of the session stored or on its way to the store
+    // is one of ids: then one with another id is not stored either. A store
+    // that cannot tell says no.
+    virtual bool StoresOnlyMessages(const QString& sessionId, const QSet<QString>& ids)
+    {
+        Q_UNUSED(sessionId)
+        Q_UNUSED(ids)
         return false;
     }
     // Saves made on the calling thread from here to the matching end are

@@ -739,9 +739,10 @@ void TestDefaultPersistenceService::deletionComesAfterOtherThreadsBatches()
     QVERIFY(!store.HasMessage(room.getID(), line.getID()));
 }
 
-// A look-up of one message answers from the rows not in the file yet
-// (queued, being written, held by any thread's batch) without waiting for
-// the writer, and as the file answers once they are written. The file's
+// A look-up of one message, or of whether a session stores only some ids,
+// answers from the rows not in the file yet (queued, being written, held by
+// any thread's batch) without waiting for the writer, and as the file
+// answers once they are written. The file's
 // write lock, held here by another connection, keeps the writer from
 // writing meanwhile; reads go on beside it.
 void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
@@ -811,7 +812,36 @@ void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
                 known << store.HasMessage(lookUp.session, lookUp.id);
             return known;
         };
+        struct Only
+        {
+            QString session;
+            QStringList ids;
+            bool only;
+        };
+        const QList<Only> onlies {
+            { s1, { written.getID(), queued.getID(), batched.getID(), elsewhere.getID() }, true },
+            // Held by another thread's batch.
+            { s1, { written.getID(), queued.getID(), batched.getID() }, false },
+            // In the file.
+            { s1, { queued.getID(), batched.getID(), elsewhere.getID() }, false },
+            // Moved to the other session by its later save.
+            { s2, { moved.getID() }, true },
+            { s2, {}, false },
+            { QStringLiteral("s3"), {}, true },
+        };
+        QList<bool> expectedOnly;
+        for (const Only& only : onlies)
+            expectedOnly << only.only;
+        const auto onlyAnswers = [&] {
+            QList<bool> answered;
+            for (const Only& only : onlies) {
+                const QSet<QString> ids(only.ids.cbegin(), only.ids.cend());
+                answered << store.StoresOnlyMessages(only.session, ids);
+            }
+            return answered;
+        };
         const QList<bool> whileLocked = answers();
+        const QList<bool> onlyWhileLocked = onlyAnswers();
 
         asked.set_value();
         QVERIFY(batcher->wait(20000));
@@ -819,11 +849,13 @@ void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
         QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")));
         locker.close();
         QCOMPARE(whileLocked, expected);
+        QCOMPARE(onlyWhileLocked, expectedOnly);
 
         // The same answers once everything is in the file.
         store.waitForWrites();
         QCOMPARE(rawRows(file, QStringLiteral("select id from hv_message")).size(), 5);
         QCOMPARE(answers(), expected);
+        QCOMPARE(onlyAnswers(), expectedOnly);
     }
     QSqlDatabase::removeDatabase(lockName);
 }

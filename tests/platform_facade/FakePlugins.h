@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <iterator>
@@ -137,6 +138,12 @@ public:
     {
         log(QStringLiteral("has:%1:%2").arg(sessionId, id));
         return storedMessages.value(sessionId).contains(id);
+    }
+    bool StoresOnlyMessages(const QString& sessionId, const QSet<QString>& ids) override
+    {
+        log(QStringLiteral("only:") + sessionId);
+        const QList<QString> stored = storedMessages.value(sessionId).keys();
+        return std::all_of(stored.cbegin(), stored.cend(), [&](const QString& id) { return ids.contains(id); });
     }
 
     QStringList calls() const

@@ -65,6 +65,8 @@ private slots:
     void burstSavesEachSessionOnceAtItsEnd();
     void knownMessagesAskTheStoreOnlyForWhatIsNotHeld_data();
     void knownMessagesAskTheStoreOnlyForWhatIsNotHeld();
+    void sessionAddedLaterIsLookedAtOnDiskOnce_data();
+    void sessionAddedLaterIsLookedAtOnDiskOnce();
     void deleteSessionBeforeAndAfterImStartUp();
     void pluginCallbacksDoNotDeadlock();
     void pubSubBecomesNotice();
@@ -561,8 +563,9 @@ void TestHVContextService::knownMessagesAskTheStoreOnlyForWhatIsNotHeld_data()
     // Only the newest 1,000 were read in: older ones are on disk only.
     QTest::newRow("older than what was read in") << false << 1001 << "s1" << "m1000" << true << true;
     QTest::newRow("not stored either") << false << 1001 << "s1" << "other" << false << true;
-    // Not read in at login: it may have stored lines (a session row lost).
-    QTest::newRow("added later") << false << 3 << "s2" << "other" << false << true;
+    // Not read in at login, and nothing of it stored (a room new since the
+    // last login): looked at once, not a line at a time.
+    QTest::newRow("added later") << false << 3 << "s2" << "other" << false << false;
     // A store made at this login holds only what came here since.
     QTest::newRow("new store") << true << 0 << "s2" << "other" << false << false;
 }
@@ -589,6 +592,45 @@ void TestHVContextService::knownMessagesAskTheStoreOnlyForWhatIsNotHeld()
 
     QCOMPARE(m_service->KnowsMessage(sessionId, id), known);
     QCOMPARE(m_persistence->count(QStringLiteral("has:%1:%2").arg(sessionId, id)), asked ? 1 : 0);
+}
+
+void TestHVContextService::sessionAddedLaterIsLookedAtOnDiskOnce_data()
+{
+    QTest::addColumn<QStringList>("kept"); // of s2 on disk before this login
+    QTest::addColumn<QStringList>("arrived"); // held and stored since
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<int>("lookUps"); // of one message on disk
+    // A room new since the last login, its backlog coming in.
+    QTest::newRow("nothing stored") << QStringList {} << QStringList {} << QStringList { "l1", "l2", "l3" } << 0;
+    QTest::newRow("only what came since") << QStringList {} << QStringList { "m1" } << QStringList { "m1", "l1", "l2" }
+                                          << 0;
+    // Its session row lost, its lines kept: they are still found.
+    QTest::newRow("lines kept from before") << QStringList { "old" } << QStringList { "m1" }
+                                            << QStringList { "old", "l1", "l2" } << 3;
+}
+
+void TestHVContextService::sessionAddedLaterIsLookedAtOnDiskOnce()
+{
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, arrived);
+    QFETCH(QStringList, asked);
+    QFETCH(int, lookUps);
+    TestHome home;
+    QVERIFY(LoggerHelper::initialize(home.filePath("config/hv4_logs.conf")));
+    for (const QString& id : kept)
+        m_persistence->storedMessages["s2"].insert(id, message("s2", id));
+    m_service->OnFinishedLogin(1, QString());
+    m_service->OnAddSession(session("s2"));
+    for (const QString& id : arrived) {
+        m_service->OnAddMessage(message("s2", id), true);
+        m_persistence->storedMessages["s2"].insert(id, message("s2", id));
+    }
+
+    for (const QString& id : asked)
+        QCOMPARE(m_service->KnowsMessage("s2", id), kept.contains(id) || arrived.contains(id));
+    const QStringList calls = m_persistence->calls();
+    QCOMPARE(calls.filter(QRegularExpression("^has:s2:")).size(), lookUps);
+    QCOMPARE(m_persistence->count("only:s2"), 1);
 }
 
 void TestHVContextService::deleteSessionBeforeAndAfterImStartUp()
