@@ -20,6 +20,8 @@
 #include <QMetaType>
 #include <QStringList>
 
+#include <functional>
+
 Q_DECLARE_METATYPE(CHVListItem*)
 
 namespace msgpage {
@@ -43,7 +45,11 @@ public:
     QMap<QString, HVSession> LoadSessions() override { return {}; }
     bool IsDatabaseExisting() override { return true; }
     void DeleteSession(HVSession*) override {}
-    void SaveMessage(HVMessage*) override {}
+    void SaveMessage(HVMessage* message) override
+    {
+        if (onSaveMessage)
+            onSaveMessage(message);
+    }
     QMap<QString, HVMessage> LoadMessages(QString id, int) override
     {
         QMutexLocker locker(&mutex);
@@ -60,12 +66,15 @@ public:
         QMutexLocker locker(&mutex);
         saved.clear();
         stored.clear();
+        onSaveMessage = nullptr;
     }
 
     QMutex mutex;
     QMap<QString, unsigned int> saved;
     // Lines a login reads in, by session id.
     QMap<QString, QMap<QString, HVMessage>> stored;
+    // Called with each message saved, on the saving thread.
+    std::function<void(HVMessage*)> onSaveMessage;
 };
 
 // Last times in milliseconds; push sessions keep seconds.

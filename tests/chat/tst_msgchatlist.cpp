@@ -28,11 +28,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 using namespace msgpage;
 
@@ -105,6 +107,21 @@ History othersLines(int lines)
     return history;
 }
 
+// Line i of a history written from start, as the chat server delivers it
+// from the user's offline store or a join's history.
+HVMessage deliveredLine(const QString& roomId, const History& history, int i, qint64 start)
+{
+    HVMessage line;
+    line.setID(QStringLiteral("line%1").arg(i));
+    line.setType(1);
+    line.setSessionId(roomId);
+    line.setSenderId(history.at(i).sender);
+    line.setBody(QStringLiteral("line%1").arg(i));
+    line.setTime(static_cast<unsigned long long>(start + i * 1000));
+    line.setDelay(true);
+    return line;
+}
+
 // A line of the room written at time (milliseconds), stored as it came.
 void addLineAt(const QString& sessionId, const QString& id, qint64 time)
 {
@@ -175,6 +192,8 @@ private slots:
     void newHomeCountsBackToTheReadPoint();
     void newHomeCountsAlikeWhateverComesFirst_data();
     void newHomeCountsAlikeWhateverComesFirst();
+    void linesThatComeWhileTheHistoryIsAskedCountOnce_data();
+    void linesThatComeWhileTheHistoryIsAskedCountOnce();
     void roomsHeldBeforeCountWhatCameWithoutHistory();
     void pinnedRowClicks();
     void messageBringsBackOrMovesRow_data();
@@ -775,17 +794,8 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
 
     // The same lines as the history's, delivered as the chat server does.
     const auto deliverKept = [&] {
-        for (int i = history.size() - kept; i < history.size(); ++i) {
-            HVMessage line;
-            line.setID(QStringLiteral("line%1").arg(i));
-            line.setType(1);
-            line.setSessionId(roomId);
-            line.setSenderId(history.at(i).sender);
-            line.setBody(QStringLiteral("line%1").arg(i));
-            line.setTime(static_cast<unsigned long long>(start + i * 1000));
-            line.setDelay(true);
-            ctx()->OnAddMessage(line, true);
-        }
+        for (int i = history.size() - kept; i < history.size(); ++i)
+            ctx()->OnAddMessage(deliveredLine(roomId, history, i, start), true);
     };
     HVSession* room = nullptr;
     if (historyFirst) {
@@ -823,6 +833,87 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     QCOMPARE(list.getUnreadTotal(), static_cast<int>(unread));
     // Its newest line, once, gives the row its text.
     QCOMPARE(room->getLastMessage()->getID(), QStringLiteral("line%1").arg(history.size() - 1));
+}
+
+void TestMsgChatList::linesThatComeWhileTheHistoryIsAskedCountOnce_data()
+{
+    QTest::addColumn<bool>("whileMerged");
+    QTest::newRow("while the service answers") << false;
+    QTest::newRow("while its answer is stored") << true;
+}
+
+// A room listed without lines asks for its history; before its answer is
+// in, the oldest lines kept for the user arrive, and the join's history
+// brings the newest. Those held lines are no read point: the history's lines
+// between them count too, each once, and so does nothing that comes again.
+// (Counted past the newest held line, a first login left such rooms short by
+// the lines between, whose later deliveries were known already.)
+void TestMsgChatList::linesThatComeWhileTheHistoryIsAskedCountOnce()
+{
+    QFETCH(bool, whileMerged);
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_inflight");
+    const History history = othersLines(53);
+    const int keptFirst = 20;
+    const int joinHistory = 20;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    const auto deliverFirst = [=] {
+        for (int i = 0; i < keptFirst; ++i)
+            ctx()->OnAddMessage(deliveredLine(roomId, history, i, start), true);
+        for (int i = history.size() - joinHistory; i < history.size(); ++i)
+            ctx()->OnAddMessage(deliveredLine(roomId, history, i, start), true);
+    };
+    auto gate = std::make_shared<QSemaphore>(whileMerged ? 1 : 0);
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (call.request.path.endsWith(QLatin1String("/rms004"))) {
+            // The first answer waits for the lines (at most 20 s).
+            gate->tryAcquire(1, 20000);
+            gate->release();
+            return historyReply(call, roomId, history, start);
+        }
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    });
+    bool delivered = false;
+    if (whileMerged) {
+        m_store->onSaveMessage = [&](HVMessage* message) {
+            if (delivered || message->getSessionId() != roomId)
+                return;
+            delivered = true;
+            deliverFirst();
+        };
+    }
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int before = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
+
+    HVSession listed;
+    listed.setID(roomId);
+    listed.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(listed);
+    HVSession* room = ChatSession::findSession(roomId);
+    QVERIFY(room);
+    if (!whileMerged) {
+        QTRY_VERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) > before);
+        delivered = true;
+        deliverFirst();
+        QCOMPARE(room->getInc(), static_cast<uint>(keptFirst + joinHistory));
+        gate->release();
+    }
+    QTRY_VERIFY(delivered);
+    QTRY_COMPARE(room->getMsgList().size(), history.size());
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    m_store->onSaveMessage = nullptr;
+    QCOMPARE(room->getInc(), static_cast<uint>(history.size()));
+    // The rest of the kept lines, delivered after, are the history's again.
+    for (int i = keptFirst; i < history.size(); ++i)
+        ctx()->OnAddMessage(deliveredLine(roomId, history, i, start), true);
+    QCOMPARE(room->getInc(), static_cast<uint>(history.size()));
+    QTRY_VERIFY(m_store->wasSaved(roomId, static_cast<uint>(history.size())));
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
+    QVERIFY(row);
+    QTRY_COMPARE(row->badge()->text(), QString::number(history.size()));
 }
 
 // A room this home stored lines of before (a returning user): what the
