@@ -141,6 +141,11 @@ private:
     // Sign-off in the background, then a fresh start with the same arguments.
     void signOffAndRelaunch();
     void relaunchWithSameArguments();
+    // The service no longer knows this login: said once, then the login
+    // window instead of this one.
+    void onLoginExpired(const QString& message);
+    // Own lines still waiting for the server's receipt become failed.
+    void failUnconfirmedLines();
     void runInMinePage(const QString& script);
     void runInToolsPage(const QString& script);
     void showMinePageRoute(const QString& script);

@@ -4,6 +4,7 @@
 #include "ApiResponse.h"
 #include "ApiService.h"
 #include "AppStartup.h"
+#include "AttachmentSendQueue.h"
 #include "BackgroundWorker.h"
 #include "CDebugMsgDlg.h"
 #include "CFriendsImpl.h"
@@ -16,6 +17,7 @@
 #include "HVMessage.h"
 #include "HVMineBrowser.h"
 #include "HVPlatform.h"
+#include "HVSession.h"
 #include "HVUser.h"
 #include "HvPaths.h"
 #include "IContextService.h"
@@ -51,6 +53,10 @@ constexpr int kUploadWaitMs = 1000;
 
 // Set once the service's "300" code has restarted the program.
 bool g_code300Handled = false;
+// The service's answer to a login it no longer knows (its session store was
+// lost, or the token ran out); set once that has been handled.
+constexpr auto kLoginExpiredCode = "401";
+bool g_loginExpiredHandled = false;
 
 // Runs fn on the global pool and keeps the event loop turning until it has
 // finished or, with a bound, until maxMs have passed.
@@ -184,6 +190,9 @@ void CTKSMainWindow::onNotifyUIEvent(uint type, HVEventMessage msg)
 
 void CTKSMainWindow::restartApp(bool reportOffline, bool relogin)
 {
+    // The user has chosen to leave: a refused sign-off or a notice coming
+    // in meanwhile opens no box on the way out.
+    setMessageBoxesClosed(true);
     if (reportOffline) {
         PoolWait wait;
         wait.run([] { signOff(-1); }, kSignOffWaitMs);
@@ -231,6 +240,10 @@ void CTKSMainWindow::onAppRemoteLogin(ApiResponseHeader respon)
         relaunchWithSameArguments();
         return;
     }
+    if (code == QLatin1String(kLoginExpiredCode)) {
+        onLoginExpired(message);
+        return;
+    }
     if (code == QLatin1String("1001") || message.isEmpty())
         return;
     if (!HVConfiger::instance()->getClientType().isEmpty() && !respon.getErrorMsg().isEmpty()) {
@@ -239,6 +252,53 @@ void CTKSMainWindow::onAppRemoteLogin(ApiResponseHeader respon)
         return;
     }
     CHVMessageBox::information(this, QStringLiteral("提示"), QStringLiteral("%1").arg(message), CHVMessageBox::Ok);
+}
+
+void CTKSMainWindow::onLoginExpired(const QString& message)
+{
+    // Every later call meets the same refusal: one box, and none once the
+    // program is on its way out.
+    if (g_loginExpiredHandled || messageBoxesClosed())
+        return;
+    g_loginExpiredHandled = true;
+    // Nothing of this login reaches the service any more: the chat
+    // connection ends now, so the state says so and nothing more is sent
+    // on a login the service has dropped.
+    HVPlatform::instance()->LoginOut();
+    refreshOnlineState();
+    failUnconfirmedLines();
+    CHVMessageBox::information(this, QStringLiteral("提示"), message, CHVMessageBox::Ok);
+    // No sign-off (the service would refuse it too): the login window, with
+    // the account filled in and no automatic login.
+    setMessageBoxesClosed(true);
+    g_restartArgs = makeRestartArgs(QCoreApplication::arguments(), RestartMode::TokenRejected);
+    loopExit()(0);
+}
+
+void CTKSMainWindow::failUnconfirmedLines()
+{
+    // No receipt comes for them on this login: failed now, to be sent again
+    // from their mark, rather than sending into the next login. Attachments
+    // still uploading are taken up again by the next login's queue.
+    IContextService* context = contextService();
+    HVUser* me = context ? context->GetMySelf() : nullptr;
+    if (!me)
+        return;
+    QList<HVMessage> failed;
+    for (void* item : context->GetSpecificList(QStringLiteral("Session"))) {
+        const auto* session = static_cast<HVSession*>(item);
+        for (HVMessage* message : session ? session->getMsgList() : QList<HVMessage*>()) {
+            if (!message || message->getSendStatus() != HVMessage::Sending || message->getSenderId() != me->getID()
+                || AttachmentSendQueue::instance()->contains(message->getID()))
+                continue;
+            HVMessage copy;
+            copy.copy(*message);
+            copy.setSendStatus(HVMessage::SendFailed);
+            failed << copy;
+        }
+    }
+    for (const HVMessage& message : qAsConst(failed))
+        context->OnUpdateMessage(message);
 }
 
 void CTKSMainWindow::on_pushMessage(PushMessage pushMsg)

@@ -4,6 +4,7 @@
 #include "ApiResponseHeader.h"
 #include "ApiServiceBase.h"
 #include "AppStartup.h"
+#include "AttachmentSendQueue.h"
 #include "BusinessImplExt.h"
 #include "CCardsIntroducePage.h"
 #include "CDebugMsgDlg.h"
@@ -195,6 +196,8 @@ private slots:
     void restartEvent();
     void signedInElsewhereRestartsIntoLogin();
     void code300RestartsOnce();
+    void expiredLoginOpensTheLoginWindowOnce();
+    void logoutAfterTheLoginExpiredAsksOnly();
     void replyCodesShownOrNot_data();
     void replyCodesShownOrNot();
     void debugDialogShowsMaskedTexts();
@@ -617,6 +620,93 @@ void TestMainWindow::code300RestartsOnce()
     QCOMPARE(m_launched.first(), QCoreApplication::arguments().mid(1).join(QLatin1Char(' ')));
     QVERIFY(g_restartArgs.isEmpty());
     QCOMPARE(m_server.requestCount("/ctx/tks2/oum110"), 0);
+}
+
+void TestMainWindow::expiredLoginOpensTheLoginWindowOnce()
+{
+    // Own lines still waiting for their receipt, one confirmed, one of another.
+    IContextService* context = HVPlatform::instance()->getContextService();
+    context->DefineList(QStringLiteral("Session"), new HVSessionListManager);
+    const QString roomId = QStringLiteral("expired-room");
+    HVSession room;
+    room.setID(roomId);
+    room.setType(HV_SESSION_ROOM);
+    QVERIFY(context->OnAddSession(room));
+    const QString me = context->GetMySelf()->getID();
+    const auto addLine = [&](const QString& id, const QString& sender, HVMessage::SendStatus status) {
+        HVMessage line;
+        line.setID(id);
+        line.setSessionId(roomId);
+        line.setSenderId(sender);
+        line.setBody(id);
+        line.setTime(1000);
+        line.setSendStatus(status);
+        context->OnAddMessage(line, false);
+        QVERIFY(context->GetHVMessage(roomId, id));
+    };
+    addLine(QStringLiteral("waiting"), me, HVMessage::Sending);
+    addLine(QStringLiteral("confirmed"), me, HVMessage::Sent);
+    addLine(QStringLiteral("theirs"), me + QLatin1Char('9'), HVMessage::Sending);
+    // An attachment still uploading, which the next login's queue takes up.
+    addLine(QStringLiteral("uploading"), me, HVMessage::Sending);
+    AttachmentSendQueue::instance()->add(*context->GetHVMessage(roomId, QStringLiteral("uploading")));
+
+    CTKSMainWindow* w = window();
+    w->refreshOnlineState();
+    QCOMPARE(w->pushButtonOnlineState()->text(), QStringLiteral("在线"));
+    UserAtScreen user;
+    QString stateWhileAsked;
+    user.buttons << QStringLiteral("msgBox_btnOk");
+    ApiResponseHeader reply;
+    reply.setReturnCode(QStringLiteral("401"));
+    reply.setReturnMsg(QStringLiteral("登录已失效，请重新登录"));
+    // Every call of the lost login is refused alike.
+    QTimer::singleShot(0, w, [w, &stateWhileAsked] { stateWhileAsked = w->pushButtonOnlineState()->text(); });
+    w->onAppRemoteLogin(reply);
+    w->onAppRemoteLogin(reply);
+    QCOMPARE(user.boxTexts, QStringList { QStringLiteral("登录已失效，请重新登录") });
+    // While the box showed, the chat connection was already gone.
+    QCOMPARE(stateWhileAsked, QStringLiteral("离线"));
+    QVERIFY(!HVPlatform::instance()->getImAccountService());
+    // What waited for a receipt is failed, to be sent again from its mark.
+    QCOMPARE(context->GetHVMessage(roomId, QStringLiteral("waiting"))->getSendStatus(), uint(HVMessage::SendFailed));
+    QCOMPARE(context->GetHVMessage(roomId, QStringLiteral("confirmed"))->getSendStatus(), uint(HVMessage::Sent));
+    QCOMPARE(context->GetHVMessage(roomId, QStringLiteral("theirs"))->getSendStatus(), uint(HVMessage::Sending));
+    QCOMPARE(context->GetHVMessage(roomId, QStringLiteral("uploading"))->getSendStatus(), uint(HVMessage::Sending));
+    // The login window next, without a sign-off the service would refuse.
+    QCOMPARE(m_exits, QList<int> { 0 });
+    QCOMPARE(g_restartArgs.mid(g_restartArgs.size() - 2), (QStringList { "skip_update", "logout" }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(m_server.requestCount("/ctx/tks2/oum110"), 0);
+    QVERIFY(m_launched.isEmpty());
+
+    // The later tests' login.
+    HVLoginInfo info;
+    info.setID(QStringLiteral("1001"));
+    info.setLoginModel(2);
+    info.setPassword(QStringLiteral("pw"));
+    HVPlatform::instance()->DoLogin(info);
+    QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()
+            && HVPlatform::instance()->getImAccountService()->IsActive() && !HVPlatform::instance()->isLogining(),
+        30000);
+}
+
+void TestMainWindow::logoutAfterTheLoginExpiredAsksOnly()
+{
+    // The service has forgotten the login: it refuses the sign-off too.
+    m_server.setReply("/ctx/tks2/oum110",
+        FakeRestServer::json(QVariantMap { { "retCode", "401" }, { "retMsg", QStringLiteral("登录已失效，请重新登录") } }));
+    CTKSMainWindow* w = window();
+    UserAtScreen user;
+    w->on_logout();
+    QTRY_COMPARE(m_server.requestCount("/ctx/tks2/oum110"), 1);
+    // The refusal has come back and been handled.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    QCOMPARE(user.boxTexts, QStringList { QStringLiteral("是否注销当前账号？") });
+    QCOMPARE(m_exits, QList<int> { 0 });
+    QCOMPARE(g_restartArgs.mid(g_restartArgs.size() - 2), (QStringList { "skip_update", "logout" }));
+    m_server.setReply("/ctx/tks2/oum110", FakeRestServer::json(QVariantMap { { "retCode", "200" } }));
 }
 
 void TestMainWindow::replyCodesShownOrNot_data()
