@@ -27,6 +27,15 @@ bool StandinCommunity::start(int timeoutMs)
     return !m_info.isEmpty();
 }
 
+bool StandinCommunity::restart(int timeoutMs)
+{
+    const auto readyLines = [this] { return m_process.output().split(QLatin1Char('\n')).count(QStringLiteral("ready")); };
+    const int before = readyLines();
+    m_process.stop();
+    m_process.start({ QStringLiteral("--state"), m_state.path() });
+    return QTest::qWaitFor([&] { return readyLines() > before; }, timeoutMs);
+}
+
 QMap<QString, StandinAccount> StandinCommunity::accounts() const
 {
     static const QRegularExpression line(

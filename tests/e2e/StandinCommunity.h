@@ -27,6 +27,9 @@ public:
     // false when it did not within timeoutMs (report() says why).
     bool start(int timeoutMs);
     void stop() { m_process.stop(); }
+    // Stopped and started again on the same state, as a server restarted by
+    // its operator: same addresses and accounts, every login forgotten.
+    bool restart(int timeoutMs);
 
     QString apiUrl() const { return m_info.value(QStringLiteral("apiUrl")).toString(); }
     QString webUrl() const { return m_info.value(QStringLiteral("webUrl")).toString(); }

@@ -13,18 +13,21 @@
 // "time <session id> <time as the row shows it>", "news <mark>" (the news
 // entry's), "total <badge>" (the 消息 tab's),
 // "shown <sender id> <text>" ... "shown-end", "login-tip <text>" (the login
-// window's message, when it changes), "error <text>".
+// window's message, when it changes), "state <text>" (the main window's
+// online state, when it changes), "login-account <text>" (the login
+// window's account field, when asked), "error <text>".
 // "row-count <n>" (rows shown whose session id starts with the prefix
 // asked for), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
 // conversation list scrolled through and back, see Scroller).
-// "member-chat <member id>" once that member's chat button of the open
+// "status <sent|sending|failed|none> <text>" (the send state of the open
+// conversation's line of that text, when asked), "member-chat <member id>" once that member's chat button of the open
 // room's member panel was clicked; "transfer <member id>" once the
 // hand-over dialog was confirmed with that colleague chosen.
-// Lines in: "login <account> <password>", "auto-login" (ticks the login
+// Lines in: "login <account> <password>", "login-account", "auto-login" (ticks the login
 // window's auto-login box, for the next login), "rows [counted]", "row-count [prefix]",
 // "scroll", "preview <session id>", "time <session id>", "news",
 // "news-open" (clicks the news entry, then as "news"), "total",
-// "click <session id>",
+// "click <session id>", "status <text>",
 // "service" (the customer-service row), "send <text>", "shown",
 // "member-chat <member id>" (waits for the member's row), "transfer <member
 // id>" (转单 in the open conversation, to that colleague), "exit".
@@ -43,9 +46,11 @@
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
 #include "CComboBoxLogin.h"
+#include "CPushButtonOnlineState.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
+#include "IContextService.h"
 #include "IImAccountService.h"
 #include "IListItemWidgetData.h"
 #include "ProgramHooks.h"
@@ -207,6 +212,8 @@ private:
         const QString rest = line.section(QLatin1Char(' '), 1);
         if (command == QLatin1String("login"))
             login(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+        else if (command == QLatin1String("login-account"))
+            loginAccount();
         else if (command == QLatin1String("auto-login"))
             tickAutoLogin();
         else if (command == QLatin1String("rows"))
@@ -233,6 +240,8 @@ private:
             send(rest);
         else if (command == QLatin1String("shown"))
             shown();
+        else if (command == QLatin1String("status"))
+            sendStatus(rest);
         else if (command == QLatin1String("member-chat"))
             memberChat(rest, 0);
         else if (command == QLatin1String("transfer"))
@@ -259,6 +268,14 @@ private:
             say(QStringLiteral("error no login window"));
         else if (!window->checkBoxAutoLogin->isChecked())
             QTest::mouseClick(window->checkBoxAutoLogin, Qt::LeftButton);
+    }
+
+    void loginAccount()
+    {
+        if (frmlogin* window = loginWindow())
+            say(QStringLiteral("login-account ") + window->comboBoxAccount->currentText());
+        else
+            say(QStringLiteral("error no login window"));
     }
 
     void login(const QString& account, const QString& password)
@@ -464,6 +481,32 @@ private:
         say(QStringLiteral("shown-end"));
     }
 
+    void sendStatus(const QString& line)
+    {
+        QString state = QStringLiteral("none");
+        QWidget* view = openView();
+        auto* messages = view ? view->findChild<CTKSGraphicsView*>() : nullptr;
+        IContextService* context = HVPlatform::instance()->getContextService();
+        for (int i = 0; messages && context && i < messages->getCount(); ++i) {
+            auto* text = dynamic_cast<CHVChatViewItemText*>(messages->getItem(i));
+            HVMessage* message
+                = text && oneLine(text->text()) == line ? context->GetHVMessage(messages->getSessionId(), text->getMsgID()) : nullptr;
+            if (!message)
+                continue;
+            switch (message->getSendStatus()) {
+            case HVMessage::Sent:
+                state = QStringLiteral("sent");
+                break;
+            case HVMessage::SendFailed:
+                state = QStringLiteral("failed");
+                break;
+            default:
+                state = QStringLiteral("sending");
+            }
+        }
+        say(QStringLiteral("status %1 %2").arg(state, line));
+    }
+
     // The member panel fills once the room's members are fetched: the row is
     // looked for again for a while.
     void memberChat(const QString& memberId, int attempt)
@@ -566,6 +609,13 @@ private:
             m_mainShown = true;
             say(QStringLiteral("main-window"));
         }
+        if (window) {
+            const QString state = window->pushButtonOnlineState()->text();
+            if (state != m_state) {
+                m_state = state;
+                say(QStringLiteral("state ") + state);
+            }
+        }
         if (!m_online && m_mainShown) {
             IImAccountService* im = HVPlatform::instance()->getImAccountService();
             if (im && im->IsActive()) {
@@ -622,6 +672,7 @@ private:
     bool m_mainShown = false;
     bool m_online = false;
     QString m_loginTip;
+    QString m_state;
     bool m_exitAsked = false;
 };
 

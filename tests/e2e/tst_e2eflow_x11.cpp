@@ -63,6 +63,7 @@
 #include <QWebEnginePage>
 #include <QtTest>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -94,8 +95,9 @@ class Program
 {
 public:
     // In a base folder of its own, or in home, which a program of the same
-    // user used before.
-    Program(const QString& name, const QString& apiUrl, const QString& caFile, const QString& home = QString())
+    // user used before; with the arguments a restart gives the next copy.
+    Program(const QString& name, const QString& apiUrl, const QString& caFile, const QString& home = QString(),
+        const QStringList& arguments = {})
         : m_name(name)
         , m_home(home.isEmpty() ? m_ownHome.path() : home)
         , m_child(QStringLiteral(E2E_QUORVEL_PROGRAM))
@@ -110,10 +112,11 @@ public:
         environment.insert(QStringLiteral("QUORVEL_HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
-        m_child.start({}, environment);
+        m_child.start(arguments, environment);
     }
 
     ChildProcess& child() { return m_child; }
+    QString home() const { return m_home.path(); }
     QProcess& process() { return m_child.process(); }
     // What the driver said, then the end of the program's own log.
     QString report() const
@@ -303,6 +306,59 @@ QString scriptResult(QWebEnginePage* page, const QString& script)
     return result->second;
 }
 
+// The copy of the program that one in home started on its way out: its
+// process id and arguments (without the program); 0 when none came within
+// timeoutMs.
+qint64 successorIn(const QString& home, qint64 previous, QStringList* arguments, int timeoutMs)
+{
+    const QString program = QFileInfo(QStringLiteral(E2E_QUORVEL_PROGRAM)).canonicalFilePath();
+    const QByteArray homeEntry = "QUORVEL_HOME=" + home.toUtf8();
+    qint64 found = 0;
+    const bool came = QTest::qWaitFor(
+        [&] {
+            const QStringList pids = QDir(QStringLiteral("/proc")).entryList({ QStringLiteral("[0-9]*") }, QDir::Dirs);
+            for (const QString& pid : pids) {
+                if (pid.toLongLong() == previous
+                    || QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
+                    continue;
+                QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+                if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains(homeEntry))
+                    continue;
+                QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+                if (!command.open(QIODevice::ReadOnly))
+                    continue;
+                QList<QByteArray> parts = command.readAll().split('\0');
+                if (!parts.isEmpty() && parts.last().isEmpty())
+                    parts.removeLast();
+                arguments->clear();
+                for (int i = 1; i < parts.size(); ++i)
+                    *arguments << QString::fromUtf8(parts.at(i));
+                found = pid.toLongLong();
+                return true;
+            }
+            return false;
+        },
+        timeoutMs);
+    return came ? found : 0;
+}
+
+// Ends a process this test started indirectly; true once it is gone.
+bool endProcess(qint64 pid, int timeoutMs)
+{
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    const auto gone = [pid] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        // Ended, not yet reaped by whoever adopted it.
+        return stat.readAll().split(' ').value(2) == "Z";
+    };
+    if (QTest::qWaitFor(gone, timeoutMs))
+        return true;
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return QTest::qWaitFor(gone, timeoutMs);
+}
+
 } // namespace
 
 class TstE2eFlow : public QObject
@@ -322,6 +378,7 @@ private slots:
     void aRoomNeverReadCountsAlikeWhicheverComesFirst();
     void noticesAndNewsOutlastARestart();
     void agentKeepsHerRoomsAcrossARestart();
+    void anExpiredLoginLeadsBackIn();
 
 private:
     // Logged in and online, on the message page; in home when given.
@@ -1144,6 +1201,80 @@ void TstE2eFlow::agentKeepsHerRoomsAcrossARestart()
         QVERIFY(endProgram(*agent));
     }
     QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+void TstE2eFlow::anExpiredLoginLeadsBackIn()
+{
+    // A community of its own: its restart would end the other flows' logins.
+    StandinCommunity community { QStringLiteral(STANDIN_PROGRAM) };
+    QVERIFY2(community.start(kStartMs), qPrintable(community.report()));
+    const QString user = QStringLiteral("zhangwei");
+    const QString room = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
+    const QString expired = QStringLiteral("登录已失效，请重新登录");
+    const QString written = QStringLiteral("服务器重启时写的一句");
+    auto first = std::make_unique<Program>(user, community.apiUrl(), community.caFile());
+    QVERIFY2(QTest::qWaitFor([&] { return first->has(QStringLiteral("login-window")); }, kProgramStartMs),
+        qPrintable(first->report()));
+    first->command(QStringLiteral("login %1 %2").arg(user, community.password(user)));
+    QVERIFY2(QTest::qWaitFor([&] { return first->has(QStringLiteral("online")); }, kProgramStartMs),
+        qPrintable(first->report()));
+    // The room opens once its row is listed.
+    const auto open = [&room](Program& program) {
+        if (!QTest::qWaitFor([&] { return program.rowIds().contains(room); }, kStepMs))
+            return false;
+        program.command(QStringLiteral("click ") + room);
+        return QTest::qWaitFor([&] { return program.has(QStringLiteral("open ") + room); }, kStepMs);
+    };
+    QVERIFY2(open(*first), qPrintable(first->report()));
+
+    // The service restarts and forgets every login; a line is written.
+    QVERIFY2(community.restart(kStartMs), qPrintable(community.report()));
+    first->command(QStringLiteral("send ") + written);
+
+    // Told once; the state says the connection is gone while the box shows,
+    // and 是 ends this copy for the login window.
+    QVERIFY2(QTest::qWaitFor([&] { return first->boxes().contains(expired); }, kProgramStartMs),
+        qPrintable(first->report()));
+    QVERIFY2(first->process().waitForFinished(kProgramStartMs), qPrintable(first->report()));
+    QCOMPARE(first->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->process().exitCode(), 0);
+    QCOMPARE(first->boxes(), QStringList { expired });
+    const QStringList output = first->child().output().split(QLatin1Char('\n'));
+    QVERIFY2(output.indexOf(QStringLiteral("state 离线")) >= 0
+            && output.indexOf(QStringLiteral("state 离线")) < output.indexOf(QStringLiteral("box ") + expired),
+        qPrintable(first->report()));
+
+    // The next copy, in the same home, with the arguments it was given.
+    QStringList arguments;
+    const qint64 next = successorIn(first->home(), first->process().processId(), &arguments, kProgramStartMs);
+    QVERIFY2(next != 0, qPrintable(first->report()));
+    QVERIFY(endProcess(next, kStepMs));
+    QCOMPARE(arguments.mid(arguments.size() - 2), (QStringList { "skip_update", "logout" }));
+    auto second = std::make_unique<Program>(user, community.apiUrl(), community.caFile(), first->home(), arguments);
+    QVERIFY2(QTest::qWaitFor([&] { return second->has(QStringLiteral("login-window")); }, kProgramStartMs),
+        qPrintable(second->report()));
+    // The login window with the account filled in, waiting for the password.
+    second->command(QStringLiteral("login-account"));
+    QVERIFY2(QTest::qWaitFor([&] { return second->child().hasLineStarting(QStringLiteral("login-account ")); }, kStepMs),
+        qPrintable(second->report()));
+    QVERIFY2(second->has(QStringLiteral("login-account ") + user), qPrintable(second->report()));
+    QVERIFY(!second->has(QStringLiteral("main-window")));
+    second->command(QStringLiteral("login %1 %2").arg(user, community.password(user)));
+    QVERIFY2(QTest::qWaitFor([&] { return second->has(QStringLiteral("online")); }, kProgramStartMs),
+        qPrintable(second->report()));
+    QVERIFY2(second->has(QStringLiteral("state 在线")), qPrintable(second->report()));
+
+    // The line written as the service restarted went out before the loss
+    // was known, or failed then (or, typed while the connection was down,
+    // never left the input): it does not come back still sending.
+    QVERIFY2(open(*second), qPrintable(second->report()));
+    second->command(QStringLiteral("status ") + written);
+    QVERIFY2(QTest::qWaitFor([&] { return second->child().hasLineStarting(QStringLiteral("status ")); }, kStepMs),
+        qPrintable(second->report()));
+    QVERIFY2(!second->has(QStringLiteral("status sending ") + written), qPrintable(second->report()));
+    QVERIFY2(second->boxes().isEmpty(), qPrintable(second->report()));
+    QVERIFY2(second->errors().isEmpty(), qPrintable(second->report()));
+    QVERIFY(endProgram(*second));
 }
 
 int main(int argc, char** argv)
