@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -90,6 +89,7 @@ QtImageViewer::QtImageViewer(QWidget* parent)
 
     m_widgetProgress->hide();
     m_viewSource->hide();
+    m_refused->hide();
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::ClosedHandCursor);
@@ -174,6 +174,13 @@ void QtImageViewer::buildForm()
     m_labelProgress->setAlignment(Qt::AlignCenter);
     progressLayout->addWidget(m_labelProgress);
     middle->addWidget(m_widgetProgress);
+    m_refused = new QLabel(QStringLiteral("图片过大，无法显示"), this);
+    m_refused->setObjectName(QStringLiteral("labelRefused"));
+    m_refused->setTextFormat(Qt::PlainText);
+    m_refused->setAlignment(Qt::AlignCenter);
+    m_refused->setStyleSheet(QStringLiteral("font-size: 14px; color: white; background-color: rgba(1, 12, 24, 120);"
+                                            "border-radius: 5px; padding: 10px;"));
+    middle->addWidget(m_refused);
     middle->addStretch();
     m_nextWidget = arrowHolder("nextWidget", "pushButtonNext", QStringLiteral("right"), &m_next);
     middle->addWidget(m_nextWidget);
@@ -323,6 +330,7 @@ void QtImageViewer::setViewImage(QImage image)
             m_availableRect.top() + (m_availableRect.height() - size.height()) / 2);
     }
     m_imagePath.clear();
+    m_refused->hide();
     setImage(image);
     refreshScaleLabel();
     const QString position = QStringLiteral("%1/%2").arg(m_index + 1).arg(m_paths.size());
@@ -340,11 +348,9 @@ void QtImageViewer::updateViewImage()
         return;
     const int index = m_index;
     QPointer<QtImageViewer> self(this);
-    QThreadPool::globalInstance()->start([self, path, index] {
-        // Pictures come from peers: bounded, raster formats only.
-        const QImage image = PeerImageReader::read(path);
-        if (image.isNull())
-            return;
+    // Pictures come from peers: bounded, raster formats only, decoded on the
+    // reader's own threads.
+    PeerImageReader::readLater(path, QSize(), PeerImageReader::kViewerPixels, [self, path, index](const QImage& image) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, path, index, image] {
@@ -360,6 +366,13 @@ void QtImageViewer::showLoaded(int index, const QString& path, const QImage& ima
     // Read on the GUI thread: a later page or list makes this load stale.
     if (index != m_index || m_paths.value(m_index) != path)
         return;
+    if (image.isNull()) {
+        // Refused by the reader (too large even at an eighth, or damaged):
+        // said so in words rather than left blank or showing the last page.
+        setViewImage(QImage());
+        m_refused->show();
+        return;
+    }
     setViewImage(image);
     m_imagePath = path;
     emit imageLoaded(path);

@@ -17,7 +17,9 @@ class QtResizeByMouseExtender;
 // The program's picture viewer: a frameless translucent window that pages
 // through a list of local image files, with controls that appear near the
 // edges, a "view source" button for the full picture of a reduced copy and a
-// progress overlay for downloads. Pictures are decoded on the global pool.
+// progress overlay for downloads. Pictures are decoded off the GUI thread by
+// the reader of pictures from outside; one it refuses is shown as a line of
+// text.
 class QtImageViewer final : public QtImageCanvas
 {
     Q_OBJECT
@@ -109,6 +111,7 @@ private:
     QtResizeByMouseExtender* m_extender = nullptr;
     QMovie* m_loading = nullptr;
     QLabel* m_progressText = nullptr;
+    QLabel* m_refused = nullptr;
 
     QPushButton* m_viewSource = nullptr;
     QWidget* m_widgetClose = nullptr;

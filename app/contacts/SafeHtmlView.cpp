@@ -193,5 +193,5 @@ void SafeHtmlView::pictureFetched(QNetworkReply* reply, const QUrl& name, int do
         viewport()->update();
         emit pictureLoaded(name, true);
     });
-    watcher->setFuture(QtConcurrent::run(&SafeHtmlView::decodePicture, data));
+    watcher->setFuture(QtConcurrent::run(PeerImageReader::threads(), &SafeHtmlView::decodePicture, data));
 }

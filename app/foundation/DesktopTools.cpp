@@ -256,7 +256,8 @@ void ImageViewerFeeder::onDownloadProgress(const HVFileInfo& file, uint progress
     source.thumbPath = message->getThumbLocalPath();
     source.thumb1000Path = message->getThumb1000LocalPath();
     const quint64 finishedBefore = finishedDownloads;
-    QThreadPool::globalInstance()->start([this, source, finishedBefore] {
+    // The reader's own threads: its decodes may wait there for their bytes.
+    PeerImageReader::threads()->start([this, source, finishedBefore] {
         const QImage preview = composePreviewImage(source);
         QMetaObject::invokeMethod(
             this,

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -88,10 +87,8 @@ QImage PeerImageCache::image(const QString& path, const QSize& box, bool* pendin
     if (m_running.contains(key))
         return QImage();
     m_running.insert(key);
-    QThreadPool::globalInstance()->start([this, generation = m_generation, key, path, box] {
-        const QImage image = PeerImageReader::read(path, box, PeerImageReader::kPreviewPixels);
-        postDecoded(generation, key, path, image);
-    });
+    PeerImageReader::readLater(path, box, PeerImageReader::kPreviewPixels,
+        [this, generation = m_generation, key, path](const QImage& image) { postDecoded(generation, key, path, image); });
     return QImage();
 }
 

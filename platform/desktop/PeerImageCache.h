@@ -14,8 +14,8 @@
 #include <functional>
 
 // Small decoded pictures from outside (bubble previews, avatars) for widgets
-// that paint on the GUI thread: the decode runs on the global thread pool
-// through PeerImageReader, so a hostile file never blocks painting. A widget
+// that paint on the GUI thread: the decode runs on PeerImageReader's own
+// threads, so a hostile file never blocks painting. A widget
 // asks on every paint; while the decode runs it gets a null image and paints
 // its placeholder, and `decoded` tells it to ask again. Results, refusals
 // included, are kept per file (its size and time, looked at again after a

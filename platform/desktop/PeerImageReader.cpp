@@ -3,10 +3,11 @@
 #include "PictureDecodeBudget.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
-#include <QPair>
-#include <QVector>
+#include <QThread>
+#include <QThreadPool>
 
 #include <png.h>
 
@@ -176,8 +177,8 @@ struct Header
 {
     // Invalid: refused.
     QSize size;
-    // Set when the decoder must be given these bytes instead of the file.
-    QByteArray cleaned;
+    // PNG: where the last compressed data ends, from the signature on.
+    qint64 dataEnd = 0;
     // PNG: bits a channel, colour type and interlacing from the header chunk.
     int depth = 8;
     int colour = 0;
@@ -354,32 +355,16 @@ Header jpegHeader(Cursor& in)
     return header;
 }
 
-bool keepsPngChunk(const char* type)
+// The size and layout from the header chunk, and where the picture's
+// compressed data ends: the decoder stops at the last row, and data left
+// beyond it is a stream that goes on past the picture.
+Header pngHeader(Cursor& in)
 {
-    static const char* const kKept[] = { "IHDR", "PLTE", "IDAT", "IEND", "tRNS", "gAMA", "cHRM", "sRGB", "iCCP",
-        "sBIT", "pHYs" };
-    for (const char* kept : kKept) {
-        if (memcmp(type, kept, 4) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The size from the header chunk. Only the chunks that make the pixels are
-// given to the decoder (texts above all, which it would inflate and keep
-// whole): when the file has others, a copy without them is decoded.
-Header pngHeader(Cursor& in, QIODevice* device)
-{
-    const qint64 start = device->pos();
     char signature[8];
     if (!in.read(signature, sizeof signature))
         return {};
     Header header;
     QSize size;
-    bool profile = false;
-    bool others = false;
-    // Where each chunk to keep starts and how long it is, header and checksum included.
-    QVector<QPair<qint64, qint64>> kept;
     qint64 at = 8;
     for (;;) {
         char head[8];
@@ -399,48 +384,20 @@ Header pngHeader(Cursor& in, QIODevice* device)
             header.depth = quint8(ihdr[8]);
             header.colour = quint8(ihdr[9]);
             header.interlaced = ihdr[12] != 0;
-            kept.append({ at, 8 + 13 + 4 });
             at += 8 + 13 + 4;
             if (!in.skip(4))
                 break;
             continue;
         }
-        bool keep = keepsPngChunk(type);
-        if (memcmp(type, "iCCP", 4) == 0) {
-            keep = !profile && length <= kMaxPngProfileBytes;
-            profile = true;
-        }
-        if (keep)
-            kept.append({ at, 8 + qint64(length) + 4 });
-        else
-            others = true;
         at += 8 + qint64(length) + 4;
+        if (memcmp(type, "IDAT", 4) == 0)
+            header.dataEnd = at - 4;
         if (memcmp(type, "IEND", 4) == 0 || !in.skip(qint64(length) + 4))
             break;
     }
     if (!size.isValid())
         return {};
     header.size = size;
-    if (!others)
-        return header;
-    QByteArray cleaned(signature, sizeof signature);
-    for (const auto& chunk : kept) {
-        if (!device->seek(start + chunk.first))
-            break;
-        // In pieces: QIODevice::read(n) allocates n bytes before reading, and
-        // a chunk of a 60-byte file may claim 2 GB.
-        qint64 left = chunk.second;
-        while (left > 0) {
-            const QByteArray bytes = device->read(qMin<qint64>(left, 64 * 1024));
-            if (bytes.isEmpty())
-                break;
-            cleaned += bytes;
-            left -= bytes.size();
-        }
-        if (left > 0)
-            break;
-    }
-    header.cleaned = cleaned;
     return header;
 }
 
@@ -489,7 +446,7 @@ Header headerOf(QIODevice* device, const QByteArray& format)
         return webpHeader(device->peek(30));
     Cursor in(device);
     if (format == "png")
-        return pngHeader(in, device);
+        return pngHeader(in);
     if (format == "jpeg")
         return jpegHeader(in);
     if (format == "gif")
@@ -506,12 +463,6 @@ namespace decodeplan {
 qint64 rgbBytes(const QSize& size)
 {
     return qint64(size.width()) * size.height() * 4;
-}
-
-// A PNG of 16 bits a channel: Qt's reader would hold it at 8 bytes a pixel.
-bool isDeepPng(const QByteArray& format, const peerheader::Header& header)
-{
-    return format == "png" && header.depth == 16;
 }
 
 // The size libjpeg decodes at when Qt's reader is asked for `out`: the
@@ -531,20 +482,13 @@ qint64 bytesAt(const QByteArray& format, const peerheader::Header& header, const
     const qint64 whole = rgbBytes(size);
     const qint64 shown = rgbBytes(out);
     if (format == "png") {
-        // Rows at 16 bits a channel, and ours at 8.
+        // libpng's rows at up to 8 bytes a pixel, and ours at 4. Interlaced
+        // rows come in passes over the whole picture; others are fitted as
+        // they come.
         const qint64 rows = qint64(size.width()) * 8 * 3;
-        if (header.depth == 16)
-            return header.interlaced ? whole + shown : shown + rows;
-        // Qt's reader scales these row by row as it decodes.
-        const bool scalesInRows = !header.interlaced && (header.colour == 2 || header.colour == 4 || header.colour == 6);
-        if (scalesInRows)
-            return shown + rows;
-        // Palette and grey are held a byte a pixel, turned to 32 bits to scale.
-        const bool byteAPixel = header.colour == 0 || header.colour == 3;
-        if (!byteAPixel)
-            return whole + shown;
-        const qint64 pixels = qint64(size.width()) * size.height();
-        return out == size ? pixels + shown : pixels + whole + shown;
+        if (header.interlaced)
+            return whole + (out != size ? shown : 0) + rows;
+        return shown + rows;
     }
     if (format == "jpeg") {
         const QSize decoded = jpegDecodedSize(size, out);
@@ -575,16 +519,19 @@ QSize sizeWithinBudget(const QByteArray& format, const peerheader::Header& heade
 
 } // namespace decodeplan
 
-// PNGs of 16 bits a channel, decoded with libpng at 8 bits a channel and,
-// unless interlaced, scaled row by row as they are read.
-namespace deeppng {
+// PNGs, decoded with libpng at 8 bits a channel and, unless interlaced, scaled
+// row by row as they come. The compressed data is fed in blocks and no more
+// once the last row is in: libpng would otherwise inflate whatever follows
+// (a small picture can carry gigabytes of zeros behind it). Only the chunks
+// that make the pixels are read; texts, profiles and the rest are passed over
+// unopened.
+namespace pngdecode {
 
-void readFromDevice(png_structp png, png_bytep out, png_size_t length)
-{
-    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
-    if (device->read(reinterpret_cast<char*>(out), qint64(length)) != qint64(length))
-        png_error(png, "truncated");
-}
+constexpr qint64 kFeedBytes = 16 * 1024;
+// Compressed data left after the last row beyond this: the stream goes on
+// past the picture, and the file is refused. A stream's end and checksum
+// take a few bytes.
+constexpr qint64 kTailBytes = 4 * 1024;
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
@@ -664,56 +611,122 @@ private:
     int m_outRow = 0;
 };
 
-// No object with a destructor is made between setjmp and the end: libpng
-// jumps out of any call below on damaged input.
-bool decodeRows(png_structp png, png_infop info, QIODevice* device, QSize size, QImage* target, QImage* whole,
-    quint8* row, AreaAverage* average, bool* opaque)
+// What the callbacks fill in; made before the decode, so that nothing with a
+// destructor lives in a frame libpng may jump out of.
+struct Decode
 {
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_read_fn(png, device, readFromDevice);
-    png_read_info(png, info);
+    QSize size;
+    bool interlaced = false;
+    // Interlaced: the whole picture, rows combined pass by pass.
+    QImage* whole = nullptr;
+    // Not interlaced: the picture at its size, or fitted through average.
+    QImage* target = nullptr;
+    AreaAverage* average = nullptr;
+    bool opaque = false;
+    bool done = false;
+    // libpng met data after the last row.
+    bool goesOn = false;
+};
+
+void noteWarning(png_structp png, png_const_charp message)
+{
+    static const char kExtra[] = "Extra compressed data";
+    if (strncmp(message, kExtra, sizeof kExtra - 1) == 0)
+        static_cast<Decode*>(png_get_error_ptr(png))->goesOn = true;
+}
+
+void onInfo(png_structp png, png_infop info)
+{
+    auto* decode = static_cast<Decode*>(png_get_progressive_ptr(png));
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int depth = 0;
     int colour = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
-    if (width != png_uint_32(size.width()) || height != png_uint_32(size.height()))
-        return false;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
+    if (width != png_uint_32(decode->size.width()) || height != png_uint_32(decode->size.height())
+        || (interlace != PNG_INTERLACE_NONE) != decode->interlaced)
+        png_error(png, "header changed");
     if (depth == 16)
         png_set_scale_16(png);
     png_set_expand(png);
     if (!(colour & PNG_COLOR_MASK_COLOR))
         png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    *opaque = !(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS);
-    if (*opaque)
+    decode->opaque = !(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS);
+    if (decode->opaque)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    const int passes = png_set_interlace_handling(png);
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != png_size_t(width) * 4)
-        return false;
-    if (whole) {
-        for (int pass = 0; pass < passes; ++pass) {
-            for (png_uint_32 y = 0; y < height; ++y)
-                png_read_row(png, whole->scanLine(int(y)), nullptr);
-        }
-        return true;
-    }
-    for (png_uint_32 y = 0; y < height; ++y) {
-        if (average) {
-            png_read_row(png, row, nullptr);
-            average->add(row);
-        } else {
-            png_read_row(png, target->scanLine(int(y)), nullptr);
-        }
-    }
-    return true;
+        png_error(png, "unexpected row");
 }
 
-// Null when the file cannot be decoded. `out` is at most the picture's size.
-QImage read(QIODevice* device, const QSize& size, const QSize& out, bool interlaced)
+void onRow(png_structp png, png_bytep row, png_uint_32 number, int pass)
 {
+    auto* decode = static_cast<Decode*>(png_get_progressive_ptr(png));
+    if (decode->done || number >= png_uint_32(decode->size.height()))
+        return;
+    if (decode->interlaced) {
+        // Rows without news in this pass come as null.
+        png_progressive_combine_row(png, decode->whole->scanLine(int(number)), row);
+    } else if (row) {
+        if (decode->average)
+            decode->average->add(row);
+        else
+            memcpy(decode->target->scanLine(int(number)), row, size_t(decode->size.width()) * 4);
+    }
+    // Interlaced rows come once in each of the seven passes.
+    // libpng inflates at most a row of what follows in the block it was
+    // given, then stops; no further block is fed. (Pausing it from here
+    // miscounts the block.)
+    if (number + 1 == png_uint_32(decode->size.height()) && (!decode->interlaced || pass == 6))
+        decode->done = true;
+}
+
+void onEnd(png_structp png, png_infop)
+{
+    static_cast<Decode*>(png_get_progressive_ptr(png))->done = true;
+}
+
+// Feeds the file in blocks until the last row is in, and what is left of its
+// compressed data when that is no more than a stream's end; false when the
+// data goes on past the picture. No object with a destructor is made between
+// setjmp and the end.
+bool feed(png_structp png, png_infop info, QIODevice* device, Decode* decode, char* block, qint64 dataEnd)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_error_fn(png, decode, stopDecode, noteWarning);
+    png_set_progressive_read_fn(png, decode, onInfo, onRow, onEnd);
+    // Every chunk but the header, palette, transparency, data and end is
+    // passed over unread by the decoder.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    qint64 fed = 0;
+    while (!decode->done) {
+        const qint64 got = device->read(block, kFeedBytes);
+        if (got <= 0)
+            return false;
+        fed += got;
+        png_process_data(png, info, reinterpret_cast<png_bytep>(block), size_t(got));
+    }
+    const qint64 left = dataEnd - fed;
+    if (left > kTailBytes)
+        return false;
+    if (left > 0 && !decode->goesOn) {
+        const qint64 got = device->read(block, left);
+        if (got > 0)
+            png_process_data(png, info, reinterpret_cast<png_bytep>(block), size_t(got));
+    }
+    return !decode->goesOn;
+}
+
+// Null when the file cannot be decoded or its data goes on past the picture.
+// `out` is at most the picture's size; dataEnd is where the header walk found
+// the last compressed data to end.
+QImage read(QIODevice* device, const QSize& size, const QSize& out, bool interlaced, qint64 dataEnd)
+{
+    const qint64 start = device->pos();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecode, ignoreWarning);
     if (!png)
         return QImage();
@@ -722,28 +735,30 @@ QImage read(QIODevice* device, const QSize& size, const QSize& out, bool interla
         png_destroy_read_struct(&png, nullptr, nullptr);
         return QImage();
     }
-    // Interlaced rows come in passes: the whole picture is needed first.
     QImage whole;
     if (interlaced)
         whole = QImage(size, QImage::Format_ARGB32);
     QImage target;
     if (!interlaced || out != size)
         target = QImage(out, QImage::Format_ARGB32);
-    std::vector<quint8> row;
     std::unique_ptr<AreaAverage> average;
     const bool allocated = interlaced ? !whole.isNull() && (out == size || !target.isNull()) : !target.isNull();
-    if (allocated && out != size) {
+    if (allocated && out != size)
         average = std::make_unique<AreaAverage>(&target, size);
-        if (!interlaced)
-            row.resize(size_t(size.width()) * 4);
-    }
-    bool opaque = false;
-    const bool decoded = allocated
-        && decodeRows(png, info, device, size, &target, interlaced ? &whole : nullptr, row.data(),
-            interlaced ? nullptr : average.get(), &opaque);
+    if (interlaced)
+        whole.fill(0);
+    Decode decode;
+    decode.size = size;
+    decode.interlaced = interlaced;
+    decode.whole = &whole;
+    decode.target = &target;
+    decode.average = interlaced ? nullptr : average.get();
+    std::vector<char> block(static_cast<size_t>(kFeedBytes));
+    const bool decoded = allocated && feed(png, info, device, &decode, block.data(), dataEnd);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!decoded)
         return QImage();
+    device->seek(start);
     if (interlaced) {
         if (average) {
             for (int y = 0; y < size.height(); ++y)
@@ -752,12 +767,12 @@ QImage read(QIODevice* device, const QSize& size, const QSize& out, bool interla
             target = whole;
         }
     }
-    if (opaque)
+    if (decode.opaque)
         target.reinterpretAsFormat(QImage::Format_RGB32);
     return target;
 }
 
-} // namespace deeppng
+} // namespace pngdecode
 
 // The device to read from as it is, or its bytes when it cannot seek.
 struct Seekable
@@ -776,6 +791,77 @@ struct Seekable
     QByteArray bytes;
     QBuffer buffer;
 };
+
+// What a decode will be: decided from the header alone, before any pixel.
+struct Plan
+{
+    QByteArray format;
+    peerheader::Header header;
+    // Invalid: refused.
+    QSize out;
+    qint64 bytes = 0;
+};
+
+Plan planOf(QIODevice* device, const QSize& box, qint64 maxPixels)
+{
+    Plan plan;
+    plan.format = PeerImageReader::rasterFormat(device);
+    if (plan.format.isEmpty())
+        return {};
+    plan.header = peerheader::headerOf(device, plan.format);
+    const QSize claimed = plan.header.size;
+    if (!claimed.isValid() || claimed.isEmpty() || qint64(claimed.width()) * claimed.height() > maxPixels)
+        return {};
+    plan.out = decodeplan::sizeWithinBudget(plan.format, plan.header, fittedSize(claimed, box), &plan.bytes);
+    return plan;
+}
+
+// The decode itself, its bytes held by the caller.
+QImage decodePlanned(QIODevice* device, const Plan& plan, const QSize& box, qint64 maxPixels)
+{
+    QImage image;
+    const QSize claimed = plan.header.size;
+    if (plan.format == "png") {
+        image = pngdecode::read(device, claimed, plan.out, plan.header.interlaced, plan.header.dataEnd);
+    } else {
+        QImageReader reader(device, plan.format);
+        // The sniffed format only: no plug-in may claim the content.
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
+        reader.setAutoTransform(true);
+        if (plan.out != claimed)
+            reader.setScaledSize(plan.out);
+        image = reader.read();
+    }
+    if (!decodedWithinLimits(image, box, maxPixels))
+        return QImage();
+    return image;
+}
+
+// The reader's own threads, apart from the global pool that history loads and
+// login steps share: quick ones read headers and decode small pictures, heavy
+// ones decode large pictures once their bytes are held, and waiting ones run
+// callers of read() that may wait there for their bytes.
+enum class Lane
+{
+    Quick,
+    Heavy,
+    Waiting
+};
+
+QThreadPool& threadsFor(Lane lane)
+{
+    // Never destroyed: a decode may still run while the program ends.
+    static QThreadPool* const pools[] = { new QThreadPool, new QThreadPool, new QThreadPool };
+    static const bool sized = [] {
+        pools[int(Lane::Quick)]->setMaxThreadCount(2);
+        pools[int(Lane::Heavy)]->setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
+        pools[int(Lane::Waiting)]->setMaxThreadCount(4);
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return *pools[int(lane)];
+}
 
 } // namespace
 
@@ -838,42 +924,79 @@ QImage PeerImageReader::read(QIODevice* device, const QSize& box, qint64 maxPixe
     if (!device)
         return QImage();
     Seekable source(device);
-    const QByteArray format = rasterFormat(source.device);
-    if (format.isEmpty())
+    const Plan plan = planOf(source.device, box, maxPixels);
+    if (!plan.out.isValid())
         return QImage();
-    peerheader::Header header = peerheader::headerOf(source.device, format);
-    const QSize claimed = header.size;
-    if (!claimed.isValid() || claimed.isEmpty())
-        return QImage();
-    if (qint64(claimed.width()) * claimed.height() > maxPixels)
-        return QImage();
-    qint64 bytes = 0;
-    const QSize out = decodeplan::sizeWithinBudget(format, header, fittedSize(claimed, box), &bytes);
-    if (!out.isValid())
-        return QImage();
-    QBuffer cleaned(&header.cleaned);
-    QIODevice* input = source.device;
-    if (!header.cleaned.isNull()) {
-        cleaned.open(QIODevice::ReadOnly);
-        input = &cleaned;
-    }
-    const PictureDecodeBudget::Lease lease(PictureDecodeBudget::shared(), bytes);
+    const PictureDecodeBudget::Lease lease(PictureDecodeBudget::shared(), plan.bytes);
     if (!lease.granted())
         return QImage();
-    QImage image;
-    if (decodeplan::isDeepPng(format, header)) {
-        image = deeppng::read(input, claimed, out, header.interlaced);
-    } else {
-        QImageReader reader(input, format);
-        // The sniffed format only: no plug-in may claim the content.
-        reader.setAutoDetectImageFormat(false);
-        reader.setDecideFormatFromContent(false);
-        reader.setAutoTransform(true);
-        if (out != claimed)
-            reader.setScaledSize(out);
-        image = reader.read();
+    return decodePlanned(source.device, plan, box, maxPixels);
+}
+
+void PeerImageReader::readLater(
+    const QString& path, const QSize& box, qint64 maxPixels, std::function<void(const QImage&)> done)
+{
+    QThreadPool* quick = &threadsFor(Lane::Quick);
+    quick->start([path, box, maxPixels, done = std::move(done)]() mutable {
+        if (isOwnResource(path)) {
+            done(read(path, box, maxPixels));
+            return;
+        }
+        QFile file(path);
+        const Plan plan = file.open(QIODevice::ReadOnly) ? planOf(&file, box, maxPixels) : Plan();
+        if (!plan.out.isValid()) {
+            done(QImage());
+            return;
+        }
+        file.close();
+        PictureDecodeBudget& budget = PictureDecodeBudget::shared();
+        QThreadPool* lane = &threadsFor(plan.bytes <= budget.smallBytes() ? Lane::Quick : Lane::Heavy);
+        // The header is read again once the bytes are held: nothing of the
+        // file is kept while the decode waits.
+        const bool queued = budget.whenGranted(plan.bytes,
+            [lane, path, box, maxPixels, done](std::shared_ptr<PictureDecodeBudget::Lease> lease) {
+                lane->start([lease, path, box, maxPixels, done] {
+                    QFile again(path);
+                    const Plan now = again.open(QIODevice::ReadOnly) ? planOf(&again, box, maxPixels) : Plan();
+                    if (!now.out.isValid()) {
+                        done(QImage());
+                    } else if (now.bytes > lease->bytes()) {
+                        // Changed meanwhile into a larger decode: asked for anew.
+                        again.close();
+                        readLater(path, box, maxPixels, done);
+                    } else {
+                        done(decodePlanned(&again, now, box, maxPixels));
+                    }
+                });
+            });
+        if (!queued)
+            done(QImage());
+    });
+}
+
+QThreadPool* PeerImageReader::threads()
+{
+    return &threadsFor(Lane::Waiting);
+}
+
+bool PeerImageReader::waitForDone(int msecs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    // A quick thread hands its decode to a heavy one: wait until all are idle at once.
+    for (;;) {
+        bool idle = true;
+        for (Lane lane : { Lane::Quick, Lane::Heavy, Lane::Waiting }) {
+            const int left = msecs < 0 ? -1 : int(qMax<qint64>(0, msecs - clock.elapsed()));
+            if (threadsFor(lane).activeThreadCount() > 0 && !threadsFor(lane).waitForDone(left))
+                return false;
+        }
+        for (Lane lane : { Lane::Quick, Lane::Heavy, Lane::Waiting })
+            idle = idle && threadsFor(lane).activeThreadCount() == 0;
+        if (idle && PictureDecodeBudget::shared().waiting() == 0)
+            return true;
+        if (msecs >= 0 && clock.elapsed() >= msecs)
+            return false;
+        QThread::msleep(5);
     }
-    if (!decodedWithinLimits(image, box, maxPixels))
-        return QImage();
-    return image;
 }

@@ -5,7 +5,10 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
+class QThreadPool;
 
 // Decodes pictures that come from outside (peers' files, downloads, avatars).
 // Only the raster formats a chat picture may be are read (PNG, JPEG, GIF, BMP,
@@ -16,13 +19,16 @@ class QIODevice;
 // down at decode to fit the box, and what comes out is checked again. A PNG
 // reaches the decoder without its text and other extra chunks, a JPEG with
 // more scans than any encoder writes is refused: a few bytes claiming a huge
-// picture cost neither gigabytes nor seconds. What the decode will hold is
-// counted in bytes from the header too (bit depth, a multi-scan JPEG's
-// coefficients, the decoder's own copies): a picture is decoded smaller until
-// it fits kDecodeBytes, a PNG of 16 bits a channel at 8, and one that cannot
-// fit is refused. Every decode holds its bytes of the process's one
-// PictureDecodeBudget while it runs, waiting for them if need be: call it off
-// the GUI thread.
+// picture cost neither gigabytes nor seconds. A PNG is decoded here with
+// libpng at 8 bits a channel, its texts and other extra chunks unread, and no
+// compressed data is read past its last row: one whose data goes on past the
+// picture is refused. What the decode will hold is counted in bytes from the
+// header too (interlacing, a multi-scan JPEG's coefficients, the decoder's own
+// copies): a picture is decoded smaller until it fits kDecodeBytes, and one
+// that cannot fit is refused. Every decode holds its bytes of the process's
+// one PictureDecodeBudget while it runs: read() waits for them, so call it off
+// the GUI thread and off the global thread pool (threads() is for that);
+// readLater() waits without holding a thread.
 class PeerImageReader final
 {
 public:
@@ -52,4 +58,17 @@ public:
     // picture as its orientation tag says.
     static QImage read(const QString& path, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
     static QImage read(QIODevice* device, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
+
+    // What read(path, box, maxPixels) returns, made on the reader's own
+    // threads: a decode waiting for its bytes holds none of them, and one that
+    // needs little of the budget (an avatar) is neither queued nor run behind
+    // those that need much. `done` is called once, on one of those threads.
+    static void readLater(
+        const QString& path, const QSize& box, qint64 maxPixels, std::function<void(const QImage&)> done);
+    // Threads of the reader's own for work that calls read() and may wait
+    // there for its bytes.
+    static QThreadPool* threads();
+    // Waits until no decode of readLater() or threads() is left, at most
+    // msecs (-1: for ever); false when some are.
+    static bool waitForDone(int msecs = -1);
 };

@@ -1,3 +1,5 @@
+#include "EncodedImage.h"
+#include "PeerImageReader.h"
 #include "QtImageCanvas.h"
 #include "QtImageViewer.h"
 #include "SaveFileChooser.h"
@@ -77,6 +79,7 @@ private slots:
 
     void pagesWrapAround();
     void staleLoadsAreDropped();
+    void refusedPictureSaysSo();
     void progressOverlayGatesTheToolBar();
     void sourceSizeText_data();
     void sourceSizeText();
@@ -103,6 +106,7 @@ void TestImageViewer::cleanup()
 {
     setSaveFileChooser(nullptr);
     QtImageViewer::setDesktopOpener(nullptr);
+    PeerImageReader::waitForDone();
     QThreadPool::globalInstance()->waitForDone();
 }
 
@@ -285,7 +289,7 @@ void TestImageViewer::staleLoadsAreDropped()
     viewer.setImageList({ first, second, missing }, 0);
     viewer.showNext();
     QTRY_COMPARE_WITH_TIMEOUT(viewer.imagePath(), second, kWaitMs);
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(PeerImageReader::waitForDone(kWaitMs));
     QCoreApplication::processEvents();
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(viewer.image().size(), QSize(70, 30));
@@ -293,7 +297,7 @@ void TestImageViewer::staleLoadsAreDropped()
     // A file that is not there yet leaves the picture as it was, until the
     // download is done and the viewer is told again.
     viewer.showNext();
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(PeerImageReader::waitForDone(kWaitMs));
     QCoreApplication::processEvents();
     QCOMPARE(viewer.image().size(), QSize(70, 30));
     QVERIFY(filled(90, 30, Qt::blue).save(missing, "PNG"));
@@ -305,9 +309,49 @@ void TestImageViewer::staleLoadsAreDropped()
     viewer.imageList()[0] = second;
     viewer.updateViewImage();
     QTRY_COMPARE_WITH_TIMEOUT(viewer.imagePath(), second, kWaitMs);
-    QThreadPool::globalInstance()->waitForDone();
+    QVERIFY(PeerImageReader::waitForDone(kWaitMs));
     QCoreApplication::processEvents();
     QCOMPARE(viewer.imagePath(), second);
+}
+
+void TestImageViewer::refusedPictureSaysSo()
+{
+    const QString shown = write(QStringLiteral("r0.png"), filled(60, 30, Qt::red));
+    // 100 scans claiming 8000 x 8000: their coefficients alone exceed what a
+    // decode may hold, even at an eighth.
+    QByteArray scans = progressiveJpeg(filled(16, 16, Qt::green), 100);
+    const int frame = scans.indexOf(QByteArray("\xFF\xC2", 2));
+    QVERIFY(frame > 0);
+    for (int at : { frame + 5, frame + 7 }) {
+        scans[at] = char(8000 >> 8);
+        scans[at + 1] = char(8000 & 0xFF);
+    }
+    const QString refused = m_dir.filePath(QStringLiteral("r1.jpg"));
+    QFile file(refused);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(scans);
+    file.close();
+
+    QtImageViewer viewer;
+    viewer.resize(600, 400);
+    viewer.show();
+    auto* text = viewer.findChild<QLabel*>(QStringLiteral("labelRefused"));
+    QVERIFY(text);
+    viewer.setImageList({ shown, refused }, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.imagePath(), shown, kWaitMs);
+    QVERIFY(text->isHidden());
+
+    // Neither blank nor the page before: a line that says why.
+    viewer.showNext();
+    QTRY_VERIFY_WITH_TIMEOUT(text->isVisible(), kWaitMs);
+    QCOMPARE(text->text(), QStringLiteral("图片过大，无法显示"));
+    QCOMPARE(text->textFormat(), Qt::PlainText);
+    QVERIFY(viewer.image().isNull());
+    QVERIFY(viewer.imagePath().isEmpty());
+
+    viewer.showPrevious();
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.imagePath(), shown, kWaitMs);
+    QVERIFY(text->isHidden());
 }
 
 void TestImageViewer::progressOverlayGatesTheToolBar()

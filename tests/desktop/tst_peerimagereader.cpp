@@ -2,9 +2,11 @@
 #include "PeerImageCache.h"
 #include "PeerImageReader.h"
 #include "PictureDecodeBudget.h"
+#include "ZeroPng.h"
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSignalSpy>
@@ -214,8 +216,14 @@ private slots:
     void deepPngDecodedAtEightBits();
     void decodeMadeSmallerToFitItsBytes_data();
     void decodeMadeSmallerToFitItsBytes();
-    void budgetLetsDecodesInTurn();
+    void budgetLetsSmallDecodesPass();
+    void budgetGrantsWithoutHoldingAThread();
     void concurrentDecodesShareOneBudget();
+    void largeDecodesHoldNeitherThePoolNorAnAvatar();
+    void decodeStopsAtTheLastRow_data();
+    void decodeStopsAtTheLastRow();
+    void decodeHoldsNoMoreThanItCounts_data();
+    void decodeHoldsNoMoreThanItCounts();
     void cacheDecodesOffThread();
     void cacheCallsEachWaiterOnce();
     void cacheClearDropsDecodeInFlight();
@@ -430,42 +438,82 @@ void TstPeerImageReader::decodeMadeSmallerToFitItsBytes()
     QVERIFY(qint64(image.width()) * image.height() * 4 <= PeerImageReader::kDecodeBytes);
 }
 
-void TstPeerImageReader::budgetLetsDecodesInTurn()
+void TstPeerImageReader::budgetLetsSmallDecodesPass()
 {
-    PictureDecodeBudget budget(100);
-    QVERIFY(!PictureDecodeBudget::Lease(budget, 101).granted());
+    // A sixteenth (100) kept for small decodes of at most 25.
+    PictureDecodeBudget budget(1600);
+    QVERIFY(!PictureDecodeBudget::Lease(budget, 1601).granted());
     QCOMPARE(budget.bytesInUse(), qint64(0));
 
-    auto first = std::make_unique<PictureDecodeBudget::Lease>(budget, 60);
+    auto first = std::make_unique<PictureDecodeBudget::Lease>(budget, 1000);
     QVERIFY(first->granted());
     std::atomic<bool> largeIn(false);
+    std::atomic<qint64> heldWithSecond(-1);
     std::atomic<qint64> heldWithSmall(-1);
     std::atomic<bool> done(false);
-    // 50 does not fit beside 60: it waits.
+    // 700 does not fit beside 1000: it waits.
     std::thread large([&] {
-        PictureDecodeBudget::Lease lease(budget, 50);
+        PictureDecodeBudget::Lease lease(budget, 700);
         largeIn = true;
         while (!done)
             std::this_thread::yield();
     });
     QTRY_COMPARE(budget.waiting(), 1);
-    // 10 would fit, but it comes after the 50: it waits too.
-    std::thread small([&] {
-        PictureDecodeBudget::Lease lease(budget, 10);
-        heldWithSmall = budget.bytesInUse();
+    // 100 would fit, but it is large and comes after the 700: it waits too.
+    std::thread second([&] {
+        PictureDecodeBudget::Lease lease(budget, 100);
+        heldWithSecond = budget.bytesInUse();
     });
     QTRY_COMPARE(budget.waiting(), 2);
+    // An avatar's 20 waits for neither.
+    std::thread small([&] {
+        PictureDecodeBudget::Lease lease(budget, 20);
+        heldWithSmall = budget.bytesInUse();
+    });
+    QTRY_COMPARE(heldWithSmall.load(), qint64(1020));
     QVERIFY(!largeIn);
-    QCOMPARE(heldWithSmall.load(), qint64(-1));
+    QCOMPARE(heldWithSecond.load(), qint64(-1));
     first.reset();
     QTRY_VERIFY(largeIn);
-    // The 10 got in only after the 50, beside it.
-    QTRY_COMPARE(heldWithSmall.load(), qint64(60));
+    // The 100 got in only after the 700, beside it.
+    QTRY_COMPARE(heldWithSecond.load(), qint64(800));
     done = true;
     large.join();
+    second.join();
     small.join();
     QCOMPARE(budget.bytesInUse(), qint64(0));
-    QCOMPARE(budget.peakBytes(), qint64(60));
+    QCOMPARE(budget.peakBytes(), qint64(1020));
+}
+
+void TstPeerImageReader::budgetGrantsWithoutHoldingAThread()
+{
+    PictureDecodeBudget budget(1600);
+    QVERIFY(!budget.whenGranted(1601, [](std::shared_ptr<PictureDecodeBudget::Lease>) { QFAIL("never granted"); }));
+    std::shared_ptr<PictureDecodeBudget::Lease> first;
+    QVERIFY(budget.whenGranted(1400, [&first](std::shared_ptr<PictureDecodeBudget::Lease> lease) { first = lease; }));
+    QVERIFY(first && first->granted());
+    QCOMPARE(budget.bytesInUse(), qint64(1400));
+    // Waits with no thread of its own; started by the release that makes room.
+    std::shared_ptr<PictureDecodeBudget::Lease> large;
+    QVERIFY(budget.whenGranted(600, [&large](std::shared_ptr<PictureDecodeBudget::Lease> lease) { large = lease; }));
+    QVERIFY(!large);
+    QCOMPARE(budget.waiting(), 1);
+    // Small ones keep to the slice while a large one waits: 100 fit, 120 do not.
+    std::vector<std::shared_ptr<PictureDecodeBudget::Lease>> small;
+    for (int i = 0; i < 6; ++i) {
+        QVERIFY(budget.whenGranted(
+            20, [&small](std::shared_ptr<PictureDecodeBudget::Lease> lease) { small.push_back(lease); }));
+    }
+    QCOMPARE(int(small.size()), 5);
+    QCOMPARE(budget.waiting(), 2);
+    first.reset();
+    QVERIFY(large && large->granted());
+    QCOMPARE(int(small.size()), 6);
+    QCOMPARE(budget.bytesInUse(), qint64(600 + 6 * 20));
+    large.reset();
+    small.clear();
+    QCOMPARE(budget.bytesInUse(), qint64(0));
+    QCOMPARE(budget.waiting(), 0);
 }
 
 void TstPeerImageReader::concurrentDecodesShareOneBudget()
@@ -487,6 +535,139 @@ void TstPeerImageReader::concurrentDecodesShareOneBudget()
     QVERIFY(budget.peakBytes() >= 36LL * 1000 * 1000);
     QVERIFY(budget.peakBytes() <= budget.totalBytes());
     QCOMPARE(budget.bytesInUse(), qint64(0));
+}
+
+void TstPeerImageReader::largeDecodesHoldNeitherThePoolNorAnAvatar()
+{
+    // 124 KB each, a 4000 x 4000 picture at 16 bits a channel in passes:
+    // every decode holds the whole picture, a quarter of the budget.
+    const QByteArray large = zeroPng(QSize(4000, 4000), 16, 6, true);
+    PeerImageCache* cache = PeerImageCache::instance();
+    QSignalSpy decoded(cache, &PeerImageCache::decoded);
+    QStringList paths;
+    for (int i = 0; i < 30; ++i)
+        paths << write(QStringLiteral("large%1.png").arg(i), large);
+    const QString avatar = write(QStringLiteral("avatar100.png"), encodedImage(gradient(100, 100), "png"));
+    for (const QString& path : paths)
+        QVERIFY(cache->image(path, QSize(170, 170)).isNull());
+
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> poolTaskAt(-1);
+    QThreadPool::globalInstance()->start([&] { poolTaskAt = clock.elapsed(); });
+    QVERIFY(cache->image(avatar, QSize(100, 100)).isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!cache->image(avatar, QSize(100, 100)).isNull(), 60000);
+    const qint64 avatarAt = clock.elapsed();
+    int largeDone = 0;
+    for (const QList<QVariant>& args : decoded)
+        largeDone += paths.contains(args.at(0).toString()) ? 1 : 0;
+    QTRY_VERIFY_WITH_TIMEOUT(poolTaskAt >= 0, 60000);
+    qInfo("pool task after %lld ms, avatar after %lld ms, %d large done by then", qint64(poolTaskAt), avatarAt,
+        largeDone);
+    // Meant: 100 ms and 1 s; a loaded machine is given more.
+    QVERIFY(poolTaskAt < 500);
+    QVERIFY(avatarAt < 3000);
+    QVERIFY(PeerImageReader::waitForDone(120000));
+    QCoreApplication::processEvents();
+    for (const QString& path : paths)
+        QCOMPARE(cache->image(path, QSize(170, 170)).size(), QSize(170, 170));
+    cache->clear();
+}
+
+void TstPeerImageReader::decodeStopsAtTheLastRow_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<qint64>("tail");
+    // Four gigabytes of zeros in 4 MB behind a 64 x 64 picture.
+    const qint64 bomb = 4LL << 30;
+    QTest::newRow("8-bit rgba") << 8 << 6 << false << qint64(0);
+    QTest::newRow("8-bit rgba, data goes on") << 8 << 6 << false << bomb;
+    QTest::newRow("16-bit rgba") << 16 << 6 << false << qint64(0);
+    QTest::newRow("16-bit rgba, data goes on") << 16 << 6 << false << bomb;
+    QTest::newRow("palette in passes") << 8 << 3 << true << qint64(0);
+    QTest::newRow("palette in passes, data goes on") << 8 << 3 << true << bomb;
+    QTest::newRow("16-bit grey in passes, data goes on") << 16 << 0 << true << bomb;
+    // More rows than the header says are data that goes on too.
+    QTest::newRow("8-bit grey, a row too many") << 8 << 0 << false << qint64(65 * 1024);
+}
+
+void TstPeerImageReader::decodeStopsAtTheLastRow()
+{
+    QFETCH(int, depth);
+    QFETCH(int, colour);
+    QFETCH(bool, interlaced);
+    QFETCH(qint64, tail);
+    const QString path = write(QStringLiteral("tail.png"), zeroPng(QSize(64, 64), depth, colour, interlaced, tail));
+    QElapsedTimer clock;
+    clock.start();
+    const QImage image = PeerImageReader::read(path);
+    const qint64 took = clock.elapsed();
+    QCOMPARE(image.isNull(), tail > 0);
+    if (tail == 0) {
+        QCOMPARE(image.size(), QSize(64, 64));
+        QCOMPARE(qRed(image.pixel(63, 63)), 0);
+    }
+    // Meant: 100 ms; inflating the tail took seconds.
+    QVERIFY2(took < 1000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+}
+
+void TstPeerImageReader::decodeHoldsNoMoreThanItCounts_data()
+{
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<QSize>("box");
+    QTest::newRow("palette, fitted") << 3 << false << QSize(170, 170);
+    QTest::newRow("palette in passes, fitted") << 3 << true << QSize(170, 170);
+    QTest::newRow("palette whole") << 3 << false << QSize();
+    QTest::newRow("grey, fitted") << 0 << false << QSize(170, 170);
+    QTest::newRow("grey in passes, fitted") << 0 << true << QSize(170, 170);
+}
+
+void TstPeerImageReader::decodeHoldsNoMoreThanItCounts()
+{
+    QFETCH(int, colour);
+    QFETCH(bool, interlaced);
+    QFETCH(QSize, box);
+    const QString path = write(QStringLiteral("held.png"), zeroPng(QSize(4000, 4000), 8, colour, interlaced));
+    // What the budget counted for the decode, beside what the process held.
+    PictureDecodeBudget& budget = PictureDecodeBudget::shared();
+    QVERIFY(PeerImageReader::waitForDone(60000));
+    QCOMPARE(budget.bytesInUse(), qint64(0));
+    auto peakResident = [](bool reset) {
+        if (reset) {
+            QFile clear(QStringLiteral("/proc/self/clear_refs"));
+            if (clear.open(QIODevice::WriteOnly))
+                clear.write("5");
+        }
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+        return qint64(-1);
+    };
+    std::atomic<qint64> counted(0);
+    std::atomic<bool> reading(true);
+    std::thread watch([&] {
+        while (reading) {
+            counted = qMax<qint64>(counted, budget.bytesInUse());
+            std::this_thread::yield();
+        }
+    });
+    const qint64 before = peakResident(true);
+    QVERIFY(before > 0);
+    const QImage image = PeerImageReader::read(path, box);
+    const qint64 held = peakResident(false) - before;
+    reading = false;
+    watch.join();
+    QVERIFY(!image.isNull());
+    qInfo("held %lld MB, counted %lld MB", held >> 20, qint64(counted) >> 20);
+    QVERIFY2(held <= counted + (8 << 20),
+        qPrintable(QStringLiteral("held %1 MB, counted %2 MB").arg(held >> 20).arg(qint64(counted) >> 20)));
 }
 
 void TstPeerImageReader::cacheDecodesOffThread()
@@ -566,7 +747,7 @@ void TstPeerImageReader::cacheClearDropsDecodeInFlight()
     QVERIFY(cache->image(path, QSize(40, 40), &pending).isNull());
     QVERIFY(pending);
     // The decode of the red picture has finished; its result waits in the queue.
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(PeerImageReader::waitForDone(30000));
     cache->clear();
     // Same size and time: only clear() tells the cache the file changed.
     QVERIFY(!write(QStringLiteral("changed.bmp"), encodedImage(blue, "bmp")).isEmpty());
@@ -612,13 +793,14 @@ void TstPeerImageReader::cacheRemembersWhatItCannotKeep()
     // Every paint asks again: no second decode.
     QVERIFY(cache->image(path, QSize(), &pending).isNull());
     QVERIFY(!pending);
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(PeerImageReader::waitForDone(30000));
+    QCoreApplication::processEvents();
     QCOMPARE(decoded.count(), 1);
 }
 
 void TstPeerImageReader::cleanupTestCase()
 {
-    QThreadPool::globalInstance()->waitForDone(30000);
+    PeerImageReader::waitForDone(30000);
 }
 
 QTEST_MAIN(TstPeerImageReader)
