@@ -1,9 +1,12 @@
 #include "CHVRichEdit.h"
+#include "PeerImageReader.h"
+#include "ZeroPng.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QMenu>
@@ -47,6 +50,25 @@ void setClipboardHtml(const QString& html, const QString& text)
     data->setHtml(html);
     data->setText(text);
     QApplication::clipboard()->setMimeData(data);
+}
+
+// The process's peak resident size in bytes (VmHWM), after `reset` starts
+// it again from the current size.
+qint64 peakResidentBytes(bool reset = false)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }
 
 QList<HVTextPart> parts(std::initializer_list<std::pair<int, QString>> list)
@@ -103,6 +125,8 @@ private slots:
     void pasteHtmlKeepsOnlyLocalImages();
     void otherPastePathsFollowTheSameRules();
     void insertImageFromFileAndValue();
+    void pastedPeerPictureKeepsTheGuiThreadFree_data();
+    void pastedPeerPictureKeepsTheGuiThreadFree();
     void keys();
     void dropReportsPaths();
     void contextMenu();
@@ -224,11 +248,12 @@ void TestCHVRichEdit::pastedImageIsAPrivateJpeg()
         QFile::Permissions());
     QVERIFY(CHVRichEdit::pasteFolder() != QDir::tempPath());
 
-    // Shown fitted into 120 x 120.
+    // Shown fitted into 120 x 120 once decoded.
     const QTextBlock block = edit.document()->begin();
     const QTextImageFormat format = block.begin().fragment().charFormat().toImageFormat();
-    const QVariant shown = edit.document()->resource(QTextDocument::ImageResource, QUrl(format.name()));
-    QCOMPARE(shown.value<QImage>().size(), QSize(120, 30));
+    QTRY_COMPARE(
+        edit.document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>().size(),
+        QSize(120, 30));
 
     // A null clipboard image inserts nothing.
     CHVRichEdit other;
@@ -321,8 +346,10 @@ void TestCHVRichEdit::insertImageFromFileAndValue()
     edit.insertImage(m_png);
     const QTextImageFormat fromFile = edit.document()->begin().begin().fragment().charFormat().toImageFormat();
     QCOMPARE(fromFile.name(), m_png);
-    QCOMPARE(
+    QTRY_COMPARE(
         edit.document()->resource(QTextDocument::ImageResource, QUrl(m_png)).value<QImage>().size(), QSize(120, 60));
+    const QTextImageFormat decoded = edit.document()->begin().begin().fragment().charFormat().toImageFormat();
+    QCOMPARE(QSizeF(decoded.width(), decoded.height()), QSizeF(120, 60));
 
     CHVRichEdit second;
     second.insertImage(solidImage(60, 240));
@@ -337,6 +364,68 @@ void TestCHVRichEdit::insertImageFromFileAndValue()
     third.insertImage(solidImage(20, 10));
     const QTextImageFormat small = third.document()->begin().begin().fragment().charFormat().toImageFormat();
     QCOMPARE(QSizeF(small.width(), small.height()), QSizeF(20, 10));
+}
+
+void TestCHVRichEdit::pastedPeerPictureKeepsTheGuiThreadFree_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("shown");
+    // 100 megapixels at 16 bits a channel: 800 MB decoded whole. Beyond what
+    // the viewer shows: refused, and taken out of the text.
+    QTest::newRow("10000 x 10000") << QSize(10000, 10000) << false;
+    // Within it: decoded fitted, row by row, off the GUI thread.
+    QTest::newRow("6000 x 6000") << QSize(6000, 6000) << true;
+}
+
+void TestCHVRichEdit::pastedPeerPictureKeepsTheGuiThreadFree()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, shown);
+    // A peer's picture as the chat view copies it: a local path in HTML.
+    const QString path = m_files.filePath(QStringLiteral("peer%1.png").arg(size.width()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(zeroPng(size, 16, 6, false));
+    file.close();
+    setClipboardHtml(QStringLiteral("<p>look <img src=\"%1\"></p>").arg(QUrl::fromLocalFile(path).toString()), "look");
+
+    CHVRichEdit edit;
+    edit.show();
+    // The longest the event loop goes without a turn.
+    QElapsedTimer sinceTurn;
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setInterval(5);
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        longest = qMax(longest, sinceTurn.restart());
+    });
+    QElapsedTimer clock;
+    const qint64 before = peakResidentBytes(true);
+    clock.start();
+    sinceTurn.start();
+    ticks.start();
+    edit.doPaste();
+    longest = qMax(longest, sinceTurn.elapsed());
+    QTRY_VERIFY_WITH_TIMEOUT(PeerImageReader::waitForDone(0), 60000);
+    QTest::qWait(50);
+    ticks.stop();
+    const qint64 grown = peakResidentBytes() - before;
+    qInfo("paste: longest turn %lld ms, all in %lld ms, %lld MB more", longest, clock.elapsed(), grown >> 20);
+    // Decoded whole, the picture took 800 MB.
+    QVERIFY2(grown < (200 << 20), qPrintable(QStringLiteral("%1 MB").arg(grown >> 20)));
+    // Meant: 50 ms; a loaded machine is given more. Decoding on the GUI
+    // thread held it for seconds.
+    QVERIFY2(longest < 500, qPrintable(QStringLiteral("%1 ms").arg(longest)));
+
+    const QList<HVTextPart> result = edit.getRichTextParts();
+    QCOMPARE(result.size(), shown ? 2 : 1);
+    QCOMPARE(result.at(0), HVTextPart(0, "look "));
+    if (shown) {
+        QCOMPARE(result.at(1), HVTextPart(1, path));
+        const QImage picture
+            = edit.document()->resource(QTextDocument::ImageResource, QUrl(path)).value<QImage>();
+        QCOMPARE(picture.size(), QSize(120, 120));
+    }
 }
 
 void TestCHVRichEdit::keys()

@@ -1,17 +1,20 @@
 #include "CHVRichEdit.h"
 
 #include "HVUiHelper.h"
+#include "PeerImageReader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPair>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -21,12 +24,15 @@
 #include <QTextFrame>
 #include <QUrl>
 #include <QUuid>
+#include <QVector>
 
 #include <memory>
 
 namespace {
 
 constexpr int kImageSide = 120;
+// Marks an image whose picture the reader is still decoding.
+constexpr int kPendingProperty = QTextFormat::UserProperty + 1;
 const QChar kLineSeparator(0x2028);
 
 QString withLineFeeds(QString text)
@@ -37,6 +43,13 @@ QString withLineFeeds(QString text)
 QSize fittedSize(const QSize& size)
 {
     return GetImageScaleSize(QSize(kImageSide, kImageSide), size);
+}
+
+// Whether the file starts as a picture the reader decodes: a few bytes read.
+bool isRasterPicture(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && !PeerImageReader::rasterFormat(&file).isEmpty();
 }
 
 // The local file behind an image source of pasted HTML, or an empty string
@@ -51,8 +64,7 @@ QString localImageFile(const QString& source)
         path = source;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
-    QImageReader reader(path);
-    return reader.canRead() ? path : QString();
+    return isRasterPicture(path) ? path : QString();
 }
 
 } // namespace
@@ -145,11 +157,69 @@ QString CHVRichEdit::toRichText() const
 
 void CHVRichEdit::insertImage(const QString& path)
 {
-    const QImage image(path);
-    if (image.isNull())
+    if (path.isEmpty() || !QFileInfo(path).isFile() || !isRasterPicture(path))
         return;
-    const QImage shown = image.scaled(fittedSize(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    textCursor().insertImage(shown, path);
+    // Pasted pictures are often a peer's: the reader decodes them, within its
+    // limits and off the GUI thread. A blank holds the place meanwhile; the
+    // document never loads the file itself.
+    // (Asking the document for a resource it lacks reads the file.)
+    QImage blank(kImageSide, kImageSide, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    document()->addResource(QTextDocument::ImageResource, QUrl(path), blank);
+    QTextImageFormat format;
+    format.setName(path);
+    format.setWidth(kImageSide);
+    format.setHeight(kImageSide);
+    format.setProperty(kPendingProperty, true);
+    textCursor().insertImage(format);
+    QPointer<CHVRichEdit> self(this);
+    PeerImageReader::readLater(path, QSize(kImageSide, kImageSide), PeerImageReader::kViewerPixels,
+        [self, path](const QImage& image) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, path, image] {
+                    if (self)
+                        self->showDecoded(path, image);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void CHVRichEdit::showDecoded(const QString& path, const QImage& image)
+{
+    QImage shown;
+    if (!image.isNull()) {
+        shown = image.scaled(fittedSize(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        document()->addResource(QTextDocument::ImageResource, QUrl(path), shown);
+    }
+    // The images of this file still waiting, last first so that removing one
+    // leaves the others' places as they are.
+    QVector<QPair<int, int>> waiting;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() && format.boolProperty(kPendingProperty)
+                && format.toImageFormat().name() == path)
+                waiting.prepend({ fragment.position(), fragment.length() });
+        }
+    }
+    for (const auto& place : waiting) {
+        QTextCursor cursor(document());
+        cursor.setPosition(place.first);
+        cursor.setPosition(place.first + place.second, QTextCursor::KeepAnchor);
+        if (shown.isNull()) {
+            // Refused by the reader: not a picture that can be sent.
+            cursor.removeSelectedText();
+            continue;
+        }
+        QTextImageFormat format = cursor.charFormat().toImageFormat();
+        format.clearProperty(kPendingProperty);
+        format.setName(path);
+        format.setWidth(shown.width());
+        format.setHeight(shown.height());
+        cursor.setCharFormat(format);
+    }
 }
 
 void CHVRichEdit::insertImage(const QImage& image)

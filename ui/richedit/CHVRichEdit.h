@@ -9,7 +9,8 @@ class QMenu;
 class QMimeData;
 
 // The message composer: text with images. Pasted images are saved as JPEG
-// files and shown in the text; dropped files are only reported (signal
+// files and shown in the text; picture files (a peer's, pasted from the chat
+// view) are decoded by the reader of pictures from outside; dropped files are only reported (signal
 // dropEvent) so the owner can send them as file messages.
 class CHVRichEdit : public QTextEdit
 {
@@ -23,6 +24,8 @@ public:
     // The content as one string, images written as "/i[name]".
     QString toRichText() const;
 
+    // A picture file: shown once the reader has decoded it off the GUI
+    // thread, taken out again when the reader refuses it.
     void insertImage(const QString& path);
     void insertImage(const QImage& image);
     void doPaste();
@@ -55,4 +58,5 @@ protected:
 private:
     void pasteMimeData(const QMimeData* source);
     void pasteHtml(const QString& html);
+    void showDecoded(const QString& path, const QImage& image);
 };
