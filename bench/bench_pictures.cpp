@@ -128,14 +128,15 @@ void avatars(const QString& dir, int count)
     noteOutcome(cache->image(pngPath(dir, 0), QSize(40, 40)));
 }
 
-// Decodes on the pool as the picture viewer does, whole.
+// Decodes as the picture viewer does, whole, on the reader's threads.
 void viewer(const QString& dir, int count, bool small)
 {
     for (int i = 0; i < count; ++i) {
         const QString path = small ? smallJpegPath(dir, i) : jpegPath(dir, i);
-        QThreadPool::globalInstance()->start([path] { noteOutcome(PeerImageReader::read(path)); });
+        PeerImageReader::readLater(
+            path, QSize(), PeerImageReader::kViewerPixels, [](const QImage& image) { noteOutcome(image); });
     }
-    QThreadPool::globalInstance()->waitForDone();
+    PeerImageReader::waitForDone();
 }
 
 // The longest the GUI thread went without turning its loop while an icon
@@ -193,7 +194,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Eight decoding threads, as on an eight-core desktop.
+    // An eight-core desktop's global pool (pictures have threads of their own).
     QThreadPool::globalInstance()->setMaxThreadCount(kCopies);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--case"))

@@ -22,6 +22,8 @@
 namespace {
 
 constexpr int kSniffBytes = 16;
+// A decode that goes through at most this many pixels is quick.
+constexpr qint64 kQuickPixels = 4LL * 1000 * 1000;
 
 bool startsWith(const QByteArray& head, const char* magic, int length, int at = 0)
 {
@@ -502,6 +504,14 @@ qint64 bytesAt(const QByteArray& format, const peerheader::Header& header, const
     return whole + shown;
 }
 
+// The pixels the decoder goes through, whatever it keeps of them: the work of
+// the decode.
+qint64 pixelsDecoded(const QByteArray& format, const peerheader::Header& header, const QSize& out)
+{
+    const QSize decoded = format == "jpeg" ? jpegDecodedSize(header.size, out) : header.size;
+    return qint64(decoded.width()) * decoded.height();
+}
+
 // The box-fitted size, made smaller by eighths until the decode fits the
 // budget; invalid when even an eighth does not fit.
 QSize sizeWithinBudget(const QByteArray& format, const peerheader::Header& header, const QSize& fitted, qint64* bytes)
@@ -950,7 +960,12 @@ void PeerImageReader::readLater(
         }
         file.close();
         PictureDecodeBudget& budget = PictureDecodeBudget::shared();
-        QThreadPool* lane = &threadsFor(plan.bytes <= budget.smallBytes() ? Lane::Quick : Lane::Heavy);
+        // Little to hold and little to go through: an avatar, a preview of a
+        // photo decoded at an eighth. Anything else (a few kilobytes can make
+        // a decoder go through 16 megapixels) runs on the heavy threads.
+        const bool quick = plan.bytes <= budget.smallBytes()
+            && decodeplan::pixelsDecoded(plan.format, plan.header, plan.out) <= kQuickPixels;
+        QThreadPool* lane = &threadsFor(quick ? Lane::Quick : Lane::Heavy);
         // The header is read again once the bytes are held: nothing of the
         // file is kept while the decode waits.
         const bool queued = budget.whenGranted(plan.bytes,

@@ -219,6 +219,7 @@ private slots:
     void budgetLetsSmallDecodesPass();
     void budgetGrantsWithoutHoldingAThread();
     void concurrentDecodesShareOneBudget();
+    void largeDecodesHoldNeitherThePoolNorAnAvatar_data();
     void largeDecodesHoldNeitherThePoolNorAnAvatar();
     void decodeStopsAtTheLastRow_data();
     void decodeStopsAtTheLastRow();
@@ -537,17 +538,27 @@ void TstPeerImageReader::concurrentDecodesShareOneBudget()
     QCOMPARE(budget.bytesInUse(), qint64(0));
 }
 
+void TstPeerImageReader::largeDecodesHoldNeitherThePoolNorAnAvatar_data()
+{
+    QTest::addColumn<QByteArray>("large");
+    // 124 KB, a 4000 x 4000 picture at 16 bits a channel in passes: each
+    // decode holds the whole picture, a quarter of the budget.
+    QTest::newRow("16-bit in passes") << zeroPng(QSize(4000, 4000), 16, 6, true);
+    // 16 KB, 4000 x 4000 in a palette: fitted row by row it holds little,
+    // but its decoder goes through 16 megapixels.
+    QTest::newRow("palette") << zeroPng(QSize(4000, 4000), 8, 3, false);
+}
+
 void TstPeerImageReader::largeDecodesHoldNeitherThePoolNorAnAvatar()
 {
-    // 124 KB each, a 4000 x 4000 picture at 16 bits a channel in passes:
-    // every decode holds the whole picture, a quarter of the budget.
-    const QByteArray large = zeroPng(QSize(4000, 4000), 16, 6, true);
+    QFETCH(QByteArray, large);
     PeerImageCache* cache = PeerImageCache::instance();
     QSignalSpy decoded(cache, &PeerImageCache::decoded);
     QStringList paths;
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(3);
     for (int i = 0; i < 30; ++i)
-        paths << write(QStringLiteral("large%1.png").arg(i), large);
-    const QString avatar = write(QStringLiteral("avatar100.png"), encodedImage(gradient(100, 100), "png"));
+        paths << write(QStringLiteral("large%1%2.png").arg(tag).arg(i), large);
+    const QString avatar = write(QStringLiteral("avatar100%1.png").arg(tag), encodedImage(gradient(100, 100), "png"));
     for (const QString& path : paths)
         QVERIFY(cache->image(path, QSize(170, 170)).isNull());
 
