@@ -873,6 +873,68 @@ QThreadPool& threadsFor(Lane lane)
     return *pools[int(lane)];
 }
 
+// One picture asked for with readLater: its header read on a quick thread,
+// then, once its bytes are held, its decode.
+struct LaterRead
+{
+    QString path;
+    QSize box;
+    qint64 maxPixels = 0;
+    std::function<void(const QImage&)> done;
+    // Null until the bytes are held.
+    std::shared_ptr<PictureDecodeBudget::Lease> lease;
+
+    void operator()();
+};
+
+// Hands a read over to a pool's thread. Out of line, so that the thread
+// checker's list of Qt's hand-overs can name it: the pool's lock is invisible
+// to the checker.
+Q_NEVER_INLINE void handOverRead(QThreadPool* pool, const QString& path, const QSize& box, qint64 maxPixels,
+    const std::function<void(const QImage&)>& done, const std::shared_ptr<PictureDecodeBudget::Lease>& lease)
+{
+    pool->start(LaterRead{path, box, maxPixels, done, lease});
+}
+
+void LaterRead::operator()()
+{
+    if (isOwnResource(path)) {
+        done(PeerImageReader::read(path, box, maxPixels));
+        return;
+    }
+    QFile file(path);
+    const Plan plan = file.open(QIODevice::ReadOnly) ? planOf(&file, box, maxPixels) : Plan();
+    if (!plan.out.isValid()) {
+        done(QImage());
+        return;
+    }
+    if (lease) {
+        if (plan.bytes <= lease->bytes()) {
+            done(decodePlanned(&file, plan, box, maxPixels));
+        } else {
+            // Changed meanwhile into a larger decode: asked for anew.
+            file.close();
+            PeerImageReader::readLater(path, box, maxPixels, done);
+        }
+        return;
+    }
+    file.close();
+    PictureDecodeBudget& budget = PictureDecodeBudget::shared();
+    // Little to hold and little to go through: an avatar, a preview of a
+    // photo decoded at an eighth. Anything else (a few kilobytes can make a
+    // decoder go through 16 megapixels) runs on the heavy threads.
+    const bool quick = plan.bytes <= budget.smallBytes()
+        && decodeplan::pixelsDecoded(plan.format, plan.header, plan.out) <= kQuickPixels;
+    QThreadPool* lane = &threadsFor(quick ? Lane::Quick : Lane::Heavy);
+    // The header is read again once the bytes are held: nothing of the file
+    // is kept while the decode waits.
+    const bool queued = budget.whenGranted(plan.bytes,
+        [lane, path = path, box = box, maxPixels = maxPixels, done = done](
+            std::shared_ptr<PictureDecodeBudget::Lease> held) { handOverRead(lane, path, box, maxPixels, done, held); });
+    if (!queued)
+        done(QImage());
+}
+
 } // namespace
 
 QByteArray PeerImageReader::rasterFormat(QIODevice* device)
@@ -946,47 +1008,7 @@ QImage PeerImageReader::read(QIODevice* device, const QSize& box, qint64 maxPixe
 void PeerImageReader::readLater(
     const QString& path, const QSize& box, qint64 maxPixels, std::function<void(const QImage&)> done)
 {
-    QThreadPool* quick = &threadsFor(Lane::Quick);
-    quick->start([path, box, maxPixels, done = std::move(done)]() mutable {
-        if (isOwnResource(path)) {
-            done(read(path, box, maxPixels));
-            return;
-        }
-        QFile file(path);
-        const Plan plan = file.open(QIODevice::ReadOnly) ? planOf(&file, box, maxPixels) : Plan();
-        if (!plan.out.isValid()) {
-            done(QImage());
-            return;
-        }
-        file.close();
-        PictureDecodeBudget& budget = PictureDecodeBudget::shared();
-        // Little to hold and little to go through: an avatar, a preview of a
-        // photo decoded at an eighth. Anything else (a few kilobytes can make
-        // a decoder go through 16 megapixels) runs on the heavy threads.
-        const bool quick = plan.bytes <= budget.smallBytes()
-            && decodeplan::pixelsDecoded(plan.format, plan.header, plan.out) <= kQuickPixels;
-        QThreadPool* lane = &threadsFor(quick ? Lane::Quick : Lane::Heavy);
-        // The header is read again once the bytes are held: nothing of the
-        // file is kept while the decode waits.
-        const bool queued = budget.whenGranted(plan.bytes,
-            [lane, path, box, maxPixels, done](std::shared_ptr<PictureDecodeBudget::Lease> lease) {
-                lane->start([lease, path, box, maxPixels, done] {
-                    QFile again(path);
-                    const Plan now = again.open(QIODevice::ReadOnly) ? planOf(&again, box, maxPixels) : Plan();
-                    if (!now.out.isValid()) {
-                        done(QImage());
-                    } else if (now.bytes > lease->bytes()) {
-                        // Changed meanwhile into a larger decode: asked for anew.
-                        again.close();
-                        readLater(path, box, maxPixels, done);
-                    } else {
-                        done(decodePlanned(&again, now, box, maxPixels));
-                    }
-                });
-            });
-        if (!queued)
-            done(QImage());
-    });
+    handOverRead(&threadsFor(Lane::Quick), path, box, maxPixels, done, nullptr);
 }
 
 QThreadPool* PeerImageReader::threads()

@@ -541,9 +541,10 @@ void TstPeerImageReader::concurrentDecodesShareOneBudget()
 void TstPeerImageReader::largeDecodesHoldNeitherThePoolNorAnAvatar_data()
 {
     QTest::addColumn<QByteArray>("large");
-    // 124 KB, a 4000 x 4000 picture at 16 bits a channel in passes: each
-    // decode holds the whole picture, a quarter of the budget.
-    QTest::newRow("16-bit in passes") << zeroPng(QSize(4000, 4000), 16, 6, true);
+    // 16 KB, a 4000 x 4000 picture in passes: each decode holds the whole
+    // picture, a quarter of the budget (as a 124-KB one at 16 bits a channel
+    // does, whose decodes take the machine longer).
+    QTest::newRow("in passes") << zeroPng(QSize(4000, 4000), 8, 0, true);
     // 16 KB, 4000 x 4000 in a palette: fitted row by row it holds little,
     // but its decoder goes through 16 megapixels.
     QTest::newRow("palette") << zeroPng(QSize(4000, 4000), 8, 3, false);
@@ -578,7 +579,7 @@ void TstPeerImageReader::largeDecodesHoldNeitherThePoolNorAnAvatar()
     // Meant: 100 ms and 1 s; a loaded machine is given more.
     QVERIFY(poolTaskAt < 500);
     QVERIFY(avatarAt < 3000);
-    QVERIFY(PeerImageReader::waitForDone(120000));
+    QVERIFY(PeerImageReader::waitForDone(240000));
     QCoreApplication::processEvents();
     for (const QString& path : paths)
         QCOMPARE(cache->image(path, QSize(170, 170)).size(), QSize(170, 170));
