@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcStore, "tks")
 
 namespace {
 
@@ -104,7 +107,9 @@ using storewrite::WriteBatch;
 namespace {
 
 // One transaction per table; when it fails, row by row, so that one bad row
-// costs only itself as it did when each was saved alone.
+// costs only itself as it did when each was saved alone. A row that fails
+// alone is not in the file: it is named in the log, and look-ups find it
+// missing.
 void writeRows(MessageDB* db, const QString& table, const QList<PendingRows::Record>& records)
 {
     if (records.isEmpty())
@@ -115,8 +120,41 @@ void writeRows(MessageDB* db, const QString& table, const QList<PendingRows::Rec
         rows << record->toMap();
     if (db->saveRows(table, rows))
         return;
-    for (const QVariantMap& row : rows)
-        db->save(table, QVariant(row));
+    const bool messages = table == messageTable();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (db->save(table, QVariant(rows.at(i))))
+            continue;
+        if (messages) {
+            const auto& message = static_cast<const HVMessage&>(*records.at(i));
+            qCWarning(lcStore).noquote() << QStringLiteral("message %1 of session %2 not stored")
+                                                .arg(message.getID(), message.getSessionId());
+        } else {
+            qCWarning(lcStore).noquote() << QStringLiteral("session %1 not stored").arg(records.at(i)->getID());
+        }
+    }
+}
+
+// Message rows by the order their messages were first met (rows of one
+// time are read back in the order they were first written); rows that were
+// never met keep their places.
+QList<PendingRows::Record> inOrderMet(QList<PendingRows::Record> rows)
+{
+    const auto arrival = [](const PendingRows::Record& row) {
+        return static_cast<const HVMessage&>(*row).arrival();
+    };
+    QList<int> places;
+    QList<PendingRows::Record> met;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (arrival(rows.at(i)) != 0) {
+            places << i;
+            met << rows.at(i);
+        }
+    }
+    std::stable_sort(met.begin(), met.end(),
+        [&](const PendingRows::Record& a, const PendingRows::Record& b) { return arrival(a) < arrival(b); });
+    for (int i = 0; i < places.size(); ++i)
+        rows[places.at(i)] = met.at(i);
+    return rows;
 }
 
 } // namespace
@@ -252,12 +290,12 @@ protected:
             const PendingRows sessions = std::exchange(m_sessions, {});
             // Stays visible to look-ups until it is in the file. Only this
             // thread changes it, under the lock; it reads it without.
-            m_writingMessages = std::exchange(m_messages, {});
+            m_writingMessages = takeMessages();
             const quint64 upTo = m_queued;
             locker.unlock();
             MessageDB* db = m_store->ensureMessageDB();
             writeRows(db, sessionTable(), sessions.rows);
-            writeRows(db, messageTable(), m_writingMessages.rows);
+            writeRows(db, messageTable(), inOrderMet(m_writingMessages.rows));
             locker.lock();
             m_writingMessages = {};
             m_written = upTo;
@@ -266,6 +304,44 @@ protected:
     }
 
 private:
+    // Under m_lock. The queued message rows to write now. A row of a time
+    // for which another thread's open batch holds a row of the same session
+    // met earlier waits for that batch, so that it is not written first;
+    // that batch's end queues it again. Nothing waits while someone waits
+    // for the writes or the writer stops.
+    PendingRows takeMessages()
+    {
+        if (m_stopping || m_waiting > 0)
+            return std::exchange(m_messages, {});
+        const auto place = [](const HVMessage& message) {
+            return message.getSessionId() + QLatin1Char('\n') + QString::number(message.getTime());
+        };
+        QHash<QString, quint64> earliestHeld;
+        m_batches.forEach([&](const WriteBatch& batch) {
+            for (const PendingRows::Record& row : batch.messages.rows) {
+                const auto& message = static_cast<const HVMessage&>(*row);
+                const quint64 arrival = message.arrival();
+                if (arrival == 0)
+                    continue;
+                quint64& earliest = earliestHeld[place(message)];
+                if (earliest == 0 || arrival < earliest)
+                    earliest = arrival;
+            }
+        });
+        if (earliestHeld.isEmpty())
+            return std::exchange(m_messages, {});
+        PendingRows now;
+        PendingRows later;
+        for (int i = 0; i < m_messages.rows.size(); ++i) {
+            const auto& message = static_cast<const HVMessage&>(*m_messages.rows.at(i));
+            const quint64 earliest = earliestHeld.value(place(message));
+            const bool waits = earliest != 0 && message.arrival() > earliest;
+            (waits ? later : now).add(m_messages.keys.at(i), m_messages.rows.at(i));
+        }
+        m_messages = std::move(later);
+        return now;
+    }
+
     // Under m_lock.
     void queue(WriteBatch batch)
     {

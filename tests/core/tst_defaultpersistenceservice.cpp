@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -117,6 +118,9 @@ private slots:
     void deletionComesAfterOtherThreadsBatches();
     void lookUpAnswersFromRowsNotWritten();
     void rowsAreWhatWasSaved();
+    void linesOfOneTimeFromTwoThreadsKeepTheOrderMet_data();
+    void linesOfOneTimeFromTwoThreadsKeepTheOrderMet();
+    void lineThatFailsAloneIsNamedAndNotStored();
 
 private:
     QString dbFile(const QString& name) const { return m_home->filePath(QStringLiteral("localdb/%1.db").arg(name)); }
@@ -895,6 +899,93 @@ void TestDefaultPersistenceService::rowsAreWhatWasSaved()
     // The live records keep their own changes.
     QCOMPARE(room.members(), (QList<QString>{ QStringLiteral("bob"), QStringLiteral("carol") }));
     QCOMPARE(line.getBody(), QStringLiteral("changed after"));
+}
+
+void TestDefaultPersistenceService::linesOfOneTimeFromTwoThreadsKeepTheOrderMet_data()
+{
+    QTest::addColumn<bool>("commitBetween");
+    QTest::newRow("written in one commit") << false;
+    QTest::newRow("the later line's commit comes first") << true;
+}
+
+// Two lines of one millisecond met on two threads: the first met sits in
+// its thread's open batch while the other thread saves the second. At the
+// next start they come back in the order they were met.
+void TestDefaultPersistenceService::linesOfOneTimeFromTwoThreadsKeepTheOrderMet()
+{
+    QFETCH(bool, commitBetween);
+    const QString room = QStringLiteral("s1");
+    HVMessage first = message(room, 1);
+    HVMessage second = message(room, 2);
+    second.setTime(first.getTime());
+    first.setArrival(HVMessage::nextArrival());
+    second.setArrival(HVMessage::nextArrival());
+    {
+        DefaultPersistenceService store;
+        QVERIFY(store.LoadSessions().isEmpty());
+        const QString file = store.messageDB()->filePath();
+        std::promise<void> held;
+        std::promise<void> release;
+        std::unique_ptr<QThread> batcher(QThread::create([&] {
+            store.BeginWriteBatch();
+            store.SaveMessage(&first);
+            held.set_value();
+            release.get_future().wait();
+            store.EndWriteBatch();
+        }));
+        batcher->start();
+        held.get_future().wait();
+        store.SaveMessage(&second);
+        int writtenBefore = 0;
+        bool heldMeanwhile = true;
+        if (commitBetween) {
+            // A line of another room, saved after, is written: the writer
+            // has had its turn at the second line too.
+            HVMessage other = message(QStringLiteral("s2"), 3);
+            other.setArrival(HVMessage::nextArrival());
+            store.SaveMessage(&other);
+            QElapsedTimer waited;
+            waited.start();
+            while (rawRows(file, QStringLiteral("select id from hv_message where session_id='s2'")).isEmpty()
+                && waited.elapsed() < 20000)
+                QTest::qWait(20);
+            writtenBefore = rawRows(file, QStringLiteral("select id from hv_message where session_id='s1'")).size();
+            heldMeanwhile = store.HasMessage(room, second.getID());
+        }
+        // The other thread ends its batch before any check can end the test.
+        release.set_value();
+        QVERIFY(batcher->wait(20000));
+        QCOMPARE(writtenBefore, 0);
+        QVERIFY(heldMeanwhile);
+    }
+    DefaultPersistenceService restarted;
+    const QMap<QString, HVMessage> loaded = restarted.LoadMessages(room, 0);
+    QCOMPARE(loaded.size(), 2);
+    QVERIFY(loaded.value(first.getID()).arrival() < loaded.value(second.getID()).arrival());
+}
+
+// A line the file refuses even on its own is named with its room in the
+// log; the store then answers that it does not hold it, and its
+// neighbours are stored.
+void TestDefaultPersistenceService::lineThatFailsAloneIsNamedAndNotStored()
+{
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    const QString file = store.messageDB()->filePath();
+    QVERIFY(rawExec(file, { QStringLiteral("create trigger refuse before insert on hv_message when new.id='s1_m00002' "
+                                           "begin select raise(abort, 'refused'); end") }));
+    HVMessage before = message(QStringLiteral("s1"), 1);
+    HVMessage refused = message(QStringLiteral("s1"), 2);
+    HVMessage after = message(QStringLiteral("s1"), 3);
+    QTest::ignoreMessage(QtWarningMsg, "message s1_m00002 of session s1 not stored");
+    store.BeginWriteBatch();
+    for (HVMessage* m : { &before, &refused, &after })
+        store.SaveMessage(m);
+    store.EndWriteBatch();
+    store.waitForWrites();
+    QVERIFY(!store.HasMessage(QStringLiteral("s1"), refused.getID()));
+    QVERIFY(store.HasMessage(QStringLiteral("s1"), before.getID()));
+    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).keys(), (QStringList { before.getID(), after.getID() }));
 }
 
 QTEST_GUILESS_MAIN(TestDefaultPersistenceService)
