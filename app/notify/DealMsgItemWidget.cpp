@@ -18,6 +18,7 @@
 #include "QIconPushButton.h"
 #include "SessionData.h"
 
+#include <QDesktopServices>
 #include <QFrame>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -26,7 +27,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpacerItem>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -59,6 +62,51 @@ JoinAnswer askServer(const QString& me, const QString& roomId, int check)
     ApiResponse<JoinChatBody> reply;
     ApiService::instance()->applyJoinChatRoom(me, roomId, check, &reply);
     return JoinAnswer { reply.isSuccess(), reply.body.exist, reply.body.applay };
+}
+
+// Web addresses of a reminder's text: up to the first space, quote, angle
+// bracket or full-width character, without the punctuation that closes a
+// sentence.
+const QRegularExpression& webAddress()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("https?://[^\\s<>\"'\\x{3000}-\\x{303F}\\x{4E00}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]+"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+// The server's text as the label's own markup: every piece escaped, its web
+// addresses as links; empty when it holds none (the label then shows the
+// text itself, as plain text).
+QString linkedText(const QString& text)
+{
+    QString out;
+    int done = 0;
+    bool linked = false;
+    QRegularExpressionMatchIterator it = webAddress().globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        QString address = match.captured();
+        while (!address.isEmpty() && QStringLiteral(".,;:!?)]}").contains(address.back()))
+            address.chop(1);
+        if (!isWebAddress(QUrl(address, QUrl::StrictMode)))
+            continue;
+        out += text.mid(done, match.capturedStart() - done).toHtmlEscaped();
+        out += QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped());
+        done = match.capturedStart() + address.size();
+        linked = true;
+    }
+    if (!linked)
+        return QString();
+    out += text.mid(done).toHtmlEscaped();
+    return QStringLiteral("<span style=\"white-space:pre-wrap\">") + out + QStringLiteral("</span>");
 }
 
 template <typename T>
@@ -137,7 +185,15 @@ DealMsgItemWidget::DealMsgItemWidget(const PushMessage& msg, QWidget*)
     labelContent->setFont(QFont(QStringLiteral("微软雅黑")));
     labelContent->setStyleSheet(QStringLiteral("font: 14px \"微软雅黑\"; color: #666666;"));
     labelContent->setWordWrap(true);
-    labelContent->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Links are the label's own markup around escaped text; only web pages
+    // go to the browser.
+    labelContent->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    labelContent->setOpenExternalLinks(false);
+    connect(labelContent, &QLabel::linkActivated, this, [](const QString& link) {
+        const QUrl url(link, QUrl::StrictMode);
+        if (isWebAddress(url))
+            QDesktopServices::openUrl(url);
+    });
     verticalLayout->addWidget(labelContent);
 
     line = new QFrame(groupBox);
@@ -227,7 +283,10 @@ void DealMsgItemWidget::setDisplayTexts(const QStringList& texts)
         return;
     labelTime->setText(texts.at(0));
     labelTitle->setText(NoticeTreeCard::shownTitle(texts.at(1)));
-    labelContent->setText(NoticeTreeCard::shownContent(texts.at(2)));
+    const QString content = NoticeTreeCard::shownContent(texts.at(2));
+    const QString linked = linkedText(content);
+    labelContent->setTextFormat(linked.isEmpty() ? Qt::PlainText : Qt::RichText);
+    labelContent->setText(linked.isEmpty() ? content : linked);
     labelTag->setText(NoticeTreeCard::shownTitle(texts.at(3)));
 }
 

@@ -22,6 +22,7 @@
 #include "ChatViewItemFactory.h"
 #include "CPayrollWnd.h"
 #include "CPushButtonVipRenewObj.h"
+#include "DealMsgItemWidget.h"
 #include "ChatListItemWidget.h"
 #include "ChatRoomItemWidget.h"
 #include "ChatRoomOrganItemWidget.h"
@@ -41,6 +42,7 @@
 #include "MsgReadOrganItemWidget.h"
 #include "MsgReadUserItemWidget.h"
 #include "PaymentInfo.h"
+#include "PushMessage.h"
 #include "QIconMenuButton.h"
 #include "QuickReply.h"
 #include "QuickReplyItemWidget.h"
@@ -299,6 +301,15 @@ const QList<QPair<const char*, Builder>>& surfaces()
             [](const QString& text) {
                 return only(new CHVMessageBoxPri(
                     nullptr, CHVMessageBox::Information, text, text, CHVMessageBox::Ok, CHVMessageBox::NoButton, true, false));
+            } },
+        { "trade reminder with a link",
+            [](const QString& text) {
+                // A web address makes its content the label's own markup.
+                PushMessage push;
+                push.loadMap({ { QStringLiteral("seq"), QStringLiteral("hostile") }, { QStringLiteral("noticeType"), 100 },
+                    { QStringLiteral("busiType"), QStringLiteral("INQ_S_001") }, { QStringLiteral("title"), text },
+                    { QStringLiteral("content"), text + QStringLiteral(" https://127.0.0.1:9/a ") + text } });
+                return only(new DealMsgItemWidget(push));
             } },
         { "pay card",
             [](const QString& text) {

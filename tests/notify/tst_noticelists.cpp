@@ -36,13 +36,17 @@
 #include "TestHome.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -167,6 +171,35 @@ QString content(QWidget* card)
     return card->findChild<QLabel*>("labelContent")->text();
 }
 
+// What a label shows of its text, and the links in it.
+QPair<QString, QStringList> shownWithLinks(const QLabel* label)
+{
+    if (label->textFormat() == Qt::PlainText)
+        return { label->text(), {} };
+    QTextDocument document;
+    document.setHtml(label->text());
+    QStringList links;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isAnchor())
+                links << it.fragment().charFormat().anchorHref();
+        }
+    }
+    return { document.toPlainText(), links };
+}
+
+// Takes the addresses the desktop would open.
+class BrowserStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void openUrl(const QUrl& url) { opened << url; }
+};
+
 // Restores the machine's zone after a test changed it.
 struct ZoneGuard
 {
@@ -267,6 +300,9 @@ private slots:
     void tradeCardButtons_data();
     void tradeCardButtons();
     void tradeCardOpensTheRoomHistory();
+    void tradeCardLinks_data();
+    void tradeCardLinks();
+    void tradeCardLinkOpensTheBrowser();
     void tradeCardShowsThePartysPhone_data();
     void tradeCardShowsThePartysPhone();
     void tradeListAddsNewestFirst();
@@ -735,6 +771,60 @@ void TestNoticeLists::tradeCardOpensTheRoomHistory()
     QCOMPARE(opened.first().first, QStringLiteral("r1"));
     QCOMPARE(opened.first().second, push.serverTime().date());
     QVERIFY(opened.first().second.isValid());
+}
+
+void TestNoticeLists::tradeCardLinks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("links");
+    QTest::newRow("no address") << "订单 <b>A1</b> &amp; 已发货" << QStringList {};
+    QTest::newRow("address in a sentence")
+        << "请查看 https://127.0.0.1:9/order?id=1&x=2。谢谢" << QStringList { "https://127.0.0.1:9/order?id=1&x=2" };
+    QTest::newRow("two addresses, closing punctuation")
+        << "见 http://127.0.0.1:9/a, (http://127.0.0.1:9/b)." << QStringList { "http://127.0.0.1:9/a", "http://127.0.0.1:9/b" };
+    QTest::newRow("markup around an address")
+        << "<img src=/dev/zero><a href=\"http://127.0.0.1:9/x\">点</a>  两个空格\n下一行"
+        << QStringList { "http://127.0.0.1:9/x" };
+    QTest::newRow("other schemes stay text") << "file:///etc/passwd javascript:alert(1) ftp://127.0.0.1/"
+                                             << QStringList {};
+}
+
+// The server's text shows as it stands, web addresses in it as links.
+void TestNoticeLists::tradeCardLinks()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, links);
+    PushMessage push;
+    push.loadMap(noticeMap("t", 100, "INQ_S_001", "2018-03-05 09:07:00", {}, text));
+    DealMsgItemWidget card(push);
+    auto* label = card.findChild<QLabel*>("labelContent");
+    const auto shown = shownWithLinks(label);
+    QCOMPARE(shown.first, text);
+    QCOMPARE(shown.second, links);
+    QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+    QVERIFY(!label->openExternalLinks());
+}
+
+void TestNoticeLists::tradeCardLinkOpensTheBrowser()
+{
+    BrowserStandIn browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &browser, "openUrl");
+    const auto restore = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); });
+    PushMessage push;
+    push.loadMap(noticeMap("t", 100, "INQ_S_001", "2018-03-05 09:07:00", {},
+        QStringLiteral("https://127.0.0.1:9/order/A1?tab=2 订单已发货")));
+    DealMsgItemWidget card(push);
+    card.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    auto* label = card.findChild<QLabel*>("labelContent");
+    // The address starts the first line.
+    const QPoint onTheLink(label->contentsRect().left() + 8,
+        label->contentsRect().top() + (label->contentsRect().height() - label->heightForWidth(label->width())) / 2
+            + label->fontMetrics().height() / 2);
+    QTest::mouseClick(label, Qt::LeftButton, {}, onTheLink);
+    QTRY_COMPARE(browser.opened.size(), 1);
+    QCOMPARE(browser.opened.first(), QUrl(QStringLiteral("https://127.0.0.1:9/order/A1?tab=2")));
 }
 
 void TestNoticeLists::tradeCardShowsThePartysPhone_data()
