@@ -1,9 +1,11 @@
 // The read-receipt popup: counts, my own row left out, members grouped by
 // organisation in initials order, unknown members fetched off the GUI thread.
 #include <QLabel>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "EventUpdateUI.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
@@ -64,6 +66,7 @@ private slots:
     void lists();
     void unknownMemberIsFetched();
     void missingMessageChangesNothing();
+    void rowFollowsARename();
 
 private:
     HVMessage* addMessage(const QString& id, const QString& roommates, const QString& readmates);
@@ -158,6 +161,38 @@ void TestMsgReadUserWnd::missingMessageChangesNothing()
     wnd.showReadState(QStringLiteral("m_unknown"));
     QCOMPARE(wnd.unreadLabel()->text(), QStringLiteral("0人未读"));
     QCOMPARE(wnd.unreadTree()->topLevelItemCount(), 0);
+}
+
+// A member renamed while the list is open: the row takes the new nick and
+// tool tip when the change is announced, rows of others keep theirs.
+void TestMsgReadUserWnd::rowFollowsARename()
+{
+    addUser("6006", "Zhou", "30", QStringLiteral("华东汽配"));
+    addMessage(QStringLiteral("m_rename"), QStringLiteral("1001,2002,6006"), QString());
+    MsgReadUserWnd wnd(QLatin1String(kRoom), nullptr);
+    wnd.setUserFetcher([](const QString&) { return nullptr; });
+    wnd.showReadState(QStringLiteral("m_rename"));
+    QCOMPARE(groups(wnd.unreadTree()), QStringLiteral("华东汽配: Li Zhou"));
+    MsgReadUserItemWidget* renamed = nullptr;
+    for (auto* row : wnd.unreadTree()->findChildren<MsgReadUserItemWidget*>()) {
+        if (row->buId() == QLatin1String("6006"))
+            renamed = row;
+    }
+    QVERIFY(renamed);
+    QCOMPARE(renamed->toolTip(), QStringLiteral("Zhou"));
+
+    ctx()->GetUser(QStringLiteral("6006"))->setNick(QStringLiteral("周<b>经理</b>"));
+    // Changed in the store only: the row shows what it showed.
+    QCOMPARE(renamed->nickLabel()->text(), QStringLiteral("Zhou"));
+    EventUpdateUI::instance()->notifyUpdateUI(QStringLiteral("2002"));
+    QCOMPARE(renamed->nickLabel()->text(), QStringLiteral("Zhou"));
+    EventUpdateUI::instance()->notifyUpdateUI(QStringLiteral("6006"));
+    QCOMPARE(groups(wnd.unreadTree()), QStringLiteral("华东汽配: Li 周<b>经理</b>"));
+    QCOMPARE(renamed->nickLabel()->textFormat(), Qt::PlainText);
+    // Shown as it stands: a rich tool tip of the escaped nick.
+    QTextDocument tip;
+    tip.setHtml(renamed->toolTip());
+    QCOMPARE(tip.toPlainText(), QStringLiteral("周<b>经理</b>"));
 }
 
 QTEST_MAIN(TestMsgReadUserWnd)
