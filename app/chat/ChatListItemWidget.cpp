@@ -54,7 +54,9 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
 
     auto* grid = new QGridLayout(container);
     grid->setContentsMargins(8, 4, 8, 4);
-    grid->setHorizontalSpacing(8);
+    // Wide enough that the badge, half over the avatar, ends before the
+    // title's first character.
+    grid->setHorizontalSpacing(m_badgeSize / 2 + 1);
     grid->setVerticalSpacing(2);
 
     m_avatar = new HVAvatar(container);
@@ -64,7 +66,9 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
     // Names, previews and tags come from other users and the server.
     m_title = new QLabel(container);
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
+    // One line, elided to the width it is given (never wider for its text).
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_title->installEventFilter(this);
     m_title->setStyleSheet(QStringLiteral("QLabel{color:#222222;font:13px;}"));
     m_time = new QLabel(container);
     m_time->setAlignment(Qt::AlignCenter);
@@ -190,10 +194,8 @@ void ChatListItemWidget::updateTexts()
     setUnreadCount(unread,
         session && unread == static_cast<int>(session->getInc()) ? ChatSession(session).unreadText() : QString());
 
-    const QString title = data->getTitle(m_item);
-    const QString shown = GetElidedText(title, m_title->font(), m_title->width() * 2);
-    m_title->setText(shown);
-    m_title->setToolTip(shown.endsWith(QChar(0x2026)) ? PlainToolTip(title) : QString());
+    m_fullTitle = data->getTitle(m_item);
+    showTitle();
 
     QString last = data->getLastMessage(m_item);
     last.remove(QLatin1Char('\r'));
@@ -206,6 +208,20 @@ void ChatListItemWidget::updateTexts()
 
     if (HVConfiger::instance()->getSingleGroup().isEmpty())
         setUnionTag(data->getUnionName(m_item));
+}
+
+void ChatListItemWidget::showTitle()
+{
+    const QString shown = GetElidedText(m_fullTitle, m_title->font(), m_title->width());
+    m_title->setText(shown);
+    m_title->setToolTip(shown.endsWith(QChar(0x2026)) ? PlainToolTip(m_fullTitle) : QString());
+}
+
+bool ChatListItemWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_title && event->type() == QEvent::Resize)
+        showTitle();
+    return CHVContentWidget::eventFilter(watched, event);
 }
 
 void ChatListItemWidget::setUnreadCount(int count, const QString& text)

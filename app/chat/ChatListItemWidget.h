@@ -45,8 +45,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The title elided to the label's width, the whole in its tool tip
+    // when cut.
+    void showTitle();
+
     HVAvatar* m_avatar = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_time = nullptr;
@@ -56,4 +61,5 @@ private:
     QLabel* m_stickOverlay = nullptr;
     int m_badgeSize = 18;
     QString m_shownSessionId;
+    QString m_fullTitle;
 };

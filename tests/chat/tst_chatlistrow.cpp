@@ -86,6 +86,7 @@ private slots:
     void badge_data();
     void badge();
     void titleElidesWithToolTip();
+    void titleOnOneLineBesideTheBadge();
     void previewOnOneLine();
     void unionTagOnlyWithoutSingleGroup();
     void textsRefreshOnDataChangeNotOnPaint();
@@ -351,6 +352,35 @@ void TestChatListRow::titleElidesWithToolTip()
     row.widget->updateContent();
     QVERIFY(row.widget->titleLabel()->text().endsWith(QChar(0x2026)));
     QCOMPARE(row.widget->titleLabel()->toolTip(), longName);
+}
+
+// An agent's row is named after both parties: too long for the row, it is
+// cut on one line, every character of it clear of the badge, and cut again
+// to the width the row is given.
+void TestChatListRow::titleOnOneLineBesideTheBadge()
+{
+    const QString title = QStringLiteral("刘洋-江南配件、李娜-华东汽配");
+    HVSession* session = addSession(QStringLiteral("jzt_1_row_agent"), title);
+    session->setInc(3);
+    Row row = makeRow(QStringLiteral("jzt_1_row_agent"));
+    row.widget->updateContent();
+    QLabel* label = row.widget->titleLabel();
+    const auto fitsOnOneLine = [label] {
+        return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
+    };
+    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    QVERIFY2(fitsOnOneLine(), qPrintable(label->text()));
+    QCOMPARE(label->toolTip(), title);
+    QVERIFY(row.widget->badge()->isVisible());
+    QVERIFY(row.widget->badge()->geometry().right() < label->mapTo(row.widget, QPoint(0, 0)).x());
+
+    row.widget->resize(600, 60);
+    QTRY_COMPARE(label->text(), title);
+    QVERIFY(label->toolTip().isEmpty());
+    row.widget->resize(200, 60);
+    QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+    QVERIFY2(fitsOnOneLine(), qPrintable(label->text()));
+    QCOMPARE(label->toolTip(), title);
 }
 
 void TestChatListRow::previewOnOneLine()
