@@ -23,11 +23,24 @@ constexpr auto kViewButtonStyle
 constexpr auto kTabProjects = "2";
 constexpr auto kTabUngrouped = "3";
 
-// Line breaking may split "->" after its hyphen: a word joiner keeps each
-// arrow on one line.
-QString arrowsKeptWhole(QString text)
+// Line breaking may split "->" after its hyphen, and a quoted name between
+// any two of its characters: word joiners keep each arrow and each quoted
+// name, quotes included, on one line.
+QString keptWhole(QString text)
 {
-    return text.replace(QStringLiteral("->"), QStringLiteral("-\u2060>"));
+    text.replace(QStringLiteral("->"), QStringLiteral("-\u2060>"));
+    QString out;
+    bool quoted = false;
+    for (const QChar c : qAsConst(text)) {
+        if (c == QChar(0x201C))
+            quoted = true;
+        else if (quoted)
+            out += QChar(0x2060);
+        if (c == QChar(0x201D))
+            quoted = false;
+        out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -90,11 +103,11 @@ void CollectSuccessDlg::setProjectMode(bool projectMode)
     m_projectMode = projectMode;
     if (projectMode) {
         labelText->setText(
-            arrowsKeptWhole(QStringLiteral("收藏至文件分组成功，请到“企业”->“文档管理”->“文件分组”中查看。")));
+            keptWhole(QStringLiteral("收藏至文件分组成功，请到“企业”->“文档管理”->“文件分组”中查看。")));
         pushButtonView->setText(QStringLiteral("查看文件分组"));
     } else {
         labelText->setText(
-            arrowsKeptWhole(QStringLiteral("收藏至未分组文件成功，请到“企业”->“文档管理”->“未分组文件”中查看。")));
+            keptWhole(QStringLiteral("收藏至未分组文件成功，请到“企业”->“文档管理”->“未分组文件”中查看。")));
         pushButtonView->setText(QStringLiteral("查看未分组文件"));
     }
 }

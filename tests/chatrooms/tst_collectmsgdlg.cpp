@@ -114,8 +114,8 @@ private slots:
     void failedGroupCreationSendsNothing();
     void failedCollectIsReported();
     void backToUngroupedClearsTheChoice();
-    void successTextKeepsArrowsWhole_data() { successDialogOpensDocumentManagement_data(); }
-    void successTextKeepsArrowsWhole();
+    void successTextKeepsArrowsAndNamesWhole_data() { successDialogOpensDocumentManagement_data(); }
+    void successTextKeepsArrowsAndNamesWhole();
     void successDialogOpensDocumentManagement_data();
     void successDialogOpensDocumentManagement();
 
@@ -506,7 +506,7 @@ void TestCollectMsgDlg::successDialogOpensDocumentManagement_data()
     QTest::newRow("ungrouped") << false << QStringLiteral("查看未分组文件") << QStringLiteral("3");
 }
 
-void TestCollectMsgDlg::successTextKeepsArrowsWhole()
+void TestCollectMsgDlg::successTextKeepsArrowsAndNamesWhole()
 {
     QFETCH(bool, projectMode);
     // The program's font, whose widths break the text where the arrows are.
@@ -535,6 +535,8 @@ void TestCollectMsgDlg::successTextKeepsArrowsWhole()
     for (const QString& line : qAsConst(lines)) {
         QVERIFY2(!line.trimmed().endsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char('>')),
             qPrintable(lines.join(QLatin1Char('|'))));
+        // Each quoted name, quotes included, on one line.
+        QVERIFY2(line.count(QChar(0x201C)) == line.count(QChar(0x201D)), qPrintable(lines.join(QLatin1Char('|'))));
     }
 }
 
