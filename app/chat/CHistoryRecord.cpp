@@ -149,6 +149,10 @@ CHistoryRecord* CHistoryRecord::openHistoryDialog(const QString& sessionId, QDat
     dialog->setZoom(false);
     auto* record = new CHistoryRecord(sessionId);
     dialog->setBrowser(record);
+    // No button of the window is pressed by Return: with no field focused
+    // the dialog would press its first one, the title bar's.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        button->setAutoDefault(false);
     dialog->show();
     record->searchDate(date, 100);
     return record;

@@ -132,6 +132,8 @@ private slots:
     void arrivingMessages();
     void dialogCaption_data();
     void dialogCaption();
+    void returnWithNoFieldFocusedKeepsTheWindow_data();
+    void returnWithNoFieldFocusedKeepsTheWindow();
     void calendarReachesTheCommunitysToday();
 
 private:
@@ -380,6 +382,36 @@ void TestHistoryRecord::dialogCaption()
     QVERIFY(dialog->isVisible());
     QVERIFY(shown.wait());
     QCOMPARE(shown[0][0].toDate(), kDate);
+    dialog->close();
+    QTRY_VERIFY(!dialog);
+}
+
+void TestHistoryRecord::returnWithNoFieldFocusedKeepsTheWindow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("return") << int(Qt::Key_Return);
+    QTest::newRow("enter") << int(Qt::Key_Enter);
+}
+
+void TestHistoryRecord::returnWithNoFieldFocusedKeepsTheWindow()
+{
+    QFETCH(int, key);
+    CHistoryRecord* record = CHistoryRecord::openHistoryDialog(m_room, QStringLiteral("2025-12-12"), QString());
+    QSignalSpy shown(record, &CHistoryRecord::sgDateShown);
+    QPointer<QWidget> dialog(record->window());
+    QVERIFY(shown.wait());
+    // Activated without a click: the focus is where the window put it, on
+    // no field of the user's.
+    QApplication::setActiveWindow(dialog);
+    QTRY_VERIFY(dialog->isActiveWindow());
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(!qobject_cast<QLineEdit*>(focused));
+    QTest::keyClick(focused ? focused : dialog.data(), Qt::Key(key),
+        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCoreApplication::processEvents();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!dialog->isMinimized());
     dialog->close();
     QTRY_VERIFY(!dialog);
 }
