@@ -159,7 +159,10 @@ void CChatListBase::hideItem(CHVListItem* item)
 {
     if (!item)
         return;
-    item->setHidden(true);
+    // The view lays every row out again and repaints itself whole whenever
+    // a row's hidden state is set, even to the state it already has.
+    if (!item->isHidden())
+        item->setHidden(true);
     if (item == m_currentItem)
         m_currentItem = nullptr;
 }
@@ -365,7 +368,7 @@ void CChatListBase::onEventMessage(uint type, HVEventMessage msg)
     }
     if (hidden)
         hideItem(row);
-    else
+    else if (row->isHidden())
         row->setHidden(false);
     // History may have brought unread lines: the conversation on screen
     // reads them at once, and the total counts them.

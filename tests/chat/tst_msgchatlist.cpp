@@ -27,6 +27,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QThread>
@@ -213,6 +214,7 @@ private slots:
     void webPagesReadTheListedSessions();
     void onlyRowsInSightHoldWidgets();
     void idleListLoadsNoDetailsAgain();
+    void updateOfAShownRowRepaintsThatRowOnly();
 
 private:
     QStringList rows(CMsgChatList& list) const
@@ -1557,6 +1559,69 @@ void TestMsgChatList::onlyRowsInSightHoldWidgets()
     QVERIFY(asked);
     QCOMPARE(asked->titleLabel()->text(), QStringLiteral("群50"));
     QCOMPARE(asked->badge()->text(), QStringLiteral("1"));
+}
+
+namespace {
+
+// The rectangles a widget is asked to paint.
+class PaintRecorder final : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted << static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+
+    QList<QRect> painted;
+};
+
+} // namespace
+
+// A session update of a row that stays shown (a detail load, a rename) costs
+// that row alone: the list is neither laid out again nor repainted whole.
+void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
+{
+    QStringList ids;
+    for (int i = 0; i < 40; ++i) {
+        ids << QStringLiteral("jzt_1_u%1").arg(i, 2, 10, QLatin1Char('0'));
+        addSession(ids.last(), 100000 - i * 100);
+    }
+    CMsgChatList list;
+    list.resize(261, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+    CHVListItem* row = list.findItemBySessionId(ids.at(2));
+    QVERIFY(row && !row->isHidden());
+    const QRect rowRect = list.list()->visualItemRect(row);
+    PaintRecorder viewport(list.list()->viewport());
+    for (int type : { 19, 17 }) {
+        sendEvent(uint(type), ids.at(2));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(!row->isHidden());
+        for (const QRect& painted : qAsConst(viewport.painted))
+            QVERIFY2(rowRect.contains(painted), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                               .arg(painted.x())
+                                                               .arg(painted.y())
+                                                               .arg(painted.width())
+                                                               .arg(painted.height())));
+    }
+    // Hidden and shown again, it is laid out and painted.
+    ChatSession(ChatSession::findSession(ids.at(2))).setIsHidden(true);
+    sendEvent(20, ids.at(2));
+    QVERIFY(row->isHidden());
+    ChatSession(ChatSession::findSession(ids.at(2))).setIsHidden(false);
+    sendEvent(19, ids.at(2));
+    QVERIFY(!row->isHidden());
+    QTRY_VERIFY(!viewport.painted.isEmpty());
 }
 
 QTEST_MAIN(TestMsgChatList)
