@@ -272,6 +272,7 @@ private slots:
     // parameters, logging out among them.
     void everyServiceTheClientCallsIsAnswered();
     void childrenEndWithTheStandin();
+    void groupChatKeepsItsLinesAndMembersOverARestart();
     void restartKeepsPortsAndClearsAStaleProsody();
 
 private:
@@ -1294,6 +1295,66 @@ void TestStandin::childrenEndWithTheStandin()
     QCOMPARE(m_standin.process().exitCode(), 0);
     QVERIFY2(::kill(prosody, 0) != 0, "prosody outlived the stand-in");
     QVERIFY(!QFile::exists(m_standin.statePath(QStringLiteral("standin.json"))));
+}
+
+void TestStandin::groupChatKeepsItsLinesAndMembersOverARestart()
+{
+    // A group chat made through the room service (群聊) and written in, then
+    // the stand-in restarted on its state: its members still read its lines
+    // and its details, as the chat server still holds both.
+    const auto startOn = [this](ChildProcess& standin) {
+        standin.start({ QStringLiteral("--state"), m_standin.statePath() });
+        return QTest::qWaitFor([&] { return standin.hasLine(QStringLiteral("ready")); }, kStartMs);
+    };
+    const QString room = QStringLiteral("jzt_1_standin_restarted");
+    const QString title = QStringLiteral("重启前的群");
+    const QStringList lines { QStringLiteral("第一条"), QStringLiteral("第二条"), QStringLiteral("第三条") };
+    const auto history = [&] {
+        ApiResponse<MsgRecordsBody> reply;
+        ApiService::instance()->getRoomMsgRecords(room, 20, false, &reply);
+        QStringList texts;
+        for (const MsgRecord& record : qAsConst(reply.body.msgList))
+            texts.prepend(record.body);
+        return reply.isSuccess() ? texts : QStringList { reply.getReturnMsg() };
+    };
+
+    ChildProcess before(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startOn(before), qPrintable(before.report()));
+    QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
+    ApiResponse<GroupChat> made;
+    ApiService::instance()->createChatRoom(room, title, id("wangfang"), id("zhangwei"), 0, &made);
+    QVERIFY2(made.isSuccess(), qPrintable(made.getReturnMsg()));
+    {
+        auto zhang = probe(QStringLiteral("zhangwei"));
+        QTRY_VERIFY_WITH_TIMEOUT(zhang->connected(), kChatMs);
+        zhang->join(room, id("zhangwei"));
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            zhang->has(QStringLiteral("joined ") + room), qPrintable(zhang->events().join(QLatin1Char('\n'))), kChatMs);
+        for (const QString& line : lines)
+            zhang->post(room, line);
+        QTRY_VERIFY_WITH_TIMEOUT(zhang->has(QStringLiteral("message %1 %2").arg(room, lines.last())), kChatMs);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(history(), lines, kChatMs);
+    before.stop();
+
+    ChildProcess after(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startOn(after), qPrintable(after.report()));
+    for (const char* user : { "zhangwei", "wangfang" }) {
+        QVERIFY(restLogin(m_accounts.value(QString::fromLatin1(user))));
+        QCOMPARE(history(), lines);
+        ApiResponse<ChatRoomDetail> detail;
+        ApiService::instance()->getChatRoomDetail(room, 1, &detail);
+        QVERIFY2(detail.isSuccess(), qPrintable(detail.getReturnMsg()));
+        QCOMPARE(detail.body.info.title, title);
+        QStringList members;
+        for (const ChatMemberInfo& member : qAsConst(detail.body.list))
+            members << member.buId;
+        members.sort();
+        QStringList expected { id("zhangwei"), id("wangfang") };
+        expected.sort();
+        QCOMPARE(members, expected);
+    }
+    after.stop();
 }
 
 void TestStandin::restartKeepsPortsAndClearsAStaleProsody()

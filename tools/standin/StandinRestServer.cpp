@@ -40,6 +40,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -123,6 +124,45 @@ constexpr int kMaxNickLength = 30;
 int secondsNow()
 {
     return static_cast<int>(QDateTime::currentSecsSinceEpoch());
+}
+
+// Group chats made through the service, one JSON object a line, so that a
+// restart still knows their titles and members: the chat server keeps their
+// lines, and without the room the service would hand out none of them.
+QList<StandinSeed::Room> readCreatedRooms(const QString& path)
+{
+    QList<StandinSeed::Room> rooms;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return rooms;
+    while (!file.atEnd()) {
+        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
+        StandinSeed::Room room;
+        room.id = entry.value(QStringLiteral("room")).toString();
+        room.title = entry.value(QStringLiteral("title")).toString();
+        room.type = entry.value(QStringLiteral("type")).toString();
+        for (const QJsonValue member : entry.value(QStringLiteral("members")).toArray())
+            room.members << member.toInt();
+        if (!room.id.isEmpty())
+            rooms << room;
+    }
+    return rooms;
+}
+
+bool keepCreatedRoom(const QString& path, const StandinSeed::Room& room)
+{
+    if (path.isEmpty())
+        return true;
+    QJsonArray members;
+    for (int member : room.members)
+        members << member;
+    const QJsonObject entry { { QStringLiteral("room"), room.id }, { QStringLiteral("title"), room.title },
+        { QStringLiteral("type"), room.type }, { QStringLiteral("members"), members } };
+    QFile file(path);
+    if (!file.open(QIODevice::Append) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+    return file.write(line) == line.size() && file.flush();
 }
 
 } // namespace
@@ -235,6 +275,7 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
         { QStringLiteral("standinhold"), { &StandinRestServer::holdForUser, false } },
     }
 {
+    m_createdRooms = readCreatedRooms(m_peers.createdFile);
 }
 
 StandinRestServer::~StandinRestServer()
@@ -960,6 +1001,8 @@ QVariant StandinRestServer::createRoom(const Call& call)
             if (existing.id == room.id)
                 throw Refusal { QStringLiteral("500"), QStringLiteral("群聊已存在") };
         }
+        if (!keepCreatedRoom(m_peers.createdFile, room))
+            throw Refusal { QStringLiteral("500"), QStringLiteral("群聊创建失败") };
         m_createdRooms << room;
     }
     GroupChat body;

@@ -45,6 +45,9 @@ public:
         QString archiveFile;
         // Rooms clients created on the chat server, with their owners.
         QString heldFile;
+        // Group chats clients made through this service: read at start,
+        // appended to as they are made.
+        QString createdFile;
         // The version check's reply body; none when no update is offered.
         std::function<QVariant(const QVariantMap& param)> appVersion;
         QString pushFolder; // spool of prosody's standinpush module

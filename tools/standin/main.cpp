@@ -326,6 +326,7 @@ int main(int argc, char** argv)
     peers.ossImageHost = QStringLiteral("127.0.0.1:%1").arg(oss.port());
     peers.archiveFile = archiveFile;
     peers.heldFile = heldFile;
+    peers.createdFile = stateDir.filePath(QStringLiteral("rooms-created.jsonl"));
     StandinUpdate update;
     if (parser.isSet(updateOption) && !update.start(parser.value(updateOption), &error)) {
         complain(error);
