@@ -210,6 +210,8 @@ CMsgChatList::CMsgChatList(QWidget* parent)
     connect(this, &CMsgChatList::sg_Show, m_announcement, &Announcement::UpdateAnnouncement);
 
     connect(list()->verticalScrollBar(), &QScrollBar::valueChanged, this, &CMsgChatList::on_scrollbarValueChanged);
+    // Wheel, bar and its buttons: the user's own moves, not the list's.
+    connect(list()->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_userScrolled = true; });
 
     initSessions();
 }
@@ -354,6 +356,7 @@ void CMsgChatList::loadSessions(void* data)
     }
 
     // Newest first; each time read once, not once a comparison.
+    QVector<CHVList::Activity> activities;
     {
         QVector<QPair<CHVList::Activity, HVSession*>> byTime;
         byTime.reserve(sessions.size());
@@ -363,16 +366,21 @@ void CMsgChatList::loadSessions(void* data)
             [](const QPair<CHVList::Activity, HVSession*>& a, const QPair<CHVList::Activity, HVSession*>& b) {
                 return a.first > b.first;
             });
-        for (int i = 0; i < byTime.size(); ++i)
+        activities.reserve(byTime.size());
+        for (int i = 0; i < byTime.size(); ++i) {
             sessions[i] = byTime.at(i).second;
+            activities.append(byTime.at(i).first);
+        }
     }
     for (int i = 0; i < sessions.size(); ++i) {
         HVSession* session = sessions.at(i);
         const QString id = session->getID();
         if (findItemBySessionId(id))
             continue;
-        if (CHVListItem* row = addSession(session))
+        if (CHVListItem* row = addSession(session)) {
+            row->setActivity(activities.at(i));
             row->update();
+        }
         if (i < DetailRows && context()->GetSession(id))
             m_detailLoader(id, false);
     }
@@ -521,8 +529,10 @@ QList<CHVListItem*> CMsgChatList::rowsLackingDetails() const
     return lacking;
 }
 
-void CMsgChatList::on_scrollbarValueChanged(int)
+void CMsgChatList::on_scrollbarValueChanged(int value)
 {
+    if (value <= list()->verticalScrollBar()->minimum())
+        m_userScrolled = false;
     // A move that leaves only rows with their details in sight (the list
     // filling at start, a range change) wakes nothing later.
     m_detailTimer.stop();
@@ -540,29 +550,28 @@ void CMsgChatList::on_updateTimeOut()
 void CMsgChatList::showOnTop(CHVListItem* row)
 {
     row->setHidden(false);
+    row->setActivity(rowActivity(row));
     list()->setListItemMsgTop(list()->row(row));
-    list()->scrollToTop();
+    scrollToTopUnlessScrolled();
 }
 
 void CMsgChatList::placeByActivity(CHVListItem* row)
 {
-    // A burst of lines in the room on top moves nothing.
-    if (row->getRecencyRank() == 1) {
-        list()->setListItemMsgTop(list()->row(row));
-        return;
-    }
     // A line from history or a backlog is not always the newest in the
-    // list: its room goes below the rooms with newer lines.
-    const CHVList::Activity activity = rowActivity(row);
-    CHVList* rows = list();
-    for (int i = 0; i < rows->count(); ++i) {
-        auto* other = CHVListItem::from(rows->item(i));
-        if (other && other != row && rowActivity(other) > activity) {
-            rows->placeListItems({ row }, &rowActivity);
-            return;
-        }
-    }
-    rows->setListItemMsgTop(rows->row(row));
+    // list: its room goes below the rooms with newer lines. The others keep
+    // the activity they were placed by, so that a line costs one look-up
+    // and one row's move however many rooms there are.
+    list()->placeListItem(row, rowActivity(row));
+}
+
+void CMsgChatList::scrollToTopUnlessScrolled()
+{
+    // A row coming to the top does not pull the list from under a user who
+    // holds its bar or has moved it away from the top.
+    QScrollBar* bar = list()->verticalScrollBar();
+    if (bar->isSliderDown() || (m_userScrolled && bar->value() > bar->minimum()))
+        return;
+    list()->scrollToTop();
 }
 
 void CMsgChatList::unhide(CHVListItem* row, HVSession* session)
@@ -813,7 +822,7 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
     // above each room, in their order, the others go below.
     list()->placeListItems(placed, &rowActivity);
     if (!placed.isEmpty())
-        list()->scrollToTop();
+        scrollToTopUnlessScrolled();
     emit sg_notifyMsgNumber();
 }
 

@@ -87,6 +87,7 @@ private:
     void showOnTop(CHVListItem* row);
     // Ranks the row by its newest line among the others.
     void placeByActivity(CHVListItem* row);
+    void scrollToTopUnlessScrolled();
     void unhide(CHVListItem* row, HVSession* session);
     // A room the server listed and this client had no conversation for: its
     // newest message is fetched first, then it takes its place among the
@@ -110,4 +111,6 @@ private:
     DetailLoader m_detailLoader;
     QStringList m_seeding; // rooms waiting for their newest message
     bool m_seedFetchQueued = false;
+    // The user moved the list away from its top herself.
+    bool m_userScrolled = false;
 };

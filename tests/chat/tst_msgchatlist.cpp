@@ -25,6 +25,7 @@
 #include "SessionData.h"
 #include "TestHome.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPaintEvent>
@@ -32,6 +33,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <functional>
@@ -204,6 +206,10 @@ private slots:
     void manyRoomsOfOneListComeInByLastActivity();
     void rowsRankByTheFullTimeOfTheirNewestLine();
     void linesKeptWhileAwayDoNotLiftTheirRooms();
+    void aLineMovesItsRowAlone_data();
+    void aLineMovesItsRowAlone();
+    void aRowOnTopLeavesTheUsersScrollAlone_data();
+    void aRowOnTopLeavesTheUsersScrollAlone();
     void searchNeedsEveryKeyword_data();
     void searchNeedsEveryKeyword();
     void sessionUpdatesHideOrShowRows();
@@ -1242,6 +1248,111 @@ void TestMsgChatList::linesKeptWhileAwayDoNotLiftTheirRooms()
     // The store's own announcements of the same rooms and lines change nothing.
     QCoreApplication::processEvents();
     QCOMPARE(rows(list), expected);
+}
+
+void TestMsgChatList::aLineMovesItsRowAlone_data()
+{
+    QTest::addColumn<QString>("room");
+    QTest::addColumn<qint64>("at"); // after the first room's newest line
+    QTest::addColumn<QStringList>("expected");
+    // Rooms r1..r5 whose newest lines came a second apart, r1 the newest.
+    QTest::newRow("the newest line lifts its row to the top")
+        << "jzt_1_r4" << qint64(1000) << QStringList { "jzt_1_r4", "jzt_1_r1", "jzt_1_r2", "jzt_1_r3", "jzt_1_r5" };
+    QTest::newRow("a backlog line goes below the rows with newer lines")
+        << "jzt_1_r5" << qint64(-1500) << QStringList { "jzt_1_r1", "jzt_1_r2", "jzt_1_r5", "jzt_1_r3", "jzt_1_r4" };
+    QTest::newRow("a line older than its room's newest moves nothing")
+        << "jzt_1_r2" << qint64(-9000) << QStringList { "jzt_1_r1", "jzt_1_r2", "jzt_1_r3", "jzt_1_r4", "jzt_1_r5" };
+    QTest::newRow("a line of another row's millisecond that came later goes above it")
+        << "jzt_1_r4" << qint64(-1000) << QStringList { "jzt_1_r1", "jzt_1_r4", "jzt_1_r2", "jzt_1_r3", "jzt_1_r5" };
+    QTest::newRow("a line of the top row's millisecond lifts its row to the top")
+        << "jzt_1_r5" << qint64(0) << QStringList { "jzt_1_r5", "jzt_1_r1", "jzt_1_r2", "jzt_1_r3", "jzt_1_r4" };
+    QTest::newRow("the top room's line keeps it there")
+        << "jzt_1_r1" << qint64(500) << QStringList { "jzt_1_r1", "jzt_1_r2", "jzt_1_r3", "jzt_1_r4", "jzt_1_r5" };
+}
+
+void TestMsgChatList::aLineMovesItsRowAlone()
+{
+    // A line takes its room's row to its place among rows that keep theirs:
+    // one row moves, the list is not sorted again (which for hundreds of
+    // rooms and a backlog of lines costs the square of the rooms).
+    QFETCH(QString, room);
+    QFETCH(qint64, at);
+    QFETCH(QStringList, expected);
+    const qint64 t0 = 1700000000000;
+    for (int i = 1; i <= 5; ++i) {
+        const QString id = QStringLiteral("jzt_1_r%1").arg(i);
+        addSession(id, 0);
+        addLineAt(id, id + QStringLiteral("-newest"), t0 - (i - 1) * 1000);
+    }
+    CMsgChatList list;
+    // Whatever the list asks of the room service at start has come back.
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::processEvents();
+    expected.prepend(QStringLiteral("#cs"));
+    QCOMPARE(rows(list), (QStringList { "#cs", "jzt_1_r1", "jzt_1_r2", "jzt_1_r3", "jzt_1_r4", "jzt_1_r5" }));
+
+    QSignalSpy sorted(list.list()->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy moved(list.list()->model(), &QAbstractItemModel::rowsMoved);
+    addLineAt(room, QStringLiteral("line"), t0 + at);
+    sendEvent(16, room, QStringLiteral("line"));
+    QCOMPARE(rows(list), expected);
+    QCOMPARE(sorted.size(), 0);
+    QVERIFY(moved.size() <= 1);
+
+    // The next line of another room finds every row where it was put.
+    addLineAt(QStringLiteral("jzt_1_r3"), QStringLiteral("later"), t0 + 60000);
+    sendEvent(16, QStringLiteral("jzt_1_r3"), QStringLiteral("later"));
+    expected.removeAll(QStringLiteral("jzt_1_r3"));
+    expected.insert(1, QStringLiteral("jzt_1_r3"));
+    QCOMPARE(rows(list), expected);
+    QCOMPARE(sorted.size(), 0);
+}
+
+void TestMsgChatList::aRowOnTopLeavesTheUsersScrollAlone_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("scrolled by the user's wheel") << "wheel" << true;
+    QTest::newRow("held by the user at the bar") << "held" << true;
+    QTest::newRow("moved by the program") << "program" << false;
+}
+
+void TestMsgChatList::aRowOnTopLeavesTheUsersScrollAlone()
+{
+    // A notice brings its row to the top: the list shows its top unless its
+    // user is reading further down or holds the bar.
+    QFETCH(QString, how);
+    QFETCH(bool, kept);
+    for (int i = 0; i < 30; ++i)
+        addSession(QStringLiteral("jzt_1_s%1").arg(i), 1700000000000 + i * 1000);
+    addPushSession(200, 1600000000);
+    CMsgChatList list;
+    list.resize(261, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = list.list()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 5);
+    if (how == QLatin1String("wheel")) {
+        QWidget* viewport = list.list()->viewport();
+        const QPoint inside = viewport->rect().center();
+        QWheelEvent wheel(inside, viewport->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    } else {
+        bar->setSliderDown(how == QLatin1String("held"));
+        bar->setValue(3);
+    }
+    const int value = bar->value();
+    QVERIFY(value > 0);
+
+    PushMessage push;
+    push.noticeType = 200;
+    emit PushMessageReceiver::instance()->messageReceived(push);
+    QCOMPARE(rows(list).value(1), ChatSession::getPushSession(200, false)->getID());
+    QCOMPARE(bar->value(), kept ? value : 0);
+    bar->setSliderDown(false);
 }
 
 void TestMsgChatList::searchNeedsEveryKeyword_data()

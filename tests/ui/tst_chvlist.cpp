@@ -120,6 +120,8 @@ private slots:
     void placingKeepsNewerRowsAbove_data();
     void placingKeepsNewerRowsAbove();
     void placingABurstMatchesPlacingOneByOne();
+    void placingOneRowMovesItAlone_data();
+    void placingOneRowMovesItAlone();
     void rowOnTopAgainAfterOtherMoves();
     void deletingRenumbersAndSignalsEmpty();
     void contentWidgetKnowsItsRow();
@@ -312,6 +314,63 @@ void TestCHVList::placingABurstMatchesPlacingOneByOne()
     together.placeListItems(targets, activityOf);
     QCOMPARE(order(together), order(oneByOne));
     QVERIFY(order(together).first().startsWith(QLatin1String("S:1:")));
+}
+
+void TestCHVList::placingOneRowMovesItAlone_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<quint64>("order");
+    QTest::addColumn<QStringList>("expected");
+    // Rows top-down before: S (fixed), A (time 50), X (a row put on top
+    // without later activity, 5), B (40, order 2), C (40, order 1), D (10).
+    QTest::newRow("newest: top") << "D" << qint64(60) << quint64(9) << QStringList { "S", "D", "A", "X", "B", "C" };
+    QTest::newRow("below the last row of later activity, above the rest")
+        << "D" << qint64(45) << quint64(9) << QStringList { "S", "A", "D", "X", "B", "C" };
+    QTest::newRow("a tie of time goes by order: above")
+        << "D" << qint64(50) << quint64(2) << QStringList { "S", "D", "A", "X", "B", "C" };
+    QTest::newRow("a tie of time goes by order: below")
+        << "D" << qint64(50) << quint64(0) << QStringList { "S", "A", "D", "X", "B", "C" };
+    QTest::newRow("a tie of time and order: below")
+        << "D" << qint64(40) << quint64(1) << QStringList { "S", "A", "X", "B", "D", "C" };
+    QTest::newRow("in place already") << "C" << qint64(40) << quint64(1) << QStringList { "S", "A", "X", "B", "C", "D" };
+    QTest::newRow("down past rows of later activity")
+        << "A" << qint64(20) << quint64(9) << QStringList { "S", "X", "B", "C", "A", "D" };
+}
+
+void TestCHVList::placingOneRowMovesItAlone()
+{
+    QFETCH(QString, target);
+    QFETCH(qint64, time);
+    QFETCH(quint64, order);
+    QFETCH(QStringList, expected);
+    CHVList list;
+    const QList<QPair<QString, CHVList::Activity>> rows { { "S", { 0, 0 } }, { "A", { 50, 1 } }, { "X", { 5, 1 } },
+        { "B", { 40, 2 } }, { "C", { 40, 1 } }, { "D", { 10, 1 } } };
+    for (const auto& row : rows)
+        add(list, row.first)->setActivity(row.second);
+    list.setListItemFixedStick(list.item(rowOf(list, "S")), 1);
+    QSignalSpy sorted(list.model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy moved(list.model(), &QAbstractItemModel::rowsMoved);
+
+    auto* row = static_cast<CHVListItem*>(list.item(rowOf(list, target)));
+    list.placeListItem(row, { time, order });
+    QStringList ids;
+    QList<int> ranks;
+    for (int i = 0; i < list.count(); ++i) {
+        auto* item = static_cast<CHVListItem*>(list.item(i));
+        ids << item->getSessionID();
+        if (item->getStickRank() == 0)
+            ranks << item->getRecencyRank();
+    }
+    QCOMPARE(ids, expected);
+    // The unstuck rows' ranks still follow their order.
+    for (int i = 1; i < ranks.size(); ++i)
+        QVERIFY(ranks.at(i) > ranks.at(i - 1));
+    QCOMPARE(row->getActivity().time, time);
+    QCOMPARE(sorted.size(), 0);
+    const QStringList before { "S", "A", "X", "B", "C", "D" };
+    QCOMPARE(moved.size(), expected == before ? 0 : 1);
 }
 
 void TestCHVList::rowOnTopAgainAfterOtherMoves()

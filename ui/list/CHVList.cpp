@@ -154,8 +154,10 @@ void CHVList::placeListItems(
     QVector<Ranked> rows;
     rows.reserve(count());
     for (int i = 0; i < count(); ++i) {
-        if (auto* other = CHVListItem::from(item(i)))
+        if (auto* other = CHVListItem::from(item(i))) {
             rows.append({ other, activityOf(other) });
+            other->m_activity = rows.constLast().activity;
+        }
     }
     std::stable_sort(rows.begin(), rows.end(),
         [](const Ranked& a, const Ranked& b) { return a.row->m_recency < b.row->m_recency; });
@@ -174,6 +176,34 @@ void CHVList::placeListItems(
     m_inRankOrder = false;
     if (sortNow)
         sortByRank();
+}
+
+void CHVList::placeListItem(CHVListItem* target, const Activity& activity)
+{
+    if (!target || target->listWidget() != this)
+        return;
+    target->m_activity = activity;
+    const int from = target->m_recency;
+    // Ranks counted without the target.
+    const auto without = [from](int rank) { return rank > from ? rank - 1 : rank; };
+    int above = 0;
+    for (int i = 0; i < count(); ++i) {
+        auto* other = CHVListItem::from(item(i));
+        if (other && other != target && other->m_activity > activity)
+            above = std::max(above, without(other->m_recency));
+    }
+    const int to = above + 1;
+    if (to == from && m_inRankOrder)
+        return;
+    for (int i = 0; i < count(); ++i) {
+        auto* other = CHVListItem::from(item(i));
+        if (!other || other == target)
+            continue;
+        const int rank = without(other->m_recency);
+        other->m_recency = rank >= to ? rank + 1 : rank;
+    }
+    target->m_recency = to;
+    moveIntoPlace(target);
 }
 
 void CHVList::sortByRank()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CHVListItem.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -11,7 +13,6 @@
 #include <functional>
 
 class CHVContentWidget;
-class CHVListItem;
 class IListItemWidgetData;
 class QResizeEvent;
 
@@ -43,29 +44,21 @@ public:
     void setListItemFixedStick(QListWidgetItem* item, int n);
     void setListItemFixedStick(int row, int n);
     void setListItemMsgTop(int row);
-    // When a row was last active: a time, then among rows of one time an
-    // order (the later, the higher).
-    struct Activity
-    {
-        Activity(qint64 time = 0, quint64 order = 0)
-            : time(time)
-            , order(order)
-        {
-        }
-        bool operator>(const Activity& other) const
-        {
-            return time != other.time ? time > other.time : order > other.order;
-        }
-        qint64 time;
-        quint64 order;
-    };
+    using Activity = CHVListItem::Activity;
     // Places each target in turn: it gets the rank just below the rows of
     // later activity, which keep their order, and the other rows follow in
     // theirs. Each row's activity is read once: a burst of hundreds of rooms
     // costs a pass per room, not a sort. Several calls in a row can leave the
-    // rows to one sortByRank at the end.
+    // rows to one sortByRank at the end. Every row then holds the activity
+    // read for it.
     void placeListItems(const QVector<CHVListItem*>& targets,
         const std::function<Activity(const CHVListItem*)>& activityOf, bool sortNow = true);
+    // Gives the target its new activity and moves it alone to its place:
+    // just below the last row, in rank order, of later activity as the rows
+    // hold it (the top when none), the others keeping their order. A line
+    // in one room costs a pass over the held activities and one row's move,
+    // not a look-up of every row's activity and a sort.
+    void placeListItem(CHVListItem* target, const Activity& activity);
     void sortByRank();
     void setListItem2Top(int row);
 

@@ -17,6 +17,7 @@ CHVListItem& CHVListItem::operator=(const CHVListItem& other)
     QListWidgetItem::operator=(other);
     m_stick = other.m_stick;
     m_recency = other.m_recency;
+    m_activity = other.m_activity;
     m_view = other.m_view;
     m_sessionId = other.m_sessionId;
     m_userData = other.m_userData;

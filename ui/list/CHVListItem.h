@@ -44,6 +44,26 @@ public:
     int getStickRank() const { return m_stick; }
     int getRecencyRank() const { return m_recency; }
 
+    // When a row was last active: a time, then among rows of one time an
+    // order (the later, the higher).
+    struct Activity
+    {
+        Activity(qint64 time = 0, quint64 order = 0)
+            : time(time)
+            , order(order)
+        {
+        }
+        bool operator>(const Activity& other) const
+        {
+            return time != other.time ? time > other.time : order > other.order;
+        }
+        qint64 time;
+        quint64 order;
+    };
+    // The activity the row was last placed by.
+    Activity getActivity() const { return m_activity; }
+    void setActivity(const Activity& activity) { m_activity = activity; }
+
     // The row's widget; a row whose widget is made when needed gets it now.
     CHVContentWidget* getWidget() const;
     // The widget the row holds now, if any.
@@ -59,6 +79,7 @@ private:
 
     int m_stick = 0;
     int m_recency = 1;
+    Activity m_activity;
     bool m_widgetOnDemand = false;
     QWidget* m_view = nullptr;
     QString m_sessionId;
