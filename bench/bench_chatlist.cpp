@@ -38,6 +38,7 @@
 #include "HVSessionListManager.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "IDataPersitenceService.h"
 #include "SessionData.h"
 #include "TestHome.h"
 
@@ -55,6 +56,13 @@ IContextService* ctx()
 QString roomId(int i)
 {
     return QStringLiteral("jzt_1_room%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// The rooms of the restart: ids of their own, as the platform remembers
+// which rooms a login read in with lines for the rest of the process.
+QString storedRoomId(int i)
+{
+    return QStringLiteral("jzt_1_kept%1").arg(i, 4, 10, QLatin1Char('0'));
 }
 
 // Activity spread over the rooms in no particular order.
@@ -122,12 +130,12 @@ void removeRooms()
     }
 }
 
-HVMessage roomMessage(int room, int n)
+HVMessage roomMessage(int room, int n, const QString& sessionId = QString())
 {
     HVMessage message;
     message.setID(QStringLiteral("m-%1-%2").arg(room).arg(n));
     message.setType(1);
-    message.setSessionId(roomId(room));
+    message.setSessionId(sessionId.isEmpty() ? roomId(room) : sessionId);
     message.setSenderId(QStringLiteral("2002"));
     message.setBody(QStringLiteral("消息 %1").arg(n));
     message.setTime(static_cast<unsigned long long>(roomTime(room) + n * 1000));
@@ -256,18 +264,25 @@ double scrollThrough(QListWidget* list, QWidget* window)
     return longest;
 }
 
+// The rooms as an earlier run stored them, each with a line, read in as a
+// login reads them: rooms held with lines ask the room service for nothing.
 void storeRooms(int rooms)
 {
     removeRooms();
+    IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
+    QMap<QString, HVSession> sessions;
     for (int i = 0; i < rooms; ++i) {
         HVSession session;
-        session.setID(roomId(i));
+        session.setID(storedRoomId(i));
         session.setName(QStringLiteral("配件群 %1").arg(i));
         session.setType(HV_SESSION_ROOM);
-        HVSession* stored = ctx()->OnAddSession(session);
-        stored->setLastTime(static_cast<unsigned long long>(roomTime(i)));
-        ctx()->OnAddMessage(roomMessage(i, 0), false);
+        session.setLastTime(static_cast<unsigned long long>(roomTime(i)));
+        store->SaveSession(&session);
+        HVMessage line = roomMessage(i, 0, session.getID());
+        store->SaveMessage(&line);
+        sessions.insert(session.getID(), session);
     }
+    ctx()->OnBatchSession(sessions);
     QApplication::sendPostedEvents();
     QApplication::processEvents();
 }
