@@ -47,6 +47,12 @@ constexpr auto kDocumentProperty = "__hvDocument";
 constexpr int kDropReportIntervalMs = 10000;
 // How long a new window's page waits for its first address.
 constexpr int kPopupPageLifeMs = 30000;
+// New windows' pages waiting for their address, per page: each holds engine
+// contents until it goes.
+constexpr int kMaxWaitingPopups = 4;
+// A pop-up opens in place at most once in this interval: a page cannot keep
+// reloading itself through pop-ups.
+constexpr int kPopupIntervalMs = 3000;
 
 // Runs first in every document: gives it a random id the page cannot change.
 // The main document gets window.cpp, which queues calls until the channel is
@@ -289,15 +295,29 @@ private:
     QStringList m_order;
 };
 
+bool isWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// Stops a new window's first request, and hands it on with who started it.
+bool catchPopupRequest(QWebEngineUrlRequestInfo& info);
+
 // Page addresses carry the access token in their query, and a page's own
 // referrer policy may ask for the full address: a request leaving the
 // page's origin names that origin only, whatever the page asked.
 //
 // Once loaded, a page's address no longer has the token; a reload of it, or
-// a way back or forward to it, asks for it again without (the engine reports
-// a script's reload as a redirect): such a request for exactly an address
-// the client loaded gets that address with its token back. No other address
-// gets it, so no redirect of the community's passes it on.
+// a way back or forward to it, asks for it again without: such a request for
+// exactly an address the client loaded gets that address with its token
+// back. Only a true return gets it: a GET of the main frame, back, forward or
+// a reload (the engine reports a script's reload as a redirect to the
+// address the page shows), started by the community or by nobody. A link,
+// a form, a script's move or another method, or anything a foreign page
+// starts, goes without it, and so does a redirect of the community's into
+// such an address (the engine cannot redirect a redirect: it would lose the
+// navigation).
 class ReferrerGuard final : public QWebEngineUrlRequestInterceptor
 {
 public:
@@ -305,6 +325,8 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && catchPopupRequest(info))
+            return;
         // The client's own loads (typed) carry what it chose.
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
             && info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeTyped && giveTokenBack(info))
@@ -327,8 +349,24 @@ public:
 private:
     static bool giveTokenBack(QWebEngineUrlRequestInfo& info)
     {
+        if (info.requestMethod() != "GET")
+            return false;
+        switch (info.navigationType()) {
+        case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
+        case QWebEngineUrlRequestInfo::NavigationTypeReload:
+            break;
+        case QWebEngineUrlRequestInfo::NavigationTypeRedirect:
+            if (info.requestUrl().adjusted(QUrl::RemoveFragment) != info.firstPartyUrl().adjusted(QUrl::RemoveFragment))
+                return false;
+            break;
+        default:
+            return false;
+        }
         const QUrl url = PageTokens::instance().withToken(info.requestUrl());
         if (url.isEmpty())
+            return false;
+        // The token's own origin, or no page at all.
+        if (!info.initiator().isEmpty() && !sameOrigin(info.initiator(), url))
             return false;
         info.redirect(url);
         return true;
@@ -354,39 +392,101 @@ QWebEngineProfile* pageProfile()
     return profile;
 }
 
+class PopupPage;
+
+// New windows' pages waiting for their first request, by its address. The
+// profile's interceptor sees every request, on the GUI thread; a page's own
+// is not kept when the engine adopts the window's contents.
+QMultiHash<QString, QPointer<PopupPage>>& waitingPopups()
+{
+    static QMultiHash<QString, QPointer<PopupPage>> pages;
+    return pages;
+}
+
+QString popupKey(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+}
+
 // The page the engine gets for a new window. It keeps no document: its
-// first navigation is handed on, and the page goes once it has one or after
-// a while without (window.open of an empty address).
+// first address is handed on with the origin that asked for it, and the page
+// goes once it has one or after a while without (window.open of an empty
+// address). Only a web address's request names who started it: such a
+// navigation goes as far as its request, which is stopped there; any other
+// address is handed on as it comes, from nobody known.
 class PopupPage final : public QWebEnginePage
 {
 public:
-    PopupPage(QWebEngineProfile* profile, QObject* parent)
+    using HandOn = std::function<void(const QUrl& url, const QUrl& initiator)>;
+
+    PopupPage(QWebEngineProfile* profile, QObject* parent, HandOn handOn)
         : QWebEnginePage(profile, parent)
+        , m_handOn(std::move(handOn))
     {
         QTimer::singleShot(kPopupPageLifeMs, this, &QObject::deleteLater);
         connect(this, &QWebEnginePage::windowCloseRequested, this, &QObject::deleteLater);
     }
 
-    std::function<void(const QUrl&)> onFirstAddress;
+    ~PopupPage() override { forget(); }
+
+    void handOn(const QUrl& url, const QUrl& initiator)
+    {
+        forget();
+        if (!m_handOn)
+            return;
+        const HandOn handOn = std::move(m_handOn);
+        m_handOn = nullptr;
+        // Not from inside the engine's call.
+        QTimer::singleShot(0, this, [this, handOn, url, initiator] {
+            handOn(url, initiator);
+            deleteLater();
+        });
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
         // An empty window's blank document is no address yet.
-        if (isMainFrame && onFirstAddress && url != QUrl(QStringLiteral("about:blank"))) {
-            const auto handOn = std::move(onFirstAddress);
-            onFirstAddress = nullptr;
-            // Not from inside the engine's call.
-            QTimer::singleShot(0, this, [this, handOn, url] {
-                handOn(url);
-                deleteLater();
-            });
+        if (!isMainFrame || !m_handOn || !m_key.isEmpty() || url == QUrl(QStringLiteral("about:blank")))
+            return false;
+        if (isWebAddress(url)) {
+            m_key = popupKey(url);
+            waitingPopups().insert(m_key, this);
+            return true;
         }
+        handOn(url, QUrl());
         return false;
     }
 
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+private:
+    void forget()
+    {
+        if (!m_key.isEmpty())
+            waitingPopups().remove(m_key, this);
+        m_key.clear();
+    }
+
+    HandOn m_handOn;
+    QString m_key;
 };
+
+bool catchPopupRequest(QWebEngineUrlRequestInfo& info)
+{
+    auto& waiting = waitingPopups();
+    const QString key = popupKey(info.requestUrl());
+    auto it = waiting.find(key);
+    while (it != waiting.end() && it.key() == key && !it.value())
+        it = waiting.erase(it);
+    if (it == waiting.end() || it.key() != key)
+        return false;
+    const QPointer<PopupPage> page = it.value();
+    waiting.erase(it);
+    info.block(true);
+    page->handOn(info.requestUrl(), info.initiator());
+    return true;
+}
 
 QString localPageKey(const QUrl& url)
 {
@@ -654,26 +754,59 @@ QWebEnginePage* ClientHandler::createWindow(WebWindowType)
     // Pop-ups and new tabs open in place. The engine needs a page of its own
     // for the new window (one opened without an opener brings contents this
     // page cannot take): that page shows nothing, and its first address is
-    // loaded here instead.
-    auto* popup = new PopupPage(profile(), this);
+    // loaded here instead. The engine does not say who asked (a foreign
+    // frame of the page may): the new page's first request does.
+    if (m_waitingPopups >= kMaxWaitingPopups) {
+        notePopupRefused(QStringLiteral("too many windows waiting"));
+        return nullptr;
+    }
     const QPointer<ClientHandler> self(this);
-    popup->onFirstAddress = [self](const QUrl& url) {
+    auto* popup = new PopupPage(profile(), this, [self](const QUrl& url, const QUrl& initiator) {
         if (self)
-            self->openPopupInPlace(url);
-    };
+            self->openPopupInPlace(url, initiator);
+    });
+    ++m_waitingPopups;
+    connect(popup, &QObject::destroyed, this, [this] { --m_waitingPopups; });
     return popup;
 }
 
-void ClientHandler::openPopupInPlace(const QUrl& url)
+void ClientHandler::openPopupInPlace(const QUrl& url, const QUrl& initiator)
 {
     // Web addresses, and the local pages this frame shows itself: no script
     // address runs in this page for whoever asked, no other local file opens.
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && !(url.isLocalFile() && isTrustedUrl(url))) {
-        qCWarning(lcHandler) << "pop-up address refused:" << scheme;
+    const bool web = isWebAddress(url);
+    if (!web && !(url.isLocalFile() && isTrustedUrl(url))) {
+        notePopupRefused(QStringLiteral("address ") + url.scheme().toLower());
         return;
     }
+    // Only the community's own documents move its page: a foreign frame in
+    // it (an advert, a map) may not, with or without a click.
+    if (web && !isTrustedUrl(initiator)) {
+        notePopupRefused(QStringLiteral("started by ") + originText(initiator));
+        return;
+    }
+    if (m_lastPopup.isValid() && m_lastPopup.elapsed() < kPopupIntervalMs) {
+        notePopupRefused(QStringLiteral("too soon after the last"));
+        return;
+    }
+    m_lastPopup.start();
     load(url);
+}
+
+void ClientHandler::notePopupRefused(const QString& why)
+{
+    ++m_refusedPopups;
+    if (m_popupReportDue)
+        return;
+    qCWarning(lcHandler).noquote() << "pop-up refused:" << why;
+    m_refusedPopups = 0;
+    m_popupReportDue = true;
+    QTimer::singleShot(kDropReportIntervalMs, this, [this] {
+        m_popupReportDue = false;
+        if (m_refusedPopups > 0)
+            qCWarning(lcHandler) << m_refusedPopups << "more pop-ups refused";
+        m_refusedPopups = 0;
+    });
 }
 
 bool ClientHandler::certificateError(const QWebEngineCertificateError& error)

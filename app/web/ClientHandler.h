@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -118,7 +119,8 @@ private:
     };
 
     void installBridge();
-    void openPopupInPlace(const QUrl& url);
+    void openPopupInPlace(const QUrl& url, const QUrl& initiator);
+    void notePopupRefused(const QString& why);
     void onBridgeMessage(const QString& document, const QString& text);
     void processInbox();
     void noteDroppedCommand();
@@ -143,5 +145,9 @@ private:
     bool m_querying = false;
     int m_droppedCommands = 0;
     bool m_dropReportDue = false;
+    int m_waitingPopups = 0;
+    QElapsedTimer m_lastPopup;
+    int m_refusedPopups = 0;
+    bool m_popupReportDue = false;
     std::shared_ptr<bool> m_alive;
 };

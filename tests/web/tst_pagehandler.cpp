@@ -39,6 +39,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // Reports "pageup" once loaded; record(v) comes back as "recorded"; the
@@ -128,6 +130,56 @@ QMenu* openContextMenu(HVBrowserFrame* frame)
     return menu;
 }
 
+// Counts the warnings that contain a text while it lives.
+class WarningCount
+{
+public:
+    explicit WarningCount(const char* text)
+    {
+        s_text = text;
+        s_count = 0;
+        s_previous = qInstallMessageHandler(&WarningCount::handle);
+    }
+    ~WarningCount() { qInstallMessageHandler(s_previous); }
+    int count() const { return s_count.loadAcquire(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && text.contains(QLatin1String(s_text)))
+            s_count.fetchAndAddOrdered(1);
+        if (s_previous)
+            s_previous(type, context, text);
+    }
+
+    static inline const char* s_text = nullptr;
+    static inline QAtomicInt s_count;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// The program's resident memory.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+QList<QWidget*> shownWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            windows << widget;
+    }
+    return windows;
+}
+
+// Where a pop-up's script runs: in the community's page, or in a foreign
+// frame of it (an advert) once loaded or on a click into it.
+enum class PopupFrom { Page, Frame, FrameClick };
+
 QStringList actionTexts(QMenu* menu)
 {
     QStringList texts;
@@ -137,6 +189,8 @@ QStringList actionTexts(QMenu* menu)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(PopupFrom)
 
 class TestPageHandler : public QObject
 {
@@ -152,8 +206,11 @@ private slots:
     void sameOriginSubFrameAnsweredInItself();
     void navigationAwayDropsScripts();
     void ownNavigationKeepsReadyDocument();
-    void popupsOpenInPlace_data();
-    void popupsOpenInPlace();
+    void popupsOnlyFromTheCommunity_data();
+    void popupsOnlyFromTheCommunity();
+    void foreignFrameCannotReloadThePage();
+    void popupPagesBounded_data();
+    void popupPagesBounded();
     void contextMenuEntries();
     void reloadReturnsToFirstUrl();
     void downloadOffersDocumentsFolder();
@@ -173,6 +230,7 @@ private slots:
 
 private:
     std::unique_ptr<HVBrowserFrame> openFrame(const QString& url, std::unique_ptr<CommandLog>& log, bool ready);
+    std::unique_ptr<HVBrowserFrame> openWithAdvert(const QByteArray& script, PopupFrom from, std::unique_ptr<CommandLog>& log);
     void writeConfig(bool devTools);
 
     TestHome m_home;
@@ -364,72 +422,182 @@ void TestPageHandler::ownNavigationKeepsReadyDocument()
     QCOMPARE(log->recorded().last(), QStringLiteral("again"));
 }
 
-void TestPageHandler::popupsOpenInPlace_data()
+std::unique_ptr<HVBrowserFrame> TestPageHandler::openWithAdvert(
+    const QByteArray& script, PopupFrom from, std::unique_ptr<CommandLog>& log)
 {
-    // "%T" stands for the community's target page. A script run by a
-    // foreign frame of the page (an advert) asks without any click.
+    // The advert covers the page, so that a click lands in it.
+    m_foreign.setReply(QStringLiteral("/advert.html"),
+        html("<!DOCTYPE html><html><body><script>function go(){" + script + "}"
+            + (from == PopupFrom::FrameClick ? "document.addEventListener('click',go);"
+                                             : "window.addEventListener('load',go);")
+            + "</script></body></html>"));
+    m_site.setReply(QStringLiteral("/withadvert.html"),
+        html(sitePage("withadvert",
+            "<iframe style=\"position:fixed;left:0;top:0;width:100%;height:100%;border:0\" "
+            "onload=\"record('advert')\" src=\"" + m_foreign.baseUrl().toUtf8() + "/advert.html\"></iframe>")));
+    return openFrame(m_site.baseUrl() + QStringLiteral("/withadvert.html"), log, false);
+}
+
+void TestPageHandler::popupsOnlyFromTheCommunity_data()
+{
+    // "%T" stands for the community's target page. The community's own page
+    // opens it in place; a foreign frame of the page does not move the page,
+    // with a click or without.
     QTest::addColumn<QString>("script");
-    QTest::addColumn<bool>("foreignFrame");
+    QTest::addColumn<PopupFrom>("from");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<bool>("refusal");
     const QString link = QStringLiteral("var a=document.createElement('a');a.href='%T';a.target='_blank';%1"
                                         "document.body.appendChild(a);a.click();");
     const QString form = QStringLiteral("var f=document.createElement('form');f.action='%T';f.target='_blank';"
                                         "var i=document.createElement('input');i.name='q';i.value='1';"
                                         "f.appendChild(i);document.body.appendChild(f);f.submit();");
-    for (const bool foreign : { false, true }) {
-        const char* from = foreign ? ", foreign frame" : "";
-        QTest::addRow("window.open%s", from) << "window.open('%T')" << foreign;
-        QTest::addRow("window.open with features%s", from) << "window.open('%T','_blank','width=300,height=200')" << foreign;
-        QTest::addRow("window.open without opener%s", from) << "window.open('%T','_blank','noopener')" << foreign;
-        QTest::addRow("window.open of an empty window, then its address%s", from)
-            << "var w=window.open('');w.location.href='%T';" << foreign;
-        QTest::addRow("target _blank%s", from) << link.arg(QString()) << foreign;
-        QTest::addRow("target _blank, rel noopener%s", from) << link.arg(QStringLiteral("a.rel='noopener';")) << foreign;
-        QTest::addRow("target _blank, rel noreferrer%s", from) << link.arg(QStringLiteral("a.rel='noreferrer';"))
-                                                              << foreign;
-        QTest::addRow("form with target _blank%s", from) << form << foreign;
+    const QList<QPair<const char*, QString>> roads {
+        { "window.open", QStringLiteral("window.open('%T')") },
+        { "window.open with features", QStringLiteral("window.open('%T','_blank','width=300,height=200')") },
+        { "window.open without opener", QStringLiteral("window.open('%T','_blank','noopener')") },
+        { "window.open of an empty window, then its address", QStringLiteral("var w=window.open('');w.location.href='%T';") },
+        { "target _blank", link.arg(QString()) },
+        { "target _blank, rel noopener", link.arg(QStringLiteral("a.rel='noopener';")) },
+        { "target _blank, rel noreferrer", link.arg(QStringLiteral("a.rel='noreferrer';")) },
+        { "target _blank, rel noopener noreferrer", link.arg(QStringLiteral("a.rel='noopener noreferrer';")) },
+        { "form with target _blank", form },
+    };
+    for (const auto& road : roads) {
+        QTest::addRow("%s", road.first) << road.second << PopupFrom::Page << true << false;
+        QTest::addRow("%s, foreign frame", road.first) << road.second << PopupFrom::Frame << false << true;
+        QTest::addRow("%s, foreign frame, clicked", road.first) << road.second << PopupFrom::FrameClick << false << true;
     }
+    // Addresses that are no web page never open in place, whoever asks.
+    QTest::newRow("data address") << "window.open('data:text/html,<title>data</title>')" << PopupFrom::Page << false << true;
+    QTest::newRow("blob address")
+        << "window.open(URL.createObjectURL(new Blob(['<title>blob</title>'],{type:'text/html'})))" << PopupFrom::Page
+        << false << true;
+    QTest::newRow("ftp address") << "window.open('ftp://127.0.0.1/x')" << PopupFrom::Page << false << true;
+    // One in place every few seconds: the second goes.
+    QTest::newRow("two at once") << "window.open('%T');window.open('%T');" << PopupFrom::Page << true << true;
 }
 
-void TestPageHandler::popupsOpenInPlace()
+void TestPageHandler::popupsOnlyFromTheCommunity()
 {
     QFETCH(QString, script);
-    QFETCH(bool, foreignFrame);
+    QFETCH(PopupFrom, from);
+    QFETCH(bool, opens);
+    QFETCH(bool, refusal);
     script.replace(QStringLiteral("%T"), m_site.baseUrl() + QStringLiteral("/target.html"));
+    WarningCount refused("pop-up refused");
     std::unique_ptr<CommandLog> log;
     std::unique_ptr<HVBrowserFrame> frame;
-    if (foreignFrame) {
-        m_foreign.setReply(QStringLiteral("/advert.html"),
-            html("<!DOCTYPE html><html><body><script>window.addEventListener('load',function(){" + script.toUtf8()
-                + "});</script></body></html>"));
-        m_site.setReply(QStringLiteral("/withadvert.html"),
-            html(sitePage("withadvert", "<iframe src=\"" + m_foreign.baseUrl().toUtf8() + "/advert.html\"></iframe>")));
-        frame = openFrame(m_site.baseUrl() + QStringLiteral("/withadvert.html"), log, false);
-    } else {
+    QString home = QStringLiteral("site");
+    if (from == PopupFrom::Page) {
         frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
-    }
-    if (!foreignFrame)
         evaluate(frame.get(), script);
-    QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
-    QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
-        QStringLiteral("target"));
-    QCOMPARE(frame->webPage()->url().path(), QStringLiteral("/target.html"));
-    const auto shown = [] {
-        QList<QWidget*> windows;
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->isVisible())
-                windows << widget;
+    } else {
+        home = QStringLiteral("withadvert");
+        frame = openWithAdvert(script.toUtf8(), from, log);
+        QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("advert")), 20000);
+    }
+    if (from == PopupFrom::FrameClick) {
+        auto* view = frame->findChild<QWebEngineView*>();
+        QVERIFY(view);
+        // A page that has only just been shown may not take input yet.
+        QElapsedTimer timer;
+        timer.start();
+        while (refused.count() == 0 && timer.elapsed() < 30000) {
+            if (QWidget* target = view->focusProxy())
+                QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+            QElapsedTimer click;
+            click.start();
+            while (refused.count() == 0 && click.elapsed() < 2000)
+                QTest::qWait(20);
         }
-        return windows;
-    };
-    QCOMPARE(shown(), QList<QWidget*> { frame.get() });
+    }
+    if (refusal)
+        QTRY_VERIFY_WITH_TIMEOUT(refused.count() >= 1, 20000);
+    const QString shows = opens ? QStringLiteral("target") : home;
+    if (opens) {
+        QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
+        QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
+            QStringLiteral("target"));
+    }
+    QCOMPARE(shownWindows(), QList<QWidget*> { frame.get() });
     // The engine broke down within three seconds of a window it handed
     // over badly: the page still answers five seconds on, where it went.
     QElapsedTimer alive;
     alive.start();
     while (alive.elapsed() < 5000)
-        QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), QStringLiteral("target"));
-    QCOMPARE(frame->webPage()->url().path(), QStringLiteral("/target.html"));
-    QCOMPARE(log->types().count(QStringLiteral("pageup")), 2);
+        QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), shows);
+    QCOMPARE(log->types().count(QStringLiteral("pageup")), opens ? 2 : 1);
+    if (!refusal)
+        QCOMPARE(refused.count(), 0);
+}
+
+void TestPageHandler::foreignFrameCannotReloadThePage()
+{
+    // The advert loads the page it sits in, with a query of its own, over
+    // and over; it counts its tries at its own server.
+    const QByteArray again = m_site.baseUrl().toUtf8() + "/withadvert.html?type=getSessions";
+    m_foreign.clearRequests();
+    WarningCount refused("pop-up refused");
+    std::unique_ptr<CommandLog> log;
+    auto frame = openWithAdvert("var n=0;setInterval(function(){window.open('" + again
+            + "');new Image().src='/tried?'+(++n);},300);",
+        PopupFrom::Frame, log);
+    QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/tried")) >= 5, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(refused.count() >= 1, 20000);
+    evaluate(frame.get(), QStringLiteral("1"));
+    evaluate(frame.get(), QStringLiteral("1"));
+    QCOMPARE(log->types().count(QStringLiteral("pageup")), 1);
+    QCOMPARE(frame->webPage()->url(), QUrl(m_site.baseUrl() + QStringLiteral("/withadvert.html")));
+}
+
+void TestPageHandler::popupPagesBounded_data()
+{
+    // Windows that never get an address wait for one: a few at a time.
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<PopupFrom>("from");
+    QTest::newRow("empty windows from a foreign frame") << QByteArray("window.open('')") << PopupFrom::Frame;
+    QTest::newRow("empty windows without opener from the page")
+        << QByteArray("window.open('','_blank','noopener')") << PopupFrom::Page;
+}
+
+void TestPageHandler::popupPagesBounded()
+{
+    QFETCH(QByteArray, open);
+    QFETCH(PopupFrom, from);
+    constexpr int kWindows = 1000;
+    const QByteArray loop = "for(var i=0;i<" + QByteArray::number(kWindows) + ";++i){" + open + ";}";
+    m_foreign.clearRequests();
+    WarningCount refused("pop-up refused");
+    std::unique_ptr<CommandLog> log;
+    std::unique_ptr<HVBrowserFrame> frame;
+    QString title;
+    // Once the program has its engine running.
+    const qint64 before = [&] {
+        std::unique_ptr<CommandLog> firstLog;
+        openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), firstLog, false);
+        return residentBytes();
+    }();
+    if (from == PopupFrom::Frame) {
+        title = QStringLiteral("withadvert");
+        frame = openWithAdvert(loop + "new Image().src='/done';", from, log);
+        QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/done")) == 1, 60000);
+    } else {
+        title = QStringLiteral("site");
+        frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
+        evaluate(frame.get(), QString::fromUtf8(loop));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(refused.count() >= 1, 20000);
+    evaluate(frame.get(), QStringLiteral("1"));
+    const auto waiting = frame->webPage()->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY2(waiting.size() <= 4, qPrintable(QString::number(waiting.size())));
+    // Each window's page cost some megabytes.
+    const qint64 grown = residentBytes() - before;
+    QVERIFY2(grown < 200 * 1024 * 1024, qPrintable(QString::number(grown)));
+    QElapsedTimer alive;
+    alive.start();
+    while (alive.elapsed() < 5000)
+        QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title);
 }
 
 void TestPageHandler::contextMenuEntries()
@@ -837,31 +1005,69 @@ void TestPageHandler::tokenStaysOffDisk()
 void TestPageHandler::returningPageGetsItsToken_data()
 {
     // Where the page goes once its address has lost the token ("%F" the
-    // foreign origin; empty: it stays), and how it comes back.
+    // foreign origin; empty: it stays), and how it comes back to that
+    // address ("%R"): only a return gets the token back. With "first", the
+    // client showed another page of the community before.
+    QTest::addColumn<bool>("first");
     QTest::addColumn<QString>("away");
     QTest::addColumn<QString>("awayTitle");
     QTest::addColumn<QString>("back");
-    QTest::newRow("reload") << QString() << QString() << "location.reload()";
-    QTest::newRow("back from a foreign page") << "location.href='%F/landing.html'" << "landed"
-                                              << "history.back()";
-    QTest::newRow("back within the community") << "location.href='/other.html'" << "other" << "history.back()";
+    QTest::addColumn<bool>("token");
+    const QString foreign = QStringLiteral("location.href='%F/landing.html'");
+    QTest::newRow("reload") << false << QString() << QString() << "location.reload()" << true;
+    QTest::newRow("back within the community") << false << "location.href='/other.html'" << "other"
+                                                << "history.back()" << true;
+    QTest::newRow("forward within the community") << true << "history.back()" << "other" << "history.forward()" << true;
+    QTest::newRow("foreign page's location") << false << foreign << "landed" << "location.href='%R'" << false;
+    QTest::newRow("foreign page's link")
+        << false << foreign << "landed"
+        << "var a=document.createElement('a');a.href='%R';document.body.appendChild(a);a.click()" << false;
+    QTest::newRow("foreign page's form post")
+        << false << foreign << "landed"
+        << "var f=document.createElement('form');f.method='post';f.action='%R';"
+           "var i=document.createElement('input');i.name='order';i.value='1';f.appendChild(i);"
+           "document.body.appendChild(f);f.submit()"
+        << false;
+    // The same address as the community's own form gives it.
+    QTest::newRow("community's form")
+        << false << QString() << QString()
+        << "var f=document.createElement('form');f.action='/returning.html';"
+           "[['channel','PC'],['isBoss','0']].forEach(function(p){var i=document.createElement('input');"
+           "i.name=p[0];i.value=p[1];f.appendChild(i);});document.body.appendChild(f);f.submit()"
+        << false;
+    // A redirect cannot be redirected again: the page loads, without it.
+    QTest::newRow("community's redirect") << false << "location.href='/other.html'" << "other"
+                                          << "location.href='/away'" << false;
 }
 
 void TestPageHandler::returningPageGetsItsToken()
 {
+    QFETCH(bool, first);
     QFETCH(QString, away);
     QFETCH(QString, awayTitle);
     QFETCH(QString, back);
+    QFETCH(bool, token);
+    const QString address = m_site.baseUrl() + QStringLiteral("/returning.html?channel=PC&isBoss=0");
     away.replace(QStringLiteral("%F"), m_foreign.baseUrl());
-    const QString token = QStringLiteral("tok%1").arg(QRandomGenerator::global()->generate64());
+    back.replace(QStringLiteral("%R"), address);
+    const QString secret = QStringLiteral("tok%1").arg(QRandomGenerator::global()->generate64());
     m_foreign.setReply(QStringLiteral("/landing.html"), html("<!DOCTYPE html><title>landed</title>"));
     // The page tells what it starts with.
     m_site.setReply(QStringLiteral("/returning.html"),
         html(sitePage("returning", "<script>record('start:'+location.search);</script>")));
+    FakeRestServer::Reply redirect = FakeRestServer::empty();
+    redirect.status = 302;
+    redirect.headers << qMakePair(QByteArray("Location"), address.toUtf8());
+    m_site.setReply(QStringLiteral("/away"), redirect);
     m_foreign.clearRequests();
+    m_site.clearRequests();
     std::unique_ptr<CommandLog> log;
-    auto frame = openFrame(
-        m_site.baseUrl() + QStringLiteral("/returning.html?channel=PC&accessToken=") + token + "&isBoss=0", log, false);
+    const QString withSecret = m_site.baseUrl() + QStringLiteral("/returning.html?channel=PC&accessToken=") + secret + "&isBoss=0";
+    auto frame = openFrame(first ? m_site.baseUrl() + QStringLiteral("/other.html") : withSecret, log, false);
+    if (first) {
+        frame->loadUrl(withSecret, false);
+        QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("location.search")).toString(),
         QStringLiteral("?channel=PC&isBoss=0"), 20000);
     const auto starts = [&log] { return log->recorded().filter(QRegularExpression(QStringLiteral("^start:"))); };
@@ -873,16 +1079,25 @@ void TestPageHandler::returningPageGetsItsToken()
     }
     evaluate(frame.get(), back);
     QTRY_COMPARE_WITH_TIMEOUT(starts().size(), 2, 20000);
-    QVERIFY2(starts().last().contains(QStringLiteral("accessToken=") + token), qPrintable(starts().last()));
+    QCOMPARE(starts().last().contains(QStringLiteral("accessToken=") + secret), token);
     QVERIFY(starts().last().contains(QStringLiteral("channel=PC")));
     // And out of the address again once loaded.
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("location.search")).toString(),
         QStringLiteral("?channel=PC&isBoss=0"), 20000);
     for (const FakeRestServer::Recorded& recorded : m_foreign.requests()) {
-        QVERIFY(!recorded.request.query.contains(token));
+        QVERIFY(!recorded.request.query.contains(secret));
         for (auto it = recorded.request.headers.cbegin(); it != recorded.request.headers.cend(); ++it)
-            QVERIFY2(!it.value().contains(token.toUtf8()), it.key().constData());
+            QVERIFY2(!it.value().contains(secret.toUtf8()), it.key().constData());
     }
+    // The community got the token only with a return, only by GET.
+    int withToken = 0;
+    for (const FakeRestServer::Recorded& recorded : m_site.requests()) {
+        if (!recorded.request.query.contains(secret))
+            continue;
+        ++withToken;
+        QCOMPARE(recorded.request.method, QByteArray("GET"));
+    }
+    QCOMPARE(withToken, token ? 2 : 1);
 }
 
 void TestPageHandler::printBarPrints_data()
