@@ -67,17 +67,14 @@ FakeRestServer::Reply html(const QByteArray& body)
 // round trip through the page's renderer.
 QVariant evaluate(HVBrowserFrame* frame, const QString& script)
 {
-    QVariant result;
-    bool answered = false;
-    frame->webPage()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        answered = true;
-    });
+    // An answer later than the wait finds its own place.
+    const auto answer = std::make_shared<QPair<bool, QVariant>>();
+    frame->webPage()->runJavaScript(script, [answer](const QVariant& value) { *answer = { true, value }; });
     QElapsedTimer timer;
     timer.start();
-    while (!answered && timer.elapsed() < 20000)
+    while (!answer->first && timer.elapsed() < 20000)
         QTest::qWait(20);
-    return result;
+    return answer->second;
 }
 
 // Every 1017 event, as (option, info).
@@ -429,7 +426,7 @@ std::unique_ptr<HVBrowserFrame> TestPageHandler::openWithAdvert(
     m_foreign.setReply(QStringLiteral("/advert.html"),
         html("<!DOCTYPE html><html><body><script>function go(){" + script + "}"
             + (from == PopupFrom::FrameClick ? "document.addEventListener('click',go);"
-                                             : "window.addEventListener('load',go);")
+                                             : "window.addEventListener('load',function(){setTimeout(go,0);});")
             + "</script></body></html>"));
     m_site.setReply(QStringLiteral("/withadvert.html"),
         html(sitePage("withadvert",
@@ -554,19 +551,24 @@ void TestPageHandler::foreignFrameCannotReloadThePage()
 void TestPageHandler::popupPagesBounded_data()
 {
     // Windows that never get an address wait for one: a few at a time.
+    // The engine makes each window before it asks for its page, refused or
+    // not: a frame's thousand calls keep its renderer busy for minutes here.
     QTest::addColumn<QByteArray>("open");
     QTest::addColumn<PopupFrom>("from");
-    QTest::newRow("empty windows from a foreign frame") << QByteArray("window.open('')") << PopupFrom::Frame;
+    QTest::addColumn<int>("windows");
+    QTest::newRow("empty windows from a foreign frame") << QByteArray("window.open('')") << PopupFrom::Frame << 200;
     QTest::newRow("empty windows without opener from the page")
-        << QByteArray("window.open('','_blank','noopener')") << PopupFrom::Page;
+        << QByteArray("window.open('','_blank','noopener')") << PopupFrom::Page << 1000;
 }
 
 void TestPageHandler::popupPagesBounded()
 {
     QFETCH(QByteArray, open);
     QFETCH(PopupFrom, from);
-    constexpr int kWindows = 1000;
-    const QByteArray loop = "for(var i=0;i<" + QByteArray::number(kWindows) + ";++i){" + open + ";}";
+    QFETCH(int, windows);
+    // The last call tells the foreign server.
+    const QByteArray loop = "for(var i=0;i<" + QByteArray::number(windows) + ";++i){" + open + ";}"
+        + "new Image().src='" + m_foreign.baseUrl().toUtf8() + "/done';";
     m_foreign.clearRequests();
     WarningCount refused("pop-up refused");
     std::unique_ptr<CommandLog> log;
@@ -580,21 +582,24 @@ void TestPageHandler::popupPagesBounded()
     }();
     if (from == PopupFrom::Frame) {
         title = QStringLiteral("withadvert");
-        frame = openWithAdvert(loop + "new Image().src='/done';", from, log);
-        QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/done")) == 1, 60000);
+        frame = openWithAdvert(loop, from, log);
     } else {
         title = QStringLiteral("site");
         frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
-        evaluate(frame.get(), QString::fromUtf8(loop));
+        evaluate(frame.get(), QStringLiteral("setTimeout(function(){%1},0)").arg(QString::fromUtf8(loop)));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(refused.count() >= 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/done")) == 1, 120000);
+    QVERIFY(refused.count() >= 1);
     evaluate(frame.get(), QStringLiteral("1"));
     const auto waiting = frame->webPage()->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly);
     QVERIFY2(waiting.size() <= 4, qPrintable(QString::number(waiting.size())));
     // Each window's page cost some megabytes.
     const qint64 grown = residentBytes() - before;
     QVERIFY2(grown < 200 * 1024 * 1024, qPrintable(QString::number(grown)));
+    // The engine lets the refused windows go first: the page answers soon,
+    // and keeps answering.
     QElapsedTimer alive;
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title, 30000);
     alive.start();
     while (alive.elapsed() < 5000)
         QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title);
