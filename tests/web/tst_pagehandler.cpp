@@ -1023,6 +1023,8 @@ void TestPageHandler::returningPageGetsItsToken_data()
     QTest::newRow("back within the community") << false << "location.href='/other.html'" << "other"
                                                 << "history.back()" << true;
     QTest::newRow("forward within the community") << true << "history.back()" << "other" << "history.forward()" << true;
+    // The engine names no foreign page as the start of a way back.
+    QTest::newRow("back from a foreign page") << false << foreign << "landed" << "history.back()" << true;
     QTest::newRow("foreign page's location") << false << foreign << "landed" << "location.href='%R'" << false;
     QTest::newRow("foreign page's link")
         << false << foreign << "landed"
