@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -51,8 +52,8 @@ constexpr uint kAppEventReportOperation = 1019;
 constexpr uint kReportServiceClicked = 5;
 constexpr int kRowWidth = 260;
 constexpr int kRowHeight = 60;
-// A room without stored lines first asks for this many of its newest; most
-// rooms' read point is among them.
+// A room without stored lines asks for this many of its newest: its row's
+// text and time, and the lines it opens with.
 constexpr int kSeedFirstPage = 20;
 
 IContextService* context()
@@ -66,28 +67,148 @@ void saveSession(HVSession* session)
         store->SaveSession(session);
 }
 
-// A room awaiting its history and its newest lines as fetched.
+// How far back a room's history reached when fetched (milliseconds), and
+// from which oldest kept line the lines before that were last asked. State
+// of this run.
+const QString kHistoryReach = QStringLiteral("historyReach");
+const QString kGapAskedFrom = QStringLiteral("keptGapAskedFrom");
+// A room held at login asked for what came since its newest line.
+const QString kCaughtUp = QStringLiteral("caughtUpAtLogin");
+
+qint64 historyReach(const HVSession* session)
+{
+    return session->getTempParam(kHistoryReach).toLongLong();
+}
+
+// What a room asks of its history: its newest lines (a room new here), the
+// lines from its oldest kept line up to those (a room seeded before), or
+// what is newer than the newest line this home holds (a room held at login).
+enum class Ask
+{
+    Newest,
+    KeptGap,
+    Since,
+};
+
+// A room's history as fetched.
 struct SeededRoom
 {
     QString id;
-    MsgRecordsBody history;
-    // The history holds no read point within the bound.
-    bool beyondBound = false;
+    MsgRecordsBody history; // oldest first
     // The service answered.
     bool answered = false;
+    Ask ask = Ask::Newest;
+    // How far back the room's history now reaches (milliseconds).
+    qint64 reach = 0;
 };
 
-// Whether a page of a room's history holds the user's read point: a line
-// the user wrote or, as the server lists, read.
-bool reachesReadPoint(const MsgRecordsBody& page, const QString& myId, const QString& domain)
+// The lines written while the user was away may be more than the newest
+// page: they are asked forward by time, page by page, up to a bound.
+constexpr int kForwardPage = 100;
+constexpr int kForwardPages = 10;
+
+// Adds the room's lines written from `from` on and before `upTo` (both
+// milliseconds; 0: no end), oldest first, paging forward by time. False
+// when the service failed at the first page; *done when the pages came to
+// their end within the bound.
+bool pageForward(const QString& id, qint64 from, qint64 upTo, QList<MsgRecord>* into, bool* done = nullptr)
 {
-    if (myId.isEmpty())
-        return true;
-    return std::any_of(page.msgList.cbegin(), page.msgList.cend(), [&](const MsgRecord& record) {
-        QString sender = record.sengderJid;
-        sender.remove(domain, Qt::CaseSensitive);
-        return sender == myId || record.readmates.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(myId);
-    });
+    if (done)
+        *done = false;
+    qint64 peg = from - 1;
+    // Lines of the last page's last millisecond, asked again with the next.
+    int taken = 0;
+    for (int page = 0; page < kForwardPages; ++page) {
+        ApiResponse<MsgRecordsBody> reply;
+        reply.quiet = true;
+        ApiService::instance()->getRoomMsgRecordsAfter(id, peg, kForwardPage, &reply);
+        if (!reply.isSuccess())
+            return page > 0;
+        const QList<MsgRecord>& lines = reply.body.msgList;
+        int skip = taken;
+        for (const MsgRecord& line : lines) {
+            if (line.timePeg == peg + 1 && skip > 0) {
+                --skip;
+                continue;
+            }
+            // The newest page holds the rest.
+            if (upTo > 0 && line.timePeg >= upTo) {
+                if (done)
+                    *done = true;
+                return true;
+            }
+            into->append(line);
+        }
+        if (lines.size() < kForwardPage) {
+            if (done)
+                *done = true;
+            return true;
+        }
+        const qint64 last = lines.constLast().timePeg;
+        const int atLast = static_cast<int>(std::count_if(
+            lines.cbegin(), lines.cend(), [last](const MsgRecord& line) { return line.timePeg == last; }));
+        // A page of one millisecond: on past it.
+        if (atLast == lines.size()) {
+            peg = last;
+            taken = 0;
+        } else {
+            peg = last - 1;
+            taken = atLast;
+        }
+    }
+    return true;
+}
+
+// The room's newest lines, oldest first; false when the service failed.
+bool newestPage(const QString& id, QList<MsgRecord>* into)
+{
+    ApiResponse<MsgRecordsBody> reply;
+    reply.quiet = true;
+    ApiService::instance()->getRoomMsgRecords(id, kSeedFirstPage, false, &reply);
+    if (!reply.isSuccess())
+        return false;
+    // Asked newest first, merged oldest first as the archive holds them:
+    // lines of one millisecond keep their order in memory and in the store.
+    *into = reply.body.msgList;
+    std::reverse(into->begin(), into->end());
+    return true;
+}
+
+// Runs on a pool thread. time: the end of a kept gap, or the newest line
+// held.
+SeededRoom fetchRoom(const QString& id, Ask ask, qint64 time)
+{
+    SeededRoom room { id, {}, false, ask, 0 };
+    QList<MsgRecord>& lines = room.history.msgList;
+    if (ask == Ask::Since) {
+        bool done = false;
+        room.answered = pageForward(id, time, 0, &lines, &done);
+        // More than the bound: the newest lines too, for the row.
+        QList<MsgRecord> newest;
+        if (room.answered && !done && newestPage(id, &newest))
+            lines += newest;
+        return room;
+    }
+    const qint64 kept = HVPlatform::instance()->getContextService()->OldestKeptLine(id);
+    qint64 upTo = time;
+    if (ask == Ask::Newest) {
+        if (!newestPage(id, &lines))
+            return room;
+        room.answered = true;
+        room.reach = lines.isEmpty() ? 0 : lines.constFirst().timePeg;
+        upTo = room.reach;
+    }
+    // The lines from the oldest kept one up to those came while the user
+    // was away too.
+    if (kept <= 0 || upTo <= 0 || kept >= upTo)
+        return room;
+    QList<MsgRecord> between;
+    if (!pageForward(id, kept, upTo, &between))
+        return room;
+    room.answered = true;
+    room.reach = kept;
+    lines = between + lines;
+    return room;
 }
 
 // Rooms whose messages the service keeps.
@@ -391,6 +512,8 @@ void CMsgChatList::loadSessions(void* data)
     for (HVSession* session : qAsConst(sessions)) {
         if (awaitsRoomHistory(session))
             seedRoom(session->getID());
+        else
+            catchUp(session);
     }
     // Pins of earlier runs, pinned again in their order.
     QVector<QPair<qint64, HVSession*>> pinned;
@@ -604,6 +727,8 @@ void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
         // What the user sent from another device does not reopen a closed chat.
         if (chat.getIsHidden() && message->getSenderId() == SessionData::getUserInfo().buID)
             return;
+        if (message->isKept() && static_cast<qint64>(message->getTime()) < historyReach(session))
+            askForKeptGap(session);
         if (!row)
             row = addSession(session);
         if (!row)
@@ -685,6 +810,36 @@ void CMsgChatList::on_pushMessage(PushMessage msg)
     emit sg_notifyMsgNumber();
 }
 
+void CMsgChatList::catchUp(HVSession* session)
+{
+    // Once a run, for the rooms this home held lines of at login.
+    const QString id = session->getID();
+    if (!hasRoomHistory(ChatSession(session).getSessionKind()) || session->getTempParam(kCaughtUp).toBool()
+        || !context()->HeldLinesAtLogin(id))
+        return;
+    const HVMessage* newest = session->getLastMessage();
+    if (!newest)
+        return;
+    session->setTempParam(kCaughtUp, true);
+    m_since.insert(id, static_cast<qint64>(newest->getTime()));
+    seedRoom(id);
+}
+
+void CMsgChatList::askForKeptGap(HVSession* session)
+{
+    const qint64 reach = historyReach(session);
+    if (reach <= 0)
+        return;
+    const qint64 kept = context()->OldestKeptLine(session->getID());
+    // Asked once from each oldest kept line: a failed answer is not asked
+    // for again and again.
+    if (kept <= 0 || kept >= reach || session->getTempParam(kGapAskedFrom).toLongLong() == kept)
+        return;
+    session->setTempParam(kGapAskedFrom, kept);
+    m_gaps.insert(session->getID(), reach);
+    seedRoom(session->getID());
+}
+
 void CMsgChatList::seedRoom(const QString& sessionId)
 {
     if (!m_seeding.contains(sessionId))
@@ -700,41 +855,23 @@ void CMsgChatList::seedRoom(const QString& sessionId)
         m_seedFetchQueued = false;
         const QStringList ids = m_seeding;
         m_seeding.clear();
+        const QHash<QString, qint64> gaps = std::exchange(m_gaps, {});
+        const QHash<QString, qint64> since = std::exchange(m_since, {});
         constexpr int kParts = 4;
         constexpr int kSmallestPart = 25;
         const int partSize = std::max(kSmallestPart, (ids.size() + kParts - 1) / kParts);
-        const HVUser* me = context()->GetMySelf();
-        const QString myId = me ? me->getID() : QString();
-        const QString domain = HVConfiger::instance()->getDomain();
         for (int from = 0; from < ids.size(); from += partSize) {
             const QStringList part = ids.mid(from, partSize);
             BackgroundWorker::instance()->start(
-                [part, myId, domain] {
+                [part, gaps, since] {
                     auto* fetched = new QList<SeededRoom>;
                     for (const QString& id : part) {
-                        // Lines back to the user's read point count as
-                        // unread: a page, and when it is full and holds no
-                        // read point, the bound's worth; beyond that the
-                        // count is only known to exceed the bound.
-                        SeededRoom room { id, {}, false, false };
-                        int size = kSeedFirstPage;
-                        for (;;) {
-                            ApiResponse<MsgRecordsBody> reply;
-                            reply.quiet = true;
-                            ApiService::instance()->getRoomMsgRecords(id, size, false, &reply);
-                            if (!reply.isSuccess())
-                                break;
-                            room.answered = true;
-                            room.history = reply.body;
-                            if (room.history.msgList.size() < size || reachesReadPoint(room.history, myId, domain))
-                                break;
-                            if (size > ChatSession::kUnreadBound) {
-                                room.beyondBound = true;
-                                break;
-                            }
-                            size = ChatSession::kUnreadBound + 1;
-                        }
-                        fetched->append(room);
+                        if (since.contains(id))
+                            fetched->append(fetchRoom(id, Ask::Since, since.value(id)));
+                        else if (gaps.contains(id))
+                            fetched->append(fetchRoom(id, Ask::KeptGap, gaps.value(id)));
+                        else
+                            fetched->append(fetchRoom(id, Ask::Newest, 0));
                     }
                     return static_cast<void*>(fetched);
                 },
@@ -758,19 +895,22 @@ void CMsgChatList::onSeededRoomsFetched(void* data)
                 continue;
             ChatSession chat(session);
             // Its newest message gives the row its text and time; the
-            // platform counts the lines past the user's read point, each
-            // once: lines kept for the user that came first are held.
+            // platform counts only what came while the user was away from
+            // every computer, each line once, whichever road came first.
             const bool awaited = awaitsRoomHistory(session);
             const int heldBefore = session->getMsgList().size();
             const CHVList::Activity before = activityOf(session);
             const QString badgeBefore = chat.unreadText();
-            if (awaited && !entry.history.msgList.isEmpty()) {
-                ChatSession::mergeHistoryMessages(session, entry.history, true, false, true);
-                if (entry.beyondBound)
-                    chat.setUnreadBeyondBound(true);
-            }
+            if ((awaited || entry.ask != Ask::Newest) && !entry.history.msgList.isEmpty())
+                ChatSession::mergeHistoryMessages(session, entry.history, true, false);
             if (awaited && entry.answered)
                 chat.setHistorySeeded(true);
+            if (entry.reach > 0 && (historyReach(session) == 0 || entry.reach < historyReach(session)))
+                session->setTempParam(kHistoryReach, entry.reach);
+            // Lines kept for the user that came meanwhile may be older than
+            // what the history brought: the lines between came while she
+            // was away too.
+            askForKeptGap(session);
             const bool brought = session->getMsgList().size() != heldBefore;
             CHVListItem* row = findItemBySessionId(entry.id);
             // A listed row that gained nothing stays where the user sees it

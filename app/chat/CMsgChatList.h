@@ -94,6 +94,12 @@ private:
     // listed rows by its last activity.
     void seedRoom(const QString& sessionId);
     void onSeededRoomsFetched(void* data);
+    // A room whose history was fetched and whose oldest kept line is older
+    // than it reaches: asks for the lines between.
+    void askForKeptGap(HVSession* session);
+    // A room this home held lines of at login asks once for what is newer
+    // than its newest line: what came while this computer was away.
+    void catchUp(HVSession* session);
     bool matches(const QString& text) const;
     // The rows in sight, up to DetailRows of them, whose details are not
     // loaded yet.
@@ -113,4 +119,9 @@ private:
     bool m_seedFetchQueued = false;
     // The user moved the list away from its top herself.
     bool m_userScrolled = false;
+    // Rooms asking only for the lines from their oldest kept line up to
+    // this time (milliseconds).
+    QHash<QString, qint64> m_gaps;
+    // Rooms asking for what came after their newest held line (milliseconds).
+    QHash<QString, qint64> m_since;
 };

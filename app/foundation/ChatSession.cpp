@@ -2,7 +2,6 @@
 #include "ChatSessionParts.h"
 
 #include "ChatMessage.h"
-#include "HVContextServiceImpl.h"
 #include "HVFileInfo.h"
 #include "HVMessage.h"
 #include "HVOssInterface.h"
@@ -267,7 +266,7 @@ bool ChatSession::awaitsHistory() const
         return true;
     if (m_session->getTempParam(QStringLiteral("isHistorySeeded")).toBool())
         return false;
-    HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();
+    IContextService* held = context();
     return held && !held->HeldLinesAtLogin(m_session->getID());
 }
 

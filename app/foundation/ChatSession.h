@@ -62,8 +62,8 @@ public:
     void setUnionName(const QString& name);
     bool getIsHidden() const;
     void setIsHidden(bool hidden);
-    // A room's history brought to a new home is searched this far back for
-    // the user's read point; past it the unread count shows as "99+".
+    // Past this count a badge shows "99+" when the count is known only to
+    // exceed it (a home of an earlier run counted so).
     static constexpr int kUnreadBound = 99;
     // The unread count covers only the newest lines: more were unread.
     bool getUnreadBeyondBound() const;
@@ -139,11 +139,8 @@ public:
     static void loadHistory(HVSession* session, int count);
     static void loadHistoryAscending(HVSession* session, QDate day, bool persist);
     // The body's records oldest first, as the archive holds them: lines of
-    // one time keep that order. firstHere: the session awaits its history
-    // (awaitsHistory), whose read lists and the user's own lines alone tell
-    // which lines are unread.
-    static void mergeHistoryMessages(
-        HVSession* session, const MsgRecordsBody& body, bool persist, bool notify, bool firstHere = false);
+    // one time keep that order.
+    static void mergeHistoryMessages(HVSession* session, const MsgRecordsBody& body, bool persist, bool notify);
 
     // Push sessions, one per notification category (100, 200, 300, 500, 600).
     static HVSession* getPushSession(int category, bool create);

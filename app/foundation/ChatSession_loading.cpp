@@ -6,7 +6,6 @@
 #include "ChatRoomDetail.h"
 #include "DefaultPersistenceService.h"
 #include "HVConfiger.h"
-#include "HVContextServiceImpl.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
@@ -412,7 +411,7 @@ void ChatSession::loadHistoryAscending(HVSession* session, QDate day, bool persi
 }
 
 void ChatSession::mergeHistoryMessages(
-    HVSession* session, const MsgRecordsBody& body, bool persist, bool notify, bool firstHere)
+    HVSession* session, const MsgRecordsBody& body, bool persist, bool notify)
 {
     if (!session)
         return;
@@ -442,11 +441,7 @@ void ChatSession::mergeHistoryMessages(
             store->SaveMessage(&message);
     }
     if (stored) {
-        HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();
-        if (firstHere && held)
-            held->OnBatchAddFirstHistory(collected);
-        else
-            context()->OnBatchAddMessage(collected);
+        context()->OnBatchAddMessage(collected);
         if (notify)
             context()->OnUpdateSession(*session, 21);
     }

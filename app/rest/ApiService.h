@@ -248,6 +248,8 @@ public:
     void getChatRoomDetail(const QString& roomId, int qryGrp, ApiResponse<ChatRoomDetail>* reply);
     // Newest first: today's records, or the latest size records.
     void getRoomMsgRecords(const QString& roomId, int size, bool today, ApiResponse<MsgRecordsBody>* reply);
+    // Oldest first: up to size records written after timePeg (milliseconds).
+    void getRoomMsgRecordsAfter(const QString& roomId, qint64 timePeg, int size, ApiResponse<MsgRecordsBody>* reply);
     // Oldest first, one day.
     void getRoomMsgRecordsOfDay(const QString& roomId, QDate day, ApiResponse<MsgRecordsBody>* reply);
     // Every argument as given.

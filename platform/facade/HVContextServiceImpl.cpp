@@ -51,36 +51,6 @@ bool countsAsUnread(const HVMessage& message, const HVUser* me)
     return message.getIsShow() && !(me && message.getSenderId() == me->getID());
 }
 
-// Whether the user wrote the line or, as the server recorded, read it.
-bool readBy(const HVMessage& message, const QString& myId)
-{
-    return message.getSenderId() == myId
-        || message.readmates().split(QLatin1Char(','), Qt::SkipEmptyParts).contains(myId);
-}
-
-// Where the user's reading of a session stands before history brings it
-// lines: what the session holds was delivered here, so anything older is old
-// news; with nothing held, the newest fetched line the user wrote or, as the
-// server recorded, read. None: every fetched line of another is unread.
-// Lines held by a home that first met the session in this run (kept for the
-// user while away) tell nothing of her reading but by the same marks.
-qint64 historyReadPoint(HVSession* session, const QList<HVMessage>& messages, const QString& myId, bool heldWereRead)
-{
-    qint64 point = 0;
-    const QList<HVMessage*> held = session->getMsgList();
-    for (const HVMessage* message : held) {
-        if (message && (heldWereRead || (!myId.isEmpty() && readBy(*message, myId))))
-            point = std::max<qint64>(point, static_cast<qint64>(message->getTime()));
-    }
-    if ((heldWereRead && !held.isEmpty()) || myId.isEmpty())
-        return point;
-    for (const HVMessage& message : messages) {
-        if (message.getSessionId() == session->getID() && readBy(message, myId))
-            point = std::max<qint64>(point, static_cast<qint64>(message.getTime()));
-    }
-    return point;
-}
-
 } // namespace
 
 HVContextServiceImpl::HVContextServiceImpl(PluginSource plugins)
@@ -356,6 +326,11 @@ void HVContextServiceImpl::OnDeleteSession(HVSession* session)
     const QString id = session->getID();
     const bool room = session->getType() == HV_SESSION_ROOM;
     {
+        // What its roads brought goes with it.
+        QMutexLocker messages(&m_messageLock);
+        m_catchUp.remove(id);
+    }
+    {
         QMutexLocker locker(&m_sessionLock);
         m_store->deleteSession(session);
         const Plugins plugins = m_plugins();
@@ -430,8 +405,20 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
             return;
         session->clearMessages();
     }
-    if (session->getMessage(copy.getID()))
+    const Road road = copy.isKept() ? Road::Kept : copy.isDelay() ? Road::History : Road::Live;
+    if (session->getMessage(copy.getID())) {
+        // Another road brought it first: it may count now, once.
+        const unsigned int before = session->getInc();
+        settleLine(session, copy.getID(), static_cast<qint64>(copy.getTime()), road, false, false);
+        const bool changed = session->getInc() != before;
+        locker.unlock();
+        if (changed) {
+            raise(21, sessionId, QStringLiteral("更新群组信息"));
+            if (plugins.persistence)
+                plugins.persistence->SaveSession(session);
+        }
         return;
+    }
 
     m_store->addMessge(copy);
     HVMessage* stored = session->getMessage(copy.getID());
@@ -439,8 +426,9 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         plugins.business->OnMessageAdded(stored);
 
     HVUser* me = GetMySelf();
-    if (stored && countsAsUnread(*stored, me))
-        session->setInc(session->getInc() + 1);
+    if (stored)
+        settleLine(session, stored->getID(), static_cast<qint64>(stored->getTime()), road, true,
+            countsAsUnread(*stored, me));
     // Listeners on the calling thread run inside raise and read messages
     // back through this lock.
     locker.unlock();
@@ -499,50 +487,37 @@ void HVContextServiceImpl::EndLineBurst()
         saveSessionRow(persistence, id);
 }
 
-// History is one more road to a line: what it brings first counts as a
-// delivery would, or the delivery that follows is a duplicate and the line
-// is never counted at all.
+// History is one more road to a line. What it brings counts only when it
+// came while the user was away from every computer: newer than the oldest
+// line the server kept for her. Whatever it stores uncounted counts later if
+// the same line comes live or kept, so the order of the roads does not matter.
 void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
-{
-    addHistory(messages, true);
-}
-
-void HVContextServiceImpl::OnBatchAddFirstHistory(const QList<HVMessage>& messages)
-{
-    addHistory(messages, false);
-}
-
-void HVContextServiceImpl::addHistory(const QList<HVMessage>& messages, bool heldWereRead)
 {
     QMutexLocker locker(&m_messageLock);
     const Plugins plugins = m_plugins();
     HVUser* me = GetMySelf();
-    const QString myId = me ? me->getID() : QString();
-    QHash<QString, qint64> readPoints;
     QList<HVSession*> counted;
     for (const HVMessage& message : messages) {
         HVSession* session = GetSession(message.getSessionId());
+        const unsigned int before = session ? session->getInc() : 0;
         if (!session || session->getMessage(message.getID())) {
             m_store->addMessge(message);
-            continue;
+            if (session)
+                settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), Road::History, false,
+                    false);
+        } else {
+            m_store->addMessge(message);
+            // Judged as the delivered line would be (notices for one side,
+            // read receipts), on a copy: history is stored as it came.
+            HVMessage judged;
+            judged.copy(message);
+            judged.setID(message.getID());
+            const bool countable
+                = (!plugins.business || plugins.business->FilterMessage(&judged)) && countsAsUnread(judged, me);
+            settleLine(
+                session, message.getID(), static_cast<qint64>(message.getTime()), Road::History, true, countable);
         }
-        auto point = readPoints.find(session->getID());
-        if (point == readPoints.end())
-            point = readPoints.insert(session->getID(), historyReadPoint(session, messages, myId, heldWereRead));
-        m_store->addMessge(message);
-        if (static_cast<qint64>(message.getTime()) <= *point)
-            continue;
-        // Judged as the delivered line would be (notices for one side, read
-        // receipts), on a copy: history is stored as it came.
-        HVMessage judged;
-        judged.copy(message);
-        judged.setID(message.getID());
-        if (plugins.business && !plugins.business->FilterMessage(&judged))
-            continue;
-        if (!countsAsUnread(judged, me))
-            continue;
-        session->setInc(session->getInc() + 1);
-        if (!counted.contains(session))
+        if (session && session->getInc() != before && !counted.contains(session))
             counted << session;
     }
     locker.unlock();
@@ -550,6 +525,40 @@ void HVContextServiceImpl::addHistory(const QList<HVMessage>& messages, bool hel
     if (plugins.persistence) {
         for (HVSession* session : qAsConst(counted))
             plugins.persistence->SaveSession(session);
+    }
+}
+
+void HVContextServiceImpl::settleLine(
+    HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable)
+{
+    CatchUp& state = m_catchUp[session->getID()];
+    const auto countsBy = [&state](Road by, qint64 at) {
+        return by != Road::History || (state.oldestKept > 0 && at > state.oldestKept);
+    };
+    if (fresh) {
+        if (countable && countsBy(road, time))
+            session->setInc(session->getInc() + 1);
+        else if (countable)
+            state.uncounted.insert(id, time);
+    } else {
+        const auto waiting = state.uncounted.find(id);
+        if (waiting != state.uncounted.end() && countsBy(road, time)) {
+            state.uncounted.erase(waiting);
+            session->setInc(session->getInc() + 1);
+        }
+    }
+    if (road != Road::Kept || (state.oldestKept > 0 && time >= state.oldestKept))
+        return;
+    // An older kept line: what history stored since then came while she
+    // was away too.
+    state.oldestKept = time;
+    for (auto it = state.uncounted.begin(); it != state.uncounted.end();) {
+        if (it.value() > time) {
+            session->setInc(session->getInc() + 1);
+            it = state.uncounted.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 
@@ -603,6 +612,13 @@ bool HVContextServiceImpl::HeldLinesAtLogin(const QString& sessionId)
 {
     QMutexLocker whole(&m_wholeLock);
     return m_heldLinesAtLogin.contains(sessionId);
+}
+
+qint64 HVContextServiceImpl::OldestKeptLine(const QString& sessionId)
+{
+    QMutexLocker locker(&m_messageLock);
+    const auto it = m_catchUp.constFind(sessionId);
+    return it == m_catchUp.cend() ? 0 : it->oldestKept;
 }
 
 // Readers take the message lock: the XMPP thread grows the same tables.

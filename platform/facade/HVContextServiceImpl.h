@@ -3,6 +3,7 @@
 #include "IContextService.h"
 #include "ThreadScopes.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QSet>
@@ -110,17 +111,8 @@ public:
     // read in whole is.
     bool KnowsMessage(const QString& sessionId, const QString& id);
 
-    // Whether this home's store held lines of the session when this run
-    // read it in at login. A session it did not (new in this home, or kept
-    // without a line) holds only what this run brought.
-    bool HeldLinesAtLogin(const QString& sessionId);
-
-    // A session's history as OnBatchAddMessage adds it, for a session whose
-    // held lines came in this run to a home that held none of it before:
-    // they say nothing of what the user read, so the lines past the newest
-    // she wrote or the server lists her as having read, held or fetched,
-    // count as unread, each once.
-    void OnBatchAddFirstHistory(const QList<HVMessage>& messages);
+    bool HeldLinesAtLogin(const QString& sessionId) override;
+    qint64 OldestKeptLine(const QString& sessionId) override;
 
     // Lines added on this thread between these two change their sessions'
     // rows once, at the end, as they then stand, instead of once a line.
@@ -160,8 +152,18 @@ private:
     void raise(unsigned int type, const QString& id, const QString& text);
     // The session's row as it now stands, unless the session is gone.
     void saveSessionRow(IDataPersitenceService* persistence, const QString& id);
-    // heldWereRead: the session's held lines were delivered and seen here.
-    void addHistory(const QList<HVMessage>& messages, bool heldWereRead);
+    // The road a line came by: to this computer as it was sent, kept by the
+    // server while the user was away from every computer, or a history.
+    enum class Road
+    {
+        Live,
+        Kept,
+        History,
+    };
+    // Counts a line of the session unread once, by the one rule: it came
+    // live or kept, or by a history newer than the oldest kept line. fresh:
+    // just stored; countable: another's shown line. Under the message lock.
+    void settleLine(HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable);
     // Whether memory holds every stored message of the session; decided once
     // a session, then kept.
     bool holdsAllStored(IDataPersitenceService* persistence, const QString& sessionId);
@@ -182,6 +184,16 @@ private:
     QSet<QString> m_heldLinesAtLogin;
     // Sessions some of whose stored messages are on disk only.
     QSet<QString> m_partSessions;
+    // What this run's roads brought each session: the time of the oldest
+    // line kept for the user, and the lines a history stored uncounted (by
+    // id, with their time), which a later road may count. Under the message
+    // lock.
+    struct CatchUp
+    {
+        qint64 oldestKept = 0;
+        QHash<QString, qint64> uncounted;
+    };
+    QHash<QString, CatchUp> m_catchUp;
     // Taken alone; a standard lock, which ThreadSanitizer follows.
     std::mutex m_burstLock;
     ThreadScopes<LineBurst::State> m_bursts;

@@ -72,6 +72,23 @@ public:
     virtual void OnAddMessage(const HVMessage& message, bool notify) = 0;
     virtual void OnBatchAddMessage(const QList<HVMessage>& messages) = 0;
     virtual HVMessage* GetHVMessage(const QString& sessionId, const QString& id) = 0;
+    // Whether this home's store held lines of the session when this run
+    // read it in at login. A session it did not (new in this home, or kept
+    // without a line) holds only what this run brought.
+    virtual bool HeldLinesAtLogin(const QString& sessionId)
+    {
+        Q_UNUSED(sessionId)
+        return false;
+    }
+    // The time of the oldest line of the session the server kept for the
+    // user while she was away from every computer, as this run met them
+    // (milliseconds); 0 for none. The room's history newer than it came
+    // while she was away too.
+    virtual qint64 OldestKeptLine(const QString& sessionId)
+    {
+        Q_UNUSED(sessionId)
+        return 0;
+    }
     virtual QList<HVMessage*> GetHVMessageList(const QString& sessionId)
     {
         Q_UNUSED(sessionId)

@@ -138,6 +138,16 @@ bool HVMessage::isDelay() const
     return getExtendParam(QStringLiteral("isDelay"), business()).toBool();
 }
 
+void HVMessage::setKept(bool kept)
+{
+    setExtendParam(QStringLiteral("isKept"), kept, business());
+}
+
+bool HVMessage::isKept() const
+{
+    return getExtendParam(QStringLiteral("isKept"), business()).toBool();
+}
+
 void HVMessage::setRoommates(const QString& ids)
 {
     setExtendParam(QStringLiteral("roommates"), ids, business());

@@ -38,6 +38,10 @@ public:
     bool getIsShow() const;
     void setDelay(bool delayed);
     bool isDelay() const;
+    // The chat server kept it for the user while she was away from every
+    // computer (its offline store), as opposed to a room's history.
+    void setKept(bool kept);
+    bool isKept() const;
     void setRoommates(const QString& ids);
     QString roommates() const;
     void setReadmates(const QString& ids);

@@ -190,6 +190,12 @@ void HVMessageManager::handleMessage(const gloox::Message& msg, gloox::MessageSe
     handleStanza(msg, false);
 }
 
+bool HVMessageManager::keptOffline(const gloox::Message& msg)
+{
+    const gloox::DelayedDelivery* delay = msg.when();
+    return delay && delay->from() && delay->from().username().empty();
+}
+
 void HVMessageManager::applyTime(HVMessage& message, const QString& text)
 {
     bool ok = false;
@@ -247,6 +253,7 @@ void HVMessageManager::handleStanza(const gloox::Message& msg, bool carbon)
         timeText = QString::fromStdString(delay->stamp());
         message.setDelay(true);
     }
+    message.setKept(keptOffline(msg));
     applyTime(message, timeText);
 
     const auto* report = msg.findExtension<HVAmpReport>(HVAmpReport::kType);

@@ -40,6 +40,9 @@ public:
     // Message time from an hvstamp or delay text: set only for a text whose
     // year reads above 2000.
     static void applyTime(HVMessage& message, const QString& text);
+    // Whether the server's offline store kept the message for the user: its
+    // delay is stamped by the server itself, a room's history by the room.
+    static bool keptOffline(const gloox::Message& msg);
     // The pushed event as nested hashes; each child replaces the previous one
     // under its parent's name.
     static void parseTag(const gloox::Tag* tag, QHash<QString, QVariant>& hash);

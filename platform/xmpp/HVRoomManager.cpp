@@ -85,6 +85,7 @@ HVMessage roomLine(const gloox::Message& msg)
         timeText = QString::fromStdString(delay->stamp());
         message.setDelay(true);
     }
+    message.setKept(HVMessageManager::keptOffline(msg));
     HVMessageManager::applyTime(message, timeText);
     if (const auto* mates = msg.findExtension<HVRoommates>(HVRoommates::kType))
         message.setRoommates(QString::fromStdString(mates->text()));
@@ -873,8 +874,13 @@ void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QS
     // The history since the newest line in memory, asked in whole seconds,
     // repeats that second's other lines, which after a restart are only on
     // disk. Live lines are new: only history costs a look-up.
-    if (history && known(message))
+    if (history && known(message)) {
+        // Kept for the user while away, but brought first by the room's
+        // history: held uncounted, it counts now as a kept line.
+        if (message.isKept() && ctx->GetHVMessage(message.getSessionId(), message.getID()))
+            ctx->OnAddMessage(message, false);
         return;
+    }
     if (!spilledCopy.getSenderId().isEmpty()) {
         codec->Decode(spilledCopy, body);
         if (!spilledCopy.getID().isEmpty() && known(spilledCopy))

@@ -81,22 +81,35 @@ struct HistoryLine
 };
 using History = QList<HistoryLine>;
 
-// The service's answer to a request for a room's newest lines: as many as
-// the request's size, newest first; line i written at start + i seconds
-// (an hour ago by default), with the id "line<i>".
+// The service's answer to a request for a room's lines: the newest, as
+// many as the request's size, newest first; or, asked oldest first, those
+// written after its time peg. Line i written at start + i seconds (an hour
+// ago by default), with the id "line<i>".
 FakeRestServer::Reply historyReply(
     const FakeRestServer::Recorded& call, const QString& roomId, const History& history, qint64 start = 0)
 {
-    const int size = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("size")).toInt();
+    const QVariantMap param = call.map().value(QStringLiteral("param")).toMap();
+    const int size = param.value(QStringLiteral("size")).toInt();
+    const bool forward = param.value(QStringLiteral("orderMode")).toString() == QLatin1String("asc");
+    const qint64 peg = param.value(QStringLiteral("timePeg")).toLongLong();
     if (start == 0)
         start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
     QVariantList records;
-    for (int i = history.size() - 1; i >= 0 && records.size() < size; --i) {
+    const auto record = [&](int i) {
         const QString id = QStringLiteral("line%1").arg(i);
-        records << QVariantMap { { QStringLiteral("sengderJid"), history.at(i).sender },
+        return QVariantMap { { QStringLiteral("sengderJid"), history.at(i).sender },
             { QStringLiteral("timePeg"), start + i * 1000 }, { QStringLiteral("body"), id + QStringLiteral("|") + id },
             { QStringLiteral("roommates"), QStringLiteral("1001,2002") },
             { QStringLiteral("readmates"), history.at(i).readByMe ? QStringLiteral("2002,1001") : QString() } };
+    };
+    if (forward) {
+        for (int i = 0; i < history.size() && records.size() < size; ++i) {
+            if (start + i * 1000 > peg)
+                records << record(i);
+        }
+    } else {
+        for (int i = history.size() - 1; i >= 0 && records.size() < size; --i)
+            records << record(i);
     }
     return ok(QVariantMap { { QStringLiteral("roomId"), roomId }, { QStringLiteral("msgList"), records } });
 }
@@ -111,8 +124,8 @@ History othersLines(int lines)
 }
 
 // Line i of a history written from start, as the chat server delivers it
-// from the user's offline store or a join's history.
-HVMessage deliveredLine(const QString& roomId, const History& history, int i, qint64 start)
+// from the user's offline store (kept) or a join's history.
+HVMessage deliveredLine(const QString& roomId, const History& history, int i, qint64 start, bool kept = true)
 {
     HVMessage line;
     line.setID(QStringLiteral("line%1").arg(i));
@@ -122,6 +135,7 @@ HVMessage deliveredLine(const QString& roomId, const History& history, int i, qi
     line.setBody(QStringLiteral("line%1").arg(i));
     line.setTime(static_cast<unsigned long long>(start + i * 1000));
     line.setDelay(true);
+    line.setKept(kept);
     return line;
 }
 
@@ -187,16 +201,19 @@ private slots:
     void selectingResetsUnread();
     void badgeCountsEachUnreadMessageOnce();
     void roomBroughtByItsFirstMessagesCountsEachOnce();
-    void roomListedWithoutItsLinesCountsItsNewestLine_data();
-    void roomListedWithoutItsLinesCountsItsNewestLine();
+    void roomListedWithoutItsLinesShowsItsNewestLine_data();
+    void roomListedWithoutItsLinesShowsItsNewestLine();
     void roomsStoredWithoutTheirLinesGetThem_data();
     void roomsStoredWithoutTheirLinesGetThem();
-    void newHomeCountsBackToTheReadPoint_data();
-    void newHomeCountsBackToTheReadPoint();
+    void historyOfOneMillisecondKeepsItsOrder();
+    void newHomeCountsNothingItsHistoryBrings_data();
+    void newHomeCountsNothingItsHistoryBrings();
     void newHomeCountsAlikeWhateverComesFirst_data();
     void newHomeCountsAlikeWhateverComesFirst();
     void linesThatComeWhileTheHistoryIsAskedCountOnce_data();
     void linesThatComeWhileTheHistoryIsAskedCountOnce();
+    void roomNewToTheRunningClientCountsWhatCameLive_data();
+    void roomNewToTheRunningClientCountsWhatCameLive();
     void roomsHeldBeforeCountWhatCameWithoutHistory();
     void pinnedRowClicks();
     void messageBringsBackOrMovesRow_data();
@@ -578,19 +595,20 @@ void TestMsgChatList::roomBroughtByItsFirstMessagesCountsEachOnce()
     QCOMPARE(list.getUnreadTotal(), 2);
 }
 
-void TestMsgChatList::roomListedWithoutItsLinesCountsItsNewestLine_data()
+void TestMsgChatList::roomListedWithoutItsLinesShowsItsNewestLine_data()
 {
     QTest::addColumn<QString>("sender");
     QTest::addColumn<uint>("unread");
-    QTest::newRow("another's line") << QStringLiteral("2002") << 1u;
+    QTest::newRow("another's line") << QStringLiteral("2002") << 0u;
     QTest::newRow("my own line") << kMyBuid << 0u;
 }
 
 // A room this client never stored comes without its lines (the server's
 // list at a first login on a new computer, a room made while away): the
-// newest line that fills its row is unread unless the user wrote it, on the
-// badge, in the total and stored with the session.
-void TestMsgChatList::roomListedWithoutItsLinesCountsItsNewestLine()
+// newest line fills its row; read or not on another computer, nothing the
+// server kept for the user says it came while she was away, so no badge,
+// nothing in the total, and the session is stored so.
+void TestMsgChatList::roomListedWithoutItsLinesShowsItsNewestLine()
 {
     QFETCH(QString, sender);
     QFETCH(uint, unread);
@@ -621,7 +639,6 @@ void TestMsgChatList::roomListedWithoutItsLinesCountsItsNewestLine()
     auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
     QVERIFY(row);
     QCOMPARE(row->badge()->isHidden() ? 0u : row->badge()->text().toUInt(), unread);
-    QVERIFY(!totals.isEmpty());
     QCOMPARE(list.getUnreadTotal(), static_cast<int>(unread));
     QTRY_VERIFY(m_store->wasSaved(roomId, unread));
 }
@@ -635,8 +652,8 @@ void TestMsgChatList::roomsStoredWithoutTheirLinesGetThem_data()
 
 // Rooms in the store without a line when the list is made: listed by the
 // server before an agent's list waited out her service sessions, or stored
-// so by an earlier run. Each gets its history's newest line, time and
-// unread count as a room listed later does, and keeps them.
+// so by an earlier run. Each gets its history's newest line and time as a
+// room listed later does, and keeps them; its history counts nothing.
 void TestMsgChatList::roomsStoredWithoutTheirLinesGetThem()
 {
     QFETCH(bool, agent);
@@ -658,47 +675,87 @@ void TestMsgChatList::roomsStoredWithoutTheirLinesGetThem()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QTRY_COMPARE(room->getMsgList().size(), 1);
     QTRY_VERIFY(list.findItemBySessionId(roomId));
-    QCOMPARE(room->getInc(), 1u);
+    QCOMPARE(room->getInc(), 0u);
     QCOMPARE(room->getLastTime(), static_cast<unsigned long long>(room->getMsgList().constFirst()->getTime()));
-    QTRY_VERIFY(m_store->wasSaved(roomId, 1));
+    QTRY_VERIFY(m_store->wasSaved(roomId, 0));
     auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
     QVERIFY(row);
-    QTRY_VERIFY(!row->badge()->isHidden());
-    QCOMPARE(row->badge()->text(), QStringLiteral("1"));
+    QVERIFY(row->badge()->isHidden());
 }
 
-void TestMsgChatList::newHomeCountsBackToTheReadPoint_data()
+// A burst of one millisecond, the service's newest first: merged in the
+// archive's order, it is held, stored and previewed as written.
+void TestMsgChatList::historyOfOneMillisecondKeepsItsOrder()
+{
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_burst");
+    const qint64 time = QDateTime::currentMSecsSinceEpoch() - 60 * 1000;
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (!call.request.path.endsWith(QLatin1String("/rms004")))
+            return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+        QVariantList records;
+        for (const QString& id : { QStringLiteral("b2"), QStringLiteral("b1"), QStringLiteral("b0") }) {
+            records << QVariantMap { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
+                { QStringLiteral("timePeg"), time }, { QStringLiteral("body"), id + QLatin1Char('|') + id } };
+        }
+        return ok(QVariantMap { { QStringLiteral("roomId"), roomId }, { QStringLiteral("msgList"), records } });
+    });
+    QStringList saved;
+    QMutex savedLock;
+    m_store->onSaveMessage = [&](HVMessage* message) {
+        if (message->getSessionId() != roomId)
+            return;
+        QMutexLocker locker(&savedLock);
+        saved << message->getID();
+    };
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    HVSession listed;
+    listed.setID(roomId);
+    listed.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(listed);
+    QTRY_VERIFY(list.findItemBySessionId(roomId));
+    HVSession* room = ChatSession::findSession(roomId);
+    QVERIFY(room);
+    QTRY_COMPARE(room->getMsgList().size(), 3);
+    m_store->onSaveMessage = nullptr;
+    QStringList held;
+    for (HVMessage* message : ChatSession::getSortedMessages(room))
+        held << message->getID();
+    const QStringList written { QStringLiteral("b0"), QStringLiteral("b1"), QStringLiteral("b2") };
+    QCOMPARE(held, written);
+    QCOMPARE(saved, written);
+    QCOMPARE(room->getLastMessage()->getID(), QStringLiteral("b2"));
+}
+
+void TestMsgChatList::newHomeCountsNothingItsHistoryBrings_data()
 {
     QTest::addColumn<History>("history");
-    QTest::addColumn<uint>("unread");
-    QTest::addColumn<QString>("badge");
-    QTest::addColumn<int>("requests");
 
     const HistoryLine mine { kMyBuid, false };
     const HistoryLine read { QStringLiteral("2002"), true };
-    QTest::newRow("whole history of others") << othersLines(5) << 5u << "5" << 1;
-    QTest::newRow("past her own line") << (History { mine } + othersLines(3)) << 3u << "3" << 1;
-    QTest::newRow("past a line she read") << (othersLines(4) + History { read } + othersLines(2)) << 2u << "2" << 1;
-    QTest::newRow("newest line read") << (othersLines(4) + History { read }) << 0u << "" << 1;
-    QTest::newRow("read point past the first page")
-        << (History { mine } + othersLines(30)) << 30u << "30" << 2;
-    QTest::newRow("first page exactly, no read point") << othersLines(20) << 20u << "20" << 2;
-    QTest::newRow("read point at the bound")
-        << (History { read } + othersLines(ChatSession::kUnreadBound)) << 99u << "99" << 2;
-    QTest::newRow("no read point within the bound")
-        << (History { read } + othersLines(ChatSession::kUnreadBound + 1)) << 100u << "99+" << 2;
-    QTest::newRow("many more") << othersLines(1100) << 100u << "99+" << 2;
+    QTest::newRow("whole history of others") << othersLines(5);
+    QTest::newRow("past her own line") << (History { mine } + othersLines(3));
+    QTest::newRow("past a line she read") << (othersLines(4) + History { read } + othersLines(2));
+    QTest::newRow("newest line read") << (othersLines(4) + History { read });
+    QTest::newRow("read point past the first page") << (History { mine } + othersLines(30));
+    QTest::newRow("first page exactly, no read point") << othersLines(20);
+    QTest::newRow("read point at the bound") << (History { read } + othersLines(ChatSession::kUnreadBound));
+    QTest::newRow("no read point within the bound") << (History { read } + othersLines(ChatSession::kUnreadBound + 1));
+    QTest::newRow("many more") << othersLines(1100);
 }
 
-// A room that comes to a new home without lines counts every line of its
-// history past the user's read point (her newest line, or the newest the
-// server lists as read by her), searched back as far as the bound.
-void TestMsgChatList::newHomeCountsBackToTheReadPoint()
+// A room that comes to a new home without lines, and with none the server
+// kept for the user, was read or left unread on another computer: it shows
+// its newest line and time, with no badge, whatever its read lists say, for
+// one request.
+void TestMsgChatList::newHomeCountsNothingItsHistoryBrings()
 {
     QFETCH(History, history);
-    QFETCH(uint, unread);
-    QFETCH(QString, badge);
-    QFETCH(int, requests);
+    const uint unread = 0;
+    const QString badge;
+    const int requests = 1;
     const HandlerGuard guard { m_server };
     const QString roomId = QStringLiteral("jzt_1_newhome");
     m_server.setHandler([=](const FakeRestServer::Recorded& call) {
@@ -725,6 +782,7 @@ void TestMsgChatList::newHomeCountsBackToTheReadPoint()
     QVERIFY(row);
     QCOMPARE(row->badge()->isHidden() ? QString() : row->badge()->text(), badge);
     QCOMPARE(list.getUnreadTotal(), static_cast<int>(unread));
+    QCOMPARE(room->getLastMessage()->getID(), QStringLiteral("line%1").arg(history.size() - 1));
 
     // Read, the count starts again from nothing.
     list.OnItemClicked(list.findItemBySessionId(roomId));
@@ -752,13 +810,13 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst_data()
         uint unread;
         const char* badge;
     } cases[] = {
-        { "never read", othersLines(5), 2, 5, "5" },
+        { "never read", othersLines(5), 2, 2, "2" },
         { "never read, every line kept", othersLines(5), 5, 5, "5" },
-        { "past her own line", History { mine } + othersLines(4), 3, 4, "4" },
+        { "past her own line", History { mine } + othersLines(4), 3, 3, "3" },
         { "past a line she read", othersLines(3) + History { read } + othersLines(2), 2, 2, "2" },
-        { "read point past the first page", History { mine } + othersLines(30), 4, 30, "30" },
-        { "beyond the bound", othersLines(150), 5, 100, "99+" },
-        { "more kept than the bound", othersLines(150), bound + 21, bound + 21, "99+" },
+        { "read point past the first page", History { mine } + othersLines(30), 4, 4, "4" },
+        { "beyond the bound", othersLines(150), 5, 5, "5" },
+        { "more kept than the first page", othersLines(150), bound + 21, bound + 21, "120" },
     };
     for (const auto& c : cases) {
         for (const bool historyFirst : { false, true }) {
@@ -769,9 +827,10 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst_data()
 }
 
 // A room new in this home (none of it stored before this login) counts
-// every line past the user's read point, each once, whether the lines the
-// server kept for her while away or the room's history come first: kept
-// lines that come first do not stand for lines she read.
+// the lines the server kept for her while she was away from every
+// computer, each once, whether they or the room's history come first; the
+// history's older lines came to another computer, read there or not. Every
+// kept line is held, also those older than the history's newest page.
 void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
 {
     QFETCH(History, history);
@@ -830,9 +889,11 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QTRY_COMPARE(room->getInc(), unread);
-    // Asked for once: its first page, and the bound's worth when that holds
-    // no read point.
-    QVERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) - before <= 2);
+    QTRY_COMPARE(room->getMsgList().size(), std::max(kept, std::min<int>(history.size(), 20)));
+    // Asked for its newest page, and for the kept lines older than it a
+    // page of 100 at a time, until a page reaches the newest page.
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) - before, kept > 20 ? 3 : 1);
     QTRY_VERIFY(m_store->wasSaved(roomId, unread));
     QCOMPARE(rows(list).filter(QStringLiteral("jzt_1_")), (QStringList { QStringLiteral("jzt_1_newer"), roomId }));
     auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
@@ -846,30 +907,35 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
 void TestMsgChatList::linesThatComeWhileTheHistoryIsAskedCountOnce_data()
 {
     QTest::addColumn<bool>("whileMerged");
-    QTest::newRow("while the service answers") << false;
-    QTest::newRow("while its answer is stored") << true;
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("keptFirst");
+    QTest::newRow("while the service answers") << false << 53 << 20;
+    QTest::newRow("while its answer is stored") << true << 53 << 20;
+    // The store full after 150: the lines between are three pages back.
+    QTest::newRow("past a full offline store") << false << 300 << 150;
 }
 
 // A room listed without lines asks for its history; before its answer is
-// in, the oldest lines kept for the user arrive, and the join's history
-// brings the newest. Those held lines are no read point: the history's lines
-// between them count too, each once, and so does nothing that comes again.
-// (Counted past the newest held line, a first login left such rooms short by
-// the lines between, whose later deliveries were known already.)
+// in, the oldest lines kept for the user arrive (a full offline store keeps
+// the oldest), and the join's history brings the newest. Every line since
+// the oldest kept one came while she was away: the lines between are asked
+// forward from it, held and counted, each once, and nothing that comes
+// again counts.
 void TestMsgChatList::linesThatComeWhileTheHistoryIsAskedCountOnce()
 {
     QFETCH(bool, whileMerged);
+    QFETCH(int, lines);
+    QFETCH(int, keptFirst);
     const HandlerGuard guard { m_server };
     const QString roomId = QStringLiteral("jzt_1_inflight");
-    const History history = othersLines(53);
-    const int keptFirst = 20;
+    const History history = othersLines(lines);
     const int joinHistory = 20;
     const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
     const auto deliverFirst = [=] {
         for (int i = 0; i < keptFirst; ++i)
             ctx()->OnAddMessage(deliveredLine(roomId, history, i, start), true);
         for (int i = history.size() - joinHistory; i < history.size(); ++i)
-            ctx()->OnAddMessage(deliveredLine(roomId, history, i, start), true);
+            ctx()->OnAddMessage(deliveredLine(roomId, history, i, start, false), true);
     };
     auto gate = std::make_shared<QSemaphore>(whileMerged ? 1 : 0);
     m_server.setHandler([=](const FakeRestServer::Recorded& call) {
@@ -924,9 +990,92 @@ void TestMsgChatList::linesThatComeWhileTheHistoryIsAskedCountOnce()
     QTRY_COMPARE(row->badge()->text(), QString::number(history.size()));
 }
 
-// A room this home stored lines of before (a returning user): what the
-// server kept for her while away adds to its count, and its history is not
-// asked for.
+void TestMsgChatList::roomNewToTheRunningClientCountsWhatCameLive_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::newRow("lines while the service answers") << 0;
+    QTest::newRow("lines while its answer is stored") << 1;
+    QTest::newRow("lines after the history") << 2;
+}
+
+// A room new to the running client asks for its history while its first
+// lines come live; the history may hold them, and older lines that never
+// came here. Whichever comes first, the badge counts the lines that came,
+// once each. (Counted from the history too, a loaded machine showed a room
+// of two lines with 4.)
+void TestMsgChatList::roomNewToTheRunningClientCountsWhatCameLive()
+{
+    QFETCH(int, order);
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_newlive");
+    const History history = othersLines(3);
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 60 * 1000;
+    const auto deliverLive = [=] {
+        for (int i = 1; i < history.size(); ++i) {
+            HVMessage line = deliveredLine(roomId, history, i, start, false);
+            line.setDelay(false);
+            ctx()->OnAddMessage(line, true);
+        }
+    };
+    auto gate = std::make_shared<QSemaphore>(order == 0 ? 0 : 1);
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (call.request.path.endsWith(QLatin1String("/rms004"))) {
+            gate->tryAcquire(1, 20000);
+            gate->release();
+            return historyReply(call, roomId, history, start);
+        }
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    });
+    bool delivered = false;
+    if (order == 1) {
+        m_store->onSaveMessage = [&](HVMessage* message) {
+            if (delivered || message->getSessionId() != roomId)
+                return;
+            delivered = true;
+            deliverLive();
+        };
+    }
+    CMsgChatList list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    const int before = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
+
+    HVSession listed;
+    listed.setID(roomId);
+    listed.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(listed);
+    HVSession* room = ChatSession::findSession(roomId);
+    QVERIFY(room);
+    if (order == 0) {
+        QTRY_VERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) > before);
+        delivered = true;
+        deliverLive();
+        gate->release();
+    }
+    if (order == 2) {
+        QTRY_COMPARE(room->getMsgList().size(), history.size());
+        QCOMPARE(room->getInc(), 0u);
+        delivered = true;
+        deliverLive();
+    }
+    QTRY_VERIFY(delivered);
+    QTRY_COMPARE(room->getMsgList().size(), history.size());
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    m_store->onSaveMessage = nullptr;
+    QCOMPARE(room->getInc(), 2u);
+    QTRY_VERIFY(m_store->wasSaved(roomId, 2));
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
+    QVERIFY(row);
+    QTRY_COMPARE(row->badge()->text(), QStringLiteral("2"));
+    QCOMPARE(list.getUnreadTotal(), 2);
+}
+
+// A room this home stored lines of before (a returning user): it asks once
+// for what came after its newest held line, which another computer took
+// (stored, not counted), and what the server kept for her while away or
+// what comes live adds to its count.
 void TestMsgChatList::roomsHeldBeforeCountWhatCameWithoutHistory()
 {
     const HandlerGuard guard { m_server };
@@ -960,11 +1109,15 @@ void TestMsgChatList::roomsHeldBeforeCountWhatCameWithoutHistory()
     addLineAt(roomId, QStringLiteral("kept2"), now - 30 * 1000);
     sendEvent(16, roomId, QStringLiteral("kept2"));
     QTRY_COMPARE(room->getInc(), 2u);
+    QTRY_COMPARE(room->getMsgList().size(), 3 + 8);
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::processEvents();
     QCOMPARE(room->getInc(), 2u);
-    QCOMPARE(room->getMsgList().size(), 3);
-    QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")), before);
+    QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")), before + 1);
+    const QVariantMap asked = m_server.requests(QStringLiteral("/ctx/tks2/rms004")).constLast().map()
+                                  .value(QStringLiteral("param")).toMap();
+    QCOMPARE(asked.value(QStringLiteral("orderMode")).toString(), QStringLiteral("asc"));
+    QCOMPARE(asked.value(QStringLiteral("timePeg")).toLongLong(), static_cast<qint64>(old.getTime()) - 1);
 }
 
 void TestMsgChatList::pinnedRowClicks()
@@ -1100,8 +1253,8 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
 {
     // The chat server's room list adds sessions without messages, the room
     // with the older last message first; each row waits for its newest
-    // message and the newest activity ends on top. That message, another's
-    // that this client never showed, is unread.
+    // message and the newest activity ends on top. That message, which came
+    // to another computer if to any, is not counted here.
     const qint64 older = 1700000000000;
     const qint64 newer = 1700000600000;
     const HandlerGuard guard { m_server };
@@ -1129,7 +1282,7 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
     for (const QString& id : { QStringLiteral("jzt_1_busy"), QStringLiteral("jzt_1_quiet") }) {
         HVSession* room = ChatSession::findSession(id);
         QCOMPARE(room->getMsgList().size(), 1);
-        QCOMPARE(room->getInc(), 1u);
+        QCOMPARE(room->getInc(), 0u);
     }
 
     // Rooms of a later burst take their places among the rows already

@@ -58,6 +58,8 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
@@ -376,6 +378,7 @@ private slots:
     void aNewChatCountsItsFirstLine();
     void firstLoginInANewHomeShowsWhatCameWhileAway();
     void aRoomNeverReadCountsAlikeWhicheverComesFirst();
+    void aComputerSheComesBackToGetsWhatAnotherTook();
     void noticesAndNewsOutlastARestart();
     void agentKeepsHerRoomsAcrossARestart();
     void anExpiredLoginLeadsBackIn();
@@ -944,9 +947,9 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QCOMPARE(wang->badge(groupRoom), 0);
 
     // She answers there. Lines she gets afterwards but never opens are
-    // unread on the next new computer too, where only the room's history
-    // brings them: every one past her answer, the last line the server
-    // knows she read.
+    // unread there; the next new computer, where only the room's history
+    // brings them, shows the newest of them without a badge: read state
+    // stays on the computer that had the lines.
     const QString answer = QStringLiteral("新电脑：收到");
     wang->command(QStringLiteral("send ") + answer);
     QVERIFY2(QTest::qWaitFor([&] { return zhang->shows(answer); }, kStepMs), qPrintable(zhang->report()));
@@ -962,9 +965,10 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QVERIFY(endProgram(*wang));
     wang = startProgram(QStringLiteral("wangfang"));
     QVERIFY(wang);
-    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(groupRoom) == 2; }, kStepMs),
-        qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
-    QVERIFY2(wang->preview(groupRoom).contains(unopenedToo), qPrintable(wang->preview(groupRoom)));
+    QVERIFY2(QTest::qWaitFor([&] { return wang->preview(groupRoom).contains(unopenedToo); }, kStepMs),
+        qPrintable(wang->preview(groupRoom) + QLatin1Char('\n') + wang->report()));
+    QCOMPARE(wang->badge(groupRoom), 0);
+    QCOMPARE(wang->total(), 0);
 
     QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
@@ -1034,7 +1038,8 @@ void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
     QVERIFY2(QTest::qWaitFor([&] { return archived(fourth) && !nothingKept(); }, kStepMs), qPrintable(contact.report()));
 
     // A new computer where the kept lines come first: the room's history
-    // waits until they are listed. Every line counts, as she read none.
+    // waits until they are listed. The kept lines count; the two before
+    // them came to the first computer, unread there, and do not.
     QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("history"), true, kStepMs));
     {
         auto wang = startProgram(QStringLiteral("wangfang"));
@@ -1042,38 +1047,142 @@ void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
         QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 2; }, kStepMs),
             qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
         QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("history"), false, kStepMs));
-        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 4; }, kStepMs),
-            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
-        QVERIFY2(wang->preview(room).contains(QStringLiteral("未读群第4条")), qPrintable(wang->preview(room)));
+        QVERIFY2(QTest::qWaitFor([&] { return wang->preview(room).contains(QStringLiteral("未读群第4条")); }, kStepMs),
+            qPrintable(wang->preview(room) + QLatin1Char('\n') + wang->report()));
+        QCOMPARE(wang->badge(room), 2);
         QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
         QVERIFY(endProgram(*wang));
     }
 
     // One more while she is away, and a new computer where the history comes
-    // first: the kept line, which it holds, counts once.
+    // first: it counts none of its lines, until the kept line, which it
+    // holds, comes and counts once.
     const QString fifth = post();
     QVERIFY2(QTest::qWaitFor([&] { return archived(fifth) && !nothingKept(); }, kStepMs), qPrintable(contact.report()));
     QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("offline"), true, kStepMs));
     {
         auto wang = startProgram(QStringLiteral("wangfang"));
         QVERIFY(wang);
-        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 5; }, kStepMs),
-            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+        QVERIFY2(QTest::qWaitFor([&] { return wang->preview(room).contains(fifth); }, kStepMs),
+            qPrintable(wang->preview(room) + QLatin1Char('\n') + wang->report()));
+        QCOMPARE(wang->badge(room), 0);
         QVERIFY(!nothingKept());
         QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("offline"), false, kStepMs));
         QVERIFY2(QTest::qWaitFor(nothingKept, kStepMs), qPrintable(wang->report()));
+        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 1; }, kStepMs),
+            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
         // A line after the kept one, on the same stream: once it counts, the
         // kept line has been taken in.
         const QString last = post();
         QVERIFY2(QTest::qWaitFor([&] { return wang->preview(room).contains(last); }, kStepMs),
             qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
-        QCOMPARE(wang->badge(room), 6);
+        QCOMPARE(wang->badge(room), 2);
         QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
         QVERIFY(endProgram(*wang));
     }
     contact.write(QStringLiteral("quit"));
     contact.process().waitForFinished(10000);
     QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+// Two computers of one user: what came while the first was away, the
+// second took from the server's offline store. Back on the first, the room
+// asks for what is newer than its newest line, page by page: its row shows
+// the newest line without a badge, and every line is stored once, in the
+// order written, also after a restart.
+void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
+{
+    const QString room = QStringLiteral("jzt_1_e2e_twohomes");
+    const QString wangId = QStringLiteral("bu1003a") + m_standin.group();
+    const QString zhangId = QStringLiteral("bu1001a") + m_standin.group();
+    // More than a page of the history's.
+    constexpr int kTaken = 160;
+    const auto archived = [this](const QString& line) {
+        QFile archive(m_standin.statePath(QStringLiteral("room-archive.jsonl")));
+        return archive.open(QIODevice::ReadOnly) && QString::fromUtf8(archive.readAll()).contains(line);
+    };
+    QTemporaryDir contactHome;
+    ChildProcess contact(QStringLiteral(E2E_CLIENT_PROGRAM));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_HOME"), contactHome.path());
+    contact.start({ QStringLiteral("--api"), m_standin.apiUrl(), QStringLiteral("--ca"), m_standin.caFile(),
+                      QStringLiteral("--user"), QStringLiteral("zhangwei"), QStringLiteral("--password"),
+                      m_standin.password(QStringLiteral("zhangwei")) },
+        environment);
+    QVERIFY2(QTest::qWaitFor([&] { return contact.hasLine(QStringLiteral("online")); }, kProgramStartMs),
+        qPrintable(contact.report()));
+    QStringList keys;
+    const auto post = [&](const QString& text) {
+        // Keyed in the sender's scheme: the key is the line's id.
+        keys << QStringLiteral("%1_twohomes-%2").arg(zhangId).arg(keys.size());
+        contact.write(QStringLiteral("send %1 %2 %3").arg(room, keys.constLast(), text));
+    };
+
+    // Computer A: she reads the room's first line there, and quits.
+    QTemporaryDir homeA;
+    {
+        auto wang = startProgram(QStringLiteral("wangfang"), homeA.path());
+        QVERIFY(wang);
+        contact.write(QStringLiteral("room %1 %2 两台电脑").arg(room, wangId));
+        QVERIFY2(QTest::qWaitFor([&] { return contact.hasLine(QStringLiteral("room %1 ok").arg(room)); }, kStepMs),
+            qPrintable(contact.report()));
+        post(QStringLiteral("两台电脑：开始"));
+        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 1; }, kStepMs), qPrintable(wang->report()));
+        wang->command(QStringLiteral("click ") + room);
+        QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + room), kStepMs);
+        QTRY_COMPARE_WITH_TIMEOUT(wang->badge(room), 0, kStepMs);
+        QVERIFY(endProgram(*wang));
+    }
+    // While she is away from every computer.
+    for (int n = 1; n <= kTaken; ++n)
+        post(QStringLiteral("两台第%1条").arg(n));
+    const QString newest = QStringLiteral("两台第%1条").arg(kTaken);
+    QVERIFY2(QTest::qWaitFor([&] { return archived(newest); }, kStepMs), qPrintable(contact.report()));
+
+    // Computer B, new: the server hands it what it kept for her.
+    {
+        auto wang = startProgram(QStringLiteral("wangfang"));
+        QVERIFY(wang);
+        QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == kTaken; }, kStepMs),
+            qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+        QVERIFY(endProgram(*wang));
+    }
+
+    // Back on A, twice: the newest line without a badge, every line stored.
+    const auto storedKeys = [&] {
+        QStringList ids;
+        const QDir localdb(homeA.filePath(QStringLiteral("localdb")));
+        for (const QFileInfo& file : localdb.entryInfoList({ QStringLiteral("*.db") }, QDir::Files)) {
+            const QString name = QStringLiteral("e2e-twohomes-%1").arg(ids.size());
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(file.filePath());
+                if (db.open()) {
+                    QSqlQuery query(db);
+                    query.prepare(QStringLiteral("select id from hv_message where session_id=? order by msg_time, rowid"));
+                    query.addBindValue(room);
+                    if (query.exec()) {
+                        while (query.next())
+                            ids << query.value(0).toString();
+                    }
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        return ids;
+    };
+    for (int run = 0; run < 2; ++run) {
+        auto wang = startProgram(QStringLiteral("wangfang"), homeA.path());
+        QVERIFY(wang);
+        QVERIFY2(QTest::qWaitFor([&] { return wang->preview(room).contains(newest); }, kStepMs),
+            qPrintable(QStringLiteral("run %1: ").arg(run) + wang->preview(room) + QLatin1Char('\n') + wang->report()));
+        QCOMPARE(wang->badge(room), 0);
+        QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+        QVERIFY(endProgram(*wang));
+        QCOMPARE(storedKeys(), keys);
+    }
+    contact.write(QStringLiteral("quit"));
+    contact.process().waitForFinished(10000);
 }
 
 void TstE2eFlow::noticesAndNewsOutlastARestart()
@@ -1183,20 +1292,21 @@ void TstE2eFlow::agentKeepsHerRoomsAcrossARestart()
         const QStringList shown = titles.values();
         QVERIFY2(QSet<QString>(shown.begin(), shown.end()).size() == shown.size(),
             qPrintable(shown.join(QLatin1Char('|'))));
-        // Her chat with 刘洋 shows his waiting line, its time and its badge,
-        // as any user's first login does, and keeps them.
-        QVERIFY2(QTest::qWaitFor([&] { return agent->badge(chatRoom) == 1; }, kStepMs),
-            qPrintable(QStringLiteral("run %1:\n").arg(run) + agent->rows().join(QLatin1Char('\n')) + QLatin1Char('\n')
+        // Her chat with 刘洋 shows his waiting line and its time, as any
+        // user's first login does, and keeps them; it came before this
+        // computer and was kept for nobody: no badge.
+        QVERIFY2(QTest::qWaitFor([&] { return agent->preview(chatRoom).contains(QStringLiteral("上次的订单到了")); },
+                     kStepMs),
+            qPrintable(QStringLiteral("run %1:\n").arg(run) + agent->preview(chatRoom) + QLatin1Char('\n')
                 + agent->report()));
-        QVERIFY2(agent->preview(chatRoom).contains(QStringLiteral("上次的订单到了")),
-            qPrintable(agent->preview(chatRoom)));
+        QCOMPARE(agent->badge(chatRoom), 0);
         const QStringList lineTimes { CListItemWidgetData::timeText(m_beforeStart.addSecs(-3600).toMSecsSinceEpoch()),
             CListItemWidgetData::timeText(m_afterStart.addSecs(-3600).toMSecsSinceEpoch()) };
         QVERIFY2(lineTimes.contains(agent->timeText(chatRoom)),
             qPrintable(agent->timeText(chatRoom) + QLatin1Char(' ') + lineTimes.join(QLatin1Char(' '))));
-        // The group's lines are all others': every one is unread.
-        QVERIFY2(agent->badge(groupRoom) >= 2, qPrintable(agent->rows().join(QLatin1Char('\n'))));
+        // The group's lines are all others', from before: none is counted.
         QVERIFY(!agent->preview(groupRoom).isEmpty());
+        QCOMPARE(agent->badge(groupRoom), 0);
         QVERIFY2(agent->errors().isEmpty(), qPrintable(agent->report()));
         QVERIFY(endProgram(*agent));
     }

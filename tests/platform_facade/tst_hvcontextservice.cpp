@@ -48,8 +48,8 @@ private slots:
     void withoutNotifyStillSaves();
     void unreadCounting_data();
     void unreadCounting();
-    void historyCountsAsDeliveryWould_data();
-    void historyCountsAsDeliveryWould();
+    void everyRoadCountsByOneRule_data();
+    void everyRoadCountsByOneRule();
     void updateMessage();
     void hiddenMessageNeverBecomesLast();
     void heldMessageSharesTheCallersEntries();
@@ -191,50 +191,71 @@ void TestHVContextService::unreadCounting()
     QCOMPARE(m_service->GetSession("s1")->getInc(), unread);
 }
 
-void TestHVContextService::historyCountsAsDeliveryWould_data()
+void TestHVContextService::everyRoadCountsByOneRule_data()
 {
-    // Lines as "id sender minute [read] [hidden] [receipt]": "read" when the
-    // server lists me (1001) among its readers.
+    // Lines as "id sender minute [kept] [delayed] [read] [hidden] [receipt]":
+    // "kept" when the server kept it for me (1001) while I was away from
+    // every computer, "delayed" a room's history delivered on joining,
+    // "read" when the server lists me among its readers.
     QTest::addColumn<QStringList>("held");
     QTest::addColumn<QStringList>("history");
+    QTest::addColumn<QStringList>("later");
+    // After the history; after the later lines; after every history line
+    // came live.
     QTest::addColumn<uint>("unread");
-    // The held lines came in this run to a home that held none of the
-    // session (OnBatchAddFirstHistory).
-    QTest::addColumn<bool>("firstHere");
+    QTest::addColumn<uint>("afterLater");
+    QTest::addColumn<uint>("delivered");
+    const QStringList none;
     QTest::newRow("nothing held: another's line")
-        << QStringList {} << QStringList { "k1 peer 5" } << 1u << false;
+        << none << QStringList { "k1 peer 5" } << none << 0u << 0u << 1u;
     QTest::newRow("nothing held: my own line last")
-        << QStringList {} << QStringList { "k1 peer 5", "k2 1001 6" } << 0u << false;
+        << none << QStringList { "k1 peer 5", "k2 1001 6" } << none << 0u << 0u << 1u;
     QTest::newRow("nothing held: what came after my line")
-        << QStringList {} << QStringList { "k1 1001 5", "k2 peer 6", "k3 peer 7" } << 2u << false;
+        << none << QStringList { "k1 1001 5", "k2 peer 6", "k3 peer 7" } << none << 0u << 0u << 2u;
     QTest::newRow("nothing held: what came after a line I read elsewhere")
-        << QStringList {} << QStringList { "k1 peer 5 read", "k2 peer 6" } << 1u << false;
+        << none << QStringList { "k1 peer 5 read", "k2 peer 6" } << none << 0u << 0u << 2u;
     QTest::newRow("nothing held: hidden and refused lines")
-        << QStringList {} << QStringList { "k1 peer 5 hidden", "k2 peer 6 receipt" } << 0u << false;
+        << none << QStringList { "k1 peer 5 hidden", "k2 peer 6 receipt" } << none << 0u << 0u << 0u;
     QTest::newRow("held: older history is old news")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << 0u << false;
-    QTest::newRow("held: newer history counts")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 9", "k2 peer 11" } << 1u << false;
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 0u << 0u << 2u;
+    QTest::newRow("held: newer history came to another computer")
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 9", "k2 peer 11" } << none << 0u << 0u << 2u;
     QTest::newRow("held: the held line again")
-        << QStringList { "h1 peer 10" } << QStringList { "h1 peer 10", "k2 peer 11" } << 1u << false;
-    QTest::newRow("new here: kept lines are no read point")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << 2u << true;
-    QTest::newRow("new here: a kept line in the history counts once")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "h1 peer 10" } << 1u << true;
-    QTest::newRow("new here: past my own line held")
-        << QStringList { "h1 1001 8" } << QStringList { "k1 peer 5", "k2 peer 9" } << 1u << true;
-    QTest::newRow("new here: past a line I read elsewhere")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5 read", "k2 peer 7" } << 1u << true;
+        << QStringList { "h1 peer 10" } << QStringList { "h1 peer 10", "k2 peer 11" } << none << 0u << 0u << 1u;
+    QTest::newRow("kept: older history is no backlog")
+        << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 0u << 0u << 2u;
+    QTest::newRow("kept: a kept line in the history counts once")
+        << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5", "h1 peer 10" } << none << 0u << 0u << 1u;
+    QTest::newRow("kept: my own kept line, newer history counts")
+        << QStringList { "h1 1001 8 kept" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 1u << 1u << 2u;
+    QTest::newRow("kept: a line I read elsewhere is no read point")
+        << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5 read", "k2 peer 17 read" } << none << 1u
+        << 1u << 2u;
+    QTest::newRow("kept: history between and past the kept lines")
+        << QStringList { "h1 peer 10 kept", "h2 peer 20 kept" }
+        << QStringList { "k0 peer 5", "k1 peer 15", "k2 peer 25" } << none << 2u << 2u << 3u;
+    QTest::newRow("history first, then an older kept line")
+        << none << QStringList { "k1 peer 5", "k2 peer 9", "k3 peer 12" } << QStringList { "k2 peer 9 kept" } << 0u
+        << 2u << 3u;
+    QTest::newRow("history first, then the line live")
+        << none << QStringList { "k1 peer 5" } << QStringList { "k1 peer 5" } << 0u << 1u << 1u;
+    QTest::newRow("a join's history counts past the oldest kept line")
+        << QStringList { "h1 peer 10 kept" } << none << QStringList { "j1 peer 8 delayed", "j2 peer 12 delayed" }
+        << 0u << 1u << 1u;
 }
 
-// The fault: history filled a new room's row first and its line, delivered
-// next, was a duplicate, so the room's first line never counted.
-void TestHVContextService::historyCountsAsDeliveryWould()
+// A line counts unread once, by one rule whichever road brings it first:
+// it came to this computer, or the server kept it while the user was away
+// from every computer, or a history brought it newer than the oldest kept
+// line. What a history brings beyond that came to another computer.
+void TestHVContextService::everyRoadCountsByOneRule()
 {
     QFETCH(QStringList, held);
     QFETCH(QStringList, history);
+    QFETCH(QStringList, later);
     QFETCH(uint, unread);
-    QFETCH(bool, firstHere);
+    QFETCH(uint, afterLater);
+    QFETCH(uint, delivered);
     m_business->filter = [](HVMessage* m) { return m->getType() != 16; };
     const auto line = [](const QString& spec) {
         const QStringList parts = spec.split(QLatin1Char(' '));
@@ -242,6 +263,8 @@ void TestHVContextService::historyCountsAsDeliveryWould()
         m.setTime(1700000000000ULL + parts.at(2).toULongLong() * 60000);
         m.setReadmates(parts.contains("read") ? QStringLiteral("2002,1001") : QStringLiteral("2002"));
         m.setIsShow(!parts.contains("hidden"));
+        m.setDelay(parts.contains("kept") || parts.contains("delayed"));
+        m.setKept(parts.contains("kept"));
         if (parts.contains("receipt"))
             m.setType(16);
         return m;
@@ -259,23 +282,30 @@ void TestHVContextService::historyCountsAsDeliveryWould()
         ids << spec.section(QLatin1Char(' '), 0, 0);
     for (const QString& spec : history)
         batch << line(spec);
-    if (firstHere)
-        m_service->OnBatchAddFirstHistory(batch);
-    else
-        m_service->OnBatchAddMessage(batch);
+    m_service->OnBatchAddMessage(batch);
     QCOMPARE(stored->getInc(), unread);
     QCOMPARE(m_service->GetHVMessageList("s1").size(), ids.size());
     // What is counted is kept with the session.
     QCOMPARE(m_persistence->count("session:s1") - savedBefore, unread > 0 ? 1 : 0);
 
-    // Delivered after all, each line counts once; a new one counts.
+    for (const QString& spec : later)
+        m_service->OnAddMessage(line(spec), true);
+    QCOMPARE(stored->getInc(), afterLater);
+
+    // Delivered live after all, each line counts once; a new one counts.
     m_events->clear();
-    for (const HVMessage& m : qAsConst(batch))
-        m_service->OnAddMessage(m, true);
-    QCOMPARE(stored->getInc(), unread);
+    for (const HVMessage& m : qAsConst(batch)) {
+        HVMessage live;
+        live.copy(m);
+        live.setID(m.getID());
+        live.setDelay(false);
+        live.setKept(false);
+        m_service->OnAddMessage(live, true);
+    }
+    QCOMPARE(stored->getInc(), delivered);
     QCOMPARE(m_events->count(16), 0);
-    m_service->OnAddMessage(line("n1 peer 20"), true);
-    QCOMPARE(stored->getInc(), unread + 1);
+    m_service->OnAddMessage(line("n1 peer 30"), true);
+    QCOMPARE(stored->getInc(), delivered + 1);
 }
 
 void TestHVContextService::updateMessage()
