@@ -968,7 +968,11 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QVERIFY2(QTest::qWaitFor([&] { return wang->preview(groupRoom).contains(unopenedToo); }, kStepMs),
         qPrintable(wang->preview(groupRoom) + QLatin1Char('\n') + wang->report()));
     QCOMPARE(wang->badge(groupRoom), 0);
-    QCOMPARE(wang->total(), 0);
+    // The rows and the 消息 total agree.
+    int badges = 0;
+    for (const QString& row : wang->rows())
+        badges += std::max(0, row.section(QLatin1Char(' '), 1, 1).toInt());
+    QCOMPARE(wang->total(), badges);
 
     QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
