@@ -965,6 +965,7 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QVERIFY(endProgram(*wang));
     wang = startProgram(QStringLiteral("wangfang"));
     QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(groupRoom); }, kStepMs), qPrintable(wang->report()));
     QVERIFY2(QTest::qWaitFor([&] { return wang->preview(groupRoom).contains(unopenedToo); }, kStepMs),
         qPrintable(wang->preview(groupRoom) + QLatin1Char('\n') + wang->report()));
     QCOMPARE(wang->badge(groupRoom), 0);
@@ -1062,6 +1063,9 @@ void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
     {
         auto wang = startProgram(QStringLiteral("wangfang"));
         QVERIFY(wang);
+        // Asked for its preview once listed: the driver reports a row asked
+        // for before that as an error.
+        QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(room); }, kStepMs), qPrintable(wang->report()));
         QVERIFY2(QTest::qWaitFor([&] { return wang->preview(room).contains(fifth); }, kStepMs),
             qPrintable(wang->preview(room) + QLatin1Char('\n') + wang->report()));
         QCOMPARE(wang->badge(room), 0);
