@@ -184,6 +184,13 @@ void BusinessImpl::OnMessageAdded(HVMessage* message)
     HVSession* session = ChatSession::findSession(message->getSessionId());
     if (session)
         ChatSession(session).updateFromMessage(message, true);
+    // A line of another's under a name this client does not hold for him:
+    // he may have been renamed.
+    const QString sender = message->getSenderId();
+    if (!sender.isEmpty() && sender != myId()) {
+        RosterProvider::instance()->nameSeen(
+            sender, message->getExtendParam(QStringLiteral("nick"), QStringLiteral("business")).toString());
+    }
 
     const QString userIdText = ChatMessage(*message).getUserId();
     const int userId = userIdText.toInt();

@@ -5,6 +5,7 @@
 #include "ApiService.h"
 #include "ChatRoomDetail.h"
 #include "DefaultPersistenceService.h"
+#include "EventUpdateUI.h"
 #include "HVConfiger.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
@@ -298,6 +299,9 @@ void ChatSession::renameUser(const QString& buId, const QString& oldNick)
         saveSession(session);
         context()->OnUpdateSession(*session, 0);
     }
+    // Avatars drawn from the name (its last character) repaint wherever the
+    // user shows.
+    EventUpdateUI::instance()->notifyUpdateUI(buId);
 }
 
 void ChatSession::loadRoomMembers(const QString& id)

@@ -160,6 +160,25 @@ void RosterProvider::updateUser(ChatMemberInfo member)
         renamed(member.buId, oldNick);
 }
 
+void RosterProvider::nameSeen(const QString& buId, const QString& nick)
+{
+    if (buId.isEmpty() || nick.isEmpty())
+        return;
+    // Unknown or incomplete users are fetched whole elsewhere.
+    HVUser* user = context()->GetUser(buId);
+    if (!user || user->getNick().isEmpty() || user->getNick() == nick)
+        return;
+    {
+        QMutexLocker locker(&m_namesSeenLock);
+        const QString key = buId + QLatin1Char('/') + nick;
+        if (m_namesSeen.contains(key))
+            return;
+        m_namesSeen.insert(key);
+    }
+    const QString base = baseBuId(buId);
+    QThreadPool::globalInstance()->start([this, base] { fetchUserByBuId(base, QString()); });
+}
+
 void RosterProvider::renamed(const QString& buId, const QString& oldNick)
 {
     QCoreApplication* app = QCoreApplication::instance();

@@ -2,6 +2,8 @@
 
 #include "ChatMemberInfo.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QString>
 
 class HVUser;
@@ -34,6 +36,12 @@ public:
     // Creates or updates the context-store user of a chat-room member.
     void updateUser(ChatMemberInfo member);
 
+    // A line of the user's came under nick, the name it was sent with. A
+    // nick other than the one held asks the service once for the user's
+    // record, on the pool: a rename then reaches every place that shows the
+    // user. Old lines keep their old name, so each name is asked about once.
+    void nameSeen(const QString& buId, const QString& nick);
+
     // Has an id, a user id and the nick and organisation a chat row shows.
     static bool isUserComplete(const HVUser* user);
 
@@ -54,4 +62,8 @@ private:
     // A stored user's nickname changed from oldNick: the sessions that copy
     // it follow.
     static void renamed(const QString& buId, const QString& oldNick);
+
+    QMutex m_namesSeenLock;
+    // "buId/nick" of the names asked about.
+    QSet<QString> m_namesSeen;
 };

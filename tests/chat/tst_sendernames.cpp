@@ -4,6 +4,8 @@
 #include "ApiServiceBase.h"
 #include "BubbleFixture.h"
 #include "BusinessImplExt.h"
+#include "ChatSession.h"
+#include "EventUpdateUI.h"
 #include "DefaultPersistenceService.h"
 #include "FakeRestServer.h"
 #include "HVCodecImpl.h"
@@ -11,6 +13,7 @@
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
+#include "HVSessionListManager.h"
 #include "HVUser.h"
 #include "IContextService.h"
 #include "MyChatViewModelAccess.h"
@@ -18,6 +21,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -52,6 +56,7 @@ private slots:
     void cleanupTestCase();
     void oldLinesKeepTheirName_data();
     void oldLinesKeepTheirName();
+    void aNewNameOnALineReachesThePerson();
 
 private:
     // A line as the chat view sends it: the user's own, no sender fields.
@@ -76,6 +81,8 @@ void TestSenderNames::initTestCase()
     m_store = new DefaultPersistenceService;
     m_codec = new HVCodecImpl;
     HVPlatform::instance()->init(new BusinessImplExt, m_store, m_codec);
+    // What the program lists its sessions by once logged in.
+    ctx()->DefineList(QStringLiteral("Session"), new HVSessionListManager);
     HVUser* me = ctx()->GetMySelf();
     me->setID(QString::fromLatin1(kMe));
     me->setOrgsName(QStringLiteral("江南"));
@@ -161,6 +168,61 @@ void TestSenderNames::oldLinesKeepTheirName()
         const QString organ = line.first.startsWith(QLatin1String(kMe)) ? QStringLiteral("江南") : QStringLiteral("华东");
         QCOMPARE(access->getOrganName(&item), organ);
     }
+}
+
+void TestSenderNames::aNewNameOnALineReachesThePerson()
+{
+    // A chat of mine with the peer, named after him, its details loaded.
+    setName(kPeer, QStringLiteral("李娜"));
+    ctx()->GetUser(QString::fromLatin1(kPeer))->setBelongingtoEnterprise(true);
+    const QString chatId = QStringLiteral("organ_0_12_7_2_11");
+    HVSession fresh;
+    fresh.setID(chatId);
+    fresh.setType(HV_SESSION_ROOM);
+    fresh.setName(QStringLiteral("李娜-华东"));
+    ChatSession(&fresh).setDetailLoaded(true);
+    HVSession* chat = ctx()->OnAddSession(fresh);
+    QVERIFY(chat);
+    ChatSession(chat).setBuid(QString::fromLatin1(kPeer));
+    ChatSession(chat).setNick(QStringLiteral("李娜"));
+
+    const QString userInfo = QStringLiteral("/ctx/tks2/oum114");
+    m_server.setReply(userInfo,
+        FakeRestServer::json(QVariantMap { { "retCode", "200" },
+            { "result",
+                QVariantMap { { "userId", 2 }, { "buId", kPeer }, { "organId", 12 }, { "organAbbr", "华东" },
+                    { "nickName", "娜姐" }, { "mode", 0 } } } }));
+    m_server.clearRequests();
+    QSignalSpy repaints(EventUpdateUI::instance(), &EventUpdateUI::UpdateUI);
+
+    // Her first line under the new name: the row's title, the avatar's
+    // letter and the pickers, all read from her record and the chat's name,
+    // follow.
+    receive(chatId, QStringLiteral("n1"), QStringLiteral("娜姐"));
+    QTRY_COMPARE(chat->getName(), QStringLiteral("娜姐-华东"));
+    HVUser* peer = ctx()->GetUser(QString::fromLatin1(kPeer));
+    QCOMPARE(peer->getNick(), QStringLiteral("娜姐"));
+    QCOMPARE(ChatSession(chat).getNick(), QStringLiteral("娜姐"));
+    QCOMPARE(ChatSession(chat).getDisplayName(), QStringLiteral("娜姐-华东"));
+    QVERIFY(repaints.contains({ QString::fromLatin1(kPeer) }));
+    QCOMPARE(m_server.requestCount(userInfo), 1);
+
+    // A line of history sent under the old name asks once whether that is
+    // her name; the service says it is not, and nothing goes back.
+    receive(chatId, QStringLiteral("n0"), QStringLiteral("李娜"));
+    QTRY_COMPARE(m_server.requestCount(userInfo), 2);
+    receive(chatId, QStringLiteral("n00"), QStringLiteral("李娜"));
+    receive(chatId, QStringLiteral("n2"), QStringLiteral("娜姐"));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_server.requestCount(userInfo), 2);
+    QCOMPARE(peer->getNick(), QStringLiteral("娜姐"));
+    QCOMPARE(chat->getName(), QStringLiteral("娜姐-华东"));
+    // Each line keeps the name it came with.
+    QCOMPARE(ChatSession::findMessage(chatId, QString::fromLatin1(kPeer) + QStringLiteral("_n0"))
+                 ->getExtendParam(QStringLiteral("nick"), QStringLiteral("business"))
+                 .toString(),
+        QStringLiteral("李娜"));
 }
 
 QTEST_MAIN(TestSenderNames)
