@@ -755,6 +755,8 @@ void CChatViewBase::onTransferMsg()
     if (!pickForwardTargets(targets))
         return;
     forwardMessages(ids, targets);
+    // Done: the bar gives way to the input again, as its close button does.
+    onCloseSelectItem();
 }
 
 void CChatViewBase::forwardMessages(const QStringList& messageIds, const QList<SelectTarget>& targets)
@@ -779,18 +781,8 @@ void CChatViewBase::forwardMessages(const QStringList& messageIds, const QList<S
         const QString targetId = session->getID();
         for (const QString& id : messageIds) {
             HVMessage* stored = context()->GetHVMessage(m_sessionId, id);
-            if (!stored)
-                continue;
-            // Assignment copies the entries: the stored message stays as it is.
-            HVMessage copy;
-            copy = *stored;
-            copy.setID(newMessageId(buId));
-            copy.setSessionId(targetId);
-            copy.setSenderId(buId);
-            copy.setTime(HVUtils::getCurrentTimestamp());
-            copy.setExtendParam(QStringLiteral("unionId"), QString(), QLatin1String(ChatMessage::kLocalGroup));
-            copy.setExtendParam(QStringLiteral("unionName"), QString(), QLatin1String(ChatMessage::kLocalGroup));
-            im->SendIMMessage(targetId, copy);
+            if (stored)
+                im->SendIMMessage(targetId, ChatMessage::forwardCopy(*stored, buId, targetId));
         }
     }
 }

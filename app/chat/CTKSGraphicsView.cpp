@@ -720,23 +720,7 @@ void CTKSGraphicsView::forward(const QString& messageId)
         HVMessage* original = findMessage(messageId);
         if (!original)
             continue;
-        // Assignment gives the copy a table of its own: the stored original
-        // must stay as it is.
-        ChatMessage copy;
-        static_cast<HVMessage&>(copy) = *original;
-        copy.setID(QStringLiteral("%1_%2").arg(me, HVUtils::createObjGuid()));
-        copy.setSessionId(targetId);
-        copy.setSenderId(me);
-        copy.setTime(HVUtils::getCurrentTimestamp());
-        copy.setSendStatus(HVMessage::Sending);
-        for (const char* key : { "unionId", "unionName" }) {
-            copy.setLocalParam(QLatin1String(key), QString());
-            if (copy.containsExtendParam(QLatin1String(key), QLatin1String(ChatMessage::kContentGroup)))
-                copy.setContentParam(QLatin1String(key), QString());
-        }
-        copy.setRoommates(QString());
-        copy.setReadmates(QString());
-        m_actions.sendMessage(targetId, copy);
+        m_actions.sendMessage(targetId, ChatMessage::forwardCopy(*original, me, targetId));
     }
 }
 

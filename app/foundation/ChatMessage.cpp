@@ -130,6 +130,30 @@ const QStringList& ChatMessage::subtypeNames()
     return names;
 }
 
+ChatMessage ChatMessage::forwardCopy(const HVMessage& original, const QString& myId, const QString& sessionId)
+{
+    ChatMessage copy;
+    // Assignment gives the copy a table of its own.
+    static_cast<HVMessage&>(copy) = original;
+    copy.setID(myId + QLatin1Char('_') + HVUtils::createObjGuid());
+    copy.setSessionId(sessionId);
+    copy.setSenderId(myId);
+    copy.setTime(HVUtils::getCurrentTimestamp());
+    copy.setSendStatus(HVMessage::Sending);
+    // Kept, the writer's fields would draw the copy under her name and
+    // avatar on the forwarder's own side, also once read back.
+    for (const char* key : { "nick", "userId", "organName", "organId", "organAbbr" })
+        copy.setLocalParam(QLatin1String(key), QString());
+    for (const char* key : { "unionId", "unionName" }) {
+        copy.setLocalParam(QLatin1String(key), QString());
+        if (copy.containsExtendParam(QLatin1String(key), contentGroup()))
+            copy.setContentParam(QLatin1String(key), QString());
+    }
+    copy.setRoommates(QString());
+    copy.setReadmates(QString());
+    return copy;
+}
+
 int ChatMessage::getSubtype() const
 {
     const QVariant value = getBusinessParam(QStringLiteral("subtype"));

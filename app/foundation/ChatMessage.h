@@ -78,6 +78,13 @@ public:
 
     static const QStringList& subtypeNames();
 
+    // A copy of a line to send on to sessionId as the user's own: a new id
+    // and time, the user as sender, and none of the original's writer's name
+    // and organisation, room group or read lists (the store gives the copy
+    // the user's name, its body the user's fields). The original stays as
+    // it is.
+    static ChatMessage forwardCopy(const HVMessage& original, const QString& myId, const QString& sessionId);
+
     // Room and read lists.
     static bool isRoommate(const HVMessage* message, const QString& userId);
     static bool isReadBy(const HVMessage* message, const QString& userId);

@@ -502,6 +502,10 @@ void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
     text.setSenderId(QStringLiteral("2002"));
     text.setTime(1000);
     text.setText(QStringLiteral("forward me"));
+    // Its writer's name and organisation, as her body brought them.
+    text.setLocalParam(QStringLiteral("nick"), QStringLiteral("Na"));
+    text.setLocalParam(QStringLiteral("userId"), QStringLiteral("2"));
+    text.setLocalParam(QStringLiteral("organAbbr"), QStringLiteral("NaCo"));
     ctx()->OnAddMessage(text, false);
     ChatMessage picture;
     picture.setID(QStringLiteral("2002_pic"));
@@ -555,9 +559,10 @@ void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
     panel.onTransferMsg();
     QCOMPARE(asked, 2);
     QCOMPARE(chooserUnion, 0);
-    // Sent: the panel stays in multi-select mode; only its close button
-    // leaves it.
-    QVERIFY(!ui->widgetTransferMsg->isHidden());
+    // Sent: the bar gives way to the input, nothing stays ticked.
+    QVERIFY(ui->widgetTransferMsg->isHidden());
+    QVERIFY(!ui->groupBoxSendmsg->isHidden());
+    QVERIFY(view->getSelectedMsgIds().isEmpty());
 
     for (const QString& room : { roomA, roomB }) {
         QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 2, 15000);
@@ -570,6 +575,16 @@ void TestChatPanelSend::forwardingSendsCopiesToEachTarget()
             QVERIFY(r.id.startsWith(QLatin1String("1001_")));
     }
     QVERIFY(receivedIn(roomA).at(0).id != receivedIn(roomB).at(0).id);
+    // The copies kept here are the user's own lines: none is drawn under
+    // the first writer's name, avatar or organisation.
+    for (const QString& room : { roomA, roomB }) {
+        const QString copyId = receivedIn(room).at(0).id;
+        QTRY_VERIFY(ChatSession::findMessage(room, copyId));
+        const ChatMessage copy(*ChatSession::findMessage(room, copyId));
+        QCOMPARE(copy.getSenderId(), QStringLiteral("1001"));
+        for (const char* key : { "nick", "userId", "organAbbr" })
+            QCOMPARE(copy.getLocalParam(QLatin1String(key)).toString(), QString());
+    }
     // The originals stay as they were; nothing was uploaded again.
     HVMessage* original = ChatSession::findMessage(source, QStringLiteral("2002_text"));
     QCOMPARE(original->getSessionId(), source);

@@ -320,6 +320,10 @@ void TestChatViewActions::forwardLeavesOriginal()
     HVMessage* original = message("file");
     ChatMessage(*original).setLocalParam(QStringLiteral("unionId"), QStringLiteral("77"));
     original->setRoommates(QStringLiteral("1001,2002"));
+    // Its writer's fields, as her body brought them.
+    const QStringList senderKeys { "nick", "userId", "organName", "organId", "organAbbr" };
+    for (const QString& key : senderKeys)
+        ChatMessage(*original).setLocalParam(key, QStringLiteral("Na ") + key);
     const QMap<QString, QVariant> before = original->toMap();
 
     SelectTarget toRoom;
@@ -350,6 +354,9 @@ void TestChatViewActions::forwardLeavesOriginal()
         QCOMPARE(copy.roommates(), QString());
         QCOMPARE(ChatMessage(copy).getBusinessParam(QStringLiteral("unionId")).toString(), QString());
         QCOMPARE(ChatMessage(copy).getName(), QStringLiteral("file.pdf"));
+        // The forwarder's own line: nothing names its first writer.
+        for (const QString& key : senderKeys)
+            QCOMPARE(ChatMessage(copy).getLocalParam(key).toString(), QString());
         ids << copy.getID();
     }
     QVERIFY(ids[0] != ids[1]);
