@@ -381,8 +381,10 @@ void CTKSGraphicsView::updateMessageItem(HVMessage* message)
 {
     if (!message)
         return;
-    if (CHVChatViewItem* item = items.value(message->getID()))
+    if (CHVChatViewItem* item = items.value(message->getID())) {
+        updateChatViewItemTime(item, message);
         updateItem(item);
+    }
 }
 
 void CTKSGraphicsView::setItemsHasUnread(bool unread)

@@ -14,6 +14,7 @@
 #include "CHVChatViewItemOrder.h"
 #include "CHVChatViewItemPack.h"
 #include "CHVChatViewItemQuote.h"
+#include "CHVChatViewItemTalk.h"
 #include "CHVChatViewItemText.h"
 #include "ChatMessage.h"
 #include "HVMessage.h"
@@ -60,6 +61,13 @@ QString chatTimeText(unsigned long long msecs, qint64 now)
     if (days >= 3)
         return t.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     return t.toString(QStringLiteral("HH:mm"));
+}
+
+void updateChatViewItemTime(CHVChatViewItem* item, const HVMessage* message)
+{
+    auto* talk = dynamic_cast<CHVChatViewItemTalk*>(item);
+    if (talk && message && talk->talkData())
+        talk->talkData()->timeText = chatTimeText(message->getTime(), nowSecs());
 }
 
 void setChatViewClock(std::function<qint64()> clockFn)

@@ -18,6 +18,11 @@ bool hasChatViewItem(HVMessage* message);
 // machine's zone. nowSecs is the current time in seconds since the epoch.
 QString chatTimeText(unsigned long long msecs, qint64 nowSecs);
 
+// The bubble's title-line time follows its message's, which the server's
+// stamp of a sent line (a file sent after its upload, a line sent again)
+// moves to the time it was sent.
+void updateChatViewItemTime(CHVChatViewItem* item, const HVMessage* message);
+
 // The clock the factory reads (seconds since the epoch); null restores the
 // system clock.
 void setChatViewClock(std::function<qint64()> clock);

@@ -10,6 +10,7 @@
 #include "ChatNotices.h"
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
+#include "ChatViewItemFactory.h"
 #include "EventMessageReceiver.h"
 #include "FakeLogin.h"
 #include "FakePlugins.h"
@@ -178,6 +179,8 @@ private slots:
     void noticeWaitEndsAtDeadline();
     void agentsAndOtherKindsSendAtOnce_data();
     void agentsAndOtherKindsSendAtOnce();
+    void ownBubbleShowsTheTimeStored_data();
+    void ownBubbleShowsTheTimeStored();
 
     void projectRoomTitleFollowsSender();
     void memberPanelReloadsOnce();
@@ -580,6 +583,63 @@ void TestMsgChatView::agentsAndOtherKindsSendAtOnce()
     QVERIFY(sent.getID().startsWith(QStringLiteral("1001_")));
     QThreadPool::globalInstance()->waitForDone();
     QCOMPARE(m_server.requests(restPath("cs003")).size(), 0);
+}
+
+void TestMsgChatView::ownBubbleShowsTheTimeStored_data()
+{
+    // Times of the day 2025-12-12 at UTC+8, in seconds; the server's stamp
+    // of the line as it went out, in milliseconds.
+    constexpr qint64 kDayStart = 1765468800;
+    const auto at = [](int h, int m, int s) { return kDayStart + h * 3600 + m * 60 + s; };
+    QTest::addColumn<qint64>("written");
+    QTest::addColumn<bool>("failedFirst");
+    QTest::addColumn<qint64>("stampMs");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("stamped a minute on") << at(18, 7, 40) << false << at(18, 8, 0) * 1000 + 4 << "18:08";
+    QTest::newRow("sent again after it failed") << at(18, 13, 5) << true << at(18, 15, 0) * 1000 << "18:15";
+}
+
+void TestMsgChatView::ownBubbleShowsTheTimeStored()
+{
+    QFETCH(qint64, written);
+    QFETCH(bool, failedFirst);
+    QFETCH(qint64, stampMs);
+    QFETCH(QString, shown);
+    setChatViewClock([written] { return written + 3600; });
+    const auto clock = qScopeGuard([] { setChatViewClock(nullptr); });
+    const QString id = QStringLiteral("jzt_1_times%1").arg(int(failedFirst));
+    SessionSetup setup;
+    setup.members = QStringList { QStringLiteral("1001"), QStringLiteral("2002") };
+    addSession(id, setup);
+    auto view = openView(id);
+    HVMessage line = textMessage(id, QStringLiteral("on time"));
+    line.setTime(static_cast<unsigned long long>(written) * 1000);
+    view->sendMessage(line);
+    QTRY_COMPARE(m_im->sent().size(), 1);
+    const QString lineId = m_im->sent().first().second.getID();
+    CTKSGraphicsView* chat = view->form()->graphicsViewChat;
+    QTRY_VERIFY(chat->hasMessageItem(lineId));
+    auto* bubble = dynamic_cast<CHVChatViewItemTalk*>(chat->messageItem(lineId));
+    QVERIFY(bubble);
+    HVMessage* stored = ChatSession::findMessage(id, lineId);
+
+    if (failedFirst) {
+        HVMessage failed;
+        failed.copy(*stored);
+        failed.setSendStatus(HVMessage::SendFailed);
+        ctx()->OnUpdateMessage(failed);
+        chat->OnItemNotify(10, bubble);
+        QTRY_COMPARE(m_im->sent().size(), 2);
+    }
+    // The server's stamp comes back with the line, as the room echoes it.
+    HVMessage echo;
+    echo.copy(*stored);
+    echo.setTime(static_cast<unsigned long long>(stampMs));
+    echo.setSendStatus(HVMessage::Sent);
+    ctx()->OnUpdateMessage(echo);
+
+    QCOMPARE(stored->getTime(), static_cast<unsigned long long>(stampMs));
+    QTRY_COMPARE(bubble->getTime(), shown);
 }
 
 // ---- Room errors and pushed notices --------------------------------------------------
