@@ -22,7 +22,8 @@
 // "status <sent|sending|failed|none> <text>" (the send state of the open
 // conversation's line of that text, when asked), "member-chat <member id>" once that member's chat button of the open
 // room's member panel was clicked; "transfer <member id>" once the
-// hand-over dialog was confirmed with that colleague chosen.
+// hand-over dialog was confirmed with that colleague chosen; "renamed <nick>"
+// once the user's new nickname is the service's and the program's.
 // Lines in: "login <account> <password>", "login-account", "auto-login" (ticks the login
 // window's auto-login box, for the next login), "rows [counted]", "row-count [prefix]",
 // "scroll", "preview <session id>", "time <session id>", "news",
@@ -30,7 +31,10 @@
 // "click <session id>", "status <text>",
 // "service" (the customer-service row), "send <text>", "shown",
 // "member-chat <member id>" (waits for the member's row), "transfer <member
-// id>" (转单 in the open conversation, to that colleague), "exit".
+// id>" (转单 in the open conversation, to that colleague), "rename <nick>"
+// (the mine page's rename: the service, then the page's command), "exit".
+#include "ApiResponse.h"
+#include "ApiService.h"
 #include "AppStartup.h"
 #include "CChatListBase.h"
 #include "CHVChatViewItemText.h"
@@ -48,6 +52,7 @@
 #include "CComboBoxLogin.h"
 #include "CPushButtonOnlineState.h"
 #include "HVMessage.h"
+#include "HVMineBrowser.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IContextService.h"
@@ -67,6 +72,7 @@
 #include <QCheckBox>
 #include <QGraphicsItem>
 #include <QInputMethodEvent>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -246,6 +252,8 @@ private:
             memberChat(rest, 0);
         else if (command == QLatin1String("transfer"))
             transfer(rest);
+        else if (command == QLatin1String("rename"))
+            rename(rest);
         else if (command == QLatin1String("exit"))
             exitProgram();
         else
@@ -574,6 +582,29 @@ private:
         tree->setCurrentItem(row);
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("pushButtonSend")), Qt::LeftButton);
         say(QStringLiteral("transfer ") + memberId);
+    }
+
+    // What the mine page does: the service takes the name, then the page
+    // tells the program with its command.
+    void rename(const QString& nick)
+    {
+        CTKSMainWindow* window = mainWindow();
+        auto* mine = window ? window->findChild<HVMineBrowser*>() : nullptr;
+        if (!mine) {
+            say(QStringLiteral("error no mine page"));
+            return;
+        }
+        ApiResponse<void*> reply;
+        ApiService::instance()->updateUserInfo(QString(), QString(), nick, QString(), QString(), &reply);
+        if (!reply.isSuccess()) {
+            say(QStringLiteral("error rename refused"));
+            return;
+        }
+        const QVariantMap command { { QStringLiteral("type"), QStringLiteral("updateUserInfo") },
+            { QStringLiteral("params"), QVariantMap { { QStringLiteral("nickName"), nick } } } };
+        mine->OnBrowserEvent(
+            Cef3PageCommand, QString::fromUtf8(QJsonDocument::fromVariant(command).toJson(QJsonDocument::Compact)));
+        say(QStringLiteral("renamed ") + nick);
     }
 
     void exitProgram()

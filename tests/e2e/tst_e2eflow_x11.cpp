@@ -172,6 +172,15 @@ public:
         return static_cast<int>(std::count_if(
             shown.begin(), shown.end(), [&](const QString& l) { return l.endsWith(QLatin1Char(' ') + text); }));
     }
+    // The row's title as the list names it; null without a row.
+    QString title(const QString& sessionId)
+    {
+        for (const QString& row : ask(QStringLiteral("rows"), QStringLiteral("rows-end"))) {
+            if (row.section(QLatin1Char(' '), 1, 1) == sessionId)
+                return row.section(QLatin1Char(' '), 3);
+        }
+        return QString();
+    }
     // The row's last message as drawn.
     QString preview(const QString& sessionId)
     {
@@ -382,6 +391,7 @@ private slots:
     void noticesAndNewsOutlastARestart();
     void agentKeepsHerRoomsAcrossARestart();
     void anExpiredLoginLeadsBackIn();
+    void aRenamedPersonReachesTheReadersRow();
 
 private:
     // Logged in and online, on the message page; in home when given.
@@ -1389,6 +1399,46 @@ void TstE2eFlow::anExpiredLoginLeadsBackIn()
     QVERIFY2(second->boxes().isEmpty(), qPrintable(second->report()));
     QVERIFY2(second->errors().isEmpty(), qPrintable(second->report()));
     QVERIFY(endProgram(*second));
+}
+
+void TstE2eFlow::aRenamedPersonReachesTheReadersRow()
+{
+    const QString organRoom = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
+    auto zhang = startProgram(QStringLiteral("zhangwei"));
+    QVERIFY(zhang);
+    auto wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor([&] { return zhang->title(organRoom).startsWith(QStringLiteral("王芳-")); }, kStepMs),
+        qPrintable(zhang->title(organRoom) + QLatin1Char('\n') + zhang->report()));
+    const QString organ = zhang->title(organRoom).mid(QStringLiteral("王芳-").size());
+
+    // 王芳 takes a new name on her mine page and writes to 张伟 under it.
+    wang->command(QStringLiteral("click ") + organRoom);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    wang->command(QStringLiteral("rename 芳姐"));
+    QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("renamed 芳姐")), qPrintable(wang->report()), kStepMs);
+    // The community keeps her name for the flows after this one.
+    bool restored = false;
+    const auto restore = qScopeGuard([&] {
+        if (!restored)
+            wang->command(QStringLiteral("rename 王芳"));
+    });
+    const QString line = QStringLiteral("以后叫我芳姐就好");
+    wang->command(QStringLiteral("send ") + line);
+    QVERIFY2(QTest::qWaitFor([&] { return zhang->preview(organRoom).contains(line); }, kStepMs),
+        qPrintable(zhang->report()));
+
+    // His row names her by her new name soon after, as her line does.
+    QVERIFY2(QTest::qWaitFor([&] { return zhang->title(organRoom) == QStringLiteral("芳姐-") + organ; }, kStepMs),
+        qPrintable(zhang->title(organRoom) + QLatin1Char('\n') + zhang->report()));
+
+    wang->command(QStringLiteral("rename 王芳"));
+    QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("renamed 王芳")), qPrintable(wang->report()), kStepMs);
+    restored = true;
+    QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY(endProgram(*zhang));
+    QVERIFY(endProgram(*wang));
 }
 
 int main(int argc, char** argv)
