@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QVector>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,13 +32,32 @@ void keepResponsive()
 }
 
 // NUL, line breaks and the rest of C0, DEL and C1, the line and paragraph
-// separators, and the bidirectional controls (marks, embeddings, overrides,
-// isolates), which make a name read otherwise than it is stored.
-bool isControlCharacter(QChar c)
+// separators, every format character (the bidirectional controls, zero-width
+// spaces and joiners, the soft hyphen, tags), the combining grapheme joiner
+// and the Hangul fillers: each makes a name read otherwise than it is stored,
+// or "app" plus one of them read as the program "app".
+bool isHiddenCharacter(uint u)
 {
-    const ushort u = c.unicode();
-    return c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029 || u == 0x061C || u == 0x200E
-        || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    const QChar::Category category = QChar::category(u);
+    return category == QChar::Other_Control || category == QChar::Other_Format || u == 0x2028 || u == 0x2029
+        || u == 0x034F || u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0 || (u >= 0xE0000 && u <= 0xE007F);
+}
+
+// The code points of a name; a surrogate without its pair stands for itself.
+QVector<uint> codePoints(const QString& name)
+{
+    QVector<uint> points;
+    points.reserve(name.size());
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            points << QChar::surrogateToUcs4(c, name.at(i + 1));
+            ++i;
+        } else {
+            points << c.unicode();
+        }
+    }
+    return points;
 }
 
 // A name that stays inside the folder it is unpacked into.
@@ -45,10 +65,10 @@ bool isSafeEntryName(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return false;
-    // Control characters are no file's name: they would split or reorder
-    // the log lines that name the file.
-    for (const QChar c : name) {
-        if (isControlCharacter(c))
+    // Hidden characters are no file's name: they would split or reorder the
+    // log lines that name the file, or pass one file for another.
+    for (const uint u : codePoints(name)) {
+        if (isHiddenCharacter(u))
             return false;
     }
     // "C:..." is a drive prefix where such names mean something.
@@ -66,15 +86,18 @@ bool isSafeEntryName(const QString& name)
     return true;
 }
 
-// A name as a log line can show it: control characters as \uXXXX.
+// A name as a log line can show it: hidden characters as \uXXXX (\UXXXXXXXX
+// beyond the first plane).
 QString printableName(const QString& name)
 {
     QString shown;
-    for (const QChar c : name) {
-        if (isControlCharacter(c))
-            shown += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    for (const uint u : codePoints(name)) {
+        if (u > 0xFFFF && isHiddenCharacter(u))
+            shown += QStringLiteral("\\U%1").arg(u, 8, 16, QLatin1Char('0'));
+        else if (isHiddenCharacter(u) || QChar::isSurrogate(u))
+            shown += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         else
-            shown += c;
+            shown += QString::fromUcs4(&u, 1);
     }
     return shown;
 }

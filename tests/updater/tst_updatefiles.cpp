@@ -44,6 +44,10 @@ private slots:
     void unpacksEveryEntryWhole();
     void hostileEntriesAreRefused_data();
     void hostileEntriesAreRefused();
+    void refusalSpellsOutHiddenCharacters_data();
+    void refusalSpellsOutHiddenCharacters();
+    void visibleNamesInstall_data();
+    void visibleNamesInstall();
     void unreadablePackageGivesNothing();
     void packageIsReadWholeOrNotAtAll_data();
     void packageIsReadWholeOrNotAtAll();
@@ -130,6 +134,25 @@ void TstUpdateFiles::hostileEntriesAreRefused_data()
     QTest::newRow("right-to-left isolate") << ZipEntry { QStringLiteral("r\u2067s.txt"), "x" };
     QTest::newRow("pop directional isolate") << ZipEntry { QStringLiteral("t\u2069u.txt"), "x" };
     QTest::newRow("right-to-left mark") << ZipEntry { QStringLiteral("v\u200fw.txt"), "x" };
+    // Invisible characters: "app" plus one of them reads as the program "app"
+    // and would install beside it.
+    QTest::newRow("zero-width space") << ZipEntry { QStringLiteral("app\u200b"), "x" };
+    QTest::newRow("byte order mark") << ZipEntry { QStringLiteral("app\ufeff"), "x" };
+    QTest::newRow("word joiner in a folder's name") << ZipEntry { QStringLiteral("bin\u2060/app"), "x" };
+    QTest::newRow("soft hyphen") << ZipEntry { QStringLiteral("ap\u00adp"), "x" };
+    QTest::newRow("zero-width joiner") << ZipEntry { QStringLiteral("app\u200d"), "x" };
+    QTest::newRow("Arabic number sign") << ZipEntry { QStringLiteral("\u0600app"), "x" };
+    QTest::newRow("interlinear annotation anchor") << ZipEntry { QStringLiteral("app\ufff9"), "x" };
+    QTest::newRow("combining grapheme joiner") << ZipEntry { QStringLiteral("app\u034f"), "x" };
+    QTest::newRow("Hangul choseong filler") << ZipEntry { QStringLiteral("app\u115f"), "x" };
+    QTest::newRow("Hangul jungseong filler") << ZipEntry { QStringLiteral("app\u1160"), "x" };
+    QTest::newRow("Hangul filler") << ZipEntry { QStringLiteral("app\u3164"), "x" };
+    QTest::newRow("halfwidth Hangul filler") << ZipEntry { QStringLiteral("app\uffa0"), "x" };
+    QTest::newRow("language tag") << ZipEntry { QStringLiteral("app\U000e0001"), "x" };
+    QTest::newRow("tag letter") << ZipEntry { QStringLiteral("app\U000e0061"), "x" };
+    QTest::newRow("cancel tag") << ZipEntry { QStringLiteral("app\U000e007f"), "x" };
+    QTest::newRow("unassigned tag") << ZipEntry { QStringLiteral("app\U000e0000"), "x" };
+    QTest::newRow("musical format character") << ZipEntry { QStringLiteral("app\U0001d173"), "x" };
 }
 
 void TstUpdateFiles::hostileEntriesAreRefused()
@@ -143,18 +166,64 @@ void TstUpdateFiles::hostileEntriesAreRefused()
     const QStringList unpacked = unpack({ { "good.txt", "fine" }, entry });
     qInstallMessageHandler(previous);
     QCOMPARE(unpacked, QStringList());
-    // The refusal names the entry with its controls spelled out.
+    // The refusal names the entry with its hidden characters spelled out
+    // (no row's name has a character beyond the first plane but hidden ones).
     QVERIFY(!logged.isEmpty());
+    const QVector<ushort> invisible { 0x034F, 0x115F, 0x1160, 0x3164, 0xFFA0 };
     for (const QString& line : qAsConst(logged)) {
         for (const QChar c : line)
             QVERIFY2(c.unicode() >= 0x20 && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format
-                    && c.category() != QChar::Separator_Line && c.category() != QChar::Separator_Paragraph,
+                    && c.category() != QChar::Separator_Line && c.category() != QChar::Separator_Paragraph
+                    && !c.isSurrogate() && !invisible.contains(c.unicode()),
                 qPrintable(QString::number(c.unicode(), 16)));
     }
     QCOMPARE(tree(m_unzip), (QMap<QString, QByteArray>()));
     QVERIFY(!QFile::exists(m_app + "/up_temp_1/evil.txt"));
     QVERIFY(!QFile::exists(m_app + "/evil.txt"));
     QVERIFY(!QFile::exists(m_dir->filePath("evil.txt")));
+}
+
+void TstUpdateFiles::refusalSpellsOutHiddenCharacters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("zero-width space") << QStringLiteral("app\u200b") << QStringLiteral("app\\u200b");
+    QTest::newRow("Hangul filler") << QStringLiteral("app\u3164") << QStringLiteral("app\\u3164");
+    QTest::newRow("tag beyond the first plane") << QStringLiteral("app\U000e0061x")
+                                                << QStringLiteral("app\\U000e0061x");
+}
+
+void TstUpdateFiles::refusalSpellsOutHiddenCharacters()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged << text; });
+    const QStringList unpacked = unpack({ { name, "x" } });
+    qInstallMessageHandler(previous);
+    QCOMPARE(unpacked, QStringList());
+    QVERIFY2(logged.join(QLatin1Char('\n')).contains(shown), qPrintable(logged.join(QLatin1Char('\n'))));
+}
+
+void TstUpdateFiles::visibleNamesInstall_data()
+{
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("Chinese") << QStringLiteral("说明/报价单.txt");
+    QTest::newRow("Hangul syllables") << QStringLiteral("한글.txt");
+    QTest::newRow("Arabic") << QStringLiteral("ملف.txt");
+    QTest::newRow("accent") << QStringLiteral("café.txt");
+    QTest::newRow("beyond the first plane") << QStringLiteral("\U0001f697.png");
+}
+
+void TstUpdateFiles::visibleNamesInstall()
+{
+    QFETCH(QString, name);
+    QCOMPARE(unpack({ { name, "x" } }), QStringList({ m_unzip + QLatin1Char('/') + name }));
+    QCOMPARE(readFile(m_unzip + QLatin1Char('/') + name), QByteArray("x"));
 }
 
 void TstUpdateFiles::unreadablePackageGivesNothing()
