@@ -17,7 +17,7 @@ bool StandinCommunity::start(int timeoutMs)
 {
     if (!m_state.isValid())
         return false;
-    m_process.start({ QStringLiteral("--state"), m_state.path() });
+    m_process.start({ QStringLiteral("--state"), m_state.path(), QStringLiteral("--test-hooks") });
     if (!QTest::qWaitFor([this] { return m_process.hasLine(QStringLiteral("ready")); }, timeoutMs))
         return false;
     QFile info(statePath(QStringLiteral("standin.json")));

@@ -15,9 +15,9 @@ struct StandinAccount
     QString password;
 };
 
-// The stand-in community (tools/standin) on a state folder of its own, as the
-// run command starts it: its addresses, its seeded accounts and the SMS codes
-// it prints.
+// The stand-in community (tools/standin) on a state folder of its own, with
+// its test hooks, as the run command starts it: its addresses, its seeded
+// accounts and the SMS codes it prints. It ends with the test program.
 class StandinCommunity
 {
 public:

@@ -3,7 +3,9 @@
 // object store's key pair is for logged-in members only and a registration's
 // key for its own pictures, registrations at one moment get ids of their
 // own, strangers are not put into rooms, organisations and invitations are
-// changed and answered only by their own members.
+// changed and answered only by their own members. Its test hooks are there
+// only when it is started with them, it takes JSON only as JSON, answers no
+// other web origin, and ends with the process that started it.
 #include "ApiService.h"
 #include "ConfigBody.h"
 #include "FriendsBody.h"
@@ -24,6 +26,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,14 +36,19 @@
 #include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
 #include <thread>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -49,6 +58,23 @@ constexpr int kChatMs = 30000;
 QString newPhone()
 {
     return QStringLiteral("137%1").arg(QRandomGenerator::global()->bounded(100000000), 8, 10, QLatin1Char('0'));
+}
+
+// Whether the process runs (an ended one its parent has not reaped yet does not).
+bool running(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end > 0 && line.mid(end + 2, 1) != "Z";
+}
+
+pid_t pidIn(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? static_cast<pid_t>(file.readAll().trimmed().toLongLong()) : 0;
 }
 
 } // namespace
@@ -75,6 +101,18 @@ private slots:
     void invitationsAreAnsweredByTheirAddresseeOnly();
     void oversizedBodiesAreRefusedUnread_data();
     void oversizedBodiesAreRefusedUnread();
+    void refusedRequestsCloseTheirConnectionAtOnce_data();
+    void refusedRequestsCloseTheirConnectionAtOnce();
+    void postsAreTakenAsJsonOnly_data();
+    void postsAreTakenAsJsonOnly();
+    void otherWebOriginsAreNotAnswered_data();
+    void otherWebOriginsAreNotAnswered();
+    void heldRequestsLeaveTheServiceToOthers();
+    void manyAddressesCannotFloodOneNumber();
+    void strangersTogetherLeaveTheOwnerHisShare();
+    void withoutTheOptionThereAreNoHooksAndNothingHeld();
+    void endsWithTheProcessThatStartedIt_data();
+    void endsWithTheProcessThatStartedIt();
     // Last: the code asked for by the first test has to be a minute old.
     void aStrangersGuessesLeaveTheOwnerHisCodes();
 
@@ -90,6 +128,11 @@ private:
     // Sends the head of a request from a loopback address of the caller's
     // choice, and a body only when given one; the answer's status line.
     QByteArray rawRequest(const QString& from, const QUrl& url, const QByteArray& head, const QByteArray& body);
+    // Posts body to a service from a loopback address of the caller's
+    // choice, with the Content-Type given (none when empty); the whole answer,
+    // head and body.
+    QByteArray rawPost(const QString& from, const QString& service, const QByteArray& contentType,
+        const QByteArray& body, const QByteArray& extraHead = QByteArray());
     ConfigBody configBeforeLogin();
 
     TestHome m_home;
@@ -201,6 +244,31 @@ QByteArray TestStandinRules::rawRequest(
     return answer.left(answer.indexOf("\r\n"));
 }
 
+QByteArray TestStandinRules::rawPost(const QString& from, const QString& service, const QByteArray& contentType,
+    const QByteArray& body, const QByteArray& extraHead)
+{
+    const QUrl url(m_standin.apiUrl() + QLatin1Char('/') + service);
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(from)))
+        return "bind failed";
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(url.port()));
+    if (!socket.waitForConnected(kChatMs))
+        return "not connected";
+    QByteArray head = "POST " + url.path().toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n" + extraHead;
+    if (!contentType.isEmpty())
+        head += "Content-Type: " + contentType + "\r\n";
+    socket.write(head + "\r\n" + body);
+    // The stand-in closes every connection after its answer.
+    QByteArray answer;
+    QDeadlineTimer deadline(kChatMs);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        answer += socket.readAll();
+    }
+    return answer + socket.readAll();
+}
+
 ConfigBody TestStandinRules::configBeforeLogin()
 {
     SessionData::setAccessToken(QString());
@@ -308,7 +376,9 @@ void TestStandinRules::oldSmsCodesAndRequestsAreDropped()
             QStringLiteral("127.0.%1.%2").arg(i / 200).arg(i % 200 + 2), &verId, &code, &refusal));
     }
     QCOMPARE(codes.heldCodes(), 100);
-    QCOMPARE(codes.heldRequests(), 200);
+    // Per address and number, per address, and per number from addresses
+    // not known as its owner's.
+    QCOMPARE(codes.heldRequests(), 300);
     now = now.addSecs(StandinSmsCodes::kCodeMinutes * 60 + 1);
     QCOMPARE(codes.heldCodes(), 0);
     QCOMPARE(codes.check(QStringLiteral("13700000099"), verId, code), StandinSmsCodes::Check::Unknown);
@@ -632,6 +702,315 @@ void TestStandinRules::oversizedBodiesAreRefusedUnread()
     ApiResponse<ConfigBody> after;
     ApiService::instance()->getAppConfig(&after);
     QVERIFY2(after.isSuccess(), qPrintable(after.getReturnMsg()));
+}
+
+void TestStandinRules::refusedRequestsCloseTheirConnectionAtOnce_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("service, too long") << false;
+    QTest::newRow("object store, unknown key") << true;
+}
+
+void TestStandinRules::refusedRequestsCloseTheirConnectionAtOnce()
+{
+    // Twenty refused uploads whose bodies come slowly: each connection is
+    // closed after its answer, and a member's upload of one byte goes in.
+    QFETCH(bool, store);
+    const ConfigBody anonymous = configBeforeLogin();
+    QVERIFY(!anonymous.oss.accessKeyId.isEmpty());
+    const QUrl url(store ? anonymous.oss.endpoint + QLatin1Char('/') + anonymous.oss.bucketName
+                             + QStringLiteral("/organ/0_slow.png")
+                         : m_standin.apiUrl() + QStringLiteral("/sys002"));
+    const QByteArray date
+        = QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss")).toLatin1()
+        + " GMT";
+    const QByteArray head = store
+        ? "PUT " + url.path().toUtf8() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nDate: " + date
+            + "\r\nAuthorization: OSS no-such-key:c2lnbmF0dXJl\r\nContent-Length: 1000000\r\n\r\n"
+        : "POST " + url.path().toUtf8()
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: 2000000\r\n\r\n";
+    std::vector<std::unique_ptr<QTcpSocket>> refused;
+    for (int i = 0; i < 20; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(url.port()));
+        QVERIFY(socket->waitForConnected(kChatMs));
+        socket->write(head + "{\"param\":");
+        QVERIFY(socket->waitForBytesWritten(kChatMs));
+        refused.push_back(std::move(socket));
+    }
+    for (const auto& socket : refused) {
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket->readAll()).contains("\r\n"), kChatMs);
+        QVERIFY2(answer.startsWith(store ? "HTTP/1.1 403" : "HTTP/1.1 413"), answer.constData());
+        QTRY_VERIFY_WITH_TIMEOUT(socket->state() == QAbstractSocket::UnconnectedState, kChatMs);
+    }
+
+    QVERIFY(logIn(QStringLiteral("zhangwei"), m_standin.password(QStringLiteral("zhangwei"))));
+    ApiResponse<ConfigBody> member;
+    ApiService::instance()->getAppConfig(&member);
+    QVERIFY2(member.isSuccess(), qPrintable(member.getReturnMsg()));
+    OssClient client(member.body.oss.endpoint, member.body.oss.accessKeyId, member.body.oss.accessKeySecret);
+    QBuffer source;
+    source.setData("x");
+    source.open(QIODevice::ReadOnly);
+    QVERIFY(client.putObject(member.body.oss.bucketName, QStringLiteral("logo/one-byte.png"), &source).isSuccess());
+}
+
+void TestStandinRules::postsAreTakenAsJsonOnly_data()
+{
+    // A web page may post any text as text/plain (or as a form) without
+    // asking first; JSON only where it is allowed to.
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("hook as text") << "standinhold" << QByteArray("text/plain") << false;
+    QTest::newRow("hook as a form") << "standinpush" << QByteArray("application/x-www-form-urlencoded") << false;
+    QTest::newRow("hook without a type") << "standinhold" << QByteArray() << false;
+    QTest::newRow("service as text") << "sys002" << QByteArray("text/plain;charset=UTF-8") << false;
+    QTest::newRow("JSON look-alike") << "sys002" << QByteArray("application/jsonp") << false;
+    QTest::newRow("hook as JSON") << "standinhold" << QByteArray("application/json") << true;
+    QTest::newRow("service as JSON with a charset") << "sys002" << QByteArray("Application/JSON; charset=utf-8")
+                                                    << true;
+}
+
+void TestStandinRules::postsAreTakenAsJsonOnly()
+{
+    QFETCH(QString, service);
+    QFETCH(QByteArray, contentType);
+    QFETCH(bool, taken);
+    // Lets go of what nothing holds: harmless when taken.
+    const QByteArray body = R"({"param":{"user":"wangfang","what":"offline","held":false}})";
+    const QByteArray answer = rawPost(QStringLiteral("127.0.0.1"), service, contentType, body);
+    const QByteArray status = answer.left(answer.indexOf("\r\n"));
+    if (!taken) {
+        QVERIFY2(status.startsWith("HTTP/1.1 415"), answer.constData());
+        return;
+    }
+    QVERIFY2(status.startsWith("HTTP/1.1 200"), answer.constData());
+    const QJsonObject reply = QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+    QCOMPARE(reply.value(QStringLiteral("retCode")).toString(), QStringLiteral("200"));
+}
+
+void TestStandinRules::otherWebOriginsAreNotAnswered_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::newRow("the question before a JSON post") << QByteArray("OPTIONS");
+    QTest::newRow("the post itself") << QByteArray("POST");
+}
+
+void TestStandinRules::otherWebOriginsAreNotAnswered()
+{
+    // A page of any site the user has open asks to hold a user's history:
+    // its browser is never told it may.
+    QFETCH(QByteArray, method);
+    const QUrl url(m_standin.apiUrl() + QStringLiteral("/standinhold"));
+    const QByteArray body = R"({"param":{"user":"wangfang","what":"offline","held":false}})";
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(url.port()));
+    QVERIFY(socket.waitForConnected(kChatMs));
+    QByteArray request = method + ' ' + url.path().toUtf8()
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://pages.example\r\n";
+    if (method == "OPTIONS")
+        request += "Access-Control-Request-Method: POST\r\nAccess-Control-Request-Headers: content-type\r\n\r\n";
+    else
+        request += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+            + body;
+    socket.write(request);
+    QByteArray answer;
+    QDeadlineTimer deadline(kChatMs);
+    while (!deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    QVERIFY2(answer.startsWith("HTTP/1.1 "), answer.constData());
+    const QByteArray head = answer.left(answer.indexOf("\r\n\r\n")).toLower();
+    QVERIFY2(!head.contains("access-control-allow-"), head.constData());
+}
+
+void TestStandinRules::heldRequestsLeaveTheServiceToOthers()
+{
+    // Twenty requests for a room's lines wait while liuyang's history is
+    // held; everybody else is served meanwhile.
+    LoginRespBody liu;
+    QVERIFY(logIn(QStringLiteral("liuyang"), m_standin.password(QStringLiteral("liuyang")), &liu));
+    QVERIFY(m_standin.hold(QStringLiteral("liuyang"), QStringLiteral("history"), true, kChatMs));
+    const QUrl url(m_standin.apiUrl() + QStringLiteral("/rms004"));
+    const QByteArray body = QJsonDocument(QJsonObject { { "accessToken", liu.accessToken },
+                                              { "param", QJsonObject { { "roomId", "jzt_1_standin_partners" } } } })
+                                .toJson(QJsonDocument::Compact);
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 20; ++i) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(url.port()));
+        QVERIFY(socket->waitForConnected(kChatMs));
+        socket->write("POST " + url.path().toUtf8()
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QVERIFY(socket->waitForBytesWritten(kChatMs));
+        held.push_back(std::move(socket));
+    }
+    const ConfigBody config = configBeforeLogin();
+    QVERIFY(!config.oss.accessKeyId.isEmpty());
+    QVERIFY(logIn(QStringLiteral("wangfang"), m_standin.password(QStringLiteral("wangfang"))));
+
+    // Let go, every one of them is answered.
+    QVERIFY(m_standin.hold(QStringLiteral("liuyang"), QStringLiteral("history"), false, kChatMs));
+    for (const auto& socket : held) {
+        QByteArray answer;
+        QTRY_VERIFY_WITH_TIMEOUT((answer += socket->readAll()).contains("\r\n"), kChatMs);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+    }
+}
+
+void TestStandinRules::manyAddressesCannotFloodOneNumber()
+{
+    // Forty addresses ask for codes to wangfang's number, one each: they
+    // share one allowance, and she still gets hers where she logged in from.
+    const StandinAccount wang = m_standin.accounts().value(QStringLiteral("wangfang"));
+    const QByteArray ask
+        = QJsonDocument(QJsonObject { { "param", QJsonObject { { "bindPhone", wang.phone } } } }).toJson(QJsonDocument::Compact);
+    const auto retCode = [](const QByteArray& answer) {
+        return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4))
+            .object()
+            .value(QStringLiteral("retCode"))
+            .toString();
+    };
+    const QString owner = QStringLiteral("127.0.0.5");
+    const QByteArray login = QJsonDocument(QJsonObject { { "param",
+                                               QJsonObject { { "userName", wang.phone }, { "passWord", wang.password } } } })
+                                 .toJson(QJsonDocument::Compact);
+    QCOMPARE(retCode(rawPost(owner, QStringLiteral("oum101"), "application/json", login)), QStringLiteral("200"));
+
+    const int before = m_standin.smsCodes(wang.phone).size();
+    int sent = 0;
+    for (int i = 1; i <= 40; ++i) {
+        if (retCode(rawPost(QStringLiteral("127.0.1.%1").arg(i), QStringLiteral("sys010"), "application/json", ask))
+            == QLatin1String("200"))
+            ++sent;
+    }
+    QCOMPARE(sent, StandinSmsCodes::kCodesPerNumberFromOthersPerDay);
+    QCOMPARE(retCode(rawPost(owner, QStringLiteral("sys010"), "application/json", ask)), QStringLiteral("200"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_standin.smsCodes(wang.phone).size(), before + sent + 1, kChatMs);
+}
+
+void TestStandinRules::strangersTogetherLeaveTheOwnerHisShare()
+{
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    StandinSmsCodes codes([&now] { return now; });
+    const QString number = QStringLiteral("13700000001");
+    QString verId;
+    QString code;
+    QString refusal;
+    const auto ask = [&](const QString& from) { return codes.issue(number, from, &verId, &code, &refusal); };
+    codes.vouch(number, QStringLiteral("127.0.0.1"));
+
+    int sent = 0;
+    for (int i = 2; i < 42; ++i)
+        sent += ask(QStringLiteral("127.0.0.%1").arg(i)) ? 1 : 0;
+    QCOMPARE(sent, StandinSmsCodes::kCodesPerNumberFromOthersPerDay);
+    QVERIFY2(ask(QStringLiteral("127.0.0.1")), qPrintable(refusal));
+    // Another number is not held up by this one.
+    QVERIFY(codes.issue(QStringLiteral("13700000002"), QStringLiteral("127.0.0.50"), &verId, &code, &refusal));
+    // The owner's address is known as such for so long.
+    now = now.addDays(StandinSmsCodes::kOwnerDays).addSecs(1);
+    for (int i = 2; i < 2 + StandinSmsCodes::kCodesPerNumberFromOthersPerDay; ++i)
+        QVERIFY(ask(QStringLiteral("127.0.0.%1").arg(i)));
+    QVERIFY(!ask(QStringLiteral("127.0.0.1")));
+    // A day later the strangers ask again.
+    now = now.addDays(1).addSecs(1);
+    QVERIFY2(ask(QStringLiteral("127.0.0.2")), qPrintable(refusal));
+}
+
+void TestStandinRules::withoutTheOptionThereAreNoHooksAndNothingHeld()
+{
+    // A stand-in started without its test hooks, on a state folder where a
+    // killed one left wangfang's kept lines held.
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("standin"));
+    QVERIFY(QDir().mkpath(state + QStringLiteral("/hold")));
+    QFile flag(state + QStringLiteral("/hold/offline-bu1003"));
+    QVERIFY(flag.open(QIODevice::WriteOnly));
+    flag.close();
+    ChildProcess standin(QStringLiteral(STANDIN_PROGRAM));
+    standin.start({ QStringLiteral("--state"), state });
+    QVERIFY2(QTest::qWaitFor([&] { return standin.hasLine(QStringLiteral("ready")); }, kStartMs),
+        qPrintable(standin.report()));
+    QVERIFY(!flag.exists());
+
+    QFile info(state + QStringLiteral("/standin.json"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    const QUrl api(QJsonDocument::fromJson(info.readAll()).object().value(QStringLiteral("apiUrl")).toString());
+    const QVariantMap calls[] = {
+        { { "user", "wangfang" }, { "what", "history" }, { "held", true } },
+        { { "to", "wangfang" }, { "notice", QVariantMap { { "noticeType", 300 }, { "title", "t" } } } },
+    };
+    const QString hooks[] = { QStringLiteral("standinhold"), QStringLiteral("standinpush") };
+    for (int i = 0; i < 2; ++i) {
+        QNetworkRequest request(QUrl(api.toString() + QLatin1Char('/') + hooks[i]));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(m_network.post(
+            request, QJsonDocument::fromVariant(QVariantMap { { QStringLiteral("param"), calls[i] } }).toJson()));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || finished.wait(kChatMs));
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        QCOMPARE(answer.value(QStringLiteral("retCode")).toString(), QStringLiteral("404"));
+        QVERIFY2(!answer.contains(QStringLiteral("result")), qPrintable(hooks[i]));
+    }
+    QVERIFY(!QDir(state + QStringLiteral("/hold")).exists() || QDir(state + QStringLiteral("/hold")).isEmpty());
+    standin.stop();
+}
+
+void TestStandinRules::endsWithTheProcessThatStartedIt_data()
+{
+    QTest::addColumn<bool>("keepRunning");
+    QTest::newRow("started by a test") << false;
+    QTest::newRow("started to keep running") << true;
+}
+
+void TestStandinRules::endsWithTheProcessThatStartedIt()
+{
+    // A shell starts the stand-in and is killed, as a test program that
+    // dies would be.
+    QFETCH(bool, keepRunning);
+    QTemporaryDir dir;
+    const QString state = dir.filePath(QStringLiteral("standin"));
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+        { QStringLiteral("-c"), QStringLiteral("\"$0\" --state \"$1\" $2 >\"$1.log\" 2>&1 </dev/null & echo $!; read -r line"),
+            QStringLiteral(STANDIN_PROGRAM), state, keepRunning ? QStringLiteral("--keep-running") : QString() });
+    QVERIFY(shell.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(shell.canReadLine(), kChatMs);
+    const auto standin = static_cast<pid_t>(shell.readLine().trimmed().toLongLong());
+    QVERIFY(standin > 0);
+    const QString info = state + QStringLiteral("/standin.json");
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(info) || !running(standin), kStartMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pidIn(state + QStringLiteral("/prosody/prosody.pid")) > 0 || !running(standin), kChatMs);
+    const pid_t prosody = pidIn(state + QStringLiteral("/prosody/prosody.pid"));
+    QVERIFY(running(standin));
+    QVERIFY(running(prosody));
+
+    shell.kill();
+    QVERIFY(shell.waitForFinished(kChatMs));
+    if (!keepRunning) {
+        QTRY_VERIFY_WITH_TIMEOUT(!running(standin) && !running(prosody), kChatMs);
+        return;
+    }
+    // Still serving once its starter is gone, until told to end.
+    QFile file(info);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString api = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("apiUrl")).toString();
+    QNetworkRequest request(QUrl(api + QStringLiteral("/sys002")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    std::unique_ptr<QNetworkReply> reply(m_network.post(request, QByteArray(R"({"param":{}})")));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    QVERIFY(reply->isFinished() || finished.wait(kChatMs));
+    QCOMPARE(QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("retCode")).toString(),
+        QStringLiteral("200"));
+    QVERIFY(running(standin));
+    QVERIFY(running(prosody));
+    QCOMPARE(::kill(standin, SIGTERM), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!running(standin) && !running(prosody), kChatMs);
 }
 
 void TestStandinRules::aStrangersGuessesLeaveTheOwnerHisCodes()

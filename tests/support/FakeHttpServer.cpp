@@ -6,6 +6,13 @@
 
 #include <civetweb.h>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -31,6 +38,8 @@ const char* reasonPhrase(int status)
         return "Not Found";
     case 413:
         return "Payload Too Large";
+    case 415:
+        return "Unsupported Media Type";
     case 416:
         return "Range Not Satisfiable";
     case 500:
@@ -38,6 +47,42 @@ const char* reasonPhrase(int status)
     default:
         return "Status";
     }
+}
+
+// Once a handler returns, CivetWeb reads what is left of the request's body
+// to its announced end before it closes the connection: a refused upload
+// that comes slowly would hold the thread for a minute. Its socket stops
+// reading instead, so the connection closes right after the answer. CivetWeb
+// does not give its socket away: it is the one from the client's port to
+// this server's.
+void stopReading(const mg_request_info* info, quint16 serverPort)
+{
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return;
+    while (const dirent* entry = ::readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == ::dirfd(folder))
+            continue;
+        sockaddr_in local {};
+        sockaddr_in peer {};
+        socklen_t length = sizeof local;
+        if (::getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != serverPort)
+            continue;
+        length = sizeof peer;
+        if (::getpeername(int(fd), reinterpret_cast<sockaddr*>(&peer), &length) != 0
+            || ntohs(peer.sin_port) != info->remote_port)
+            continue;
+        char address[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address)
+            && std::strcmp(address, info->remote_addr) == 0) {
+            ::shutdown(int(fd), SHUT_RD);
+            break;
+        }
+    }
+    ::closedir(folder);
 }
 
 } // namespace
@@ -67,8 +112,10 @@ bool FakeHttpServer::start(quint16 port)
     }
     // Debian's CivetWeb crashes in its TLS code; TLS tests use QSslSocket peers.
     const QByteArray listening = "127.0.0.1:" + QByteArray::number(port);
+    // No cross-origin answers: CivetWeb would otherwise grant every web
+    // page's preflight, and a page on this machine could post JSON here.
     const char* options[] = {"listening_ports", listening.constData(), "num_threads", "16", "enable_keep_alive", "no",
-                             "request_timeout_ms", "60000", nullptr};
+                             "request_timeout_ms", "60000", "access_control_allow_origin", "", nullptr};
 
     mg_callbacks callbacks{};
     m_context = mg_start(&callbacks, this, options);
@@ -95,6 +142,7 @@ void FakeHttpServer::stop()
         m_stopping = true;
         m_stopCondition.wakeAll();
     }
+    stopping();
     mg_stop(m_context);
     m_context = nullptr;
     m_port = 0;
@@ -152,17 +200,19 @@ int FakeHttpServer::dispatch(mg_connection* connection)
     // A body beyond the limit is refused as soon as it shows: by its
     // declared length before a byte of it is read, else (chunked) once it
     // has grown past the limit.
-    const auto tooLarge = [connection] {
+    const auto tooLarge = [this, connection, info] {
         Response refused;
         refused.status = 413;
         refused.contentType = "text/plain";
         writeResponse(connection, refused);
+        stopReading(info, m_port);
         return 413;
     };
     if (m_maxBodyBytes > 0 && info->content_length > m_maxBodyBytes)
         return tooLarge();
     if (const std::optional<Response> refused = refuseUnread(request)) {
         writeResponse(connection, *refused);
+        stopReading(info, m_port);
         return refused->status;
     }
     char buffer[64 * 1024];

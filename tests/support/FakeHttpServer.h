@@ -55,7 +55,8 @@ public:
     void stop();
 
     // Requests whose body is longer are answered 413 before their body is
-    // read (0, the default: no limit). Set before start().
+    // read, and their connection closed (0, the default: no limit). Set
+    // before start().
     void setMaxBodyBytes(qint64 bytes) { m_maxBodyBytes = bytes; }
 
     bool isRunning() const { return m_context != nullptr; }
@@ -66,10 +67,14 @@ public:
 protected:
     virtual Response handle(const Request& request) = 0;
     // Looks at a request before its body is read (its body is empty here):
-    // an answer refuses it unread, none lets it go on.
+    // an answer refuses it unread and closes its connection, none lets it go
+    // on.
     virtual std::optional<Response> refuseUnread(const Request& head);
     // Return true when the request was answered on the connection directly.
     virtual bool handleRaw(mg_connection* connection, const Request& request);
+    // Called as stop() begins, before it waits for the requests in hand:
+    // a subclass lets go of those it holds.
+    virtual void stopping() { }
 
     // Writes a complete response; for subclasses that answer in handleRaw.
     static void writeResponse(mg_connection* connection, const Response& response);

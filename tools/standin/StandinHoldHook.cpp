@@ -1,13 +1,14 @@
 // The stand-in's hold hook: a test holds back, for one seeded user, what a
-// login of hers meets ("standinhold", no login needed; the stand-in listens
-// on 127.0.0.1 only), to see a client take it in either order:
+// login of hers meets ("standinhold", no login needed; answered only when the
+// stand-in was started with --test-hooks, and it listens on 127.0.0.1 only),
+// to see a client take it in either order:
 //   param {"user": login name, phone or member id,
 //          "what": "history" (her requests for a room's lines wait) or
 //                  "offline" (the lines the chat server kept for her wait),
 //          "held": true to hold, false to let go}
-// A held history request is answered when let go, or after kMaxHoldMs. The
-// kept lines are held through a flag file that prosody's standinoffline
-// module reads.
+// A held history request is answered when let go, or after kMaxHoldMs;
+// beyond kMaxHeldRequests held at once, at once. The kept lines are held
+// through a flag file that prosody's standinoffline module reads.
 #include "StandinRestServer.h"
 
 #include <QDeadlineTimer>
@@ -59,6 +60,25 @@ void StandinRestServer::waitWhileHistoryHeld(const StandinSeed::User& user)
 {
     QDeadlineTimer deadline(kMaxHoldMs);
     QMutexLocker locker(&m_holdMutex);
+    if (!m_historyHeld.contains(user.buId))
+        return;
+    if (m_heldRequests >= kMaxHeldRequests) {
+        m_log(QStringLiteral("%1 requests held already: a history request of %2 is answered")
+                  .arg(kMaxHeldRequests)
+                  .arg(user.userName));
+        return;
+    }
+    ++m_heldRequests;
     while (m_historyHeld.contains(user.buId) && !deadline.hasExpired())
         m_holdReleased.wait(&m_holdMutex, deadline);
+    --m_heldRequests;
+}
+
+void StandinRestServer::stopping()
+{
+    // The server waits for every request it serves before it stops: all
+    // are let go.
+    QMutexLocker locker(&m_holdMutex);
+    m_historyHeld.clear();
+    m_holdReleased.wakeAll();
 }

@@ -1,6 +1,7 @@
 // The stand-in's push hook: a test or a developer sends a business notice of
-// any category to a seeded user ("standinpush", no login needed; the
-// stand-in listens on 127.0.0.1 only):
+// any category to a seeded user ("standinpush", no login needed; answered
+// only when the stand-in was started with --test-hooks, and it listens on
+// 127.0.0.1 only):
 //   param {"to": login name, phone or member id,
 //          "notice": {"noticeType", "busiType", "title", "content", "params", "icon", ...}}
 // A missing "seq" gets a fresh one, a missing "createTime" the server's

@@ -165,6 +165,18 @@ bool keepCreatedRoom(const QString& path, const StandinSeed::Room& room)
     return file.write(line) == line.size() && file.flush();
 }
 
+// Whether a request's Content-Type says JSON. A web page may post any text as
+// text/plain without asking first; JSON it may post only where it is allowed.
+bool isJsonType(const QByteArray& contentType)
+{
+    return contentType.split(';').constFirst().trimmed().toLower() == "application/json";
+}
+
+bool isTestHook(const QString& service)
+{
+    return service == QLatin1String("standinpush") || service == QLatin1String("standinhold");
+}
+
 } // namespace
 
 StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::function<void(const QString&)> log)
@@ -317,6 +329,11 @@ FakeHttpServer::Response StandinRestServer::handle(const Request& request)
         response.contentType = "text/plain";
         return response;
     }
+    if (!isJsonType(request.header("content-type"))) {
+        response.status = 415;
+        response.contentType = "text/plain";
+        return response;
+    }
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
     Call call;
@@ -337,7 +354,9 @@ FakeHttpServer::Response StandinRestServer::handle(const Request& request)
 QVariantMap StandinRestServer::dispatch(Call& call)
 {
     const QVariant reqSeq = call.envelope.value(QStringLiteral("reqSeq"));
-    const auto found = m_handlers.constFind(call.service);
+    auto found = m_handlers.constFind(call.service);
+    if (isTestHook(call.service) && !m_peers.testHooks)
+        found = m_handlers.constEnd();
     if (found == m_handlers.constEnd()) {
         // Shown, so that whoever builds a screen sees what the stand-in lacks.
         m_log(QStringLiteral("no such service here: %1").arg(call.service));
@@ -473,6 +492,7 @@ QVariant StandinRestServer::login(const Call& call)
     if (!user || passwordOf(*user) != password)
         throw Refusal { QStringLiteral("500"), QStringLiteral("用户名或密码错误") };
     m_log(QStringLiteral("login: %1").arg(user->userName));
+    m_smsCodes.vouch(user->phone, call.address);
     return loginBody(*user);
 }
 
@@ -526,6 +546,7 @@ QVariant StandinRestServer::loginBySms(const Call& call)
         throw Refusal { QStringLiteral("500"), QStringLiteral("该用户未注册") };
     }
     checkSmsCode(phone, verId, code);
+    m_smsCodes.vouch(phone, call.address);
     m_log(QStringLiteral("login by SMS code: %1").arg(user->userName));
     return loginBody(*user);
 }
@@ -1851,6 +1872,7 @@ QVariant StandinRestServer::registerAccount(const Call& call)
         m_newUsers.push_back(user);
         stored = &m_newUsers.back();
     }
+    m_smsCodes.vouch(phone, call.address);
     m_log(QStringLiteral("registered: %1 (%2)").arg(phone, organName));
     return loginBody(*stored);
 }
@@ -1870,6 +1892,7 @@ QVariant StandinRestServer::resetPassword(const Call& call)
         QMutexLocker locker(&m_accountsMutex);
         m_newPasswords.insert(user->buId, password);
     }
+    m_smsCodes.vouch(phone, call.address);
     m_log(QStringLiteral("password reset: %1").arg(phone));
     return QVariant();
 }

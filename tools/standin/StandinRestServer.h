@@ -52,6 +52,8 @@ public:
         std::function<QVariant(const QVariantMap& param)> appVersion;
         QString pushFolder; // spool of prosody's standinpush module
         QString holdFolder; // flags prosody's standinoffline module reads
+        // Whether the test hooks (standinpush, standinhold) are answered.
+        bool testHooks = false;
         // Gives a newly registered member its chat account; false on failure.
         std::function<bool(const QString& user, const QString& password)> registerImUser;
     };
@@ -77,8 +79,13 @@ public:
     static constexpr qint64 kMaxRequestBytes = 1024 * 1024;
     static constexpr qint64 kMaxObjectRequestBytes = 16 * 1024 * 1024;
 
+    // History requests held at once, whoever holds them: each waits on one
+    // of the server's threads, and the rest of the service needs the others.
+    static constexpr int kMaxHeldRequests = 8;
+
 protected:
     Response handle(const Request& request) override;
+    void stopping() override;
 
 private:
     struct Call
@@ -288,6 +295,7 @@ private:
     QMutex m_holdMutex;
     QWaitCondition m_holdReleased;
     QSet<QString> m_historyHeld; // member ids
+    int m_heldRequests = 0; // waiting in waitWhileHistoryHeld
 
     mutable QMutex m_nickMutex;
     QHash<int, QString> m_nickNames; // user number -> nickname set through the user-info service

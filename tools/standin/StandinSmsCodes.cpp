@@ -41,6 +41,14 @@ void StandinSmsCodes::dropOld(const QDateTime& now)
     const QDateTime dayAgo = now.addDays(-1);
     dropEmptyBefore(m_perNumber, dayAgo);
     dropEmptyBefore(m_perAddress, dayAgo);
+    dropEmptyBefore(m_fromOthers, dayAgo);
+    const QDateTime ownersSince = now.addDays(-kOwnerDays);
+    for (auto it = m_owners.begin(); it != m_owners.end();) {
+        if (it.value() < ownersSince)
+            it = m_owners.erase(it);
+        else
+            ++it;
+    }
 }
 
 bool StandinSmsCodes::issue(
@@ -55,12 +63,16 @@ bool StandinSmsCodes::issue(
         *refusal = QStringLiteral("验证码发送过于频繁，请稍后再试");
         return false;
     }
-    if (toNumber.size() >= kCodesPerNumberPerDay || m_perAddress.value(address).size() >= kCodesPerAddressPerDay) {
+    const bool owner = m_owners.contains(numberKey);
+    if (toNumber.size() >= kCodesPerNumberPerDay || m_perAddress.value(address).size() >= kCodesPerAddressPerDay
+        || (!owner && m_fromOthers.value(phone).size() >= kCodesPerNumberFromOthersPerDay)) {
         *refusal = QStringLiteral("该手机号今日获取验证码次数已达上限");
         return false;
     }
     m_perNumber[numberKey] << now;
     m_perAddress[address] << now;
+    if (!owner)
+        m_fromOthers[phone] << now;
     Code issued;
     issued.phone = phone;
     issued.code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6, 10, QLatin1Char('0'));
@@ -90,6 +102,14 @@ StandinSmsCodes::Check StandinSmsCodes::check(
     return Check::Right;
 }
 
+void StandinSmsCodes::vouch(const QString& phone, const QString& address)
+{
+    const QDateTime now = m_now();
+    QMutexLocker locker(&m_mutex);
+    dropOld(now);
+    m_owners.insert(address + QLatin1Char('\n') + phone, now);
+}
+
 int StandinSmsCodes::heldCodes()
 {
     const QDateTime now = m_now();
@@ -103,5 +123,5 @@ int StandinSmsCodes::heldRequests()
     const QDateTime now = m_now();
     QMutexLocker locker(&m_mutex);
     dropOld(now);
-    return m_perNumber.size() + m_perAddress.size();
+    return m_perNumber.size() + m_perAddress.size() + m_fromOthers.size();
 }

@@ -11,7 +11,10 @@
 // The SMS codes the stand-in hands out, limited as an SMS service limits
 // them, and limited per asking address as well as per number: a stranger who
 // asks for codes to someone else's number spends his own allowance, never the
-// owner's. Expired codes and old requests are dropped, so what is held stays
+// owner's. Addresses not known as the owner's share one allowance a number,
+// so that many of them cannot flood it; an address the number's account
+// proved itself from (a login, a registration, a password reset) keeps its
+// own. Expired codes and old requests are dropped, so what is held stays
 // bounded by the limits. Safe to use from several threads.
 class StandinSmsCodes
 {
@@ -22,6 +25,11 @@ public:
     static constexpr int kCodesPerNumberPerDay = 10;
     // All the codes one address may ask for in a day, whatever the numbers.
     static constexpr int kCodesPerAddressPerDay = 30;
+    // All the codes addresses not known as the owner's may ask for a number
+    // in a day, together.
+    static constexpr int kCodesPerNumberFromOthersPerDay = 20;
+    // How long an address stays known as a number's owner's.
+    static constexpr int kOwnerDays = 30;
     // Wrong guesses count against the code they were made on: five and that
     // code is spent.
     static constexpr int kWrongGuessesPerCode = 5;
@@ -42,6 +50,8 @@ public:
     bool issue(const QString& phone, const QString& address, QString* verId, QString* code, QString* refusal);
     // useUp: a right code is used up; a wrong one always counts.
     Check check(const QString& phone, const QString& verId, const QString& code, bool useUp = true);
+    // The number's account proved itself from the address.
+    void vouch(const QString& phone, const QString& address);
 
     // What is held now: codes, and the numbers and addresses with requests
     // in the last day.
@@ -66,4 +76,9 @@ private:
     // number ("address\nnumber"), and per address.
     QHash<QString, QList<QDateTime>> m_perNumber;
     QHash<QString, QList<QDateTime>> m_perAddress;
+    // Per number, those asked from addresses not known as its owner's.
+    QHash<QString, QList<QDateTime>> m_fromOthers;
+    // When the number's account last proved itself from an address
+    // ("address\nnumber").
+    QHash<QString, QDateTime> m_owners;
 };

@@ -1,6 +1,7 @@
 // The local stand-in community: the business REST service over a seeded data
 // set, a prosody with TLS and accounts for the seeded users, and an object
-// store, all on 127.0.0.1. Runs until SIGINT or SIGTERM and stops its
+// store, all on 127.0.0.1. Runs until SIGINT or SIGTERM, or until the
+// process that started it ends (unless told to keep running), and stops its
 // children then; prosody also ends when the stand-in is killed. The ports are
 // kept in the state folder, so a client configured once stays pointed at it.
 #include "FakeOssServer.h"
@@ -28,6 +29,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -192,6 +194,9 @@ void printAccounts(const StandinSeed& seed)
 
 int main(int argc, char** argv)
 {
+    // Taken first: a starter that ends before the watch below is set up
+    // leaves the stand-in with another parent.
+    const pid_t starter = ::getppid();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("standin"));
 
@@ -212,7 +217,12 @@ int main(int argc, char** argv)
         QStringLiteral(STANDIN_FIXTURE_DIR));
     const QCommandLineOption updateOption(QStringLiteral("offer-update"),
         QStringLiteral("Offer clients a newer version with this update package."), QStringLiteral("zip"));
-    parser.addOptions({ stateOption, portOption, domainOption, groupOption, fixturesOption, updateOption });
+    const QCommandLineOption hooksOption(QStringLiteral("test-hooks"),
+        QStringLiteral("Answer the test hooks standinpush and standinhold."));
+    const QCommandLineOption keepOption(QStringLiteral("keep-running"),
+        QStringLiteral("Keep running when the process that started it ends."));
+    parser.addOptions({ stateOption, portOption, domainOption, groupOption, fixturesOption, updateOption, hooksOption,
+        keepOption });
     parser.process(app);
 
     if (!parser.isSet(stateOption)) {
@@ -243,6 +253,18 @@ int main(int argc, char** argv)
     if (!installSignalHandlers()) {
         complain(QStringLiteral("cannot install signal handlers"));
         return 1;
+    }
+    // A test program that dies would otherwise leave its stand-in and that
+    // one's prosody running for good: its end is a SIGTERM here.
+    if (!parser.isSet(keepOption)) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) {
+            complain(QStringLiteral("cannot watch the process that started the stand-in"));
+            return 1;
+        }
+        if (::getppid() != starter) {
+            complain(QStringLiteral("the process that started the stand-in has ended"));
+            return 1;
+        }
     }
 
     StandinSeed seed;
@@ -280,6 +302,9 @@ int main(int argc, char** argv)
     const QString pushFolder = stateDir.filePath(QStringLiteral("push"));
     QDir().mkpath(pushFolder);
     const QString holdFolder = stateDir.filePath(QStringLiteral("hold"));
+    // What a test held when its stand-in was killed is let go: a new run
+    // holds nothing.
+    QDir(holdFolder).removeRecursively();
     // Rooms stay in the chat server's memory as the community's do: beyond
     // prosody's default of 100 every join would write one out and read one back.
     // Its collector works by generations: a user's offline store of thousands
@@ -335,6 +360,7 @@ int main(int argc, char** argv)
     peers.appVersion = [&update](const QVariantMap& param) { return update.appVersion(param); };
     peers.pushFolder = pushFolder;
     peers.holdFolder = holdFolder;
+    peers.testHooks = parser.isSet(hooksOption);
     peers.registerImUser = [&prosody](const QString& user, const QString& password) {
         return prosody.registerUser(user, password);
     };
