@@ -791,12 +791,22 @@ void TstE2eFlow::handOverReachesTheColleague()
         }(),
         kStepMs);
     // Every line of the new room is unread for him, the hand-over first: on
-    // its row, in the session and in the 消息 total.
-    const int lines = linesToRead(handedRoom);
-    QVERIFY(lines >= 2);
-    QTRY_COMPARE_WITH_TIMEOUT(drawnBadge(colleague, handedRoom), lines, kStepMs);
-    QCOMPARE(ChatSession::findSession(handedRoom)->getInc(), static_cast<uint>(lines));
-    QTRY_COMPARE_WITH_TIMEOUT(messageTotal(colleague), totalBefore + lines, kStepMs);
+    // its row, in the session and in the 消息 total. The room's join notice
+    // may still come after his line, so the lines are counted inside the wait.
+    int lines = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        [&] {
+            lines = linesToRead(handedRoom);
+            return lines >= 2 && drawnBadge(colleague, handedRoom) == lines
+                && ChatSession::findSession(handedRoom)->getInc() == static_cast<uint>(lines)
+                && messageTotal(colleague) == totalBefore + lines;
+        }(),
+        qPrintable(QStringLiteral("lines %1, badge %2, total %3 of %4")
+                       .arg(lines)
+                       .arg(drawnBadge(colleague, handedRoom))
+                       .arg(messageTotal(colleague))
+                       .arg(totalBefore + lines)),
+        kStepMs);
 
     // 刘洋 opens the room and its card: the lines 王芳 chose come with it,
     // and the card names their writer, never "我".
