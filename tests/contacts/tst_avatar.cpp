@@ -6,9 +6,9 @@
 #include "HVPlatform.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerImageReader.h"
 #include "TestHome.h"
 
-#include <QThreadPool>
 #include <QtTest>
 
 namespace {
@@ -22,12 +22,12 @@ IContextService* ctx()
     return HVPlatform::instance()->getContextService();
 }
 
-// Pictures are decoded off the GUI thread: the first paint asks for them,
-// the second shows them.
+// Pictures are decoded on the picture reader's threads: the first paint asks
+// for them, the second shows them.
 QImage shown(HVAvatar& avatar)
 {
     avatar.grab();
-    QThreadPool::globalInstance()->waitForDone();
+    PeerImageReader::waitForDone();
     QCoreApplication::processEvents();
     return avatar.grab().toImage();
 }
