@@ -1,0 +1,54 @@
+#pragma once
+
+#include "StandinSeed.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QUuid>
+
+#include <algorithm>
+#include <initializer_list>
+
+// Small pieces the stand-in's service areas share.
+namespace StandinRestServerUtil {
+
+// A service's refusal: retCode and the message the client shows.
+struct Refusal
+{
+    QString code;
+    QString message;
+};
+
+inline QString newToken()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+inline bool isMobile(const QString& phone)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\A1[0-9]{10}\\z"));
+    return pattern.match(phone).hasMatch();
+}
+
+// A search word matches when it is empty or any of the fields holds it.
+inline bool matches(const QString& keyword, std::initializer_list<QString> fields)
+{
+    return keyword.isEmpty()
+        || std::any_of(fields.begin(), fields.end(), [&](const QString& field) { return field.contains(keyword); });
+}
+
+inline int secondsNow()
+{
+    return static_cast<int>(QDateTime::currentSecsSinceEpoch());
+}
+
+// Group chats made through the service, one JSON object a line, so that a
+// restart still knows their titles and members: the chat server keeps their
+// lines, and without the room the service would hand out none of them.
+QList<StandinSeed::Room> readCreatedRooms(const QString& path);
+// Appends room to path's list; false when it could not be written.
+bool keepCreatedRoom(const QString& path, const StandinSeed::Room& room);
+
+} // namespace StandinRestServerUtil
