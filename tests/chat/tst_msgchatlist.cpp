@@ -36,6 +36,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -841,10 +842,15 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     const HandlerGuard guard { m_server };
     const QString roomId = QStringLiteral("jzt_1_anyorder");
     const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    // Requests for this room alone: the room above it asks for its own
+    // history whenever its seeding comes round.
+    const auto roomRequests = std::make_shared<std::atomic<int>>(0);
     m_server.setHandler([=](const FakeRestServer::Recorded& call) {
         if (call.request.path.endsWith(QLatin1String("/rms004"))) {
             const bool asked
                 = call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("roomId")).toString() == roomId;
+            if (asked)
+                ++*roomRequests;
             return historyReply(call, roomId, asked ? history : History(), start);
         }
         return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
@@ -857,7 +863,6 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     CMsgChatList list;
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    const int before = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
 
     // The same lines as the history's, delivered as the chat server does.
     const auto deliverKept = [&] {
@@ -884,7 +889,7 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
         QTRY_VERIFY(list.findItemBySessionId(roomId));
     }
     // Its history is asked for either way.
-    QTRY_VERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) > before);
+    QTRY_VERIFY(*roomRequests > 0);
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -893,7 +898,7 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     // Asked for its newest page, and for the kept lines older than it a
     // page of 100 at a time, until a page reaches the newest page.
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    QCOMPARE(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) - before, kept > 20 ? 3 : 1);
+    QCOMPARE(roomRequests->load(), kept > 20 ? 3 : 1);
     QTRY_VERIFY(m_store->wasSaved(roomId, unread));
     QCOMPARE(rows(list).filter(QStringLiteral("jzt_1_")), (QStringList { QStringLiteral("jzt_1_newer"), roomId }));
     auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
@@ -1864,6 +1869,13 @@ void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
     QCoreApplication::processEvents();
     CHVListItem* row = list.findItemBySessionId(ids.at(2));
     QVERIFY(row && !row->isHidden());
+    // The list ranks its rows once, at the first update after it is filled,
+    // and the rows in sight load their details: either may lay it out whole.
+    sendEvent(19, ids.at(2));
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     const QRect rowRect = list.list()->visualItemRect(row);
     PaintRecorder viewport(list.list()->viewport());
     for (int type : { 19, 17 }) {

@@ -1396,7 +1396,8 @@ void TstE2eFlow::anExpiredLoginLeadsBackIn()
     second->command(QStringLiteral("login %1 %2").arg(user, community.password(user)));
     QVERIFY2(QTest::qWaitFor([&] { return second->has(QStringLiteral("online")); }, kProgramStartMs),
         qPrintable(second->report()));
-    QVERIFY2(second->has(QStringLiteral("state 在线")), qPrintable(second->report()));
+    QVERIFY2(QTest::qWaitFor([&] { return second->has(QStringLiteral("state 在线")); }, kStepMs),
+        qPrintable(second->report()));
 
     // The line written as the service restarted went out before the loss
     // was known, or failed then (or, typed while the connection was down,
