@@ -1,5 +1,6 @@
 #include "EncodedImage.h"
 #include "PeerImageReader.h"
+#include "PeakResident.h"
 #include "QtImageCanvas.h"
 #include "QtImageViewer.h"
 #include "SaveFileChooser.h"
@@ -34,25 +35,6 @@ void moveMouse(QWidget* widget, const QPoint& pos)
 {
     QMouseEvent move(QEvent::MouseMove, pos, widget->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &move);
-}
-
-// The process's peak resident size in bytes (VmHWM), after `reset` starts
-// it again from the current size.
-qint64 peakResidentBytes(bool reset = false)
-{
-    if (reset) {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-    }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
 }
 
 QPushButton* button(QWidget* viewer, const char* name)

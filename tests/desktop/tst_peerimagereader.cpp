@@ -1,4 +1,5 @@
 #include "EncodedImage.h"
+#include "PeakResident.h"
 #include "PeerImageCache.h"
 #include "PeerImageReader.h"
 #include "PictureDecodeBudget.h"
@@ -647,21 +648,6 @@ void TstPeerImageReader::decodeHoldsNoMoreThanItCounts()
     PictureDecodeBudget& budget = PictureDecodeBudget::shared();
     QVERIFY(PeerImageReader::waitForDone(60000));
     QCOMPARE(budget.bytesInUse(), qint64(0));
-    auto peakResident = [](bool reset) {
-        if (reset) {
-            QFile clear(QStringLiteral("/proc/self/clear_refs"));
-            if (clear.open(QIODevice::WriteOnly))
-                clear.write("5");
-        }
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-        }
-        return qint64(-1);
-    };
     std::atomic<qint64> counted(0);
     std::atomic<bool> reading(true);
     std::thread watch([&] {
@@ -670,10 +656,10 @@ void TstPeerImageReader::decodeHoldsNoMoreThanItCounts()
             std::this_thread::yield();
         }
     });
-    const qint64 before = peakResident(true);
+    const qint64 before = peakResidentBytes(true);
     QVERIFY(before > 0);
     const QImage image = PeerImageReader::read(path, box);
-    const qint64 held = peakResident(false) - before;
+    const qint64 held = peakResidentBytes(false) - before;
     reading = false;
     watch.join();
     QVERIFY(!image.isNull());

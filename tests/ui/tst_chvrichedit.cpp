@@ -1,5 +1,6 @@
 #include "CHVRichEdit.h"
 #include "PeerImageReader.h"
+#include "PeakResident.h"
 #include "ZeroPng.h"
 
 #include <QAction>
@@ -50,25 +51,6 @@ void setClipboardHtml(const QString& html, const QString& text)
     data->setHtml(html);
     data->setText(text);
     QApplication::clipboard()->setMimeData(data);
-}
-
-// The process's peak resident size in bytes (VmHWM), after `reset` starts
-// it again from the current size.
-qint64 peakResidentBytes(bool reset = false)
-{
-    if (reset) {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-    }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
 }
 
 QList<HVTextPart> parts(std::initializer_list<std::pair<int, QString>> list)
