@@ -6,7 +6,8 @@
 //
 // Lines out: "login-window", "main-window", "online", "box <text>" (every
 // message box; closed unless it is the exit question the test asked for),
-// "row <session id> <badge> <title>" ... "rows-end" (after "rows counted":
+// "row <session id> <badge> <title>" ... "rows-end" (a pinned row's badge is
+// its session's unread while its dot shows; after "rows counted":
 // the count each row's badge is drawn from, without making the widgets of
 // rows out of sight, cheap enough to be asked often), "open <session id>",
 // "preview <session id> <last message as the row shows it>",
@@ -43,6 +44,7 @@
 #include "CHVRichEdit.h"
 #include "CMsgChatList.h"
 #include "CMsgChatPage.h"
+#include "CStickMsgItem.h"
 #include "CTKSGraphicsView.h"
 #include "CTKSMainWindow.h"
 #include "ChatListItemWidget.h"
@@ -337,6 +339,12 @@ private:
                     badge = item->badge()->isVisible() ? item->badge()->text().toInt() : 0;
                 }
                 HVSession* session = ChatSession::findSession(row->getSessionID());
+                // A pinned row shows a dot for what its session holds unread:
+                // at least one while the dot shows.
+                if (auto* pinned = qobject_cast<CStickMsgItem*>(list->itemWidget(row)); pinned && !counted)
+                    badge = pinned->unreadDot()->isVisibleTo(pinned)
+                        ? std::max(1, session ? static_cast<int>(session->getInc()) : 0)
+                        : 0;
                 const QString title = session ? ChatSession(session).getDisplayName() : QString();
                 say(QStringLiteral("row %1 %2 %3").arg(row->getSessionID()).arg(badge).arg(oneLine(title)));
             }

@@ -65,6 +65,7 @@
 #include <QWebEnginePage>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -208,6 +209,19 @@ public:
     {
         const QString answer = askLine(QStringLiteral("total"), QStringLiteral("total "));
         return answer.isNull() ? -1 : answer.toInt();
+    }
+    // Whether the 消息 tab counts what its page shows: every row's badge and
+    // the news entry's mark; what was read, when not.
+    bool tabAddsUpThePage(QString* seen)
+    {
+        const QStringList listed = rows();
+        int badges = 0;
+        for (const QString& row : listed)
+            badges += std::max(0, row.section(QLatin1Char(' '), 1, 1).toInt());
+        const int news = newsMark();
+        const int tab = total();
+        *seen = QStringLiteral("tab %1, news %2, rows:\n").arg(tab).arg(news) + listed.join(QLatin1Char('\n'));
+        return tab >= 0 && news >= 0 && !listed.isEmpty() && tab == badges + news;
     }
     // Session ids in list order.
     QStringList rowIds()
@@ -989,6 +1003,10 @@ void TstE2eFlow::firstLoginInANewHomeShowsWhatCameWhileAway()
     QVERIFY2(QTest::qWaitFor([&] { return wang->preview(groupRoom).contains(unopenedToo); }, kStepMs),
         qPrintable(wang->preview(groupRoom) + QLatin1Char('\n') + wang->report()));
     QCOMPARE(wang->badge(groupRoom), 0);
+    // The 消息 total is what the page shows: the rows' badges and the news
+    // entry's mark.
+    QString page;
+    QVERIFY2(QTest::qWaitFor([&] { return wang->tabAddsUpThePage(&page); }, kStepMs), qPrintable(page));
 
     QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
     QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
@@ -1272,6 +1290,8 @@ void TstE2eFlow::noticesAndNewsOutlastARestart()
         qPrintable(ids.join(QLatin1Char(' '))));
     QVERIFY2(
         QTest::qWaitFor([&] { return zhang->total() >= 4; }, kStepMs), qPrintable(QString::number(zhang->total())));
+    QString page;
+    QVERIFY2(QTest::qWaitFor([&] { return zhang->tabAddsUpThePage(&page); }, kStepMs), qPrintable(page));
 
     // The news read before are not marked again: the program's first check
     // finds nothing newer.
