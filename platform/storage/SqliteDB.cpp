@@ -352,10 +352,19 @@ QString SqliteDB::getFiledType(QVariant::Type type)
 
 void SqliteDB::checkInit()
 {
-    if (!m_initialised) {
+    if (!m_initialised.load(std::memory_order_relaxed)) {
         initTables();
-        m_initialised = true;
+        // Publishes the tables' statements to reads that take no lock.
+        m_initialised.store(true, std::memory_order_release);
     }
+}
+
+void SqliteDB::ensureInitialised()
+{
+    if (m_initialised.load(std::memory_order_acquire))
+        return;
+    QWriteLocker locker(&m_lock);
+    checkInit();
 }
 
 void SqliteDB::registeTable(const QString& table, const QString& primaryKey, const HvProperties& sample)

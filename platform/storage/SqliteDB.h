@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <type_traits>
 
@@ -24,8 +25,10 @@ class QSqlDatabase;
 // Base of every local table store: one SQLite file "localdb/<name>.db" under
 // the program's base folder. A subclass declares its tables in initTables()
 // with registeTable(); columns come from a sample record and missing columns
-// are added to older files. Statements of one object are serialised by its
-// lock; each thread keeps its own open connection to the file.
+// are added to older files. Writes of one object are serialised by its lock,
+// held for a whole transaction (a busy file's wait included); reads take it
+// only until the tables are set up, so that a read never waits for a write.
+// Each thread keeps its own open connection to the file.
 class SqliteDB
 {
 public:
@@ -110,6 +113,8 @@ private:
     bool saveMaps(const QString& table, const QList<QVariantMap>& rows, const QString& deleteColumn = QString(),
         const QVariant& deleteValue = QVariant());
     void checkInit();
+    // checkInit() for reads: without the lock once it has run.
+    void ensureInitialised();
     bool checkedTable(const QString& table) const;
 
     QString m_dbName;
@@ -119,7 +124,7 @@ private:
     QMap<QString, QStringList> m_columns;
     bool m_recreate = false;
     bool m_newFile = false;
-    bool m_initialised = false;
+    std::atomic<bool> m_initialised { false };
     quint64 m_serial = 0;
 };
 
@@ -195,19 +200,13 @@ template <typename T> bool SqliteDB::selectWhere(const QString& table, const QVa
         sql += QStringLiteral(" and ") + it.key() + QStringLiteral("=?");
         values << it.value();
     }
-    {
-        QWriteLocker locker(&m_lock);
-        checkInit();
-    }
+    ensureInitialised();
     return innerQuery(sql, values, rows);
 }
 
 template <typename T> bool SqliteDB::queryRows(const QString& sql, const QList<QVariant>& values, QList<T>& rows)
 {
-    {
-        QWriteLocker locker(&m_lock);
-        checkInit();
-    }
+    ensureInitialised();
     return innerQuery(sql, values, rows);
 }
 

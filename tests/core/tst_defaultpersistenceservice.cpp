@@ -1,3 +1,4 @@
+#include "BusyWaitWatch.h"
 #include "DefaultPersistenceService.h"
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
@@ -116,6 +117,7 @@ private slots:
     void queuedSavesComeFirst();
     void deletionComesAfterOtherThreadsBatches_data();
     void deletionComesAfterOtherThreadsBatches();
+    void lookUpAnswersFromRowsNotWritten_data();
     void lookUpAnswersFromRowsNotWritten();
     void rowsAreWhatWasSaved();
     void linesOfOneTimeFromTwoThreadsKeepTheOrderMet_data();
@@ -743,14 +745,24 @@ void TestDefaultPersistenceService::deletionComesAfterOtherThreadsBatches()
     QVERIFY(!store.HasMessage(room.getID(), line.getID()));
 }
 
+void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten_data()
+{
+    QTest::addColumn<bool>("writerWaits");
+    QTest::newRow("as the writer comes") << false;
+    QTest::newRow("while the writer waits on the file") << true;
+}
+
 // A look-up of one message, or of whether a session stores only some ids,
 // answers from the rows not in the file yet (queued, being written, held by
 // any thread's batch) without waiting for the writer, and as the file
 // answers once they are written. The file's
 // write lock, held here by another connection, keeps the writer from
-// writing meanwhile; reads go on beside it.
+// writing meanwhile; reads go on beside it, also once the writer waits for
+// the lock, and every row is written once it is gone.
 void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
 {
+    QFETCH(bool, writerWaits);
+    BusyWaitWatch watch;
     DefaultPersistenceService store;
     QVERIFY(store.LoadSessions().isEmpty());
     const QString file = store.messageDB()->filePath();
@@ -769,6 +781,8 @@ void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
 
         HVMessage queued = message(s1, 2);
         store.SaveMessage(&queued);
+        if (writerWaits)
+            QTRY_VERIFY_WITH_TIMEOUT(watch.otherThreadWaited(), 20000);
         // Saved again under another session: the later row is what counts.
         HVMessage moved = message(s1, 3);
         store.SaveMessage(&moved);

@@ -1,3 +1,4 @@
+#include "BusyWaitWatch.h"
 #include "SqliteDB.h"
 #include "TestHome.h"
 
@@ -136,6 +137,7 @@ private slots:
     void refusesBadNames();
     void logsNoValues();
     void concurrentWritersLoseNothing();
+    void readsDoNotWaitForAWriteOnABusyFile();
     void propertiesKeepFirstPosition();
 
 private:
@@ -683,6 +685,46 @@ void TestSqliteDB::concurrentWritersLoseNothing()
     QList<QVariantMap> rows;
     QVERIFY(store.selectWhere("message", {}, rows));
     QCOMPARE(rows.size(), kThreads * kEach);
+}
+
+// A write on one thread waits while another connection holds the file's
+// write lock; reads on other threads go on beside it, and the write lands
+// once the lock is gone.
+void TestSqliteDB::readsDoNotWaitForAWriteOnABusyFile()
+{
+    BusyWaitWatch watch;
+    TestStore store("busy", {{"message", "id", messageSample()}});
+    Message before;
+    before.id = "before";
+    QVERIFY(store.save("message", before));
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        holder.setDatabaseName(store.filePath());
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+        std::atomic<bool> saved { false };
+        std::unique_ptr<QThread> writer(QThread::create([&] {
+            Message later;
+            later.id = "later";
+            saved = store.save("message", later);
+        }));
+        writer->start();
+        QTRY_VERIFY_WITH_TIMEOUT(watch.otherThreadWaited(), 20000);
+        QList<QVariantMap> all;
+        QVERIFY(store.selectWhere("message", {}, all));
+        QList<QVariantMap> one;
+        QVERIFY(store.queryRows("select id from message where id=?", {QString("before")}, one));
+        QVERIFY(QSqlQuery(holder).exec("ROLLBACK"));
+        holder.close();
+        QVERIFY(writer->wait(20000));
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(one.size(), 1);
+        QVERIFY(saved);
+    }
+    QSqlDatabase::removeDatabase("holder");
+    QList<QVariantMap> rows;
+    QVERIFY(store.selectWhere("message", {}, rows));
+    QCOMPARE(rows.size(), 2);
 }
 
 void TestSqliteDB::propertiesKeepFirstPosition()
