@@ -21,12 +21,11 @@
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
 #include "JsOperations.h"
-#include "MsgRecordsBody.h"
-#include "PersistenceWriteBatch.h"
 #include "PushMessageReceiver.h"
 #include "RosterProvider.h"
 #include "ServiceOrganInfo.h"
 #include "ServicePhoneWnd.h"
+#include "RoomHistoryService.h"
 #include "ServiceSessionListBody.h"
 #include "SessionData.h"
 
@@ -46,16 +45,17 @@ namespace {
 
 constexpr uint kEventMessageAdded = 16;
 constexpr uint kEventSessionAdded = 18;
+// A room caught up from its history; option bits: the service answered,
+// lines were added.
+constexpr uint kEventRoomCaughtUp = 27;
+constexpr uint kCaughtUpAnswered = 1;
+constexpr uint kCaughtUpBrought = 2;
 constexpr uint kAppEventOpenSession = 1001;
 constexpr uint kAppEventUpdateAgent = 1014;
 constexpr uint kAppEventReportOperation = 1019;
 constexpr uint kReportServiceClicked = 5;
 constexpr int kRowWidth = 260;
 constexpr int kRowHeight = 60;
-// A room without stored lines asks for this many of its newest: its row's
-// text and time, and the lines it opens with.
-constexpr int kSeedFirstPage = 20;
-
 IContextService* context()
 {
     return HVPlatform::instance()->getContextService();
@@ -65,150 +65,6 @@ void saveSession(HVSession* session)
 {
     if (IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence())
         store->SaveSession(session);
-}
-
-// How far back a room's history reached when fetched (milliseconds), and
-// from which oldest kept line the lines before that were last asked. State
-// of this run.
-const QString kHistoryReach = QStringLiteral("historyReach");
-const QString kGapAskedFrom = QStringLiteral("keptGapAskedFrom");
-// A room held at login asked for what came since its newest line.
-const QString kCaughtUp = QStringLiteral("caughtUpAtLogin");
-
-qint64 historyReach(const HVSession* session)
-{
-    return session->getTempParam(kHistoryReach).toLongLong();
-}
-
-// What a room asks of its history: its newest lines (a room new here), the
-// lines from its oldest kept line up to those (a room seeded before), or
-// what is newer than the newest line this home holds (a room held at login).
-enum class Ask
-{
-    Newest,
-    KeptGap,
-    Since,
-};
-
-// A room's history as fetched.
-struct SeededRoom
-{
-    QString id;
-    MsgRecordsBody history; // oldest first
-    // The service answered.
-    bool answered = false;
-    Ask ask = Ask::Newest;
-    // How far back the room's history now reaches (milliseconds).
-    qint64 reach = 0;
-};
-
-// The lines written while the user was away may be more than the newest
-// page: they are asked forward by time, page by page, up to a bound.
-constexpr int kForwardPage = 100;
-constexpr int kForwardPages = 10;
-
-// Adds the room's lines written from `from` on and before `upTo` (both
-// milliseconds; 0: no end), oldest first, paging forward by time. False
-// when the service failed at the first page; *done when the pages came to
-// their end within the bound.
-bool pageForward(const QString& id, qint64 from, qint64 upTo, QList<MsgRecord>* into, bool* done = nullptr)
-{
-    if (done)
-        *done = false;
-    qint64 peg = from - 1;
-    // Lines of the last page's last millisecond, asked again with the next.
-    int taken = 0;
-    for (int page = 0; page < kForwardPages; ++page) {
-        ApiResponse<MsgRecordsBody> reply;
-        reply.quiet = true;
-        ApiService::instance()->getRoomMsgRecordsAfter(id, peg, kForwardPage, &reply);
-        if (!reply.isSuccess())
-            return page > 0;
-        const QList<MsgRecord>& lines = reply.body.msgList;
-        int skip = taken;
-        for (const MsgRecord& line : lines) {
-            if (line.timePeg == peg + 1 && skip > 0) {
-                --skip;
-                continue;
-            }
-            // The newest page holds the rest.
-            if (upTo > 0 && line.timePeg >= upTo) {
-                if (done)
-                    *done = true;
-                return true;
-            }
-            into->append(line);
-        }
-        if (lines.size() < kForwardPage) {
-            if (done)
-                *done = true;
-            return true;
-        }
-        const qint64 last = lines.constLast().timePeg;
-        const int atLast = static_cast<int>(std::count_if(
-            lines.cbegin(), lines.cend(), [last](const MsgRecord& line) { return line.timePeg == last; }));
-        // A page of one millisecond: on past it.
-        if (atLast == lines.size()) {
-            peg = last;
-            taken = 0;
-        } else {
-            peg = last - 1;
-            taken = atLast;
-        }
-    }
-    return true;
-}
-
-// The room's newest lines, oldest first; false when the service failed.
-bool newestPage(const QString& id, QList<MsgRecord>* into)
-{
-    ApiResponse<MsgRecordsBody> reply;
-    reply.quiet = true;
-    ApiService::instance()->getRoomMsgRecords(id, kSeedFirstPage, false, &reply);
-    if (!reply.isSuccess())
-        return false;
-    // Asked newest first, merged oldest first as the archive holds them:
-    // lines of one millisecond keep their order in memory and in the store.
-    *into = reply.body.msgList;
-    std::reverse(into->begin(), into->end());
-    return true;
-}
-
-// Runs on a pool thread. time: the end of a kept gap, or the newest line
-// held.
-SeededRoom fetchRoom(const QString& id, Ask ask, qint64 time)
-{
-    SeededRoom room { id, {}, false, ask, 0 };
-    QList<MsgRecord>& lines = room.history.msgList;
-    if (ask == Ask::Since) {
-        bool done = false;
-        room.answered = pageForward(id, time, 0, &lines, &done);
-        // More than the bound: the newest lines too, for the row.
-        QList<MsgRecord> newest;
-        if (room.answered && !done && newestPage(id, &newest))
-            lines += newest;
-        return room;
-    }
-    const qint64 kept = HVPlatform::instance()->getContextService()->OldestKeptLine(id);
-    qint64 upTo = time;
-    if (ask == Ask::Newest) {
-        if (!newestPage(id, &lines))
-            return room;
-        room.answered = true;
-        room.reach = lines.isEmpty() ? 0 : lines.constFirst().timePeg;
-        upTo = room.reach;
-    }
-    // The lines from the oldest kept one up to those came while the user
-    // was away too.
-    if (kept <= 0 || upTo <= 0 || kept >= upTo)
-        return room;
-    QList<MsgRecord> between;
-    if (!pageForward(id, kept, upTo, &between))
-        return room;
-    room.answered = true;
-    room.reach = kept;
-    lines = between + lines;
-    return room;
 }
 
 // Rooms whose messages the service keeps.
@@ -299,6 +155,10 @@ CMsgChatList::CMsgChatList(QWidget* parent)
     connect(PushMessageReceiver::instance(), &PushMessageReceiver::messageReceived, this,
             &CMsgChatList::on_pushMessage);
 
+    // Rooms catch up from the service's histories while a list shows them.
+    if (IContextService* held = context())
+        held->SetRoomHistorySource(RoomHistoryService::instance());
+
     m_itemData = new CListItemWidgetData;
     list()->setItemData(m_itemData);
     // Conversation rows get their widgets while they are in sight.
@@ -337,7 +197,12 @@ CMsgChatList::CMsgChatList(QWidget* parent)
     initSessions();
 }
 
-CMsgChatList::~CMsgChatList() = default;
+CMsgChatList::~CMsgChatList()
+{
+    // Catch-ups under way end first: their answers would reach no list.
+    if (IContextService* held = context())
+        held->SetRoomHistorySource(nullptr);
+}
 
 bool CMsgChatList::isServiceKind(int kind)
 {
@@ -711,6 +576,10 @@ void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
         requestStickOrgan();
         return;
     }
+    if (type == kEventRoomCaughtUp) {
+        onRoomCaughtUp(msg.getID(), msg.getOptionEnum());
+        return;
+    }
     if (type != kEventMessageAdded && type != kEventSessionAdded && type != kAppEventOpenSession)
         return;
     const QString id = msg.getID();
@@ -727,8 +596,6 @@ void CMsgChatList::onEventMessage(uint type, HVEventMessage msg)
         // What the user sent from another device does not reopen a closed chat.
         if (chat.getIsHidden() && message->getSenderId() == SessionData::getUserInfo().buID)
             return;
-        if (message->isKept() && static_cast<qint64>(message->getTime()) < historyReach(session))
-            askForKeptGap(session);
         if (!row)
             row = addSession(session);
         if (!row)
@@ -812,157 +679,50 @@ void CMsgChatList::on_pushMessage(PushMessage msg)
 
 void CMsgChatList::catchUp(HVSession* session)
 {
-    // Once a run, for the rooms this home held lines of at login.
+    // For the rooms this home held lines of at login; the platform asks
+    // once a run.
     const QString id = session->getID();
-    if (!hasRoomHistory(ChatSession(session).getSessionKind()) || session->getTempParam(kCaughtUp).toBool()
-        || !context()->HeldLinesAtLogin(id))
+    if (!hasRoomHistory(ChatSession(session).getSessionKind()) || !context()->HeldLinesAtLogin(id)
+        || !session->getLastMessage())
         return;
-    const HVMessage* newest = session->getLastMessage();
-    if (!newest)
-        return;
-    session->setTempParam(kCaughtUp, true);
-    m_since.insert(id, static_cast<qint64>(newest->getTime()));
-    seedRoom(id);
-}
-
-void CMsgChatList::askForKeptGap(HVSession* session)
-{
-    const qint64 reach = historyReach(session);
-    if (reach <= 0)
-        return;
-    const qint64 kept = context()->OldestKeptLine(session->getID());
-    // Asked once from each oldest kept line: a failed answer is not asked
-    // for again and again.
-    if (kept <= 0 || kept >= reach || session->getTempParam(kGapAskedFrom).toLongLong() == kept)
-        return;
-    session->setTempParam(kGapAskedFrom, kept);
-    m_gaps.insert(session->getID(), reach);
-    seedRoom(session->getID());
+    context()->CatchUpRoom(id);
 }
 
 void CMsgChatList::seedRoom(const QString& sessionId)
 {
-    if (!m_seeding.contains(sessionId))
-        m_seeding << sessionId;
-    if (m_seedFetchQueued)
-        return;
-    m_seedFetchQueued = true;
-    // The rooms of one list arrive as a burst of events: fetched together,
-    // in up to four parts side by side, so that a user with many rooms
-    // neither waits for one request after another nor sees nothing until
-    // the last. Each part is listed in one pass.
-    QTimer::singleShot(0, this, [this] {
-        m_seedFetchQueued = false;
-        const QStringList ids = m_seeding;
-        m_seeding.clear();
-        const QHash<QString, qint64> gaps = std::exchange(m_gaps, {});
-        const QHash<QString, qint64> since = std::exchange(m_since, {});
-        constexpr int kParts = 4;
-        constexpr int kSmallestPart = 25;
-        const int partSize = std::max(kSmallestPart, (ids.size() + kParts - 1) / kParts);
-        for (int from = 0; from < ids.size(); from += partSize) {
-            const QStringList part = ids.mid(from, partSize);
-            BackgroundWorker::instance()->start(
-                [part, gaps, since] {
-                    auto* fetched = new QList<SeededRoom>;
-                    for (const QString& id : part) {
-                        if (since.contains(id))
-                            fetched->append(fetchRoom(id, Ask::Since, since.value(id)));
-                        else if (gaps.contains(id))
-                            fetched->append(fetchRoom(id, Ask::KeptGap, gaps.value(id)));
-                        else
-                            fetched->append(fetchRoom(id, Ask::Newest, 0));
-                    }
-                    return static_cast<void*>(fetched);
-                },
-                this, &CMsgChatList::onSeededRoomsFetched);
-        }
-    });
+    context()->CatchUpRoom(sessionId);
 }
 
-void CMsgChatList::onSeededRoomsFetched(void* data)
+void CMsgChatList::onRoomCaughtUp(const QString& id, unsigned int outcome)
 {
-    std::unique_ptr<QList<SeededRoom>> fetched(static_cast<QList<SeededRoom>*>(data));
-    if (!fetched)
+    HVSession* session = ChatSession::findSession(id);
+    if (!session)
         return;
-    QList<HVSession*> sessions;
-    {
-        // A part's rooms and their lines are stored in one go.
-        PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
-        for (const SeededRoom& entry : qAsConst(*fetched)) {
-            HVSession* session = ChatSession::findSession(entry.id);
-            if (!session)
-                continue;
-            ChatSession chat(session);
-            // Its newest message gives the row its text and time; the
-            // platform counts only what came while the user was away from
-            // every computer, each line once, whichever road came first.
-            const bool awaited = awaitsRoomHistory(session);
-            const int heldBefore = session->getMsgList().size();
-            const CHVList::Activity before = activityOf(session);
-            const QString badgeBefore = chat.unreadText();
-            if ((awaited || entry.ask != Ask::Newest) && !entry.history.msgList.isEmpty())
-                ChatSession::mergeHistoryMessages(session, entry.history, true, false);
-            if (awaited && entry.answered)
-                chat.setHistorySeeded(true);
-            if (entry.reach > 0 && (historyReach(session) == 0 || entry.reach < historyReach(session)))
-                session->setTempParam(kHistoryReach, entry.reach);
-            // Lines kept for the user that came meanwhile may be older than
-            // what the history brought: the lines between came while she
-            // was away too.
-            askForKeptGap(session);
-            const bool brought = session->getMsgList().size() != heldBefore;
-            CHVListItem* row = findItemBySessionId(entry.id);
-            // A listed row that gained nothing stays where the user sees it
-            // (more lines kept than the bound now show as such).
-            if (!brought && row) {
-                if (chat.unreadText() != badgeBefore) {
-                    saveSession(session);
-                    row->update();
-                }
-                continue;
-            }
-            saveSession(session);
-            // Older lines only (the kept ones are the newest): its count
-            // changes, its place does not.
-            const CHVList::Activity after = activityOf(session);
-            if (row && heldBefore > 0 && !(after > before) && !(before > after)) {
-                row->update();
-                if (row == currentItem() && isVisible())
-                    updateUnread();
-                continue;
-            }
-            sessions << session;
-        }
-    }
-    // Oldest first: only rows listed before this burst can then be newer
-    // than the room being placed, so a first login with many rooms moves
-    // few rows.
-    std::stable_sort(
-        sessions.begin(), sessions.end(), [](HVSession* a, HVSession* b) { return activityOf(b) > activityOf(a); });
-    QVector<CHVListItem*> placed;
-    placed.reserve(sessions.size());
-    for (HVSession* session : qAsConst(sessions)) {
-        CHVListItem* row = findItemBySessionId(session->getID());
-        if (!row) {
-            if (ChatSession(session).getIsHidden())
-                continue;
-            row = addSession(session);
-            if (!row)
-                continue;
-        }
+    ChatSession chat(session);
+    if ((outcome & kCaughtUpAnswered) && awaitsRoomHistory(session))
+        chat.setHistorySeeded(true);
+    CHVListItem* row = findItemBySessionId(id);
+    // A listed row that gained nothing stays where the user sees it; its
+    // badge may have changed (lines it held counted now).
+    if (!(outcome & kCaughtUpBrought) && row) {
         row->update();
-        row->setHidden(false);
-        placed << row;
-        if (row == currentItem() && isVisible())
-            updateUnread();
+        emit sg_notifyMsgNumber();
+        return;
     }
-    // The rooms of one list may arrive in several bursts, and rows listed
-    // meanwhile may be older or newer: the rows with newer activity stay
-    // above each room, in their order, the others go below.
-    list()->placeListItems(placed, &rowActivity);
-    if (!placed.isEmpty())
-        scrollToTopUnlessScrolled();
+    if (!row) {
+        if (chat.getIsHidden())
+            return;
+        row = addSession(session);
+        if (!row)
+            return;
+    }
+    row->update();
+    row->setHidden(false);
+    // Its one row moves to its place by its newest line; the others stay.
+    placeByActivity(row);
+    if (row == currentItem() && isVisible())
+        updateUnread();
+    scrollToTopUnlessScrolled();
     emit sg_notifyMsgNumber();
 }
 

@@ -90,16 +90,14 @@ private:
     void scrollToTopUnlessScrolled();
     void unhide(CHVListItem* row, HVSession* session);
     // A room the server listed and this client had no conversation for: its
-    // newest message is fetched first, then it takes its place among the
+    // newest lines are fetched first, then it takes its place among the
     // listed rows by its last activity.
     void seedRoom(const QString& sessionId);
-    void onSeededRoomsFetched(void* data);
-    // A room whose history was fetched and whose oldest kept line is older
-    // than it reaches: asks for the lines between.
-    void askForKeptGap(HVSession* session);
     // A room this home held lines of at login asks once for what is newer
     // than its newest line: what came while this computer was away.
     void catchUp(HVSession* session);
+    // A room's catch-up ended: its one row takes its place.
+    void onRoomCaughtUp(const QString& id, unsigned int outcome);
     bool matches(const QString& text) const;
     // The rows in sight, up to DetailRows of them, whose details are not
     // loaded yet.
@@ -115,13 +113,6 @@ private:
     QWidget* m_announcementHost = nullptr;
     Announcement* m_announcement = nullptr;
     DetailLoader m_detailLoader;
-    QStringList m_seeding; // rooms waiting for their newest message
-    bool m_seedFetchQueued = false;
     // The user moved the list away from its top herself.
     bool m_userScrolled = false;
-    // Rooms asking only for the lines from their oldest kept line up to
-    // this time (milliseconds).
-    QHash<QString, qint64> m_gaps;
-    // Rooms asking for what came after their newest held line (milliseconds).
-    QHash<QString, qint64> m_since;
 };

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QList>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <optional>
@@ -31,6 +32,8 @@ namespace {
 
 constexpr auto kNoticeSession = "hv_sys_msg";
 constexpr int kSessionMessageLimit = 1000;
+// Rooms catching up side by side.
+constexpr int kRoadThreads = 4;
 
 QString unknownIfEmpty(const QString& text)
 {
@@ -57,7 +60,9 @@ HVContextServiceImpl::HVContextServiceImpl(PluginSource plugins)
     : m_plugins(std::move(plugins))
     , m_events(std::make_unique<HVContextEvent>())
     , m_store(std::make_unique<HVContext>())
+    , m_roadPool(std::make_unique<QThreadPool>())
 {
+    m_roadPool->setMaxThreadCount(kRoadThreads);
     ListManager::setUpdateNotifier([this](const QString& listName, const QString& itemId, bool added) {
         OnDataUpdate(listName, itemId, added);
     });
@@ -65,6 +70,8 @@ HVContextServiceImpl::HVContextServiceImpl(PluginSource plugins)
 
 HVContextServiceImpl::~HVContextServiceImpl()
 {
+    // Catch-ups under way end before what they use goes.
+    m_roadPool.reset();
     ListManager::setUpdateNotifier(nullptr);
     m_store.reset();
     m_events.reset();
@@ -268,8 +275,13 @@ void HVContextServiceImpl::OnBatchSession(QMap<QString, HVSession> sessions)
                 m_wholeSessions.insert(it.key());
             else
                 m_partSessions.insert(it.key());
-            if (!loaded.isEmpty())
+            if (!loaded.isEmpty()) {
                 m_heldLinesAtLogin.insert(it.key());
+                qint64 newest = 0;
+                for (const HVMessage& message : loaded)
+                    newest = std::max(newest, static_cast<qint64>(message.getTime()));
+                m_newestAtLogin.insert(it.key(), newest);
+            }
         }
         m_store->batchMessage(it.key(), loaded);
     }
@@ -409,9 +421,11 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     if (session->getMessage(copy.getID())) {
         // Another road brought it first: it may count now, once.
         const unsigned int before = session->getInc();
-        settleLine(session, copy.getID(), static_cast<qint64>(copy.getTime()), road, false, false);
+        const bool gap = settleLine(session, copy.getID(), static_cast<qint64>(copy.getTime()), road, false, false);
         const bool changed = session->getInc() != before;
         locker.unlock();
+        if (gap)
+            CatchUpRoom(sessionId);
         if (changed) {
             raise(21, sessionId, QStringLiteral("更新群组信息"));
             if (plugins.persistence)
@@ -426,12 +440,14 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         plugins.business->OnMessageAdded(stored);
 
     HVUser* me = GetMySelf();
-    if (stored)
-        settleLine(session, stored->getID(), static_cast<qint64>(stored->getTime()), road, true,
+    const bool gap = stored
+        && settleLine(session, stored->getID(), static_cast<qint64>(stored->getTime()), road, true,
             countsAsUnread(*stored, me));
     // Listeners on the calling thread run inside raise and read messages
     // back through this lock.
     locker.unlock();
+    if (gap)
+        CatchUpRoom(sessionId);
 
     if (notify) {
         raise(16, sessionId, copy.getID());
@@ -493,6 +509,11 @@ void HVContextServiceImpl::EndLineBurst()
 // the same line comes live or kept, so the order of the roads does not matter.
 void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
 {
+    mergeHistory(messages, nullptr);
+}
+
+void HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh)
+{
     QMutexLocker locker(&m_messageLock);
     const Plugins plugins = m_plugins();
     HVUser* me = GetMySelf();
@@ -516,6 +537,8 @@ void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
                 = (!plugins.business || plugins.business->FilterMessage(&judged)) && countsAsUnread(judged, me);
             settleLine(
                 session, message.getID(), static_cast<qint64>(message.getTime()), Road::History, true, countable);
+            if (fresh)
+                fresh->append(message);
         }
         if (session && session->getInc() != before && !counted.contains(session))
             counted << session;
@@ -528,7 +551,7 @@ void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
     }
 }
 
-void HVContextServiceImpl::settleLine(
+bool HVContextServiceImpl::settleLine(
     HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable)
 {
     CatchUp& state = m_catchUp[session->getID()];
@@ -548,7 +571,7 @@ void HVContextServiceImpl::settleLine(
         }
     }
     if (road != Road::Kept || (state.oldestKept > 0 && time >= state.oldestKept))
-        return;
+        return false;
     // An older kept line: what history stored since then came while she
     // was away too.
     state.oldestKept = time;
@@ -560,6 +583,7 @@ void HVContextServiceImpl::settleLine(
             ++it;
         }
     }
+    return state.reach > 0 && time < state.reach;
 }
 
 bool HVContextServiceImpl::KnowsMessage(const QString& sessionId, const QString& id)

@@ -23,6 +23,7 @@ class IDataPersitenceService;
 class IHVCodec;
 class IImAccountService;
 class QObject;
+class QThreadPool;
 
 // The context service: keeps the session state in the store, raises a
 // platform event for each change, lets the business plug-in filter incoming
@@ -113,6 +114,8 @@ public:
 
     bool HeldLinesAtLogin(const QString& sessionId) override;
     qint64 OldestKeptLine(const QString& sessionId) override;
+    void SetRoomHistorySource(IRoomHistorySource* source) override;
+    void CatchUpRoom(const QString& sessionId) override;
 
     // Lines added on this thread between these two change their sessions'
     // rows once, at the end, as they then stand, instead of once a line.
@@ -163,7 +166,21 @@ private:
     // Counts a line of the session unread once, by the one rule: it came
     // live or kept, or by a history newer than the oldest kept line. fresh:
     // just stored; countable: another's shown line. Under the message lock.
-    void settleLine(HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable);
+    // True when a kept line opened a gap below what the room's catch-up
+    // brought: the lines between are to be asked.
+    bool settleLine(HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable);
+    // Adds lines of history, each once, counted by the rule; the lines new
+    // here go to *fresh when given. Under no lock.
+    void mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh);
+    // What a room's catch-up asks of its history in one pass.
+    struct RoadPass;
+    // Runs a room's catch-up passes until none is due; on a catch-up thread.
+    void runRoad(const QString& sessionId);
+    // The next pass due for the room, taken as asked; false for none.
+    bool nextPass(const QString& sessionId, RoadPass* pass);
+    // Fetches, decodes, merges and stores one pass; raises the room's event.
+    // False when the service did not answer.
+    bool runPass(IRoomHistorySource* source, const RoadPass& pass);
     // Whether memory holds every stored message of the session; decided once
     // a session, then kept.
     bool holdsAllStored(IDataPersitenceService* persistence, const QString& sessionId);
@@ -180,21 +197,38 @@ private:
     // Sessions held with all their stored messages: read in whole at login,
     // or found so later.
     QSet<QString> m_wholeSessions;
-    // Sessions read in at login with at least one stored message.
+    // Sessions read in at login with at least one stored message, and the
+    // time of the newest (milliseconds).
     QSet<QString> m_heldLinesAtLogin;
+    QHash<QString, qint64> m_newestAtLogin;
     // Sessions some of whose stored messages are on disk only.
     QSet<QString> m_partSessions;
     // What this run's roads brought each session: the time of the oldest
     // line kept for the user, and the lines a history stored uncounted (by
     // id, with their time), which a later road may count. Under the message
     // lock.
+    // Also how far back the room's catch-up reached (milliseconds), whether
+    // it was asked, and from which oldest kept line the lines up to that
+    // reach were last asked.
     struct CatchUp
     {
         qint64 oldestKept = 0;
         QHash<QString, qint64> uncounted;
+        bool asked = false;
+        qint64 reach = 0;
+        qint64 gapAskedFrom = 0;
     };
     QHash<QString, CatchUp> m_catchUp;
     // Taken alone; a standard lock, which ThreadSanitizer follows.
     std::mutex m_burstLock;
     ThreadScopes<LineBurst::State> m_bursts;
+    // Rooms' catch-ups: where they read, the rooms under way and those asked
+    // again meanwhile. Taken alone.
+    std::mutex m_roadLock;
+    IRoomHistorySource* m_historySource = nullptr;
+    QSet<QString> m_roadRooms;
+    QSet<QString> m_roadAgain;
+    // Their own threads: a catch-up waits on the network, and a login
+    // catches up hundreds of rooms, a few at a time.
+    std::unique_ptr<QThreadPool> m_roadPool;
 };

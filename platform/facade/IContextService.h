@@ -12,6 +12,7 @@ class HVOrganize;
 class HVSession;
 class HVUnion;
 class HVUser;
+class IRoomHistorySource;
 class ListManager;
 
 // Everything that changes the logged-in session's state goes through here.
@@ -89,6 +90,18 @@ public:
         Q_UNUSED(sessionId)
         return 0;
     }
+    // Where rooms catch up from. nullptr: nowhere; the catch-ups under way
+    // end first, so the caller may then let the source go.
+    virtual void SetRoomHistorySource(IRoomHistorySource* source) { Q_UNUSED(source) }
+    // Brings a room up to date from its history, off the calling thread: a
+    // room this home held lines of at login gets what is newer than its
+    // newest line, another its newest lines and every line since the oldest
+    // one kept for the user; each line stored once in the service's order
+    // and counted by the rule above. Asked once a run; a kept line older
+    // than what the history reached asks for the lines between by itself.
+    // Raises event 27 once the room has been brought (option bits: 1 the
+    // service answered, 2 lines were added).
+    virtual void CatchUpRoom(const QString& sessionId) { Q_UNUSED(sessionId) }
     virtual QList<HVMessage*> GetHVMessageList(const QString& sessionId)
     {
         Q_UNUSED(sessionId)

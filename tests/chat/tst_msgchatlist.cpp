@@ -898,7 +898,7 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     // Asked for its newest page, and for the kept lines older than it a
     // page of 100 at a time, until a page reaches the newest page.
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    QCOMPARE(roomRequests->load(), kept > 20 ? 3 : 1);
+    QTRY_COMPARE(roomRequests->load(), kept > 20 ? 3 : 1);
     QTRY_VERIFY(m_store->wasSaved(roomId, unread));
     QCOMPARE(rows(list).filter(QStringLiteral("jzt_1_")), (QStringList { QStringLiteral("jzt_1_newer"), roomId }));
     auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());

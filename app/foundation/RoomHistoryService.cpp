@@ -1,0 +1,61 @@
+#include "RoomHistoryService.h"
+
+#include "ApiResponse.h"
+#include "ApiService.h"
+#include "HVConfiger.h"
+#include "MsgRecordsBody.h"
+
+#include <algorithm>
+
+namespace {
+
+void takeLines(const QList<MsgRecord>& records, QList<RoomHistoryLine>* into)
+{
+    const QString domain = HVConfiger::instance()->getDomain();
+    into->reserve(into->size() + records.size());
+    for (const MsgRecord& record : records) {
+        RoomHistoryLine line;
+        line.senderId = record.sengderJid;
+        line.senderId.remove(domain, Qt::CaseSensitive);
+        line.time = record.timePeg;
+        line.body = record.body;
+        line.roommates = record.roommates;
+        line.readmates = record.readmates;
+        into->append(line);
+    }
+}
+
+} // namespace
+
+RoomHistoryService* RoomHistoryService::instance()
+{
+    static RoomHistoryService service;
+    return &service;
+}
+
+bool RoomHistoryService::NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into)
+{
+    ++m_requests;
+    ApiResponse<MsgRecordsBody> reply;
+    reply.quiet = true;
+    ApiService::instance()->getRoomMsgRecords(roomId, count, false, &reply);
+    if (!reply.isSuccess())
+        return false;
+    // Asked newest first, handed on oldest first as the archive holds them:
+    // lines of one millisecond keep their order.
+    std::reverse(reply.body.msgList.begin(), reply.body.msgList.end());
+    takeLines(reply.body.msgList, into);
+    return true;
+}
+
+bool RoomHistoryService::LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into)
+{
+    ++m_requests;
+    ApiResponse<MsgRecordsBody> reply;
+    reply.quiet = true;
+    ApiService::instance()->getRoomMsgRecordsAfter(roomId, after, count, &reply);
+    if (!reply.isSuccess())
+        return false;
+    takeLines(reply.body.msgList, into);
+    return true;
+}

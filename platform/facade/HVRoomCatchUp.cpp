@@ -1,0 +1,288 @@
+// A room's catch-up: the one road by which a room's history reaches this
+// home at login, whatever brought the room's lines first.
+#include "HVContextServiceImpl.h"
+
+#include "HVEventMessage.h"
+#include "HVMessage.h"
+#include "HVSession.h"
+#include "IDataPersitenceService.h"
+#include "IHVCodec.h"
+#include "IRoomHistorySource.h"
+#include "PersistenceWriteBatch.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned int kEventRoomCaughtUp = 27;
+constexpr unsigned int kCaughtUpAnswered = 1;
+constexpr unsigned int kCaughtUpBrought = 2;
+// A room new here asks for this many of its newest lines: its row's text
+// and time, and the lines it opens with.
+constexpr int kNewestPage = 20;
+// What came while the user was away may be more than one page: it is asked
+// forward by time, page by page, up to a bound.
+constexpr int kForwardPage = 100;
+constexpr int kForwardPages = 10;
+
+enum class RoadAsk
+{
+    // Its newest lines (a room new here), then those since the oldest kept
+    // line.
+    Newest,
+    // What is newer than the newest line this home held at login.
+    Since,
+    // The lines from the oldest kept line up to what the history reached.
+    KeptGap,
+};
+
+// How a forward paging ended.
+struct Paged
+{
+    bool answered = false;
+    // The pages came to the end (or to upTo) within the bound.
+    bool done = false;
+    // The time of the last line taken (milliseconds), or the start less one.
+    qint64 last = 0;
+};
+
+// Adds the room's lines written from `from` on up to `upTo` (both
+// milliseconds; 0: no end), oldest first, paging forward by time.
+Paged pageForward(IRoomHistorySource* source, const QString& id, qint64 from, qint64 upTo,
+    QList<RoomHistoryLine>* into)
+{
+    Paged paged;
+    qint64 peg = from - 1;
+    paged.last = peg;
+    // Lines of the last page's last millisecond, asked again with the next.
+    int taken = 0;
+    for (int page = 0; page < kForwardPages; ++page) {
+        QList<RoomHistoryLine> lines;
+        if (!source->LinesAfter(id, peg, kForwardPage, &lines))
+            return paged;
+        paged.answered = true;
+        int skip = taken;
+        for (const RoomHistoryLine& line : qAsConst(lines)) {
+            if (line.time == peg + 1 && skip > 0) {
+                --skip;
+                continue;
+            }
+            // The lines of upTo's millisecond are asked too: those older
+            // than the newest page may share it.
+            if (upTo > 0 && line.time > upTo) {
+                paged.done = true;
+                return paged;
+            }
+            into->append(line);
+            paged.last = line.time;
+        }
+        if (lines.size() < kForwardPage) {
+            paged.done = true;
+            return paged;
+        }
+        const qint64 last = lines.constLast().time;
+        const int atLast = static_cast<int>(std::count_if(
+            lines.cbegin(), lines.cend(), [last](const RoomHistoryLine& line) { return line.time == last; }));
+        // A page of one millisecond: on past it.
+        if (atLast == lines.size()) {
+            peg = last;
+            taken = 0;
+        } else {
+            peg = last - 1;
+            taken = atLast;
+        }
+    }
+    return paged;
+}
+
+} // namespace
+
+struct HVContextServiceImpl::RoadPass
+{
+    QString id;
+    RoadAsk ask = RoadAsk::Newest;
+    // Since: the newest line held; KeptGap: the oldest kept line.
+    qint64 from = 0;
+    // KeptGap: how far back the history reached.
+    qint64 upTo = 0;
+};
+
+void HVContextServiceImpl::SetRoomHistorySource(IRoomHistorySource* source)
+{
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        m_historySource = source;
+    }
+    if (!source)
+        m_roadPool->waitForDone();
+}
+
+void HVContextServiceImpl::CatchUpRoom(const QString& sessionId)
+{
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        if (!m_historySource || sessionId.isEmpty())
+            return;
+        // One catch-up of a room at a time; what is asked meanwhile is
+        // looked at when it ends.
+        if (m_roadRooms.contains(sessionId)) {
+            m_roadAgain.insert(sessionId);
+            return;
+        }
+        m_roadRooms.insert(sessionId);
+    }
+    m_roadPool->start([this, sessionId] { runRoad(sessionId); });
+}
+
+void HVContextServiceImpl::runRoad(const QString& sessionId)
+{
+    for (;;) {
+        IRoomHistorySource* source = nullptr;
+        {
+            std::lock_guard<std::mutex> road(m_roadLock);
+            source = m_historySource;
+            m_roadAgain.remove(sessionId);
+        }
+        RoadPass pass;
+        // A pass the service failed is not asked again until the room is.
+        if (source && nextPass(sessionId, &pass) && runPass(source, pass))
+            continue;
+        std::lock_guard<std::mutex> road(m_roadLock);
+        if (!source || !m_roadAgain.contains(sessionId)) {
+            m_roadRooms.remove(sessionId);
+            return;
+        }
+    }
+}
+
+bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
+{
+    qint64 newestHeld = 0;
+    {
+        QMutexLocker whole(&m_wholeLock);
+        newestHeld = m_newestAtLogin.value(sessionId);
+    }
+    QMutexLocker locker(&m_messageLock);
+    HVSession* session = m_store->getSession(sessionId);
+    if (!session)
+        return false;
+    CatchUp& state = m_catchUp[sessionId];
+    pass->id = sessionId;
+    if (!state.asked) {
+        state.asked = true;
+        // What came after the newest line this home held at login, whatever
+        // came meanwhile.
+        if (newestHeld > 0) {
+            pass->ask = RoadAsk::Since;
+            pass->from = newestHeld;
+        } else {
+            pass->ask = RoadAsk::Newest;
+        }
+        return true;
+    }
+    // Lines kept for the user older than what the history brought: the
+    // lines between came while she was away too. Asked once from each
+    // oldest kept line, so a failed answer is not asked again and again.
+    if (state.oldestKept > 0 && state.reach > 0 && state.oldestKept < state.reach
+        && state.gapAskedFrom != state.oldestKept) {
+        state.gapAskedFrom = state.oldestKept;
+        pass->ask = RoadAsk::KeptGap;
+        pass->from = state.oldestKept;
+        pass->upTo = state.reach;
+        return true;
+    }
+    return false;
+}
+
+bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& pass)
+{
+    const QString& id = pass.id;
+    QList<RoomHistoryLine> lines;
+    bool answered = false;
+    qint64 reach = 0;
+    if (pass.ask == RoadAsk::Since) {
+        const Paged paged = pageForward(source, id, pass.from, 0, &lines);
+        answered = paged.answered;
+        if (answered && !paged.done) {
+            // Past the bound: the newest lines too, for the row.
+            QList<RoomHistoryLine> newest;
+            if (source->NewestLines(id, kNewestPage, &newest) && !newest.isEmpty()) {
+                if (newest.constFirst().time > paged.last)
+                    source->LinesLeftOut(id, paged.last, newest.constFirst().time);
+                lines += newest;
+            }
+        }
+    } else {
+        qint64 upTo = pass.upTo;
+        qint64 from = pass.from;
+        if (pass.ask == RoadAsk::Newest) {
+            answered = source->NewestLines(id, kNewestPage, &lines);
+            reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
+            upTo = reach;
+            // The lines from the oldest kept one up to those came while the
+            // user was away too.
+            QMutexLocker locker(&m_messageLock);
+            CatchUp& state = m_catchUp[id];
+            from = state.oldestKept;
+            if (from > 0 && upTo > 0 && from < upTo)
+                state.gapAskedFrom = from;
+        }
+        if (from > 0 && upTo > 0 && from < upTo) {
+            QList<RoomHistoryLine> between;
+            const Paged paged = pageForward(source, id, from, upTo, &between);
+            if (paged.answered) {
+                answered = true;
+                reach = from;
+                if (!paged.done)
+                    source->LinesLeftOut(id, paged.last, upTo);
+                lines = between + lines;
+            }
+        }
+    }
+
+    // Decoded here, off the GUI thread, in the order the service keeps them.
+    IHVCodec* codec = m_plugins().codec;
+    QList<HVMessage> messages;
+    messages.reserve(lines.size());
+    for (const RoomHistoryLine& line : qAsConst(lines)) {
+        HVMessage message;
+        message.setSessionId(id);
+        message.setSendStatus(HVMessage::Sent);
+        message.setSenderId(line.senderId);
+        message.setTime(static_cast<unsigned long long>(line.time));
+        message.setRoommates(line.roommates);
+        message.setReadmates(line.readmates);
+        if (codec)
+            codec->Decode(message, line.body);
+        messages << message;
+    }
+    lines.clear();
+
+    QList<HVMessage> fresh;
+    mergeHistory(messages, &fresh);
+    {
+        QMutexLocker locker(&m_messageLock);
+        CatchUp& state = m_catchUp[id];
+        if (reach > 0 && (state.reach == 0 || reach < state.reach))
+            state.reach = reach;
+        // Unanswered, the room's first pass is asked again with the room.
+        if (!answered && pass.ask != RoadAsk::KeptGap)
+            state.asked = false;
+    }
+    IDataPersitenceService* persistence = m_plugins().persistence;
+    if (persistence && !fresh.isEmpty()) {
+        // The room's new lines and its row in one go.
+        PersistenceWriteBatch batch(persistence);
+        for (HVMessage& message : fresh)
+            persistence->SaveMessage(&message);
+        saveSessionRow(persistence, id);
+    }
+    HVEventMessage event;
+    event.setID(id);
+    event.setOptionEnum((answered ? kCaughtUpAnswered : 0) | (fresh.isEmpty() ? 0 : kCaughtUpBrought));
+    event.setInfoString(QStringLiteral("房间记录已同步"));
+    Notify(kEventRoomCaughtUp, event);
+    return answered;
+}
