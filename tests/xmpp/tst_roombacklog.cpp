@@ -1,9 +1,10 @@
 // A user returns to rooms that got many lines while they were offline: the
 // server's offline store hands them over, and each room they name joins
 // asking only for the history since its newest line, which must neither
-// repeat them nor miss what a full store refused. Against a real prosody
-// with the stand-in's room module, which keeps room lines for members who
-// are offline.
+// repeat them nor miss what a full store refused; the room's catch-up from
+// its history brings what neither road did. Against a real prosody with the
+// stand-in's room module, which keeps room lines for members who are
+// offline.
 #include "HVConfiger.h"
 #include "HVImAccountServiceImpl.h"
 #include "HVMessage.h"
@@ -12,6 +13,7 @@
 #include "HVUser.h"
 #include "IContextService.h"
 #include "IHVCodec.h"
+#include "IRoomHistorySource.h"
 #include "ImTestConfig.h"
 #include "LoginPlugins.h"
 #include "ProsodyServer.h"
@@ -77,6 +79,45 @@ private:
     QHash<QString, int> m_decoded;
 };
 
+// A room's history as the service keeps it, fed with what bob posted.
+class PostedHistory final : public IRoomHistorySource
+{
+public:
+    void add(const QString& room, const QString& key, const QString& text, qint64 time)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines[room].append({ QStringLiteral("bob"), time, key + QLatin1Char('|') + text, {}, {} });
+    }
+    bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_asked;
+        const QList<RoomHistoryLine>& lines = m_lines[roomId];
+        *into += lines.mid(std::max(0, int(lines.size()) - count));
+        return true;
+    }
+    bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_asked;
+        for (const RoomHistoryLine& line : qAsConst(m_lines[roomId])) {
+            if (line.time > after && count-- > 0)
+                into->append(line);
+        }
+        return true;
+    }
+    int asked() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_asked;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, QList<RoomHistoryLine>> m_lines;
+    int m_asked = 0;
+};
+
 struct BacklogRoom
 {
     QString id;
@@ -98,7 +139,7 @@ private slots:
     void cleanupTestCase();
     void awayLinesAreStoredAndCountedOnce_data();
     void awayLinesAreStoredAndCountedOnce();
-    void fullStoreLeavesTheNewestLinesToTheHistory();
+    void fullStoreLeavesTheRestToTheCatchUp();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -142,6 +183,7 @@ private:
     std::unique_ptr<XmppProbe> m_bob;
     StoredLines* m_stored = nullptr; // the platform's
     SenderKeyCodec* m_codec = nullptr; // the platform's
+    PostedHistory m_history;
 };
 
 void TestRoomBacklog::initTestCase()
@@ -177,10 +219,19 @@ void TestRoomBacklog::initTestCase()
         if (room.id == m_cutRoom.id) {
             // The lines the store refuses are a second newer than those it
             // kept, so the newest line is newest by its time alone.
+            const qint64 first = QDateTime::currentSecsSinceEpoch();
             post(room, 0, room.lines / 2);
             const qint64 second = QDateTime::currentSecsSinceEpoch();
             QTRY_VERIFY(QDateTime::currentSecsSinceEpoch() > second);
             post(room, room.lines / 2, room.lines);
+            // The service's history stamps them a millisecond apart: the
+            // kept ones before the server's first stamp, the refused ones
+            // within the second before theirs.
+            const QString text(room.textSize, QLatin1Char('t'));
+            for (int n = 0; n < room.lines; ++n) {
+                const qint64 time = n < room.lines / 2 ? first * 1000 - room.lines + n : second * 1000 + 500 + n;
+                m_history.add(room.id, QStringLiteral("bob_%1_%2").arg(room.id).arg(n), text, time);
+            }
         } else {
             post(room, 0, room.lines);
         }
@@ -328,31 +379,56 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
         QVERIFY2(bobs > room.lines / 2 && bobs < room.lines, qPrintable(QString::number(bobs)));
 }
 
-void TestRoomBacklog::fullStoreLeavesTheNewestLinesToTheHistory()
+void TestRoomBacklog::fullStoreLeavesTheRestToTheCatchUp()
 {
     const QString id = m_cutRoom.id;
-    const QString newest = QStringLiteral("bob_%1_%2").arg(id).arg(m_cutRoom.lines - 1);
-    const auto lines = [id] {
-        QStringList ids;
+    const QString prefix = QStringLiteral("bob_%1_").arg(id);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetSession(id), 60000);
+    // The room is new in this home: as the list does, it asks to catch up.
+    ctx()->SetRoomHistorySource(&m_history);
+    ctx()->CatchUpRoom(id);
+    // The posted line each message is: what the hold of lines awaiting
+    // joins could not take came under the room's address, as another id.
+    const auto keys = [id] {
+        QSet<QString> found;
         for (HVMessage* m : ctx()->GetHVMessageList(id))
-            ids << m->getID();
-        return ids;
+            found.insert(m->getID().section(QStringLiteral("_x_"), -1));
+        return found;
     };
-    // The room's newest line comes from its history, after what the store
-    // kept.
-    QTRY_VERIFY_WITH_TIMEOUT(lines().contains(newest), 60000);
-    const QStringList ids = lines();
-    QVERIFY2(ids.size() < m_cutRoom.lines, "the store kept every line: nothing was refused");
-    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
-    QVERIFY(ids.contains(QStringLiteral("bob_%1_0").arg(id)));
-    // The row shows a line of the newest second, not the last one kept.
-    // (Which of that second's lines is a matter of their order.)
+    QSet<QString> posted;
+    for (int n = 0; n < m_cutRoom.lines; ++n)
+        posted.insert(prefix + QString::number(n));
+    // Every line arrives, also those between what the store kept and the
+    // newest ones: from the oldest kept line on, paged forward.
+    QTRY_COMPARE_WITH_TIMEOUT(keys(), posted, 60000);
+    ctx()->SetRoomHistorySource(nullptr);
+    QVERIFY2(m_history.asked() <= 4, qPrintable(QString::number(m_history.asked())));
+    // bob's lines in the order he posted them, by time and then as they
+    // came; the newest of them is the row's.
+    QList<HVMessage*> sorted = ctx()->GetHVMessageList(id);
+    std::sort(sorted.begin(), sorted.end(), [](const HVMessage* a, const HVMessage* b) {
+        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
+    });
+    int previous = -1;
+    for (const HVMessage* m : qAsConst(sorted)) {
+        if (!m->getID().startsWith(prefix))
+            continue;
+        const int n = m->getID().mid(prefix.size()).toInt();
+        QVERIFY2(n > previous, qPrintable(QStringLiteral("%1 after %2").arg(n).arg(previous)));
+        previous = n;
+    }
+    QCOMPARE(previous, m_cutRoom.lines - 1);
     const HVMessage* last = ctx()->GetSession(id)->getLastMessage();
     QVERIFY(last);
-    QCOMPARE(last->getTime(), ctx()->GetHVMessage(id, newest)->getTime());
-    QCOMPARE(ctx()->GetSession(id)->getInc(), unsigned(ids.size()));
-    QTRY_COMPARE(m_stored->saves(id, newest), 1);
+    QCOMPARE(last->getID(), prefix + QString::number(m_cutRoom.lines - 1));
+    // Each message counted once and stored once.
+    const int messages = ctx()->GetHVMessageList(id).size();
+    QCOMPARE(ctx()->GetSession(id)->getInc(), unsigned(messages));
     QCOMPARE(m_stored->twice(id), QStringList());
+    for (const QString& line : qAsConst(posted)) {
+        if (ctx()->GetHVMessage(id, line))
+            QTRY_COMPARE(m_stored->saves(id, line), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRoomBacklog)
