@@ -10,7 +10,7 @@
 // longest gap between two paints of the list counts.
 //
 // Run: build/bin/bench_roomslogin [--runs N] [--rooms 100,500] [--perf FILE]
-// [--auto-login] [--backlog LINES [--idle SECONDS]] under an X server
+// [--auto-login] [--backlog LINES [--idle SECONDS]] [--busy-home] under an X server
 // (DISPLAY). --auto-login: the first login ticks the login window's
 // auto-login box, so the restart logs in by itself after its delay, timed
 // from the process start as well. --perf
@@ -28,6 +28,13 @@
 // and to the list settled (no row, order or count changes for a while); then
 // the program's memory and its web helpers' are read, and the processor
 // time the program spends in the SECONDS (60) after.
+//
+// --busy-home: a new home at busy rooms: for each room count a community
+// whose rooms hold kBusyLines lines each, which another computer of the
+// user took while this one did not exist; then a new home logs in. Its
+// history requests against the rooms and the pages they need, the longest
+// stall of its GUI thread, its memory and its store, beside what the older
+// client took (one line a room).
 
 #include "ChildProcess.h"
 #include "HVConfiger.h"
@@ -371,6 +378,10 @@ struct Login
     double helpersMiB = 0; // the web engine's processes
     double idleCpuSeconds = -1; // processor time in the idle period after
     double longestGapMs = -1; // while scrolling, after a restart
+    // With a backlog check, once settled: the rooms' history pages asked,
+    // and the longest the GUI thread was busy since the main window showed.
+    int historyRequests = -1;
+    double stallMs = -1;
     int frames = 0;
     int steps = 0; // scroll bar moves
     double scrollMs = 0;
@@ -446,8 +457,11 @@ public:
         recorder.stop();
         if (out->listFull < 0)
             return fail(QStringLiteral("%1 of %2 rooms listed").arg(listed).arg(rooms));
-        if (unread)
+        if (unread) {
+            out->historyRequests = ask(QStringLiteral("history-requests ") + kRoomPrefix).toInt();
+            out->stallMs = ask(QStringLiteral("stall")).toDouble();
             watchIdle(idleSeconds, out);
+        }
         if (scroll) {
             recorder.start(perfFile, busyProcesses(m_child.process().processId(), m_standinPid));
             m_child.write(QStringLiteral("scroll"));
@@ -483,6 +497,19 @@ private:
                 rows << line.section(QLatin1Char(' '), 1, 2);
         }
         return rows;
+    }
+
+    // The driver's one-line answer to command, without the command.
+    QString ask(const QString& command)
+    {
+        const QString start = command.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ');
+        const int asked = countLines(m_child, start);
+        m_child.write(command);
+        if (!QTest::qWaitFor([&] { return countLines(m_child, start) > asked; }, kStartMs))
+            return QString();
+        const QString output = m_child.output();
+        const int at = output.lastIndexOf(QLatin1Char('\n') + start) + 1 + start.size();
+        return output.mid(at, output.indexOf(QLatin1Char('\n'), at) - at);
     }
 
     // Whether every room shows its lines as unread.
@@ -664,6 +691,125 @@ bool returningLogin(int rooms, int backlog, Login* without, Login* with)
                            [rooms, backlog](int i) { return returningUnreadOf(i, rooms, backlog); }, 1));
 }
 
+// Lines each room of a busy community holds.
+constexpr int kBusyLines = 100;
+// What the older client took for a new home at 500 busy rooms: it seeded
+// one line a room.
+constexpr double kOlderClientMiB = 207;
+constexpr double kOlderClientStoreMB = 1.9;
+constexpr int kOlderClientRooms = 500;
+
+// Bytes of the home's local stores.
+qint64 storeBytes(const QString& home)
+{
+    qint64 bytes = 0;
+    QDirIterator it(QDir(home).filePath(QStringLiteral("localdb")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes;
+}
+
+struct BusyHome
+{
+    Login login;
+    double storeMB = -1;
+};
+
+// A new home of a user whose rooms are busy: every room holds kBusyLines
+// lines, which another computer of hers took; the new home meets none kept
+// for it, so it needs one page of each room's newest lines and no more.
+bool busyHomeLogin(int rooms, const QString& perf, BusyHome* out)
+{
+    StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
+    if (!standin.start(kStartMs)) {
+        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+        return false;
+    }
+    const auto stopped = [&](bool ok) {
+        standin.stop();
+        return ok;
+    };
+    if (!grow(standin, rooms, rooms * (kBusyLines - kLinesPerRoom)) || !settle(standin.process().processId())) {
+        note(QStringLiteral("the stand-in was not grown or did not settle"));
+        return stopped(false);
+    }
+    const auto any = [](int) { return Unread { 0, kBusyLines }; };
+    QTemporaryDir other;
+    Login taken;
+    if (!Program(standin, other.path()).run(standin.password(kUser), rooms, false, {}, &taken, any, 1)
+        || !settle(standin.process().processId()))
+        return stopped(false);
+    QTemporaryDir home;
+    // Read elsewhere before this home existed: nothing here is unread.
+    const auto none = [](int) { return Unread { 0, 0 }; };
+    if (!Program(standin, home.path()).run(standin.password(kUser), rooms, false, perf, &out->login, none, 1))
+        return stopped(false);
+    out->storeMB = storeBytes(home.path()) / 1e6;
+    return stopped(true);
+}
+
+int busyHomeMain(int runs, const QList<int>& counts, const QString& perf)
+{
+    std::map<int, std::vector<BusyHome>> homes;
+    for (int run = 0; run < runs; ++run) {
+        for (int rooms : counts) {
+            BusyHome home;
+            if (!busyHomeLogin(rooms, run == 0 ? perf : QString(), &home))
+                return 1;
+            note(QStringLiteral("run %1, a new home at %2 rooms of %3 lines: list complete %4 s, %5 history "
+                                "requests, longest GUI-thread stall %6 ms, program %7 MiB, store %8 MB")
+                     .arg(run + 1)
+                     .arg(rooms)
+                     .arg(kBusyLines)
+                     .arg(home.login.listComplete, 0, 'f', 2)
+                     .arg(home.login.historyRequests)
+                     .arg(home.login.stallMs, 0, 'f', 1)
+                     .arg(home.login.programMiB, 0, 'f', 0)
+                     .arg(home.storeMB, 0, 'f', 2));
+            homes[rooms].push_back(home);
+        }
+    }
+    note(QStringLiteral("\nmedians over %1 runs, a new home at busy rooms:").arg(runs));
+    for (const auto& [rooms, runsOf] : homes) {
+        std::vector<double> requests, stall, memory, store;
+        for (const BusyHome& home : runsOf) {
+            requests.push_back(home.login.historyRequests);
+            stall.push_back(home.login.stallMs);
+            memory.push_back(home.login.programMiB);
+            store.push_back(home.storeMB);
+        }
+        // No line was kept for this home: one page a room is all it needs.
+        const int needed = rooms;
+        const auto figure = [&](const QString& what, double value, const QString& unit, double reference, double goal) {
+            note(QStringLiteral("%1 rooms, a new home at busy rooms: %2: %3 %4 (goal <= %5; reference %6 %4)%7")
+                     .arg(rooms, 3)
+                     .arg(what)
+                     .arg(value, 0, 'f', 2)
+                     .arg(unit)
+                     .arg(goal, 0, 'f', 2)
+                     .arg(reference, 0, 'f', 2)
+                     .arg(value <= goal ? QString() : QStringLiteral(" MISSED")));
+        };
+        figure(QStringLiteral("history requests"), median(requests), QStringLiteral("requests"), needed, needed);
+        figure(QStringLiteral("longest GUI-thread stall"), median(stall), QStringLiteral("ms"), 100, 100);
+        // The older client was measured at 500 rooms only.
+        if (rooms == kOlderClientRooms) {
+            figure(QStringLiteral("program memory"), median(memory), QStringLiteral("MiB"), kOlderClientMiB,
+                kOlderClientMiB * 1.3);
+            figure(QStringLiteral("store"), median(store), QStringLiteral("MB"), kOlderClientStoreMB,
+                kOlderClientStoreMB * 1.3);
+        } else {
+            note(QStringLiteral("%1 rooms, a new home at busy rooms: program %2 MiB, store %3 MB")
+                     .arg(rooms, 3)
+                     .arg(median(memory), 0, 'f', 0)
+                     .arg(median(store), 0, 'f', 2));
+        }
+    }
+    return 0;
+}
+
 int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds, const QString& perf)
 {
     std::map<int, std::pair<BacklogFigures, BacklogFigures>> figures; // without, with
@@ -770,7 +916,8 @@ int main(int argc, char** argv)
     const QCommandLineOption backlogOption(QStringLiteral("backlog"), QString(), QStringLiteral("lines"), QStringLiteral("0"));
     const QCommandLineOption idleOption(QStringLiteral("idle"), QString(), QStringLiteral("seconds"), QStringLiteral("60"));
     const QCommandLineOption autoLoginOption(QStringLiteral("auto-login"));
-    parser.addOptions({ runsOption, roomsOption, perfOption, backlogOption, idleOption, autoLoginOption });
+    const QCommandLineOption busyHomeOption(QStringLiteral("busy-home"));
+    parser.addOptions({ runsOption, roomsOption, perfOption, backlogOption, idleOption, autoLoginOption, busyHomeOption });
     parser.process(app);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         note(QStringLiteral("needs an X server: set DISPLAY"));
@@ -785,6 +932,8 @@ int main(int argc, char** argv)
     const int idleSeconds = std::max(1, parser.value(idleOption).toInt());
     const bool autoLogin = parser.isSet(autoLoginOption);
     const QString restart = autoLogin ? QStringLiteral("restart by auto-login") : QStringLiteral("restart");
+    if (parser.isSet(busyHomeOption))
+        return busyHomeMain(runs, counts, parser.value(perfOption));
     if (backlog > 0)
         return backlogMain(runs, counts, backlog, idleSeconds, parser.value(perfOption));
 

@@ -33,9 +33,24 @@ RoomHistoryService* RoomHistoryService::instance()
     return &service;
 }
 
+void RoomHistoryService::countRequest(const QString& roomId)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_requests[roomId];
+}
+
+int RoomHistoryService::requests(const QString& prefix) const
+{
+    QMutexLocker lock(&m_mutex);
+    int asked = 0;
+    for (auto it = m_requests.cbegin(); it != m_requests.cend(); ++it)
+        asked += it.key().startsWith(prefix) ? it.value() : 0;
+    return asked;
+}
+
 bool RoomHistoryService::NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into)
 {
-    ++m_requests;
+    countRequest(roomId);
     ApiResponse<MsgRecordsBody> reply;
     reply.quiet = true;
     ApiService::instance()->getRoomMsgRecords(roomId, count, false, &reply);
@@ -50,7 +65,7 @@ bool RoomHistoryService::NewestLines(const QString& roomId, int count, QList<Roo
 
 bool RoomHistoryService::LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into)
 {
-    ++m_requests;
+    countRequest(roomId);
     ApiResponse<MsgRecordsBody> reply;
     reply.quiet = true;
     ApiService::instance()->getRoomMsgRecordsAfter(roomId, after, count, &reply);

@@ -2,7 +2,8 @@
 
 #include "IRoomHistorySource.h"
 
-#include <atomic>
+#include <QHash>
+#include <QMutex>
 
 // Rooms' histories as the business service keeps them, for the platform's
 // catch-up. Installed while a conversation list lives.
@@ -14,9 +15,13 @@ public:
     bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override;
     bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override;
 
-    // Pages asked of the service so far, for the benchmarks.
-    int requests() const { return m_requests.load(); }
+    // Pages asked of the service so far for the rooms whose ids start so,
+    // for the benchmarks.
+    int requests(const QString& prefix) const;
 
 private:
-    std::atomic<int> m_requests { 0 };
+    void countRequest(const QString& roomId);
+
+    mutable QMutex m_mutex;
+    QHash<QString, int> m_requests;
 };

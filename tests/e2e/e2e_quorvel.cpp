@@ -18,7 +18,9 @@
 // online state, when it changes), "login-account <text>" (the login
 // window's account field, when asked), "error <text>".
 // "row-count <n>" (rows shown whose session id starts with the prefix
-// asked for), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
+// asked for), "stall <ms>" (the longest the event loop was busy since the
+// main window showed), "history-requests <n>" (the history pages asked so
+// far of the rooms whose ids start with the prefix asked for), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
 // conversation list scrolled through and back, see Scroller).
 // "status <sent|sending|failed|none> <text>" (the send state of the open
 // conversation's line of that text, when asked), "member-chat <member id>" once that member's chat button of the open
@@ -27,7 +29,7 @@
 // once the user's new nickname is the service's and the program's.
 // Lines in: "login <account> <password>", "login-account", "auto-login" (ticks the login
 // window's auto-login box, for the next login), "rows [counted]", "row-count [prefix]",
-// "scroll", "preview <session id>", "time <session id>", "news",
+// "stall", "history-requests [prefix]", "scroll", "preview <session id>", "time <session id>", "news",
 // "news-open" (clicks the news entry, then as "news"), "total",
 // "click <session id>", "status <text>",
 // "service" (the customer-service row), "send <text>", "shown",
@@ -60,6 +62,7 @@
 #include "IContextService.h"
 #include "IImAccountService.h"
 #include "IListItemWidgetData.h"
+#include "RoomHistoryService.h"
 #include "ProgramHooks.h"
 #include "ProgramStrings.h"
 #include "ProgramWindows.h"
@@ -230,6 +233,10 @@ private:
             rowCount(rest);
         else if (command == QLatin1String("scroll"))
             scroll();
+        else if (command == QLatin1String("stall"))
+            say(QStringLiteral("stall %1").arg(m_longestStall / 1e6, 0, 'f', 1));
+        else if (command == QLatin1String("history-requests"))
+            say(QStringLiteral("history-requests %1").arg(RoomHistoryService::instance()->requests(rest)));
         else if (command == QLatin1String("preview"))
             preview(rest);
         else if (command == QLatin1String("time"))
@@ -350,6 +357,21 @@ private:
             }
         }
         say(QStringLiteral("rows-end"));
+    }
+
+    // A timer due every few milliseconds: the gaps between its ticks show
+    // how long the event loop was kept from it.
+    void startStallMeter()
+    {
+        m_stallClock.start();
+        m_lastTick = 0;
+        m_stallMeter.setTimerType(Qt::PreciseTimer);
+        connect(&m_stallMeter, &QTimer::timeout, this, [this] {
+            const qint64 now = m_stallClock.nsecsElapsed();
+            m_longestStall = std::max(m_longestStall, now - m_lastTick);
+            m_lastTick = now;
+        });
+        m_stallMeter.start(5);
     }
 
     // Cheap enough to be asked often while the list fills.
@@ -647,6 +669,7 @@ private:
         if (!m_mainShown && window && window->isVisible()) {
             m_mainShown = true;
             say(QStringLiteral("main-window"));
+            startStallMeter();
         }
         if (window) {
             const QString state = window->pushButtonOnlineState()->text();
@@ -704,6 +727,10 @@ private:
 
     QSocketNotifier m_input;
     QTimer m_watch;
+    QTimer m_stallMeter;
+    QElapsedTimer m_stallClock;
+    qint64 m_lastTick = 0; // nanoseconds on m_stallClock
+    qint64 m_longestStall = 0;
     QByteArray m_buffer;
     QPointer<QWidget> m_lastBox;
     QString m_open;
