@@ -170,7 +170,13 @@ class FakeCodec : public IHVCodec
 {
 public:
     QString Encode(HVMessage message) override { return message.getBody(); }
-    void Decode(HVMessage& message, QString body) override { message.setBody(body); }
+    // A body "<id>|<text>" (a room's history) also gives the message its id.
+    void Decode(HVMessage& message, QString body) override
+    {
+        if (body.contains(QLatin1Char('|')))
+            message.setID(body.section(QLatin1Char('|'), 0, 0));
+        message.setBody(body);
+    }
     void DecodePubSub(HVMessage& notice, QHash<QString, QVariant> item) override
     {
         notice.setID(item.value(QStringLiteral("seq")).toString().trimmed());

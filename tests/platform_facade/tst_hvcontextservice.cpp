@@ -2,6 +2,7 @@
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
 #include "HVUser.h"
+#include "IRoomHistorySource.h"
 #include "LoggerHelper.h"
 #include "TestHome.h"
 
@@ -30,6 +31,53 @@ HVSession session(const QString& id)
     s.setID(id);
     return s;
 }
+
+// A room's history: lines "h<n>" a second apart from a start; records what
+// it was asked and what a catch-up left out.
+class FakeHistory final : public IRoomHistorySource
+{
+public:
+    FakeHistory(qint64 start, int lines)
+    {
+        for (int n = 0; n < lines; ++n)
+            m_lines.append({ QStringLiteral("peer"), start + n * 1000, QStringLiteral("h%1|line").arg(n), {}, {} });
+    }
+    qint64 timeOf(int n) const { return m_lines.at(n).time; }
+    bool NewestLines(const QString&, int count, QList<RoomHistoryLine>* into) override
+    {
+        log(QStringLiteral("newest %1").arg(count));
+        *into += m_lines.mid(std::max(0, int(m_lines.size()) - count));
+        return true;
+    }
+    bool LinesAfter(const QString&, qint64 after, int count, QList<RoomHistoryLine>* into) override
+    {
+        log(QStringLiteral("after %1").arg(after));
+        for (const RoomHistoryLine& line : qAsConst(m_lines)) {
+            if (line.time > after && count-- > 0)
+                into->append(line);
+        }
+        return true;
+    }
+    void LinesLeftOut(const QString&, qint64 after, qint64 before) override
+    {
+        log(QStringLiteral("left out %1 %2").arg(after).arg(before));
+    }
+    QStringList asked() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_asked;
+    }
+
+private:
+    void log(const QString& what)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_asked << what;
+    }
+    QList<RoomHistoryLine> m_lines;
+    mutable QMutex m_mutex;
+    QStringList m_asked;
+};
 
 } // namespace
 
@@ -71,6 +119,8 @@ private slots:
     void pluginCallbacksDoNotDeadlock();
     void pubSubBecomesNotice();
     void concurrentChangesFinish();
+    void catchUpPagesForwardToItsBound();
+    void keptLineOlderThanTheCatchUpAsksForTheLinesBetween();
 
 private:
     std::unique_ptr<FakeBusiness> m_business;
@@ -740,6 +790,82 @@ void TestHVContextService::concurrentChangesFinish()
     for (int i = 0; i < 5; ++i)
         stored += m_service->GetHVMessageList(QStringLiteral("s%1").arg(i)).size();
     QCOMPARE(stored, kThreads * kEach);
+}
+
+// A room this home held lines of at login asks for what came after its
+// newest one, a page of 100 at a time up to ten, then for its newest page;
+// what lies between is told as left out. Each line is stored once, in one
+// batch, and counted by the rule: no line was kept for the user, so what
+// another computer took is not unread here.
+void TestHVContextService::catchUpPagesForwardToItsBound()
+{
+    const qint64 held = 1700000000000;
+    HVMessage old = message("room", "old");
+    old.setTime(static_cast<unsigned long long>(held));
+    m_persistence->storedSessions.insert("room", session("room"));
+    m_persistence->storedMessages["room"].insert("old", old);
+    m_service->OnFinishedLogin(1, QString());
+    FakeHistory history(held + 1000, 1100);
+    m_service->SetRoomHistorySource(&history);
+    m_events->clear();
+
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    // Each page after the first asks again from its last line's
+    // millisecond, which others may share.
+    QStringList asked { QStringLiteral("after %1").arg(held - 1) };
+    int last = 99;
+    for (int page = 1; page < 10; ++page, last += 99)
+        asked << QStringLiteral("after %1").arg(history.timeOf(last) - 1);
+    asked << QStringLiteral("newest 20")
+          << QStringLiteral("left out %1 %2").arg(history.timeOf(last)).arg(history.timeOf(1080));
+    QCOMPARE(history.asked(), asked);
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + last + 1 + 20);
+    QVERIFY(m_service->GetHVMessage("room", QStringLiteral("h%1").arg(last)));
+    QVERIFY(m_service->GetHVMessage("room", "h1080"));
+    QVERIFY(!m_service->GetHVMessage("room", QStringLiteral("h%1").arg(last + 1)));
+    QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
+    QCOMPARE(m_events->entries().constLast().id, QStringLiteral("room"));
+    QCOMPARE(m_persistence->count("message:h0"), 1);
+    QCOMPARE(m_persistence->count("message:h1099"), 1);
+    QCOMPARE(m_persistence->count("message:old"), 0);
+
+    // Asked once a run.
+    m_service->CatchUpRoom("room");
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(history.asked().size(), asked.size());
+    QCOMPARE(m_events->count(27), 1);
+}
+
+// A room new here takes its newest page; the lines kept for the user that
+// come after it, older than that page, ask by themselves for the lines
+// between, which came while she was away too: counted, each once.
+void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
+{
+    m_service->OnAddSession(session("room"));
+    FakeHistory history(1700000000000, 150);
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 20);
+    QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
+
+    // The server kept the newest 50 for her.
+    for (int n = 100; n < 150; ++n) {
+        HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
+        kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+        kept.setDelay(true);
+        kept.setKept(true);
+        m_service->OnAddMessage(kept, false);
+    }
+    QTRY_COMPARE(m_events->count(27), 2);
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(history.asked(),
+        (QStringList { QStringLiteral("newest 20"), QStringLiteral("after %1").arg(history.timeOf(100) - 1) }));
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 50);
+    QCOMPARE(m_service->GetSession("room")->getInc(), 50u);
+    QCOMPARE(m_persistence->count("message:h100"), 1);
+    QCOMPARE(m_persistence->count("message:h149"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)
