@@ -2,6 +2,7 @@
 // home at login, whatever brought the room's lines first.
 #include "HVContextServiceImpl.h"
 
+#include "HVContext.h"
 #include "HVEventMessage.h"
 #include "HVMessage.h"
 #include "HVSession.h"
