@@ -555,6 +555,8 @@ bool HVContextServiceImpl::settleLine(
     HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable)
 {
     CatchUp& state = m_catchUp[session->getID()];
+    if (road == Road::Kept && !state.reachId.isEmpty() && id == state.reachId)
+        state.reachKept = true;
     const auto countsBy = [&state](Road by, qint64 at) {
         return by != Road::History || (state.oldestKept > 0 && at > state.oldestKept);
     };
@@ -583,7 +585,10 @@ bool HVContextServiceImpl::settleLine(
             ++it;
         }
     }
-    return state.reach > 0 && time < state.reach;
+    // The server keeps lines until its store is full and refuses the rest:
+    // when the line the catch-up reached was kept too, so was every line
+    // between.
+    return state.reach > 0 && time < state.reach && !state.reachKept;
 }
 
 bool HVContextServiceImpl::KnowsMessage(const QString& sessionId, const QString& id)

@@ -24,6 +24,7 @@ class IHVCodec;
 class IImAccountService;
 class QObject;
 class QThreadPool;
+struct RoomHistoryLine;
 
 // The context service: keeps the session state in the store, raises a
 // platform event for each change, lets the business plug-in filter incoming
@@ -174,6 +175,8 @@ private:
     void mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh);
     // What a room's catch-up asks of its history in one pass.
     struct RoadPass;
+    // The id a line of history gets once decoded.
+    QString decodedId(const QString& sessionId, const RoomHistoryLine& line);
     // Runs a room's catch-up passes until none is due; on a catch-up thread.
     void runRoad(const QString& sessionId);
     // The next pass due for the room, taken as asked; false for none.
@@ -207,15 +210,18 @@ private:
     // line kept for the user, and the lines a history stored uncounted (by
     // id, with their time), which a later road may count. Under the message
     // lock.
-    // Also how far back the room's catch-up reached (milliseconds), whether
-    // it was asked, and from which oldest kept line the lines up to that
-    // reach were last asked.
+    // Also how far back the room's catch-up reached (milliseconds) and by
+    // which line, whether that line was kept for the user too, whether the
+    // catch-up was asked, and from which oldest kept line the lines up to
+    // its reach were last asked.
     struct CatchUp
     {
         qint64 oldestKept = 0;
         QHash<QString, qint64> uncounted;
         bool asked = false;
         qint64 reach = 0;
+        QString reachId;
+        bool reachKept = false;
         qint64 gapAskedFrom = 0;
     };
     QHash<QString, CatchUp> m_catchUp;

@@ -100,6 +100,17 @@ Paged pageForward(IRoomHistorySource* source, const QString& id, qint64 from, qi
 
 } // namespace
 
+QString HVContextServiceImpl::decodedId(const QString& sessionId, const RoomHistoryLine& line)
+{
+    HVMessage probe;
+    probe.setSessionId(sessionId);
+    probe.setSenderId(line.senderId);
+    probe.setTime(static_cast<unsigned long long>(line.time));
+    if (IHVCodec* codec = m_plugins().codec)
+        codec->Decode(probe, line.body);
+    return probe.getID();
+}
+
 struct HVContextServiceImpl::RoadPass
 {
     QString id;
@@ -186,7 +197,9 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // Lines kept for the user older than what the history brought: the
     // lines between came while she was away too. Asked once from each
     // oldest kept line, so a failed answer is not asked again and again.
-    if (state.oldestKept > 0 && state.reach > 0 && state.oldestKept < state.reach
+    // None when the line the history reached was kept too: the server
+    // kept every line up to its limit, so the lines between were kept.
+    if (state.oldestKept > 0 && state.reach > 0 && state.oldestKept < state.reach && !state.reachKept
         && state.gapAskedFrom != state.oldestKept) {
         state.gapAskedFrom = state.oldestKept;
         pass->ask = RoadAsk::KeptGap;
@@ -203,6 +216,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     QList<RoomHistoryLine> lines;
     bool answered = false;
     qint64 reach = 0;
+    bool reachedKept = false;
     if (pass.ask == RoadAsk::Since) {
         const Paged paged = pageForward(source, id, pass.from, 0, &lines);
         answered = paged.answered;
@@ -222,13 +236,23 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             answered = source->NewestLines(id, kNewestPage, &lines);
             reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
             upTo = reach;
+            const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();
             // The lines from the oldest kept one up to those came while the
-            // user was away too.
+            // user was away too; kept, unless the server's store refused
+            // lines before the newest page.
             QMutexLocker locker(&m_messageLock);
             CatchUp& state = m_catchUp[id];
+            if (reach > 0 && (state.reach == 0 || reach < state.reach)) {
+                const HVMessage* held = m_store->getMessage(id, reachId);
+                state.reachId = reachId;
+                state.reachKept = held && held->isKept();
+            }
             from = state.oldestKept;
-            if (from > 0 && upTo > 0 && from < upTo)
+            if (from > 0 && upTo > 0 && from < upTo) {
                 state.gapAskedFrom = from;
+                if (state.reachKept)
+                    from = 0;
+            }
         }
         if (from > 0 && upTo > 0 && from < upTo) {
             QList<RoomHistoryLine> between;
@@ -236,6 +260,9 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             if (paged.answered) {
                 answered = true;
                 reach = from;
+                // Reached by the oldest kept line: older kept lines come
+                // with the lines between.
+                reachedKept = true;
                 if (!paged.done)
                     source->LinesLeftOut(id, paged.last, upTo);
                 lines = between + lines;
@@ -266,8 +293,13 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     {
         QMutexLocker locker(&m_messageLock);
         CatchUp& state = m_catchUp[id];
-        if (reach > 0 && (state.reach == 0 || reach < state.reach))
+        if (reach > 0 && (state.reach == 0 || reach < state.reach)) {
             state.reach = reach;
+            if (reachedKept) {
+                state.reachId.clear();
+                state.reachKept = true;
+            }
+        }
         // Unanswered, the room's first pass is asked again with the room.
         if (!answered && pass.ask != RoadAsk::KeptGap)
             state.asked = false;

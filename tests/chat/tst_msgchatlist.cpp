@@ -895,10 +895,17 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     QCoreApplication::processEvents();
     QTRY_COMPARE(room->getInc(), unread);
     QTRY_COMPARE(room->getMsgList().size(), std::max(kept, std::min<int>(history.size(), 20)));
-    // Asked for its newest page, and for the kept lines older than it a
-    // page of 100 at a time, until a page reaches the newest page.
+    // Asked for its newest page. The server kept every line from the
+    // oldest kept one to the newest: once the page's oldest line is known
+    // kept, nothing between is asked; asked before that (the history came
+    // first), the kept lines older than the page come a page of 100 at a
+    // time, until a page reaches the newest page.
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    QTRY_COMPARE(roomRequests->load(), kept > 20 ? 3 : 1);
+    if (historyFirst && kept > 20) {
+        QTRY_VERIFY(roomRequests->load() == 1 || roomRequests->load() == 3);
+    } else {
+        QTRY_COMPARE(roomRequests->load(), 1);
+    }
     QTRY_VERIFY(m_store->wasSaved(roomId, unread));
     QCOMPARE(rows(list).filter(QStringLiteral("jzt_1_")), (QStringList { QStringLiteral("jzt_1_newer"), roomId }));
     auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());

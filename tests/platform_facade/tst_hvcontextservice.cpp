@@ -120,6 +120,7 @@ private slots:
     void pubSubBecomesNotice();
     void concurrentChangesFinish();
     void catchUpPagesForwardToItsBound();
+    void keptLineOlderThanTheCatchUpAsksForTheLinesBetween_data();
     void keptLineOlderThanTheCatchUpAsksForTheLinesBetween();
 
 private:
@@ -839,9 +840,21 @@ void TestHVContextService::catchUpPagesForwardToItsBound()
 
 // A room new here takes its newest page; the lines kept for the user that
 // come after it, older than that page, ask by themselves for the lines
-// between, which came while she was away too: counted, each once.
+// between, which came while she was away too: counted, each once. When the
+// server kept the page's oldest line too, it kept every line between: none
+// is asked.
+void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween_data()
+{
+    QTest::addColumn<int>("keptTo");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("store full before the newest page") << 120 << true;
+    QTest::newRow("every line kept") << 150 << false;
+}
+
 void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
 {
+    QFETCH(int, keptTo);
+    QFETCH(bool, asked);
     m_service->OnAddSession(session("room"));
     FakeHistory history(1700000000000, 150);
     m_service->SetRoomHistorySource(&history);
@@ -850,18 +863,20 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
     QCOMPARE(m_service->GetHVMessageList("room").size(), 20);
     QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
 
-    // The server kept the newest 50 for her.
-    for (int n = 100; n < 150; ++n) {
+    // The server kept lines from the 100th on for her.
+    for (int n = 100; n < keptTo; ++n) {
         HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
         kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
         kept.setDelay(true);
         kept.setKept(true);
         m_service->OnAddMessage(kept, false);
     }
-    QTRY_COMPARE(m_events->count(27), 2);
+    QTRY_COMPARE(m_events->count(27), asked ? 2 : 1);
     m_service->SetRoomHistorySource(nullptr);
-    QCOMPARE(history.asked(),
-        (QStringList { QStringLiteral("newest 20"), QStringLiteral("after %1").arg(history.timeOf(100) - 1) }));
+    QStringList expected { QStringLiteral("newest 20") };
+    if (asked)
+        expected << QStringLiteral("after %1").arg(history.timeOf(100) - 1);
+    QCOMPARE(history.asked(), expected);
     QCOMPARE(m_service->GetHVMessageList("room").size(), 50);
     QCOMPARE(m_service->GetSession("room")->getInc(), 50u);
     QCOMPARE(m_persistence->count("message:h100"), 1);
