@@ -206,9 +206,19 @@ bool grow(StandinCommunity& standin, int rooms, int backlog, int made = 0)
             contact.write(QStringLiteral("send %1 bench-%2-%3 报价第%3条：刹车片%2套").arg(roomId(i)).arg(i).arg(line));
     }
     // Numbered after any posted before, so that every line is one of its own.
+    // Posted a share at a time, each once the chat server has taken the one
+    // before: tens of thousands at once, it drops some.
     const int first = archivedBefore;
-    for (int n = 0; n < backlog; ++n)
+    constexpr int kShare = 5000;
+    for (int n = 0; n < backlog; ++n) {
+        if (n > 0 && n % kShare == 0
+            && !QTest::qWaitFor([&] { return archivedLines(archive) >= archivedBefore + (rooms - made) * kLinesPerRoom + n; },
+                kLoginMs)) {
+            note(QStringLiteral("only %1 lines reached the rooms").arg(archivedLines(archive) - archivedBefore));
+            return false;
+        }
         contact.write(QStringLiteral("send %1 backlog-%2 离线消息第%2条：刹车片%3套").arg(roomId(n % rooms)).arg(first + n).arg(n % 7));
+    }
     const int expected = archivedBefore + (rooms - made) * kLinesPerRoom + backlog;
     if (!QTest::qWaitFor([&] { return archivedLines(archive) >= expected; }, kLoginMs * 4)) {
         note(QStringLiteral("only %1 lines reached the rooms").arg(archivedLines(archive) - archivedBefore));
