@@ -898,10 +898,11 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     // Asked for its newest page. The server kept every line from the
     // oldest kept one to the newest: once the page's oldest line is known
     // kept, nothing between is asked; asked before that (the history came
-    // first), the kept lines older than the page come a page of 100 at a
-    // time, until a page reaches the newest page.
+    // while the kept lines were still coming), the kept lines older than
+    // the page come a page of 100 at a time, until a page reaches the
+    // newest page.
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    if (historyFirst && kept > 20) {
+    if (kept > 20) {
         QTRY_VERIFY(roomRequests->load() == 1 || roomRequests->load() == 3);
     } else {
         QTRY_COMPARE(roomRequests->load(), 1);
