@@ -125,7 +125,9 @@ QPointer<CMsgChatList>& liveList()
 void loadDetailInBackground(const QString& id, bool force)
 {
     QThreadPool::globalInstance()->start([id, force] {
-        ChatSession::loadSessionDetail(id, force);
+        // Details found as they were repaint nothing.
+        if (!ChatSession::loadSessionDetail(id, force))
+            return;
         if (HVSession* session = ChatSession::findSession(id))
             context()->OnUpdateSession(*session, 0);
     });
@@ -857,8 +859,9 @@ void CMsgChatList::onStickItem(bool bStick)
 
 int CMsgChatList::getUnreadTotal()
 {
+    // Counting repaints nothing: each row's badge is its own widget's, set
+    // when the row changes.
     updateUnread();
-    list()->viewport()->update();
     int total = 0;
     for (CHVListItem* row : sessionItems()) {
         // A row the search hides still counts; a closed or hidden session does not.

@@ -127,7 +127,9 @@ public:
     // Details and members; synchronous, several REST calls.
     // Pins or unpins the session's row for later runs too.
     static void saveStick(const QString& id, bool stuck);
-    static void loadSessionDetail(const QString& id, bool force);
+    // True when it changed what the session shows (its name, members,
+    // avatars, tags); false when they were there already or nothing came.
+    static bool loadSessionDetail(const QString& id, bool force);
     static void loadRoomMembers(const QString& id);
     static bool hasMyOrganMember(const QString& id);
     // The sessions that keep a copy of the user's nickname (their title,

@@ -20,6 +20,7 @@
 #include "SessionListBody.h"
 
 #include <QDate>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -57,6 +58,29 @@ QString userLabel(const HVUser* user, const QString& nick)
 QString userLabel(const HVUser* user)
 {
     return userLabel(user, user->getNick());
+}
+
+// What a detail load may change of a session, as its row and header show it.
+struct DetailState
+{
+    QString name;
+    QString owner;
+    QStringList members;
+    QStringList admins;
+    QHash<QString, QVariant> business;
+
+    bool operator==(const DetailState& other) const
+    {
+        return name == other.name && owner == other.owner && members == other.members && admins == other.admins
+            && business == other.business;
+    }
+};
+
+DetailState detailState(const HVSession* session)
+{
+    QMutexLocker locker(&memberLock(session->getID()));
+    return { session->getName(), session->getOwner(), session->members(), session->admins(),
+        session->getExtendParams(ChatSessionParts::business()) };
 }
 
 QString addressOf(const void* object)
@@ -193,20 +217,23 @@ void completeGroupChat(ChatSession& chat)
 
 // ---- Details and members -------------------------------------------------------
 
-void ChatSession::loadSessionDetail(const QString& id, bool force)
+bool ChatSession::loadSessionDetail(const QString& id, bool force)
 {
     HVSession* session = findSession(id);
     if (!session)
-        return;
+        return false;
     ChatSession chat(session);
     const int kind = chat.getSessionKind();
     if (kind == ChatSessionPush)
-        return;
+        return false;
     // One completion of a session at a time: a second one waits and then
     // finds the work done.
     QMutexLocker locker(&completionLock(id));
     if (!force && chat.isDetailLoaded())
-        return;
+        return false;
+    // A restart loads the details of every room in sight again, mostly to
+    // find them as stored: only a change is worth a repaint.
+    const DetailState before = detailState(session);
 
     switch (kind) {
     case ChatSessionService:
@@ -255,6 +282,7 @@ void ChatSession::loadSessionDetail(const QString& id, bool force)
     }
     saveSession(session);
     chat.setDetailLoaded(true);
+    return !(detailState(session) == before);
 }
 
 void ChatSession::renameUser(const QString& buId, const QString& oldNick)

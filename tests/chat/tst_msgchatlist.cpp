@@ -239,6 +239,8 @@ private slots:
     void onlyRowsInSightHoldWidgets();
     void idleListLoadsNoDetailsAgain();
     void updateOfAShownRowRepaintsThatRowOnly();
+    void restartedListRepaintsOnlyWhatChanged_data();
+    void restartedListRepaintsOnlyWhatChanged();
 
 private:
     QStringList rows(CMsgChatList& list) const
@@ -1906,6 +1908,100 @@ void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
     sendEvent(19, ids.at(2));
     QVERIFY(!row->isHidden());
     QTRY_VERIFY(!viewport.painted.isEmpty());
+}
+
+void TestMsgChatList::restartedListRepaintsOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("titleNow");
+    QTest::addColumn<bool>("repaints");
+    QTest::newRow("details as stored") << QStringLiteral("群 %1") << false;
+    QTest::newRow("service silent") << QString() << false;
+    QTest::newRow("a room renamed meanwhile") << QStringLiteral("新群 %1") << true;
+}
+
+// A restart loads the details of the rows in sight again: those that find
+// them as the last run stored them, and the unread total counted again,
+// repaint nothing once the list shows. Rows that come into sight after the
+// first DetailRows are loaded by the detail timer, a second later.
+void TestMsgChatList::restartedListRepaintsOnlyWhatChanged()
+{
+    QFETCH(QString, titleNow);
+    QFETCH(bool, repaints);
+    QString title = QStringLiteral("群 %1");
+    HandlerGuard guard { m_server };
+    m_server.setHandler([&title](const FakeRestServer::Recorded& call) {
+        if (!call.request.path.endsWith(QLatin1String("/rms002")))
+            return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+        if (title.isEmpty())
+            return FakeRestServer::json(QVariantMap { { QStringLiteral("retCode"), QStringLiteral("500") } });
+        const QString room =
+            call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("roomId")).toString();
+        const QVariantMap info { { QStringLiteral("title"), title.arg(room) }, { QStringLiteral("grpAbbr"), QString() },
+            { QStringLiteral("grpId"), 0 }, { QStringLiteral("domains"), kMyBuid } };
+        return ok(QVariantMap { { QStringLiteral("info"), info }, { QStringLiteral("list"), QVariantList {} } });
+    });
+    QStringList ids;
+    for (int i = 0; i < 30; ++i) {
+        ids << QStringLiteral("jzt_1_d%1").arg(i, 2, 10, QLatin1Char('0'));
+        addSession(ids.last(), 100000 - i * 100);
+        // As the last run left it.
+        ChatSession::loadSessionDetail(ids.last(), true);
+        ChatSession(ChatSession::findSession(ids.last())).setDetailLoaded(false);
+    }
+    title = titleNow;
+    // The list's own loader this time.
+    CMsgChatList::setDetailLoader({});
+    CMsgChatList list;
+    CMsgChatList::setDetailLoader([this](const QString& id, bool force) { m_loads.append({ id, force }); });
+    list.resize(261, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    // Rows other than those loaded at start come into sight (ranked anew by
+    // what came while away, or scrolled to).
+    list.list()->verticalScrollBar()->setValue(list.list()->verticalScrollBar()->maximum());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    // The rows in sight without their details.
+    const auto lacking = [&list] {
+        QList<CHVListItem*> rows;
+        for (int i = 0; i < list.list()->count(); ++i) {
+            auto* row = CHVListItem::from(list.list()->item(i));
+            HVSession* session = row ? ChatSession::findSession(row->getSessionID()) : nullptr;
+            if (session && !ChatSession(session).isDetailLoaded()
+                && list.list()->viewport()->rect().intersects(list.list()->visualItemRect(row)))
+                rows << row;
+        }
+        return rows;
+    };
+    const QList<CHVListItem*> loadedLate = lacking();
+    QVERIFY2(!loadedLate.isEmpty(), "every row in sight has its details already");
+    CHVListItem* last = loadedLate.last();
+    const QRect lastRow = list.list()->visualItemRect(last);
+
+    PaintRecorder viewport(list.list()->viewport());
+    list.on_updateTimeOut();
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QTRY_VERIFY(lacking().isEmpty());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    list.getUnreadTotal();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    if (repaints) {
+        QCOMPARE(ChatSession::findSession(last->getSessionID())->getName(), titleNow.arg(last->getSessionID()));
+        QTRY_VERIFY(std::any_of(viewport.painted.cbegin(), viewport.painted.cend(),
+            [&lastRow](const QRect& painted) { return painted.intersects(lastRow); }));
+    } else {
+        QVERIFY2(viewport.painted.isEmpty(),
+            qPrintable(QStringLiteral("%1 repaints, the first %2,%3 %4x%5")
+                           .arg(viewport.painted.size())
+                           .arg(viewport.painted.value(0).x())
+                           .arg(viewport.painted.value(0).y())
+                           .arg(viewport.painted.value(0).width())
+                           .arg(viewport.painted.value(0).height())));
+    }
 }
 
 QTEST_MAIN(TestMsgChatList)
