@@ -122,6 +122,7 @@ private slots:
     void placingABurstMatchesPlacingOneByOne();
     void placingOneRowMovesItAlone_data();
     void placingOneRowMovesItAlone();
+    void placingThatMovesNothingLaysNothingOut();
     void rowOnTopAgainAfterOtherMoves();
     void deletingRenumbersAndSignalsEmpty();
     void contentWidgetKnowsItsRow();
@@ -371,6 +372,33 @@ void TestCHVList::placingOneRowMovesItAlone()
     QCOMPARE(sorted.size(), 0);
     const QStringList before { "S", "A", "X", "B", "C", "D" };
     QCOMPARE(moved.size(), expected == before ? 0 : 1);
+}
+
+// Answers that brought no line for any room, and a sort of rows already in
+// order: no row's activity is read, and the view is neither laid out again
+// nor repainted.
+void TestCHVList::placingThatMovesNothingLaysNothingOut()
+{
+    CHVList list;
+    list.resize(200, 150);
+    for (int i = 0; i < 20; ++i)
+        add(list, QStringLiteral("r%1").arg(i))->setSizeHint(QSize(200, 30));
+    list.placeListItems({ static_cast<CHVListItem*>(list.item(19)) }, [](const CHVListItem*) { return 0; });
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCoreApplication::processEvents();
+    QSignalSpy laidOut(list.model(), &QAbstractItemModel::layoutChanged);
+    int read = 0;
+    list.placeListItems({}, [&read](const CHVListItem*) { return ++read; });
+    QCOMPARE(read, 0);
+    list.sortByRank();
+    QCOMPARE(laidOut.count(), 0);
+    // Out of order, it is sorted.
+    list.setListItem2Top(0);
+    laidOut.clear();
+    list.sortByRank();
+    QCOMPARE(laidOut.count(), 1);
+    QCOMPARE(static_cast<CHVListItem*>(list.item(0))->getSessionID(), QStringLiteral("r19"));
 }
 
 void TestCHVList::rowOnTopAgainAfterOtherMoves()

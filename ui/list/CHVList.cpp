@@ -146,6 +146,10 @@ void CHVList::setListItemMsgTop(int row)
 void CHVList::placeListItems(
     const QVector<CHVListItem*>& targets, const std::function<Activity(const CHVListItem*)>& activityOf, bool sortNow)
 {
+    // Nothing to place (a burst of answers that brought no line): no row's
+    // activity is read, and the list is not sorted and laid out again.
+    if (targets.isEmpty())
+        return;
     struct Ranked
     {
         CHVListItem* row;
@@ -208,7 +212,10 @@ void CHVList::placeListItem(CHVListItem* target, const Activity& activity)
 
 void CHVList::sortByRank()
 {
-    sortItems(Qt::AscendingOrder);
+    // The view lays every row out again and repaints itself whole after a
+    // sort, even one that moves nothing.
+    if (!isSorted())
+        sortItems(Qt::AscendingOrder);
     m_inRankOrder = true;
 }
 

@@ -50,7 +50,7 @@ public:
     // theirs. Each row's activity is read once: a burst of hundreds of rooms
     // costs a pass per room, not a sort. Several calls in a row can leave the
     // rows to one sortByRank at the end. Every row then holds the activity
-    // read for it.
+    // read for it; with no target, nothing is read or moved.
     void placeListItems(const QVector<CHVListItem*>& targets,
         const std::function<Activity(const CHVListItem*)>& activityOf, bool sortNow = true);
     // Gives the target its new activity and moves it alone to its place:
