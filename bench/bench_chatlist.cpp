@@ -89,14 +89,20 @@ Peer& peer()
         auto* made = new Peer;
         made->server.start();
         made->server.setHandler([](const FakeRestServer::Recorded& call) {
-            const QString room =
-                call.map().value(QStringLiteral("param")).toMap().value(QStringLiteral("roomId")).toString();
+            const QVariantMap param = call.map().value(QStringLiteral("param")).toMap();
+            const QString room = param.value(QStringLiteral("roomId")).toString();
             if (!call.request.path.endsWith(QLatin1String("/rms004")))
                 return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
-            const int i = room.mid(room.lastIndexOf(QLatin1String("room")) + 4).toInt();
+            // Each room's one line: for the restart's rooms, the one they
+            // hold. Asked for what is newer than a time, only if it is.
+            const bool kept = room.startsWith(storedRoomId(0).left(10));
+            const int i = room.right(4).toInt();
+            if (param.value(QStringLiteral("orderMode")).toString() == QLatin1String("asc")
+                && roomTime(i) <= param.value(QStringLiteral("timePeg")).toLongLong())
+                return ok(QVariantMap { { QStringLiteral("roomId"), room }, { QStringLiteral("msgList"), QVariantList {} } });
             // As the service keeps a line: its body as the sender encoded it.
             HVMessage line;
-            line.setID(QStringLiteral("2002_h%1").arg(i));
+            line.setID(kept ? QStringLiteral("m-%1-0").arg(i) : QStringLiteral("2002_h%1").arg(i));
             line.setType(2);
             ChatMessage(line).setContentParam(QStringLiteral("text"), QStringLiteral("最新的一条 hi"));
             const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
