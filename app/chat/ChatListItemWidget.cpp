@@ -82,6 +82,7 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
 
     m_lastMessage = new QLabel(container);
     m_lastMessage->setTextFormat(Qt::PlainText);
+    m_lastMessage->installEventFilter(this);
     m_lastMessage->setStyleSheet(QStringLiteral("QLabel{color:#999999;font:12px;}"));
     m_unionTag = new QLabel(container);
     m_unionTag->setTextFormat(Qt::PlainText);
@@ -201,8 +202,8 @@ void ChatListItemWidget::updateTexts()
     last.remove(QLatin1Char('\r'));
     last.remove(QLatin1Char('\n'));
     m_lastMessage->setToolTip(PlainToolTip(GetBreakText(last, kTipLineLength)));
-    m_lastMessage->setText(
-        QFontMetrics(m_lastMessage->font()).elidedText(last, Qt::ElideRight, m_lastMessage->width()));
+    m_fullLastMessage = last;
+    showLastMessage();
 
     m_time->setText(data->getTimeText(m_item));
 
@@ -217,10 +218,21 @@ void ChatListItemWidget::showTitle()
     m_title->setToolTip(shown.endsWith(QChar(0x2026)) ? PlainToolTip(m_fullTitle) : QString());
 }
 
+void ChatListItemWidget::showLastMessage()
+{
+    m_lastMessage->setText(
+        QFontMetrics(m_lastMessage->font()).elidedText(m_fullLastMessage, Qt::ElideRight, m_lastMessage->width()));
+}
+
 bool ChatListItemWidget::eventFilter(QObject* watched, QEvent* event)
 {
+    // Cut again to the width the layout gives: a row's texts may be set
+    // before it is laid out, and no later change of the row comes to mend
+    // them.
     if (watched == m_title && event->type() == QEvent::Resize)
         showTitle();
+    else if (watched == m_lastMessage && event->type() == QEvent::Resize)
+        showLastMessage();
     return CHVContentWidget::eventFilter(watched, event);
 }
 

@@ -51,6 +51,8 @@ private:
     // The title elided to the label's width, the whole in its tool tip
     // when cut.
     void showTitle();
+    // The last line likewise, on one line without its line breaks.
+    void showLastMessage();
 
     HVAvatar* m_avatar = nullptr;
     QLabel* m_title = nullptr;
@@ -62,4 +64,5 @@ private:
     int m_badgeSize = 18;
     QString m_shownSessionId;
     QString m_fullTitle;
+    QString m_fullLastMessage;
 };

@@ -383,6 +383,7 @@ void TestChatListRow::titleOnOneLineBesideTheBadge()
     QCOMPARE(label->toolTip(), title);
 }
 
+// The preview on one line, cut to the row's width as the title is.
 void TestChatListRow::previewOnOneLine()
 {
     HVSession* session = addSession(QStringLiteral("row_lines"));
@@ -392,6 +393,13 @@ void TestChatListRow::previewOnOneLine()
     row.widget->updateContent();
     QCOMPARE(row.widget->lastMessageLabel()->toolTip(), QStringLiteral("我：第一行第二行三"));
     QVERIFY(!row.widget->lastMessageLabel()->text().contains(QLatin1Char('\n')));
+
+    // Set while the row was narrow, it is cut again to the width the row
+    // is given, with no change of the row to come.
+    row.widget->resize(120, 60);
+    QTRY_VERIFY(row.widget->lastMessageLabel()->text().endsWith(QChar(0x2026)));
+    row.widget->resize(600, 60);
+    QTRY_COMPARE(row.widget->lastMessageLabel()->text(), QStringLiteral("我：第一行第二行三"));
 }
 
 void TestChatListRow::unionTagOnlyWithoutSingleGroup()
