@@ -2,6 +2,7 @@
 
 #include "AppConstants.h"
 #include "AttachmentSendQueue.h"
+#include "BackgroundWorker.h"
 #include "CHVChatViewConfiguration.h"
 #include "CHVChatViewItemObject.h"
 #include "CHVChatViewItemTalk.h"
@@ -62,6 +63,10 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcChatPanel, "tks")
 
@@ -160,6 +165,8 @@ CChatViewBase::CChatViewBase(QWidget* parent, QString sessionId)
         this, &CChatViewBase::sendFiles);
     connect(
         EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, this, &CChatViewBase::onMessageEvent);
+    connect(m_ui->graphicsViewChat->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &CChatViewBase::fillGapsInView);
     // Attachments are sent by the program-wide queue, also after this panel closed.
     AttachmentSendQueue::instance();
     HVOssInterface::GetInstance()->RegisterEvent(
@@ -170,6 +177,8 @@ CChatViewBase::CChatViewBase(QWidget* parent, QString sessionId)
 
 CChatViewBase::~CChatViewBase()
 {
+    // The chat view's rows go after this object.
+    disconnect(m_ui->graphicsViewChat->verticalScrollBar(), nullptr, this, nullptr);
     delete m_expression;
     delete m_netTip;
     delete m_screenshotOption;
@@ -376,8 +385,56 @@ void CChatViewBase::loadSessionMessages()
     if (m_messagesLoaded)
         return;
     m_ui->graphicsViewChat->updateItems();
-    m_ui->graphicsViewChat->scrollToBottom();
     m_messagesLoaded = true;
+    showHistoryGaps();
+    m_ui->graphicsViewChat->scrollToBottom();
+}
+
+void CChatViewBase::showHistoryGaps()
+{
+    HVSession* session = ChatSession::findSession(m_sessionId);
+    if (!session)
+        return;
+    QList<QPair<qint64, qint64>> gaps;
+    for (const ChatSession::HistoryGap& gap : ChatSession(session).historyGaps())
+        gaps << qMakePair(gap.from, gap.to);
+    if (gaps.isEmpty() && m_ui->graphicsViewChat->gapMarkCount() == 0)
+        return;
+    m_ui->graphicsViewChat->showGapMarks(gaps);
+}
+
+void CChatViewBase::fillGapsInView()
+{
+    if (m_fillingGap || !m_messagesLoaded || m_ui->graphicsViewChat->gapMarkCount() == 0)
+        return;
+    const QList<qint64> ends = m_ui->graphicsViewChat->gapMarksOnScreen();
+    if (ends.isEmpty())
+        return;
+    m_fillingGap = true;
+    // The newest gap on screen first: the one nearest the lines read.
+    const qint64 end = *std::max_element(ends.cbegin(), ends.cend());
+    const QString id = m_sessionId;
+    BackgroundWorker::instance()->start(
+        [id, end]() -> void* { return ChatSession::fillHistoryGap(id, end) ? ChatSession::findSession(id) : nullptr; },
+        this, &CChatViewBase::onGapFilled);
+}
+
+void CChatViewBase::onGapFilled(void* filled)
+{
+    // Its lines go in place, the marks to what is still missing. They are
+    // all older than the line below the mark she scrolled to: that line
+    // stays where she sees it, the new ones above it.
+    QScrollBar* bar = m_ui->graphicsViewChat->verticalScrollBar();
+    const int value = bar->value();
+    const int maximum = bar->maximum();
+    m_ui->graphicsViewChat->addUnshownMessages();
+    showHistoryGaps();
+    bar->setValue(value + bar->maximum() - maximum);
+    m_fillingGap = false;
+    // A failed page waits for the next scroll; one that came goes on while
+    // a mark stays on screen.
+    if (filled)
+        QTimer::singleShot(0, this, &CChatViewBase::fillGapsInView);
 }
 
 void CChatViewBase::OnDownloadFinished(const HVFileInfo& file, uint ret)

@@ -73,6 +73,8 @@ public:
     virtual void setTitleLines(QStringList lines, QString groupTag);
 
     void loadSessionMessages();
+    // Marks the room's gaps in its history where they are.
+    void showHistoryGaps();
     void sendFile(QString path);
 
     // The smaller local copies of pictures being sent: the input box's
@@ -91,6 +93,9 @@ public slots:
     // The yes answer to adding the organisation's staff member; the session
     // chat view does the adding.
     virtual void onAddIndoorStaff();
+    // A gap whose mark is on screen is fetched, a page at a time.
+    void fillGapsInView();
+    void onGapFilled(void* filled);
 
     void onExpressionSelected(int index);
     void onScreenshotHideWindow(bool hide);
@@ -154,6 +159,8 @@ private:
     CRiskTip* m_riskTip = nullptr;
     CNetBreakTip* m_netTip = nullptr;
     bool m_messagesLoaded = false;
+    // One gap's page in flight at a time.
+    bool m_fillingGap = false;
     bool m_connectedOnce = false;
     bool m_hideWindowOnCapture = false;
     bool m_payCardOpen = false;

@@ -7,9 +7,12 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtConcurrent>
+
+#include <utility>
 
 #include "CHVChatViewItemObject.h"
 #include "CHVChatViewItemTalk.h"
@@ -192,6 +195,10 @@ CTKSGraphicsView::~CTKSGraphicsView()
     delete player;
     player = nullptr;
     delete readStateWnd;
+    // The marks' rows point at their notices.
+    const auto marks = std::exchange(gapMarks, {});
+    if (!marks.empty())
+        removeAllItems();
     items.clear();
 }
 
@@ -328,14 +335,92 @@ int CTKSGraphicsView::rowFor(HVMessage* message) const
 {
     HVSession* s = getCurSession();
     // From the bottom: live lines stop at once. A row of no message of the
-    // session (the more item, a notice shown only here) is not passed.
+    // session (the more item, a notice shown only here) is not passed, but
+    // for a gap's mark, which goes where its gap is.
     for (int i = getCount() - 1; i >= 0; --i) {
         const QString key = rowKey(i);
+        if (isGapMark(key))
+            continue;
         HVMessage* shown = s && !key.isEmpty() ? s->getMessage(key) : nullptr;
         if (!shown || !ChatSession::messageTimeLess(message, shown))
             return i + 1;
     }
     return 0;
+}
+
+bool CTKSGraphicsView::isGapMark(const QString& key) const
+{
+    return std::any_of(gapMarks.cbegin(), gapMarks.cend(), [&key](const auto& mark) {
+        return mark.first->getID() == key;
+    });
+}
+
+void CTKSGraphicsView::showGapMarks(const QList<QPair<qint64, qint64>>& gaps)
+{
+    // The user reads where a mark was: what she sees stays.
+    QScrollBar* bar = verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    const int value = bar->value();
+    // Out of the marks before their rows go: the relayout that follows
+    // may ask for the marks on screen. The notices outlive their rows.
+    const auto old = std::exchange(gapMarks, {});
+    for (const auto& mark : old) {
+        if (CHVChatViewItem* item = items.take(mark.first->getID()))
+            removeItem(item);
+    }
+    HVSession* s = getCurSession();
+    for (const auto& gap : gaps) {
+        auto notice = std::make_unique<NoticeMessage>();
+        notice->setID(QStringLiteral("%1_gap_%2").arg(sessionId).arg(gap.second));
+        notice->setSessionId(sessionId);
+        notice->setTime(static_cast<unsigned long long>(gap.first));
+        notice->setText(QStringLiteral("以上消息未全部加载，继续上滑加载"));
+        CHVChatViewItem* item = buildItem(notice.get());
+        if (!item)
+            continue;
+        // Below the last line not later than the gap's start.
+        int row = getCount();
+        while (row > 0) {
+            const QString key = rowKey(row - 1);
+            HVMessage* shown = s && !key.isEmpty() && !isGapMark(key) ? s->getMessage(key) : nullptr;
+            if (shown && shown->getTime() <= static_cast<unsigned long long>(gap.first))
+                break;
+            if (!shown && !isGapMark(key))
+                break;
+            --row;
+        }
+        insertItem(item, row);
+        items.insert(notice->getID(), item);
+        gapMarks.emplace_back(std::move(notice), gap.second);
+    }
+    if (!atBottom)
+        bar->setValue(value);
+}
+
+QList<qint64> CTKSGraphicsView::gapMarksOnScreen() const
+{
+    QList<qint64> ends;
+    const QRectF visible = mapToScene(viewport()->rect()).boundingRect();
+    for (const auto& mark : gapMarks) {
+        CHVChatViewItem* item = items.value(mark.first->getID());
+        // Only rows in reach are laid out and in the scene.
+        if (item && item->scene() == scene() && item->sceneBoundingRect().intersects(visible))
+            ends << mark.second;
+    }
+    return ends;
+}
+
+int CTKSGraphicsView::gapMarkRow(qint64 end) const
+{
+    for (const auto& mark : gapMarks) {
+        if (mark.second != end)
+            continue;
+        for (int i = 0; i < getCount(); ++i) {
+            if (rowKey(i) == mark.first->getID())
+                return i;
+        }
+    }
+    return -1;
 }
 
 CHVChatViewItem* CTKSGraphicsView::buildItem(HVMessage* message)
@@ -373,8 +458,18 @@ CHVChatViewItem* CTKSGraphicsView::messageItem(const QString& messageId) const
 
 void CTKSGraphicsView::clearMessages()
 {
+    // The marks' notices outlive their rows.
+    const auto marks = std::exchange(gapMarks, {});
     removeAllItems();
     items.clear();
+}
+
+void CTKSGraphicsView::addUnshownMessages()
+{
+    for (HVMessage* message : sortedMessages()) {
+        if (!items.contains(message->getID()))
+            addMessage(message);
+    }
 }
 
 void CTKSGraphicsView::updateMessageItem(HVMessage* message)

@@ -9,6 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "HVFileInfo.h"
 #include "HvMp3Player.h"
 
@@ -46,7 +50,19 @@ public:
     int previousPageStart();
     void searchMessages(const QString& keyword, int* found);
     void addMessage(HVMessage* message);
+    // The session's messages not shown yet, each in its place.
+    void addUnshownMessages();
     void clearMessages();
+
+    // Marks where the session's history has gaps (start and end of each,
+    // milliseconds): a notice row below every line not later than the
+    // gap's start. Replaces the marks shown; lines placed later pass them.
+    void showGapMarks(const QList<QPair<qint64, qint64>>& gaps);
+    int gapMarkCount() const { return int(gapMarks.size()); }
+    // The end of each gap whose mark is on screen.
+    QList<qint64> gapMarksOnScreen() const;
+    // The row of a gap's mark; -1 when it has none.
+    int gapMarkRow(qint64 end) const;
 
     void updateMessageItem(HVMessage* message);
     void setItemsHasUnread(bool unread);
@@ -91,6 +107,7 @@ private:
     // The row a message goes into: below the last row whose message is not
     // later than it.
     int rowFor(HVMessage* message) const;
+    bool isGapMark(const QString& key) const;
     int addFiltered(const QList<HVMessage*>& messages, int typeFilter);
     HVMessage* transferMessage(const HVFileInfo& file) const;
 
@@ -116,6 +133,8 @@ private:
     // Every message shown; null while its row waits to come into view.
     QHash<QString, CHVChatViewItem*> items;
     QSet<QString> heldSending;
+    // Gap marks by their message id, each with its gap's end; owned here.
+    std::vector<std::pair<std::unique_ptr<HVMessage>, qint64>> gapMarks;
     MsgReadUserWnd* readStateWnd = nullptr;
     ChatViewActions m_actions;
 };

@@ -144,6 +144,24 @@ public:
     // one time keep that order.
     static void mergeHistoryMessages(HVSession* session, const MsgRecordsBody& body, bool persist, bool notify);
 
+    // A stretch of a room's history this home has not fetched: lines from
+    // `from` to `to` (milliseconds, both included) may be missing, those
+    // outside are held. Kept with the session until filled.
+    struct HistoryGap
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+    };
+    // Oldest first.
+    QList<HistoryGap> historyGaps() const;
+    // Any thread; saves the session.
+    static void markHistoryGap(const QString& sessionId, qint64 from, qint64 to);
+    // Blocks (any thread but the GUI's): fetches the page of lines just
+    // before the end of the gap ending at `to`, merges and stores those not
+    // held (oldest first, not counted), and shrinks or drops the gap. False
+    // when the service failed: the gap stays as it was.
+    static bool fillHistoryGap(const QString& sessionId, qint64 to);
+
     // Push sessions, one per notification category (100, 200, 300, 500, 600).
     static HVSession* getPushSession(int category, bool create);
     static QList<PushMessage> getPushMessages(int category);

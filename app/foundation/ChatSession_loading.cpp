@@ -213,6 +213,61 @@ void completeGroupChat(ChatSession& chat)
     chat.setAvatarLocal(avatars);
 }
 
+// A line of a room's history as the program holds it.
+HVMessage historyLine(const QString& sessionId, const MsgRecord& record)
+{
+    HVMessage message;
+    message.setSessionId(sessionId);
+    message.setSendStatus(HVMessage::Sent);
+    QString sender = record.sengderJid;
+    sender.remove(HVConfiger::instance()->getDomain(), Qt::CaseSensitive);
+    message.setSenderId(sender);
+    message.setTime(static_cast<unsigned long long>(record.timePeg));
+    message.setRoommates(record.roommates);
+    message.setReadmates(record.readmates);
+    if (IHVCodec* codec = HVPlatform::instance()->getCodecImpl())
+        codec->Decode(message, record.body);
+    return message;
+}
+
+// A gap's page: lines before its end, newest first.
+constexpr int kGapPage = 100;
+const QString kHistoryGaps = QStringLiteral("historyGaps");
+
+// Guards the gaps' read and rewrite: the login's catch-up and the view's
+// fill may change them on two threads.
+QMutex& gapLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+// Kept as "from-to" pairs, oldest first, joined by ",".
+QList<ChatSession::HistoryGap> readGaps(const HVSession* session)
+{
+    QList<ChatSession::HistoryGap> gaps;
+    const QString text = session->getExtendParam(kHistoryGaps, ChatSessionParts::business()).toString();
+    for (const QString& pair : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool fromOk = false;
+        bool toOk = false;
+        const ChatSession::HistoryGap gap { pair.section(QLatin1Char('-'), 0, 0).toLongLong(&fromOk),
+            pair.section(QLatin1Char('-'), 1, 1).toLongLong(&toOk) };
+        if (fromOk && toOk && gap.from <= gap.to)
+            gaps << gap;
+    }
+    return gaps;
+}
+
+void writeGaps(HVSession* session, QList<ChatSession::HistoryGap> gaps)
+{
+    std::sort(gaps.begin(), gaps.end(),
+        [](const ChatSession::HistoryGap& a, const ChatSession::HistoryGap& b) { return a.from < b.from; });
+    QStringList pairs;
+    for (const ChatSession::HistoryGap& gap : qAsConst(gaps))
+        pairs << QStringLiteral("%1-%2").arg(gap.from).arg(gap.to);
+    session->setExtendParam(kHistoryGaps, pairs.join(QLatin1Char(',')), ChatSessionParts::business());
+}
+
 } // namespace
 
 // ---- Details and members -------------------------------------------------------
@@ -449,22 +504,10 @@ void ChatSession::mergeHistoryMessages(
         return;
     const QString id = session->getID();
     const bool stored = context()->GetSession(id) != nullptr;
-    const QString domain = HVConfiger::instance()->getDomain();
-    IHVCodec* codec = HVPlatform::instance()->getCodecImpl();
     IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
     QList<HVMessage> collected;
     for (const MsgRecord& record : body.msgList) {
-        HVMessage message;
-        message.setSessionId(id);
-        message.setSendStatus(HVMessage::Sent);
-        QString sender = record.sengderJid;
-        sender.remove(domain, Qt::CaseSensitive);
-        message.setSenderId(sender);
-        message.setTime(static_cast<unsigned long long>(record.timePeg));
-        message.setRoommates(record.roommates);
-        message.setReadmates(record.readmates);
-        if (codec)
-            codec->Decode(message, record.body);
+        HVMessage message = historyLine(id, record);
         if (stored)
             collected << message;
         else
@@ -477,4 +520,104 @@ void ChatSession::mergeHistoryMessages(
         if (notify)
             context()->OnUpdateSession(*session, 21);
     }
+}
+
+// ---- Gaps in a room's history ---------------------------------------------------
+
+QList<ChatSession::HistoryGap> ChatSession::historyGaps() const
+{
+    QMutexLocker locker(&gapLock());
+    return readGaps(m_session);
+}
+
+void ChatSession::markHistoryGap(const QString& sessionId, qint64 from, qint64 to)
+{
+    HVSession* session = findSession(sessionId);
+    if (!session || from > to)
+        return;
+    {
+        QMutexLocker locker(&gapLock());
+        QList<HistoryGap> gaps = readGaps(session);
+        // One that overlaps or touches an older one joins it.
+        HistoryGap joined { from, to };
+        QList<HistoryGap> kept;
+        for (const HistoryGap& gap : qAsConst(gaps)) {
+            if (gap.to + 1 < joined.from || joined.to + 1 < gap.from) {
+                kept << gap;
+                continue;
+            }
+            joined.from = std::min(joined.from, gap.from);
+            joined.to = std::max(joined.to, gap.to);
+        }
+        kept << joined;
+        writeGaps(session, kept);
+    }
+    saveSession(session);
+}
+
+bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
+{
+    HVSession* session = findSession(sessionId);
+    if (!session)
+        return true;
+    const QList<HistoryGap> gaps = ChatSession(session).historyGaps();
+    const auto found = std::find_if(gaps.cbegin(), gaps.cend(), [to](const HistoryGap& gap) { return gap.to == to; });
+    if (found == gaps.cend())
+        return true;
+    const HistoryGap gap = *found;
+    ApiResponse<MsgRecordsBody> reply;
+    reply.quiet = true;
+    ApiService::instance()->getRoomMsgRecordsBefore(sessionId, gap.to + 1, kGapPage, &reply);
+    if (!reply.isSuccess())
+        return false;
+    // Merged oldest first, as the archive holds them.
+    QList<MsgRecord> page = reply.body.msgList;
+    std::reverse(page.begin(), page.end());
+    qint64 left = gap.from - 1; // what stays missing ends here
+    if (page.size() >= kGapPage && page.constFirst().timePeg >= gap.from) {
+        const qint64 oldest = page.constFirst().timePeg;
+        if (oldest == page.constLast().timePeg) {
+            // A page of one millisecond: on past it.
+            left = oldest - 1;
+        } else {
+            // The oldest millisecond may go on before the page: its lines
+            // come whole with the next one, so they keep their order.
+            left = oldest;
+            page.erase(page.begin(),
+                std::find_if(page.begin(), page.end(), [oldest](const MsgRecord& r) { return r.timePeg != oldest; }));
+        }
+    }
+    IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
+    QList<HVMessage> fresh;
+    for (const MsgRecord& record : qAsConst(page)) {
+        if (record.timePeg < gap.from)
+            continue;
+        HVMessage message = historyLine(sessionId, record);
+        // Held lines stay as they are: matched by id, in memory or stored.
+        if (session->getMessage(message.getID()) || (store && store->HasMessage(sessionId, message.getID())))
+            continue;
+        fresh << message;
+    }
+    if (store) {
+        for (HVMessage& message : fresh)
+            store->SaveMessage(&message);
+    }
+    if (!fresh.isEmpty())
+        context()->OnBatchAddMessage(fresh);
+    {
+        QMutexLocker locker(&gapLock());
+        QList<HistoryGap> now = readGaps(session);
+        for (int i = 0; i < now.size(); ++i) {
+            if (now.at(i).to != gap.to)
+                continue;
+            if (left < now.at(i).from)
+                now.removeAt(i);
+            else
+                now[i].to = left;
+            break;
+        }
+        writeGaps(session, now);
+    }
+    saveSession(session);
+    return true;
 }

@@ -250,6 +250,8 @@ public:
     void getRoomMsgRecords(const QString& roomId, int size, bool today, ApiResponse<MsgRecordsBody>* reply);
     // Oldest first: up to size records written after timePeg (milliseconds).
     void getRoomMsgRecordsAfter(const QString& roomId, qint64 timePeg, int size, ApiResponse<MsgRecordsBody>* reply);
+    // Newest first: up to size records written before timePeg (milliseconds).
+    void getRoomMsgRecordsBefore(const QString& roomId, qint64 timePeg, int size, ApiResponse<MsgRecordsBody>* reply);
     // Oldest first, one day.
     void getRoomMsgRecordsOfDay(const QString& roomId, QDate day, ApiResponse<MsgRecordsBody>* reply);
     // Every argument as given.

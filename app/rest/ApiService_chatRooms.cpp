@@ -98,6 +98,18 @@ void ApiService::getRoomMsgRecordsAfter(
     callEndpoint(QStringLiteral("tks2/rms004"), params, reply);
 }
 
+void ApiService::getRoomMsgRecordsBefore(
+    const QString& roomId, qint64 timePeg, int size, ApiResponse<MsgRecordsBody>* reply)
+{
+    QVariantMap params;
+    params.insert(QStringLiteral("roomId"), roomId);
+    params.insert(QStringLiteral("ownerBuId"), myMemberId());
+    params.insert(QStringLiteral("timePeg"), timePeg);
+    params.insert(QStringLiteral("size"), size);
+    params.insert(QStringLiteral("orderMode"), QStringLiteral("desc"));
+    callEndpoint(QStringLiteral("tks2/rms004"), params, reply);
+}
+
 void ApiService::getRoomMsgRecordsOfDay(const QString& roomId, QDate day, ApiResponse<MsgRecordsBody>* reply)
 {
     QVariantMap params;

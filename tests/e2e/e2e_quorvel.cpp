@@ -255,6 +255,8 @@ private:
             send(rest);
         else if (command == QLatin1String("shown"))
             shown();
+        else if (command == QLatin1String("chat-up"))
+            chatUp();
         else if (command == QLatin1String("status"))
             sendStatus(rest);
         else if (command == QLatin1String("member-chat"))
@@ -517,6 +519,21 @@ private:
             }
         }
         say(QStringLiteral("shown-end"));
+    }
+
+    // Scrolls the conversation half a screen up; says how many of its
+    // history's gaps are still marked.
+    void chatUp()
+    {
+        QWidget* view = openView();
+        auto* messages = view ? view->findChild<CTKSGraphicsView*>() : nullptr;
+        if (!messages) {
+            say(QStringLiteral("error no open conversation"));
+            return;
+        }
+        QScrollBar* bar = messages->verticalScrollBar();
+        bar->setValue(bar->value() - bar->pageStep() / 2);
+        say(QStringLiteral("chat-up %1").arg(messages->gapMarkCount()));
     }
 
     void sendStatus(const QString& line)

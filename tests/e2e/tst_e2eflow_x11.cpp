@@ -223,6 +223,13 @@ public:
         *seen = QStringLiteral("tab %1, news %2, rows:\n").arg(tab).arg(news) + listed.join(QLatin1Char('\n'));
         return tab >= 0 && news >= 0 && !listed.isEmpty() && tab == badges + news;
     }
+    // Scrolls the open conversation half a screen up; the gaps still marked
+    // in it.
+    int chatUp()
+    {
+        const QString answer = askLine(QStringLiteral("chat-up"), QStringLiteral("chat-up "));
+        return answer.isNull() ? -1 : answer.toInt();
+    }
     // Session ids in list order.
     QStringList rowIds()
     {
@@ -401,6 +408,7 @@ private slots:
     void aNewChatCountsItsFirstLine();
     void firstLoginInANewHomeShowsWhatCameWhileAway();
     void aRoomNeverReadCountsAlikeWhicheverComesFirst();
+    void aComputerSheComesBackToGetsWhatAnotherTook_data();
     void aComputerSheComesBackToGetsWhatAnotherTook();
     void noticesAndNewsOutlastARestart();
     void agentKeepsHerRoomsAcrossARestart();
@@ -1126,18 +1134,32 @@ void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
     QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
 }
 
+void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook_data()
+{
+    QTest::addColumn<int>("taken");
+    // More than a page of the history's.
+    QTest::newRow("a page and more") << 160;
+    // More than the pages asked at login: the rest is marked in the room
+    // and fetched as she scrolls up to it.
+    QTest::newRow("past the bound") << 1160;
+}
+
 // Two computers of one user: what came while the first was away, the
 // second took from the server's offline store. Back on the first, the room
 // asks for what is newer than its newest line, page by page: its row shows
 // the newest line without a badge, and every line is stored once, in the
-// order written, also after a restart.
+// order written, also after a restart; past the pages' bound, every line
+// is reachable in order by scrolling the room.
 void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
 {
-    const QString room = QStringLiteral("jzt_1_e2e_twohomes");
+    QFETCH(int, taken);
+    const QString room = QStringLiteral("jzt_1_e2e_twohomes%1").arg(taken);
     const QString wangId = QStringLiteral("bu1003a") + m_standin.group();
     const QString zhangId = QStringLiteral("bu1001a") + m_standin.group();
-    // More than a page of the history's.
-    constexpr int kTaken = 160;
+    const int kTaken = taken;
+    // The pages asked at login, and the lines of a room a run reads in.
+    constexpr int kBound = 1000;
+    constexpr int kHeldAtLogin = 1000;
     const auto archived = [this](const QString& line) {
         QFile archive(m_standin.statePath(QStringLiteral("room-archive.jsonl")));
         return archive.open(QIODevice::ReadOnly) && QString::fromUtf8(archive.readAll()).contains(line);
@@ -1155,7 +1177,7 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
     QStringList keys;
     const auto post = [&](const QString& text) {
         // Keyed in the sender's scheme: the key is the line's id.
-        keys << QStringLiteral("%1_twohomes-%2").arg(zhangId).arg(keys.size());
+        keys << QStringLiteral("%1_twohomes%2-%3").arg(zhangId).arg(taken).arg(keys.size());
         contact.write(QStringLiteral("send %1 %2 %3").arg(room, keys.constLast(), text));
     };
 
@@ -1212,6 +1234,12 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
         }
         return ids;
     };
+    const QString ours = QStringLiteral("_twohomes%1-").arg(taken);
+    QStringList posted { QStringLiteral("两台电脑：开始") };
+    for (int n = 1; n <= kTaken; ++n)
+        posted << QStringLiteral("两台第%1条").arg(n);
+    // Past the bound: where the lines a later run reads in begin.
+    int firstHeld = 0;
     for (int run = 0; run < 2; ++run) {
         auto wang = startProgram(QStringLiteral("wangfang"), homeA.path());
         QVERIFY(wang);
@@ -1219,9 +1247,40 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
             qPrintable(QStringLiteral("run %1: ").arg(run) + wang->preview(room) + QLatin1Char('\n') + wang->report()));
         QCOMPARE(wang->badge(room), 0);
         QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+        if (kTaken > kBound && run == 1) {
+            // Scrolled up, half a screen at a time, to the gap's mark and on
+            // until its lines are in: the room shows its lines once, in
+            // order, the gap's among them.
+            wang->command(QStringLiteral("click ") + room);
+            QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + room), kStepMs);
+            QVERIFY2(QTest::qWaitFor([&] { return wang->chatUp() == 1; }, kStepMs), qPrintable(wang->report()));
+            QVERIFY2(QTest::qWaitFor([&] { return wang->chatUp() == 0; }, kStepMs * 2), qPrintable(wang->report()));
+            QStringList texts;
+            for (const QString& line : wang->ask(QStringLiteral("shown"), QStringLiteral("shown-end"))) {
+                if (line.contains(QStringLiteral("两台")))
+                    texts << line.section(QLatin1Char(' '), 2);
+            }
+            QCOMPARE(texts, posted.mid(firstHeld));
+            QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+        }
         QVERIFY(endProgram(*wang));
-        // The room's own notices aside.
-        QCOMPARE(storedKeys().filter(QStringLiteral("_twohomes-")), keys);
+        // The room's own notices aside: every line once, in order; past the
+        // bound, the first pages and the newest page, the rest left to
+        // scrolling.
+        const QStringList stored = storedKeys().filter(ours);
+        if (kTaken <= kBound) {
+            QCOMPARE(stored, keys);
+        } else if (run == 0) {
+            QCOMPARE(stored.mid(0, kBound), keys.mid(0, kBound));
+            QVERIFY2(stored.size() > kBound + 90 && stored.size() <= kBound + 101,
+                qPrintable(QString::number(stored.size())));
+            QCOMPARE(stored.constLast(), keys.constLast());
+            for (int i = 1; i < stored.size(); ++i)
+                QVERIFY(keys.indexOf(stored.at(i - 1)) < keys.indexOf(stored.at(i)));
+            // A run reads in the newest lines its store holds, up to its
+            // limit.
+            firstHeld = keys.indexOf(stored.at(std::max(0, int(stored.size()) - kHeldAtLogin)));
+        }
     }
     contact.write(QStringLiteral("quit"));
     contact.process().waitForFinished(10000);

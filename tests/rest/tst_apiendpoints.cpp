@@ -390,6 +390,10 @@ void TestApiEndpoints::endpoints_data()
         call<MsgRecordsBody>([](ApiService* api, auto* r) { api->getRoomMsgRecordsAfter("r1", 1709600000123LL, 100, r); }),
         "tks2/rms004", parse(R"({"roomId":"r1","ownerBuId":"bu5","timePeg":1709600000123,"size":100,
                                                          "orderMode":"asc"})"));
+    row("getRoomMsgRecordsBefore",
+        call<MsgRecordsBody>([](ApiService* api, auto* r) { api->getRoomMsgRecordsBefore("r1", 1709600000123LL, 100, r); }),
+        "tks2/rms004", parse(R"({"roomId":"r1","ownerBuId":"bu5","timePeg":1709600000123,"size":100,
+                                                         "orderMode":"desc"})"));
     row("getRoomMsgRecordsOfDay",
         call<MsgRecordsBody>([](ApiService* api, auto* r) { api->getRoomMsgRecordsOfDay("r1", QDate(2024, 3, 5), r); }),
         "tks2/rms004", parse(R"({"roomId":"r1","day":"2024-03-05","orderMode":"asc"})"));

@@ -1,0 +1,398 @@
+// A room's history with a stretch this home never fetched: the chat view
+// marks it where it is, and scrolling up to the mark fetches its lines in
+// order, stored once; the mark outlasts a restart until the gap is filled.
+#include "ApiServiceBase.h"
+#include "CMsgChatView.h"
+#include "CTKSGraphicsView.h"
+#include "ChatSession.h"
+#include "DefaultPersistenceService.h"
+#include "FakeRestServer.h"
+#include "HVConfiger.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVSessionListManager.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "MsgChatViewForm.h"
+#include "MsgRecordsBody.h"
+#include "IHVCodec.h"
+#include "ChatMessage.h"
+#include "SessionData.h"
+#include "TestHome.h"
+
+#include <QScrollBar>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+constexpr auto kHistory = "/ctx/tks2/rms004";
+constexpr qint64 kStart = 1700000000000ll;
+
+IContextService* ctx()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+FakeRestServer::Reply ok(const QVariant& result)
+{
+    return FakeRestServer::json(QVariantMap { { "retCode", "200" }, { "result", result } });
+}
+
+FakeRestServer::Reply failed()
+{
+    return FakeRestServer::json(QVariantMap { { "retCode", "500" }, { "retMsg", "down" } });
+}
+
+// Text lines: bodies are "<id>|<text>".
+class TextCodec final : public IHVCodec
+{
+public:
+    QString Encode(HVMessage message) override { return message.getID(); }
+    void Decode(HVMessage& message, QString body) override
+    {
+        message.setID(body.section(QLatin1Char('|'), 0, 0));
+        message.setType(2);
+        message.setIsShow(true);
+        ChatMessage(message).setText(body.section(QLatin1Char('|'), 1));
+    }
+    void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
+};
+
+// A room's archive, oldest first: line i ("<room>:<i>") a second after
+// line i - 1, but the lines of a burst share their first line's
+// millisecond.
+struct Archive
+{
+    QString room;
+    int lines = 0;
+    int burstFrom = -1;
+    int burstTo = -1; // last line of the burst
+
+    QString idOf(int i) const { return QStringLiteral("%1:%2").arg(room).arg(i); }
+    QStringList ids(int from, int to) const
+    {
+        QStringList all;
+        for (int i = from; i <= to; ++i)
+            all << idOf(i);
+        return all;
+    }
+
+    qint64 timeOf(int i) const
+    {
+        if (burstFrom >= 0 && i >= burstFrom && i <= burstTo)
+            i = burstFrom;
+        return kStart + i * 1000ll;
+    }
+    MsgRecord record(int i) const
+    {
+        MsgRecord line;
+        line.sengderJid = QStringLiteral("2002@im.test");
+        line.timePeg = timeOf(i);
+        line.body = idOf(i) + QStringLiteral("|text %1").arg(i);
+        return line;
+    }
+    // As the room service answers: after a time peg oldest first, before
+    // one newest first (lines of one millisecond the other way round too).
+    FakeRestServer::Reply answer(const FakeRestServer::Recorded& call) const
+    {
+        const QVariantMap param = call.map().value(QStringLiteral("param")).toMap();
+        const bool newestFirst = param.value(QStringLiteral("orderMode")).toString() == QLatin1String("desc");
+        const qint64 peg = param.value(QStringLiteral("timePeg")).toLongLong();
+        const int size = param.value(QStringLiteral("size")).toInt();
+        QVariantList records;
+        for (int n = 0; n < lines; ++n) {
+            const int i = newestFirst ? lines - 1 - n : n;
+            if (peg > 0 && (newestFirst ? timeOf(i) >= peg : timeOf(i) <= peg))
+                continue;
+            if (size > 0 && records.size() >= size)
+                break;
+            records << record(i).toMap();
+        }
+        return ok(QVariantMap { { "msgList", records } });
+    }
+};
+
+// The lines the view shows, top to bottom.
+QStringList shownLines(CTKSGraphicsView* view)
+{
+    QStringList ids;
+    for (int i = 0; i < view->getCount(); ++i) {
+        if (view->rowKey(i).contains(QLatin1Char(':')))
+            ids << view->rowKey(i);
+    }
+    return ids;
+}
+
+// The stored lines of a session in the order a later run reads them.
+QStringList storedLines(DefaultPersistenceService* store, const QString& id)
+{
+    const QMap<QString, HVMessage> rows = store->LoadMessages(id, 0);
+    // Records share their tables when copied: sorted by pointer.
+    QList<const HVMessage*> order;
+    for (const HVMessage& row : rows)
+        order << &row;
+    std::stable_sort(order.begin(), order.end(), [](const HVMessage* a, const HVMessage* b) {
+        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
+    });
+    QStringList ids;
+    for (const HVMessage* row : order)
+        ids << row->getID();
+    return ids;
+}
+
+// Scrolls up as a user would until a gap's mark is on screen.
+bool scrollUpToMark(CTKSGraphicsView* view)
+{
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int step = 0; step < 1000; ++step) {
+        QCoreApplication::processEvents();
+        if (!view->gapMarksOnScreen().isEmpty())
+            return true;
+        if (bar->value() == 0)
+            return false;
+        bar->setValue(bar->value() - bar->pageStep() / 2);
+    }
+    return false;
+}
+
+// One step of a user who goes on scrolling up until no gap is marked.
+bool scrolledPastEveryGap(CTKSGraphicsView* view)
+{
+    if (view->gapMarkCount() == 0)
+        return true;
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(std::max(0, bar->value() - bar->pageStep() / 2));
+    return false;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Archive)
+
+class TestHistoryGaps : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void scrollingUpFillsTheGapInOrder_data();
+    void scrollingUpFillsTheGapInOrder();
+    void aFailedPageKeepsTheMarkForTheNextScroll();
+    void gapsOutlastARestartUntilFilled();
+    void gapsOfLaterLoginsJoinOrStayApart();
+
+private:
+    // A room holding the archive's lines outside [gapFrom, gapTo] but the
+    // gap's ends themselves, stored, with the gap marked.
+    HVSession* holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo);
+    std::unique_ptr<CMsgChatView> openView(const QString& id);
+
+    TestHome m_home;
+    FakeRestServer m_server;
+    DefaultPersistenceService* m_store = nullptr;
+};
+
+void TestHistoryGaps::initTestCase()
+{
+    QVERIFY(m_server.start());
+    ApiServiceBase::RetryInterval = 0;
+    HVConfiger::instance()->setApiUrl(m_server.baseUrl() + QStringLiteral("/ctx/tks2/"));
+    HVConfiger::instance()->setImServer(QStringLiteral("im.test"), QStringLiteral("127.0.0.1"), 1);
+    m_store = new DefaultPersistenceService;
+    HVPlatform::instance()->init(nullptr, m_store, new TextCodec);
+    ctx()->DefineList(QStringLiteral("Session"), new HVSessionListManager);
+    ctx()->GetMySelf()->setID(QStringLiteral("1001"));
+    UserInfo me;
+    me.buID = QStringLiteral("1001");
+    SessionData::setUserInfo(me);
+}
+
+void TestHistoryGaps::init()
+{
+    m_server.clearRequests();
+    m_server.setDefaultReply(ok(QVariantMap()));
+}
+
+void TestHistoryGaps::cleanup()
+{
+    m_server.setHandler({});
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+}
+
+void TestHistoryGaps::cleanupTestCase()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    HVPlatform::instance()->uninit();
+}
+
+HVSession* TestHistoryGaps::holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo)
+{
+    HVSession room;
+    room.setID(id);
+    room.setType(HV_SESSION_ROOM);
+    HVSession* session = ctx()->OnAddSession(room);
+    ChatSession chat(session);
+    chat.setDetailLoaded(true);
+    chat.setHistoryLoaded(true);
+    MsgRecordsBody held;
+    for (int i = 0; i < archive.lines; ++i) {
+        if (i <= gapFrom || i >= gapTo)
+            held.msgList << archive.record(i);
+    }
+    ChatSession::mergeHistoryMessages(session, held, true, false);
+    ChatSession::markHistoryGap(id, archive.timeOf(gapFrom), archive.timeOf(gapTo));
+    return session;
+}
+
+std::unique_ptr<CMsgChatView> TestHistoryGaps::openView(const QString& id)
+{
+    auto view = std::make_unique<CMsgChatView>(nullptr, id);
+    view->resize(800, 600);
+    view->show();
+    if (!QTest::qWaitForWindowExposed(view.get()))
+        return nullptr;
+    return view;
+}
+
+void TestHistoryGaps::scrollingUpFillsTheGapInOrder_data()
+{
+    QTest::addColumn<Archive>("archive");
+    QTest::addColumn<int>("gapFrom");
+    QTest::addColumn<int>("gapTo");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("one page") << Archive { "jzt_1_gap_one", 120, -1, -1 } << 59 << 100 << 1;
+    QTest::newRow("several pages") << Archive { "jzt_1_gap_several", 300, -1, -1 } << 29 << 260 << 3;
+    // The first page ends inside the burst: its lines come whole with the
+    // next one.
+    QTest::newRow("a burst across a page's end") << Archive { "jzt_1_gap_burst", 300, 98, 104 } << 60 << 200 << 2;
+    // The gap's start shares its millisecond with the burst's first lines.
+    QTest::newRow("a burst at the gap's start") << Archive { "jzt_1_gap_start", 200, 50, 56 } << 52 << 150 << 2;
+}
+
+void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
+{
+    QFETCH(Archive, archive);
+    QFETCH(int, gapFrom);
+    QFETCH(int, gapTo);
+    QFETCH(int, pages);
+    const QString id = archive.room;
+    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    HVSession* room = holdRoom(id, archive, gapFrom, gapTo);
+    room->setInc(0);
+
+    auto view = openView(id);
+    QVERIFY(view);
+    CTKSGraphicsView* chat = view->form()->graphicsViewChat;
+    QCOMPARE(chat->gapMarkCount(), 1);
+    // The mark sits between the gap's ends.
+    const int mark = chat->gapMarkRow(archive.timeOf(gapTo));
+    QCOMPARE(chat->rowKey(mark - 1), archive.idOf(gapFrom));
+    QCOMPARE(chat->rowKey(mark + 1), archive.idOf(gapTo));
+    QCOMPARE(m_server.requestCount(QLatin1String(kHistory)), 0);
+
+    // Each page comes in above what she reads, the mark above it: she
+    // scrolls on up to it for the next.
+    QTRY_VERIFY_WITH_TIMEOUT(scrolledPastEveryGap(chat), 60000);
+    QCOMPARE(m_server.requestCount(QLatin1String(kHistory)), pages);
+    // Every line once, in the archive's order, bursts too: shown, held and
+    // stored; none of them counted.
+    const QStringList all = archive.ids(0, archive.lines - 1);
+    QCOMPARE(shownLines(chat), all);
+    QStringList held;
+    for (HVMessage* message : ChatSession::getSortedMessages(room))
+        held << message->getID();
+    QCOMPARE(held, all);
+    QCOMPARE(storedLines(m_store, id), all);
+    QCOMPARE(room->getInc(), 0u);
+    QVERIFY(ChatSession(room).historyGaps().isEmpty());
+}
+
+void TestHistoryGaps::aFailedPageKeepsTheMarkForTheNextScroll()
+{
+    const Archive archive { "jzt_1_gap_retry", 150, -1, -1 };
+    const QString id = archive.room;
+    auto down = std::make_shared<std::atomic_bool>(true);
+    m_server.setHandler([archive, down](const FakeRestServer::Recorded& call) {
+        return *down ? failed() : archive.answer(call);
+    });
+    HVSession* room = holdRoom(id, archive, 40, 120);
+    auto view = openView(id);
+    QVERIFY(view);
+    CTKSGraphicsView* chat = view->form()->graphicsViewChat;
+
+    QVERIFY(scrollUpToMark(chat));
+    QTRY_VERIFY(m_server.requestCount(QLatin1String(kHistory)) > 0);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(chat->gapMarkCount(), 1);
+    QCOMPARE(ChatSession(room).historyGaps().size(), 1);
+    QCOMPARE(ChatSession(room).historyGaps().first().to, archive.timeOf(120));
+    QCOMPARE(shownLines(chat).size(), 41 + 30);
+
+    // The service is back: scrolling on fetches the gap.
+    *down = false;
+    QTRY_VERIFY_WITH_TIMEOUT(scrolledPastEveryGap(chat), 60000);
+    QCOMPARE(shownLines(chat), archive.ids(0, 149));
+}
+
+void TestHistoryGaps::gapsOutlastARestartUntilFilled()
+{
+    const Archive archive { "jzt_1_gap_restart", 260, -1, -1 };
+    const QString id = archive.room;
+    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    holdRoom(id, archive, 10, 250);
+    const auto gapsAfterRestart = [&] {
+        // What a later run reads: the session's row from the store.
+        m_store->LoadMessages(id, 1);
+        DefaultPersistenceService reopened;
+        HVSession stored = reopened.LoadSessions().value(id);
+        QList<QPair<qint64, qint64>> gaps;
+        for (const ChatSession::HistoryGap& gap : ChatSession(&stored).historyGaps())
+            gaps << qMakePair(gap.from, gap.to);
+        return gaps;
+    };
+    QCOMPARE(gapsAfterRestart(), (QList<QPair<qint64, qint64>> { { archive.timeOf(10), archive.timeOf(250) } }));
+
+    // A page shrinks it, from its end.
+    QVERIFY(ChatSession::fillHistoryGap(id, archive.timeOf(250)));
+    QCOMPARE(gapsAfterRestart(), (QList<QPair<qint64, qint64>> { { archive.timeOf(10), archive.timeOf(151) } }));
+    // A page for a gap no longer there asks nothing.
+    const int asked = m_server.requestCount(QLatin1String(kHistory));
+    QVERIFY(ChatSession::fillHistoryGap(id, archive.timeOf(250)));
+    QCOMPARE(m_server.requestCount(QLatin1String(kHistory)), asked);
+    QVERIFY(ChatSession::fillHistoryGap(id, archive.timeOf(151)));
+    QVERIFY(ChatSession::fillHistoryGap(id, archive.timeOf(52)));
+    QCOMPARE(gapsAfterRestart(), (QList<QPair<qint64, qint64>> {}));
+    QCOMPARE(storedLines(m_store, id), archive.ids(0, 259));
+}
+
+// She comes back again before scrolling: each login's gap is kept, those
+// that touch join.
+void TestHistoryGaps::gapsOfLaterLoginsJoinOrStayApart()
+{
+    const QString id = QStringLiteral("jzt_1_gap_twice");
+    HVSession room;
+    room.setID(id);
+    room.setType(HV_SESSION_ROOM);
+    HVSession* session = ctx()->OnAddSession(room);
+    ChatSession::markHistoryGap(id, 100, 200);
+    ChatSession::markHistoryGap(id, 500, 600);
+    ChatSession::markHistoryGap(id, 201, 300);
+    ChatSession::markHistoryGap(id, 700, 650); // no stretch at all
+    QList<QPair<qint64, qint64>> gaps;
+    for (const ChatSession::HistoryGap& gap : ChatSession(session).historyGaps())
+        gaps << qMakePair(gap.from, gap.to);
+    QCOMPARE(gaps, (QList<QPair<qint64, qint64>> { { 100, 300 }, { 500, 600 } }));
+}
+
+QTEST_MAIN(TestHistoryGaps)
+#include "tst_historygaps.moc"
