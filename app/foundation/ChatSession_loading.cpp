@@ -23,6 +23,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -588,22 +589,41 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         }
     }
     IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
-    QList<HVMessage> fresh;
+    QList<HVMessage> lines;
+    QList<bool> held;
+    QSet<qint64> freshTimes;
+    QSet<qint64> heldTimes;
     for (const MsgRecord& record : qAsConst(page)) {
         if (record.timePeg < gap.from)
             continue;
-        HVMessage message = historyLine(sessionId, record);
+        lines << historyLine(sessionId, record);
         // Held lines stay as they are: matched by id, in memory or stored.
-        if (session->getMessage(message.getID()) || (store && store->HasMessage(sessionId, message.getID())))
-            continue;
-        fresh << message;
+        const QString id = lines.constLast().getID();
+        held << (session->getMessage(id) || (store && store->HasMessage(sessionId, id)));
+        (held.constLast() ? heldTimes : freshTimes).insert(record.timePeg);
     }
-    if (store) {
-        for (HVMessage& message : fresh)
-            store->SaveMessage(&message);
+    // A millisecond whose lines an earlier page split takes the page's
+    // order again, in memory and in the store (its rows of one time are
+    // read back in the order they were written).
+    const QSet<qint64> split = QSet<qint64>(freshTimes).intersect(heldTimes);
+    auto* rows = dynamic_cast<DefaultPersistenceService*>(store);
+    QList<HVMessage> fresh;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (!held.at(i))
+            fresh << lines.at(i);
+        else if (rows && split.contains(static_cast<qint64>(lines.at(i).getTime())))
+            rows->removeMessage(lines.at(i).getID());
     }
     if (!fresh.isEmpty())
         context()->OnBatchAddMessage(fresh);
+    for (int i = 0; i < lines.size(); ++i) {
+        const bool again = split.contains(static_cast<qint64>(lines.at(i).getTime()));
+        HVMessage* inMemory = session->getMessage(lines.at(i).getID());
+        if (again && inMemory)
+            inMemory->setArrival(HVMessage::nextArrival());
+        if (store && (!held.at(i) || (again && rows)))
+            store->SaveMessage(inMemory ? inMemory : &lines[i]);
+    }
     {
         QMutexLocker locker(&gapLock());
         QList<HistoryGap> now = readGaps(session);

@@ -274,6 +274,9 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder_data()
     // The first page ends inside the burst: its lines come whole with the
     // next one.
     QTest::newRow("a burst across a page's end") << Archive { "jzt_1_gap_burst", 300, 98, 104 } << 60 << 200 << 2;
+    // A page asked before split the burst: the lines held of it and those
+    // fetched keep the room's order together.
+    QTest::newRow("a burst split before") << Archive { "jzt_1_gap_split", 300, 95, 104 } << 60 << 100 << 1;
     // The gap's start shares its millisecond with the burst's first lines.
     QTest::newRow("a burst at the gap's start") << Archive { "jzt_1_gap_start", 200, 50, 56 } << 52 << 150 << 2;
 }

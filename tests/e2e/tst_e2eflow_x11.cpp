@@ -1157,8 +1157,10 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
     const QString wangId = QStringLiteral("bu1003a") + m_standin.group();
     const QString zhangId = QStringLiteral("bu1001a") + m_standin.group();
     const int kTaken = taken;
-    // The pages asked at login, and the lines of a room a run reads in.
+    // The pages asked at login, and the lines of a room a run reads in
+    // from its store.
     constexpr int kBound = 1000;
+    constexpr int kPage = 100;
     constexpr int kHeldAtLogin = 1000;
     const auto archived = [this](const QString& line) {
         QFile archive(m_standin.statePath(QStringLiteral("room-archive.jsonl")));
@@ -1238,8 +1240,6 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
     QStringList posted { QStringLiteral("两台电脑：开始") };
     for (int n = 1; n <= kTaken; ++n)
         posted << QStringLiteral("两台第%1条").arg(n);
-    // Past the bound: where the lines a later run reads in begin.
-    int firstHeld = 0;
     for (int run = 0; run < 2; ++run) {
         auto wang = startProgram(QStringLiteral("wangfang"), homeA.path());
         QVERIFY(wang);
@@ -1247,6 +1247,11 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
             qPrintable(QStringLiteral("run %1: ").arg(run) + wang->preview(room) + QLatin1Char('\n') + wang->report()));
         QCOMPARE(wang->badge(room), 0);
         QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+        // Past the bound, the pages take a while after the newest line
+        // shows (the join's history may bring it first).
+        if (kTaken > kBound && run == 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(storedKeys().filter(ours).size() > kBound - kPage, kStepMs);
+        }
         if (kTaken > kBound && run == 1) {
             // Scrolled up, half a screen at a time, to the gap's mark and on
             // until its lines are in: the room shows its lines once, in
@@ -1260,7 +1265,16 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
                 if (line.contains(QStringLiteral("两台")))
                     texts << line.section(QLatin1Char(' '), 2);
             }
-            QCOMPARE(texts, posted.mid(firstHeld));
+            // As far back as a run reads its store in (the room's notices
+            // take some of that), and across the gap: nothing skipped.
+            QVERIFY2(texts.size() > kHeldAtLogin - kPage, qPrintable(QString::number(texts.size())));
+            const QStringList tail = posted.mid(posted.size() - texts.size());
+            int same = 0;
+            while (same < texts.size() && texts.at(same) == tail.at(same))
+                ++same;
+            QVERIFY2(same == texts.size(),
+                qPrintable(QStringList(texts.mid(same, 3)).join(QLatin1Char(',')) + QStringLiteral(" where ")
+                    + QStringList(tail.mid(same, 3)).join(QLatin1Char(',')) + QStringLiteral(" at %1 of %2").arg(same).arg(texts.size())));
             QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
         }
         QVERIFY(endProgram(*wang));
@@ -1271,15 +1285,16 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
         if (kTaken <= kBound) {
             QCOMPARE(stored, keys);
         } else if (run == 0) {
-            QCOMPARE(stored.mid(0, kBound), keys.mid(0, kBound));
-            QVERIFY2(stored.size() > kBound + 90 && stored.size() <= kBound + 101,
-                qPrintable(QString::number(stored.size())));
-            QCOMPARE(stored.constLast(), keys.constLast());
-            for (int i = 1; i < stored.size(); ++i)
-                QVERIFY(keys.indexOf(stored.at(i - 1)) < keys.indexOf(stored.at(i)));
-            // A run reads in the newest lines its store holds, up to its
-            // limit.
-            firstHeld = keys.indexOf(stored.at(std::max(0, int(stored.size()) - kHeldAtLogin)));
+            // The first pages from her newest line on (a page's last
+            // millisecond may be asked again), then the room's newest
+            // page, the lines between left out.
+            int pages = 0;
+            while (pages < stored.size() && stored.at(pages) == keys.at(pages))
+                ++pages;
+            QVERIFY2(pages > kBound - kPage && pages <= kBound, qPrintable(QString::number(pages)));
+            const QStringList newestPage = stored.mid(pages);
+            QVERIFY2(!newestPage.isEmpty() && newestPage.size() <= kPage, qPrintable(QString::number(newestPage.size())));
+            QCOMPARE(newestPage, keys.mid(keys.size() - newestPage.size()));
         }
     }
     contact.write(QStringLiteral("quit"));
