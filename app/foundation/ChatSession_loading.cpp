@@ -215,13 +215,13 @@ void completeGroupChat(ChatSession& chat)
 }
 
 // A line of a room's history as the program holds it.
-HVMessage historyLine(const QString& sessionId, const MsgRecord& record)
+HVMessage historyLine(const QString& sessionId, const MsgRecord& record, const QString& domain)
 {
     HVMessage message;
     message.setSessionId(sessionId);
     message.setSendStatus(HVMessage::Sent);
     QString sender = record.sengderJid;
-    sender.remove(HVConfiger::instance()->getDomain(), Qt::CaseSensitive);
+    sender.remove(domain, Qt::CaseSensitive);
     message.setSenderId(sender);
     message.setTime(static_cast<unsigned long long>(record.timePeg));
     message.setRoommates(record.roommates);
@@ -506,9 +506,10 @@ void ChatSession::mergeHistoryMessages(
     const QString id = session->getID();
     const bool stored = context()->GetSession(id) != nullptr;
     IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
+    const QString domain = HVConfiger::instance()->getDomain();
     QList<HVMessage> collected;
     for (const MsgRecord& record : body.msgList) {
-        HVMessage message = historyLine(id, record);
+        HVMessage message = historyLine(id, record, domain);
         if (stored)
             collected << message;
         else
@@ -593,10 +594,11 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
     QList<bool> held;
     QSet<qint64> freshTimes;
     QSet<qint64> heldTimes;
+    const QString domain = HVConfiger::instance()->getDomain();
     for (const MsgRecord& record : qAsConst(page)) {
         if (record.timePeg < gap.from)
             continue;
-        lines << historyLine(sessionId, record);
+        lines << historyLine(sessionId, record, domain);
         // Held lines stay as they are: matched by id, in memory or stored.
         const QString id = lines.constLast().getID();
         held << (session->getMessage(id) || (store && store->HasMessage(sessionId, id)));

@@ -216,6 +216,7 @@ private slots:
     void roomNewToTheRunningClientCountsWhatCameLive_data();
     void roomNewToTheRunningClientCountsWhatCameLive();
     void roomsHeldBeforeCountWhatCameWithoutHistory();
+    void aRoomPastTheLoginsPagesMarksWhatItLeftOut();
     void pinnedRowClicks();
     void messageBringsBackOrMovesRow_data();
     void messageBringsBackOrMovesRow();
@@ -1133,6 +1134,58 @@ void TestMsgChatList::roomsHeldBeforeCountWhatCameWithoutHistory()
                                   .value(QStringLiteral("param")).toMap();
     QCOMPARE(asked.value(QStringLiteral("orderMode")).toString(), QStringLiteral("asc"));
     QCOMPARE(asked.value(QStringLiteral("timePeg")).toLongLong(), static_cast<qint64>(old.getTime()) - 1);
+}
+
+// More came after the newest held line than the pages a login asks for:
+// the room holds those pages and its newest lines, and marks the stretch
+// between, kept with the session, to be fetched as she scrolls.
+void TestMsgChatList::aRoomPastTheLoginsPagesMarksWhatItLeftOut()
+{
+    const HandlerGuard guard { m_server };
+    const QString roomId = QStringLiteral("jzt_1_pastpages");
+    const History history = othersLines(1150);
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() - 3600 * 1000;
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (call.request.path.endsWith(QLatin1String("/rms004")))
+            return historyReply(call, roomId, history, start);
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    });
+    HVMessage old;
+    old.setID(QStringLiteral("old"));
+    old.setType(1);
+    old.setSessionId(roomId);
+    old.setSenderId(QStringLiteral("2002"));
+    old.setTime(static_cast<unsigned long long>(start - 60 * 1000));
+    m_store->stored[roomId].insert(old.getID(), old);
+    HVSession stored;
+    stored.setID(roomId);
+    stored.setType(HV_SESSION_ROOM);
+    stored.setLastTime(old.getTime());
+    ctx()->OnBatchSession({ { roomId, stored } });
+    HVSession* room = ChatSession::findSession(roomId);
+    QVERIFY(room);
+
+    CMsgChatList list;
+    QTRY_VERIFY(room->getMessage(QStringLiteral("line1149")));
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::processEvents();
+    // The pages forward, then the newest page of 20 but its oldest
+    // millisecond, which goes with the stretch between (whole, it keeps
+    // its order).
+    const auto held = [room](int i) { return room->getMessage(QStringLiteral("line%1").arg(i)) != nullptr; };
+    int taken = 0;
+    while (held(taken))
+        ++taken;
+    QVERIFY2(taken > 900 && taken <= 1000, qPrintable(QString::number(taken)));
+    for (int i = taken; i <= 1130; ++i)
+        QVERIFY2(!held(i), qPrintable(QString::number(i)));
+    for (int i = 1131; i < 1150; ++i)
+        QVERIFY2(held(i), qPrintable(QString::number(i)));
+    const QList<ChatSession::HistoryGap> gaps = ChatSession(room).historyGaps();
+    QCOMPARE(gaps.size(), 1);
+    QCOMPARE(gaps.first().from, start + (taken - 1) * 1000ll);
+    QCOMPARE(gaps.first().to, start + 1130 * 1000ll);
+    QVERIFY(m_store->wasSaved(roomId, 0));
 }
 
 void TestMsgChatList::pinnedRowClicks()
