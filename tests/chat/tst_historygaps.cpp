@@ -2,6 +2,7 @@
 // marks it where it is, and scrolling up to the mark fetches its lines in
 // order, stored once; the mark outlasts a restart until the gap is filled.
 #include "ApiServiceBase.h"
+#include "CHistoryRecord.h"
 #include "CMsgChatView.h"
 #include "CTKSGraphicsView.h"
 #include "ChatSession.h"
@@ -315,6 +316,8 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
         held << message->getID();
     QCOMPARE(held, all);
     QCOMPARE(storedLines(m_store, id), all);
+    CHistoryRecord window(id);
+    QCOMPARE(shownLines(window.view(0)), all);
     QCOMPARE(room->getInc(), 0u);
     QVERIFY(ChatSession(room).historyGaps().isEmpty());
 }
