@@ -2,6 +2,7 @@
 
 #include "ApiResponse.h"
 #include "ApiService.h"
+#include "ChatSession.h"
 #include "HVConfiger.h"
 #include "MsgRecordsBody.h"
 
@@ -73,4 +74,9 @@ bool RoomHistoryService::LinesAfter(const QString& roomId, qint64 after, int cou
         return false;
     takeLines(reply.body.msgList, into);
     return true;
+}
+
+void RoomHistoryService::LinesLeftOut(const QString& roomId, qint64 after, qint64 before)
+{
+    ChatSession::markHistoryGap(roomId, after, before);
 }

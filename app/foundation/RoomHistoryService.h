@@ -14,6 +14,9 @@ public:
 
     bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override;
     bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override;
+    // Kept with the session: its chat view marks the stretch and fetches it
+    // as the room is scrolled.
+    void LinesLeftOut(const QString& roomId, qint64 after, qint64 before) override;
 
     // Pages asked of the service so far for the rooms whose ids start so,
     // for the benchmarks.

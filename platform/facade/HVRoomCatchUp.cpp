@@ -11,9 +11,22 @@
 #include "IRoomHistorySource.h"
 #include "PersistenceWriteBatch.h"
 
+#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
+
+// What a catch-up pass asks (a type of the service's own pass).
+enum class RoadAsk
+{
+    // Its newest lines (a room new here), then those since the oldest kept
+    // line.
+    Newest,
+    // What is newer than the newest line this home held at login.
+    Since,
+    // The lines from the oldest kept line up to what the history reached.
+    KeptGap,
+};
 
 namespace {
 
@@ -28,16 +41,6 @@ constexpr int kNewestPage = 20;
 constexpr int kForwardPage = 100;
 constexpr int kForwardPages = 10;
 
-enum class RoadAsk
-{
-    // Its newest lines (a room new here), then those since the oldest kept
-    // line.
-    Newest,
-    // What is newer than the newest line this home held at login.
-    Since,
-    // The lines from the oldest kept line up to what the history reached.
-    KeptGap,
-};
 
 // How a forward paging ended.
 struct Paged
@@ -224,8 +227,23 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             // Past the bound: the newest lines too, for the row.
             QList<RoomHistoryLine> newest;
             if (source->NewestLines(id, kNewestPage, &newest) && !newest.isEmpty()) {
-                if (newest.constFirst().time > paged.last)
-                    source->LinesLeftOut(id, paged.last, newest.constFirst().time);
+                // Pages that overlap leave nothing out (a line's body carries
+                // its id).
+                QSet<QString> taken;
+                for (const RoomHistoryLine& line : qAsConst(lines))
+                    taken.insert(line.body);
+                const bool overlaps = std::any_of(newest.cbegin(), newest.cend(),
+                    [&taken](const RoomHistoryLine& line) { return taken.contains(line.body); });
+                if (!overlaps && !lines.isEmpty()) {
+                    // The page's oldest millisecond may go on before it: its
+                    // lines come whole with the stretch left out, so they
+                    // keep their order.
+                    const qint64 oldest = newest.constFirst().time;
+                    if (newest.constLast().time != oldest)
+                        newest.erase(newest.begin(), std::find_if(newest.begin(), newest.end(),
+                            [oldest](const RoomHistoryLine& line) { return line.time != oldest; }));
+                    source->LinesLeftOut(id, paged.last, oldest);
+                }
                 lines += newest;
             }
         }

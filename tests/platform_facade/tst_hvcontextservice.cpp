@@ -821,9 +821,12 @@ void TestHVContextService::catchUpPagesForwardToItsBound()
     asked << QStringLiteral("newest 20")
           << QStringLiteral("left out %1 %2").arg(history.timeOf(last)).arg(history.timeOf(1080));
     QCOMPARE(history.asked(), asked);
-    QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + last + 1 + 20);
+    // The newest page's oldest millisecond may have been cut by the page:
+    // it goes with the stretch left out, to come whole when that is read.
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + last + 1 + 19);
     QVERIFY(m_service->GetHVMessage("room", QStringLiteral("h%1").arg(last)));
-    QVERIFY(m_service->GetHVMessage("room", "h1080"));
+    QVERIFY(!m_service->GetHVMessage("room", "h1080"));
+    QVERIFY(m_service->GetHVMessage("room", "h1081"));
     QVERIFY(!m_service->GetHVMessage("room", QStringLiteral("h%1").arg(last + 1)));
     QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
     QCOMPARE(m_events->entries().constLast().id, QStringLiteral("room"));
