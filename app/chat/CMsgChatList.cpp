@@ -50,6 +50,7 @@ constexpr uint kEventSessionAdded = 18;
 constexpr uint kEventRoomCaughtUp = 27;
 constexpr uint kCaughtUpAnswered = 1;
 constexpr uint kCaughtUpBrought = 2;
+constexpr uint kCaughtUpCounted = 4;
 constexpr uint kAppEventOpenSession = 1001;
 constexpr uint kAppEventUpdateAgent = 1014;
 constexpr uint kAppEventReportOperation = 1019;
@@ -704,11 +705,13 @@ void CMsgChatList::onRoomCaughtUp(const QString& id, unsigned int outcome)
     if ((outcome & kCaughtUpAnswered) && awaitsRoomHistory(session))
         chat.setHistorySeeded(true);
     CHVListItem* row = findItemBySessionId(id);
-    // A listed row that gained nothing stays where the user sees it; its
-    // badge may have changed (lines it held counted now).
+    // A listed row that gained nothing stays where the user sees it, and
+    // is repainted only when lines it held count now.
     if (!(outcome & kCaughtUpBrought) && row) {
-        row->update();
-        emit sg_notifyMsgNumber();
+        if (outcome & kCaughtUpCounted) {
+            row->update();
+            emit sg_notifyMsgNumber();
+        }
         return;
     }
     if (!row) {

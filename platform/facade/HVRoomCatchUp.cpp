@@ -33,6 +33,8 @@ namespace {
 constexpr unsigned int kEventRoomCaughtUp = 27;
 constexpr unsigned int kCaughtUpAnswered = 1;
 constexpr unsigned int kCaughtUpBrought = 2;
+// Lines it held count now: its badge changed.
+constexpr unsigned int kCaughtUpCounted = 4;
 // A room new here asks for this many of its newest lines: its row's text
 // and time, and the lines it opens with.
 constexpr int kNewestPage = 20;
@@ -306,8 +308,15 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     }
     lines.clear();
 
+    const auto unread = [this, &id] {
+        QMutexLocker locker(&m_messageLock);
+        const HVSession* session = m_store->getSession(id);
+        return session ? session->getInc() : 0u;
+    };
+    const unsigned int unreadBefore = unread();
     QList<HVMessage> fresh;
     mergeHistory(messages, &fresh);
+    const bool counted = unread() != unreadBefore;
     {
         QMutexLocker locker(&m_messageLock);
         CatchUp& state = m_catchUp[id];
@@ -332,7 +341,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     }
     HVEventMessage event;
     event.setID(id);
-    event.setOptionEnum((answered ? kCaughtUpAnswered : 0) | (fresh.isEmpty() ? 0 : kCaughtUpBrought));
+    event.setOptionEnum((answered ? kCaughtUpAnswered : 0) | (fresh.isEmpty() ? 0 : kCaughtUpBrought)
+        | (counted ? kCaughtUpCounted : 0));
     event.setInfoString(QStringLiteral("房间记录已同步"));
     Notify(kEventRoomCaughtUp, event);
     return answered;

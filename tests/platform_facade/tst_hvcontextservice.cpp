@@ -866,7 +866,11 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
     QCOMPARE(m_service->GetHVMessageList("room").size(), 20);
     QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
 
-    // The server kept lines from the 100th on for her.
+    // The server kept lines from the 100th on for her. They come as one
+    // burst, met whole here before the room is looked at again: a pass
+    // that starts amid the burst may not know yet that the page's oldest
+    // line was kept, and asks once more.
+    m_service->SetRoomHistorySource(nullptr);
     for (int n = 100; n < keptTo; ++n) {
         HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
         kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
@@ -874,6 +878,8 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
         kept.setKept(true);
         m_service->OnAddMessage(kept, false);
     }
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
     QTRY_COMPARE(m_events->count(27), asked ? 2 : 1);
     m_service->SetRoomHistorySource(nullptr);
     QStringList expected { QStringLiteral("newest 20") };
