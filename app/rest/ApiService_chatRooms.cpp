@@ -31,6 +31,19 @@ QString sessionKeyText(const QPair<int, QString>& key)
     return QStringLiteral("%1_%2").arg(key.first).arg(key.second);
 }
 
+// A room's lines from a time on, one way: "asc" those after it, "desc"
+// those before it.
+QVariantMap roomRecordsFrom(const QString& roomId, qint64 timePeg, int size, const char* order)
+{
+    QVariantMap params;
+    params.insert(QStringLiteral("roomId"), roomId);
+    params.insert(QStringLiteral("ownerBuId"), myMemberId());
+    params.insert(QStringLiteral("timePeg"), timePeg);
+    params.insert(QStringLiteral("size"), size);
+    params.insert(QStringLiteral("orderMode"), QLatin1String(order));
+    return params;
+}
+
 } // namespace
 
 void ApiService::removeRoomMembers(const QString& roomId, int type, const QStringList& buIds, ApiResponse<void*>* reply)
@@ -89,25 +102,13 @@ void ApiService::getRoomMsgRecords(const QString& roomId, int size, bool today, 
 void ApiService::getRoomMsgRecordsAfter(
     const QString& roomId, qint64 timePeg, int size, ApiResponse<MsgRecordsBody>* reply)
 {
-    QVariantMap params;
-    params.insert(QStringLiteral("roomId"), roomId);
-    params.insert(QStringLiteral("ownerBuId"), myMemberId());
-    params.insert(QStringLiteral("timePeg"), timePeg);
-    params.insert(QStringLiteral("size"), size);
-    params.insert(QStringLiteral("orderMode"), QStringLiteral("asc"));
-    callEndpoint(QStringLiteral("tks2/rms004"), params, reply);
+    callEndpoint(QStringLiteral("tks2/rms004"), roomRecordsFrom(roomId, timePeg, size, "asc"), reply);
 }
 
 void ApiService::getRoomMsgRecordsBefore(
     const QString& roomId, qint64 timePeg, int size, ApiResponse<MsgRecordsBody>* reply)
 {
-    QVariantMap params;
-    params.insert(QStringLiteral("roomId"), roomId);
-    params.insert(QStringLiteral("ownerBuId"), myMemberId());
-    params.insert(QStringLiteral("timePeg"), timePeg);
-    params.insert(QStringLiteral("size"), size);
-    params.insert(QStringLiteral("orderMode"), QStringLiteral("desc"));
-    callEndpoint(QStringLiteral("tks2/rms004"), params, reply);
+    callEndpoint(QStringLiteral("tks2/rms004"), roomRecordsFrom(roomId, timePeg, size, "desc"), reply);
 }
 
 void ApiService::getRoomMsgRecordsOfDay(const QString& roomId, QDate day, ApiResponse<MsgRecordsBody>* reply)

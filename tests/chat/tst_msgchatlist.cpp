@@ -153,6 +153,25 @@ void addLineAt(const QString& sessionId, const QString& id, qint64 time)
     ctx()->OnAddMessage(message, false);
 }
 
+// A room this home's store held at login, with one line of another
+// member's written at time (milliseconds); that line is returned.
+HVMessage holdRoomAtLogin(RecordingPersistence* store, const QString& roomId, qint64 time)
+{
+    HVMessage old;
+    old.setID(QStringLiteral("old"));
+    old.setType(1);
+    old.setSessionId(roomId);
+    old.setSenderId(QStringLiteral("2002"));
+    old.setTime(static_cast<unsigned long long>(time));
+    store->stored[roomId].insert(old.getID(), old);
+    HVSession stored;
+    stored.setID(roomId);
+    stored.setType(HV_SESSION_ROOM);
+    stored.setLastTime(old.getTime());
+    ctx()->OnBatchSession({ { roomId, stored } });
+    return old;
+}
+
 struct SingleGroupGuard
 {
     QString saved = HVConfiger::instance()->getSingleGroup();
@@ -1102,18 +1121,7 @@ void TestMsgChatList::roomsHeldBeforeCountWhatCameWithoutHistory()
         return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
     });
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    HVMessage old;
-    old.setID(QStringLiteral("old"));
-    old.setType(1);
-    old.setSessionId(roomId);
-    old.setSenderId(QStringLiteral("2002"));
-    old.setTime(static_cast<unsigned long long>(now - 7200 * 1000));
-    m_store->stored[roomId].insert(old.getID(), old);
-    HVSession stored;
-    stored.setID(roomId);
-    stored.setType(HV_SESSION_ROOM);
-    stored.setLastTime(old.getTime());
-    ctx()->OnBatchSession({ { roomId, stored } });
+    const HVMessage old = holdRoomAtLogin(m_store, roomId, now - 7200 * 1000);
     HVSession* room = ChatSession::findSession(roomId);
     QVERIFY(room);
     QCOMPARE(room->getMsgList().size(), 1);
@@ -1150,18 +1158,7 @@ void TestMsgChatList::aRoomPastTheLoginsPagesMarksWhatItLeftOut()
             return historyReply(call, roomId, history, start);
         return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
     });
-    HVMessage old;
-    old.setID(QStringLiteral("old"));
-    old.setType(1);
-    old.setSessionId(roomId);
-    old.setSenderId(QStringLiteral("2002"));
-    old.setTime(static_cast<unsigned long long>(start - 60 * 1000));
-    m_store->stored[roomId].insert(old.getID(), old);
-    HVSession stored;
-    stored.setID(roomId);
-    stored.setType(HV_SESSION_ROOM);
-    stored.setLastTime(old.getTime());
-    ctx()->OnBatchSession({ { roomId, stored } });
+    const HVMessage old = holdRoomAtLogin(m_store, roomId, start - 60 * 1000);
     HVSession* room = ChatSession::findSession(roomId);
     QVERIFY(room);
 
