@@ -425,7 +425,7 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         const bool changed = session->getInc() != before;
         locker.unlock();
         if (gap)
-            CatchUpRoom(sessionId);
+            askKeptGap(sessionId);
         if (changed) {
             raise(21, sessionId, QStringLiteral("更新群组信息"));
             if (plugins.persistence)
@@ -447,7 +447,7 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     // back through this lock.
     locker.unlock();
     if (gap)
-        CatchUpRoom(sessionId);
+        askKeptGap(sessionId);
 
     if (notify) {
         raise(16, sessionId, copy.getID());
@@ -487,6 +487,22 @@ void HVContextServiceImpl::BeginLineBurst()
     m_bursts.open();
 }
 
+void HVContextServiceImpl::askKeptGap(const QString& sessionId)
+{
+    {
+        // The server kept a room's lines in order: the rest of the burst
+        // may show the line the catch-up reached kept too, which closes
+        // the gap.
+        std::lock_guard<std::mutex> bursts(m_burstLock);
+        if (LineBurst::State* burst = m_bursts.current()) {
+            if (!burst->gaps.contains(sessionId))
+                burst->gaps << sessionId;
+            return;
+        }
+    }
+    CatchUpRoom(sessionId);
+}
+
 void HVContextServiceImpl::EndLineBurst()
 {
     std::optional<LineBurst::State> ended;
@@ -496,6 +512,8 @@ void HVContextServiceImpl::EndLineBurst()
     }
     if (!ended)
         return;
+    for (const QString& id : qAsConst(ended->gaps))
+        CatchUpRoom(id);
     IDataPersitenceService* persistence = m_plugins().persistence;
     if (!persistence)
         return;

@@ -146,6 +146,9 @@ public:
         {
             QStringList sessions;
             QSet<QString> seen;
+            // Rooms whose kept lines opened a gap below their catch-up,
+            // asked once the burst is in: its later lines may close it.
+            QStringList gaps;
         };
 
     private:
@@ -170,6 +173,9 @@ private:
     // True when a kept line opened a gap below what the room's catch-up
     // brought: the lines between are to be asked.
     bool settleLine(HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable);
+    // Asks for the lines of a gap a kept line opened; within a burst, at its
+    // end.
+    void askKeptGap(const QString& sessionId);
     // Adds lines of history, each once, counted by the rule; the lines new
     // here go to *fresh when given. Under no lock.
     void mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh);

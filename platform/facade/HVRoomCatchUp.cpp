@@ -35,8 +35,12 @@ constexpr unsigned int kCaughtUpAnswered = 1;
 constexpr unsigned int kCaughtUpBrought = 2;
 // Lines it held count now: its badge changed.
 constexpr unsigned int kCaughtUpCounted = 4;
-// A room new here asks for this many of its newest lines: its row's text
-// and time, and the lines it opens with.
+// A room new here with no line kept for the user needs its newest line
+// alone, for its row's text and time: opened, the room asks its own page.
+constexpr int kNewestLine = 1;
+// A page of a room's newest lines: for a room new here with lines kept for
+// the user (those within it ask for nothing between), and for the row past
+// a forward paging's bound.
 constexpr int kNewestPage = 20;
 // What came while the user was away may be more than one page: it is asked
 // forward by time, page by page, up to a bound.
@@ -253,7 +257,13 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         qint64 upTo = pass.upTo;
         qint64 from = pass.from;
         if (pass.ask == RoadAsk::Newest) {
-            answered = source->NewestLines(id, kNewestPage, &lines);
+            bool keptAny = false;
+            {
+                QMutexLocker locker(&m_messageLock);
+                const auto state = m_catchUp.constFind(id);
+                keptAny = state != m_catchUp.cend() && state->oldestKept > 0;
+            }
+            answered = source->NewestLines(id, keptAny ? kNewestPage : kNewestLine, &lines);
             reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
             upTo = reach;
             const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();

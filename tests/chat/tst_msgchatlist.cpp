@@ -14,6 +14,7 @@
 #include "FakeRestServer.h"
 #include "HVAvatar.h"
 #include "HVConfiger.h"
+#include "HVContextServiceImpl.h"
 #include "HVOrganize.h"
 #include "HVSessionListManager.h"
 #include "JsOperations.h"
@@ -772,7 +773,7 @@ void TestMsgChatList::newHomeCountsNothingItsHistoryBrings_data()
 // A room that comes to a new home without lines, and with none the server
 // kept for the user, was read or left unread on another computer: it shows
 // its newest line and time, with no badge, whatever its read lists say, for
-// one request.
+// one request, and holds that line alone until it is opened.
 void TestMsgChatList::newHomeCountsNothingItsHistoryBrings()
 {
     QFETCH(History, history);
@@ -806,6 +807,7 @@ void TestMsgChatList::newHomeCountsNothingItsHistoryBrings()
     QCOMPARE(row->badge()->isHidden() ? QString() : row->badge()->text(), badge);
     QCOMPARE(list.getUnreadTotal(), static_cast<int>(unread));
     QCOMPARE(room->getLastMessage()->getID(), QStringLiteral("line%1").arg(history.size() - 1));
+    QCOMPARE(room->getMsgList().size(), 1);
 
     // Read, the count starts again from nothing.
     list.OnItemClicked(list.findItemBySessionId(roomId));
@@ -886,8 +888,10 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
 
-    // The same lines as the history's, delivered as the chat server does.
+    // The same lines as the history's, delivered as the chat server does,
+    // a room's in one burst.
     const auto deliverKept = [&] {
+        HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
         for (int i = history.size() - kept; i < history.size(); ++i)
             ctx()->OnAddMessage(deliveredLine(roomId, history, i, start), true);
     };
@@ -916,15 +920,15 @@ void TestMsgChatList::newHomeCountsAlikeWhateverComesFirst()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QTRY_COMPARE(room->getInc(), unread);
-    QTRY_COMPARE(room->getMsgList().size(), std::max(kept, std::min<int>(history.size(), 20)));
-    // Asked for its newest page. The server kept every line from the
-    // oldest kept one to the newest: once the page's oldest line is known
-    // kept, nothing between is asked; asked before that (the history came
-    // while the kept lines were still coming), the kept lines older than
-    // the page come a page of 100 at a time, until a page reaches the
-    // newest page.
+    // Asked first, its history brings its newest line alone; asked after
+    // a kept line, a page of its newest. The server kept every line from
+    // the oldest kept one to the newest: once the line or page's oldest
+    // line is known kept, nothing between is asked; asked before that (the
+    // kept lines were still coming), the kept lines older than the page
+    // come a page of 100 at a time, until a page reaches the newest page.
+    QTRY_COMPARE(room->getMsgList().size(), historyFirst ? kept : std::max(kept, std::min<int>(history.size(), 20)));
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    if (kept > 20) {
+    if (kept > 20 && !historyFirst) {
         QTRY_VERIFY(roomRequests->load() == 1 || roomRequests->load() == 3);
     } else {
         QTRY_COMPARE(roomRequests->load(), 1);
@@ -1034,10 +1038,10 @@ void TestMsgChatList::roomNewToTheRunningClientCountsWhatCameLive_data()
 }
 
 // A room new to the running client asks for its history while its first
-// lines come live; the history may hold them, and older lines that never
-// came here. Whichever comes first, the badge counts the lines that came,
-// once each. (Counted from the history too, a loaded machine showed a room
-// of two lines with 4.)
+// lines come live; the history's newest line may be one of them. Whichever
+// comes first, the badge counts the lines that came, once each. (Counted
+// from the history too, a loaded machine showed a room of two lines with
+// 4.)
 void TestMsgChatList::roomNewToTheRunningClientCountsWhatCameLive()
 {
     QFETCH(int, order);
@@ -1088,13 +1092,16 @@ void TestMsgChatList::roomNewToTheRunningClientCountsWhatCameLive()
         gate->release();
     }
     if (order == 2) {
-        QTRY_COMPARE(room->getMsgList().size(), history.size());
+        QTRY_COMPARE(room->getMsgList().size(), 1);
         QCOMPARE(room->getInc(), 0u);
         delivered = true;
         deliverLive();
     }
     QTRY_VERIFY(delivered);
-    QTRY_COMPARE(room->getMsgList().size(), history.size());
+    // Its history is in: the two that came live, the newest also the
+    // history's.
+    QTRY_VERIFY(!ChatSession(room).awaitsHistory());
+    QTRY_COMPARE(room->getMsgList().size(), history.size() - 1);
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

@@ -841,51 +841,62 @@ void TestHVContextService::catchUpPagesForwardToItsBound()
     QCOMPARE(m_events->count(27), 1);
 }
 
-// A room new here takes its newest page; the lines kept for the user that
-// come after it, older than that page, ask by themselves for the lines
-// between, which came while she was away too: counted, each once. When the
-// server kept the page's oldest line too, it kept every line between: none
-// is asked.
+// A room new here with no line kept for the user takes its newest line
+// alone; the lines kept for her that come after it, older than that line,
+// ask for the lines between once their burst is in, which came while she
+// was away too: counted, each once. When the server kept that line too, it
+// kept every line between: none is asked. Kept lines that come first ask
+// for a page of the newest, and forward from the oldest kept line only to
+// what the page left out.
 void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween_data()
 {
     QTest::addColumn<int>("keptTo");
-    QTest::addColumn<bool>("asked");
-    QTest::newRow("store full before the newest page") << 120 << true;
-    QTest::newRow("every line kept") << 150 << false;
+    QTest::addColumn<bool>("keptFirst");
+    QTest::addColumn<QStringList>("asked");
+    const QString newest = QStringLiteral("newest 1");
+    const QString page = QStringLiteral("newest 20");
+    const QString between = QStringLiteral("after from the oldest kept");
+    QTest::newRow("store full before the newest line") << 120 << false << QStringList { newest, between };
+    QTest::newRow("every line kept") << 150 << false << QStringList { newest };
+    QTest::newRow("kept first, store full before the newest page") << 120 << true << QStringList { page, between };
+    QTest::newRow("kept first, every line kept") << 150 << true << QStringList { page };
 }
 
 void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
 {
     QFETCH(int, keptTo);
-    QFETCH(bool, asked);
+    QFETCH(bool, keptFirst);
+    QFETCH(QStringList, asked);
     m_service->OnAddSession(session("room"));
     FakeHistory history(1700000000000, 150);
     m_service->SetRoomHistorySource(&history);
+    // The server kept lines from the 100th on for her; they come in one
+    // burst, as a room's held lines do.
+    const auto deliverKept = [&] {
+        HVContextServiceImpl::LineBurst burst(m_service.get());
+        for (int n = 100; n < keptTo; ++n) {
+            HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
+            kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+            kept.setDelay(true);
+            kept.setKept(true);
+            m_service->OnAddMessage(kept, false);
+        }
+    };
+    if (keptFirst)
+        deliverKept();
     m_service->CatchUpRoom("room");
     QTRY_COMPARE(m_events->count(27), 1);
-    QCOMPARE(m_service->GetHVMessageList("room").size(), 20);
-    QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
-
-    // The server kept lines from the 100th on for her. They come as one
-    // burst, met whole here before the room is looked at again: a pass
-    // that starts amid the burst may not know yet that the page's oldest
-    // line was kept, and asks once more.
-    m_service->SetRoomHistorySource(nullptr);
-    for (int n = 100; n < keptTo; ++n) {
-        HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
-        kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
-        kept.setDelay(true);
-        kept.setKept(true);
-        m_service->OnAddMessage(kept, false);
+    if (!keptFirst) {
+        QCOMPARE(m_service->GetHVMessageList("room").size(), 1);
+        QVERIFY(m_service->GetHVMessage("room", "h149"));
+        QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
+        deliverKept();
+        QTRY_COMPARE(m_events->count(27), asked.size());
     }
-    m_service->SetRoomHistorySource(&history);
-    m_service->CatchUpRoom("room");
-    QTRY_COMPARE(m_events->count(27), asked ? 2 : 1);
     m_service->SetRoomHistorySource(nullptr);
-    QStringList expected { QStringLiteral("newest 20") };
-    if (asked)
-        expected << QStringLiteral("after %1").arg(history.timeOf(100) - 1);
-    QCOMPARE(history.asked(), expected);
+    asked.replaceInStrings(QStringLiteral("after from the oldest kept"),
+        QStringLiteral("after %1").arg(history.timeOf(100) - 1));
+    QCOMPARE(history.asked(), asked);
     QCOMPARE(m_service->GetHVMessageList("room").size(), 50);
     QCOMPARE(m_service->GetSession("room")->getInc(), 50u);
     QCOMPARE(m_persistence->count("message:h100"), 1);
