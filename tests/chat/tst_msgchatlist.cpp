@@ -1346,8 +1346,9 @@ void TestMsgChatList::roomsTheServerListsComeInByLastActivity()
         room->setLastTime(QDateTime::currentMSecsSinceEpoch());
         sendEvent(18, id);
     }
-    // A session that came with its message is listed at once.
-    QCOMPARE(rows(list), (QStringList { "#cs", "jzt_1_mine" }));
+    // A session that came with its message is listed at once (the rooms'
+    // catch-ups run beside it and may have answered already).
+    QCOMPARE(rows(list).mid(0, 2), (QStringList { "#cs", "jzt_1_mine" }));
     // Its message is from now: it stays the newest.
     QTRY_COMPARE(rows(list), (QStringList { "#cs", "jzt_1_mine", "jzt_1_busy", "jzt_1_quiet" }));
     QCOMPARE(ChatSession::findSession(QStringLiteral("jzt_1_busy"))->getLastTime(), static_cast<unsigned long long>(newer));
