@@ -41,6 +41,27 @@ IContextService* ctx()
     return HVPlatform::instance()->getContextService();
 }
 
+// The number of the newest of bob's lines "<prefix><n>" the room holds, once
+// they are read by time and then as they came; *fault names the first line
+// found after a later one.
+int lastPostedInOrder(const QString& roomId, const QString& prefix, QString* fault)
+{
+    QList<HVMessage*> sorted = ctx()->GetHVMessageList(roomId);
+    std::sort(sorted.begin(), sorted.end(), [](const HVMessage* a, const HVMessage* b) {
+        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
+    });
+    int previous = -1;
+    for (const HVMessage* m : qAsConst(sorted)) {
+        if (!m->getID().startsWith(prefix))
+            continue;
+        const int n = m->getID().mid(prefix.size()).toInt();
+        if (n <= previous && fault->isEmpty())
+            *fault = QStringLiteral("%1 after %2").arg(n).arg(previous);
+        previous = std::max(previous, n);
+    }
+    return previous;
+}
+
 // Bodies "<key>|<text>". As the program's codec does, a key outside its
 // sender's scheme "<sender>_…" gets an id of the sender's own, so one line
 // taken as two senders' is two messages.
@@ -348,20 +369,9 @@ void TestRoomBacklog::awayLinesAreStoredAndCountedOnce()
     // The server stamps whole seconds: many lines share a time, and keep
     // the order bob posted them in.
     if (!room.spills) {
-        QList<HVMessage*> sorted = ctx()->GetHVMessageList(room.id);
-        std::sort(sorted.begin(), sorted.end(), [](const HVMessage* a, const HVMessage* b) {
-            return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
-        });
-        const QString prefix = QStringLiteral("bob_%1_").arg(room.id);
-        int previous = -1;
-        for (const HVMessage* m : qAsConst(sorted)) {
-            if (!m->getID().startsWith(prefix))
-                continue;
-            const int n = m->getID().mid(prefix.size()).toInt();
-            QVERIFY2(n > previous, qPrintable(QStringLiteral("%1 after %2").arg(n).arg(previous)));
-            previous = n;
-        }
-        QCOMPARE(previous, room.lines - 1);
+        QString fault;
+        QCOMPARE(lastPostedInOrder(room.id, QStringLiteral("bob_%1_").arg(room.id), &fault), room.lines - 1);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
     // A held backlog is stored in write batches; lines after the join are
     // stored as they come.
@@ -405,19 +415,9 @@ void TestRoomBacklog::fullStoreLeavesTheRestToTheCatchUp()
     QVERIFY2(m_history.asked() <= 4, qPrintable(QString::number(m_history.asked())));
     // bob's lines in the order he posted them, by time and then as they
     // came; the newest of them is the row's.
-    QList<HVMessage*> sorted = ctx()->GetHVMessageList(id);
-    std::sort(sorted.begin(), sorted.end(), [](const HVMessage* a, const HVMessage* b) {
-        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
-    });
-    int previous = -1;
-    for (const HVMessage* m : qAsConst(sorted)) {
-        if (!m->getID().startsWith(prefix))
-            continue;
-        const int n = m->getID().mid(prefix.size()).toInt();
-        QVERIFY2(n > previous, qPrintable(QStringLiteral("%1 after %2").arg(n).arg(previous)));
-        previous = n;
-    }
-    QCOMPARE(previous, m_cutRoom.lines - 1);
+    QString fault;
+    QCOMPARE(lastPostedInOrder(id, prefix, &fault), m_cutRoom.lines - 1);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const HVMessage* last = ctx()->GetSession(id)->getLastMessage();
     QVERIFY(last);
     QCOMPARE(last->getID(), prefix + QString::number(m_cutRoom.lines - 1));
