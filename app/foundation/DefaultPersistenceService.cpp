@@ -57,27 +57,30 @@ namespace storewrite {
 
 // Records waiting to be written, one per key, the last save of a key in the
 // place of its first. Each is a copy taken when it was saved; the writer
-// makes its row.
+// makes its row. A session's copy carries the serial of its save.
 struct PendingRows
 {
     using Record = std::shared_ptr<const ValueObject>;
 
     QList<Record> rows;
     QStringList keys;
+    QList<quint64> serials;
     QHash<QString, int> at;
 
     bool isEmpty() const { return rows.isEmpty(); }
 
-    void add(const QString& key, Record row)
+    void add(const QString& key, Record row, quint64 serial = 0)
     {
         const auto known = at.constFind(key);
         if (known != at.constEnd()) {
             rows[*known] = std::move(row);
+            serials[*known] = serial;
             return;
         }
         at.insert(key, rows.size());
         keys << key;
         rows << std::move(row);
+        serials << serial;
     }
 
     void take(PendingRows&& later)
@@ -87,7 +90,7 @@ struct PendingRows
             return;
         }
         for (int i = 0; i < later.rows.size(); ++i)
-            add(later.keys.at(i), std::move(later.rows[i]));
+            add(later.keys.at(i), std::move(later.rows[i]), later.serials.at(i));
         later = {};
     }
 };
@@ -169,8 +172,6 @@ class DefaultPersistenceService::Writer final : public QThread
     static constexpr std::chrono::milliseconds kGather { 20 };
 
 public:
-    enum class Table { Sessions, Messages };
-
     explicit Writer(DefaultPersistenceService* store)
         : m_store(store)
     {
@@ -193,14 +194,32 @@ public:
     }
 
     // Held by the calling thread's open batch, else queued.
-    void save(Table table, const QString& key, PendingRows::Record row)
+    void saveMessage(const QString& key, PendingRows::Record row)
     {
         std::lock_guard<std::mutex> locker(m_lock);
         if (WriteBatch* batch = m_batches.current()) {
-            (table == Table::Sessions ? batch->sessions : batch->messages).add(key, std::move(row));
+            batch->messages.add(key, std::move(row));
             return;
         }
-        (table == Table::Sessions ? m_sessions : m_messages).add(key, std::move(row));
+        m_messages.add(key, std::move(row));
+        queued();
+    }
+
+    // The session as it stands, held or queued as a message is. Copied under
+    // the lock: the later serial is the later state, so that a copy another
+    // thread's batch held meanwhile does not replace a newer one.
+    void saveSession(const HVSession& session)
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        const quint64 serial = ++m_sessionSerial;
+        const QString key = session.getID();
+        PendingRows::Record row = session.snapshotCopy();
+        if (WriteBatch* batch = m_batches.current()) {
+            batch->sessions.add(key, std::move(row), serial);
+            return;
+        }
+        m_newestSession[key] = serial;
+        m_sessions.add(key, std::move(row), serial);
         queued();
     }
 
@@ -347,7 +366,20 @@ private:
     {
         if (batch.sessions.isEmpty() && batch.messages.isEmpty())
             return;
-        m_sessions.take(std::move(batch.sessions));
+        // A session saved again since the batch took its copy (the count a
+        // line raised on another thread) keeps that newer row, queued or
+        // already written.
+        PendingRows sessions;
+        for (int i = 0; i < batch.sessions.rows.size(); ++i) {
+            const QString& key = batch.sessions.keys.at(i);
+            const quint64 serial = batch.sessions.serials.at(i);
+            quint64& newest = m_newestSession[key];
+            if (serial < newest)
+                continue;
+            newest = serial;
+            sessions.add(key, std::move(batch.sessions.rows[i]), serial);
+        }
+        m_sessions.take(std::move(sessions));
         m_messages.take(std::move(batch.messages));
         queued();
     }
@@ -375,6 +407,10 @@ private:
     PendingRows m_sessions;
     PendingRows m_messages;
     PendingRows m_writingMessages;
+    // Sessions' saves in the order their copies were taken, and the newest
+    // queued of each session.
+    quint64 m_sessionSerial = 0;
+    QHash<QString, quint64> m_newestSession;
     quint64 m_queued = 0;
     quint64 m_written = 0;
     int m_waiting = 0;
@@ -467,7 +503,7 @@ void DefaultPersistenceService::SaveSession(HVSession* session)
     if (!session)
         return;
     ensureMessageDB();
-    m_writer->save(Writer::Table::Sessions, session->getID(), session->snapshotCopy());
+    m_writer->saveSession(*session);
 }
 
 QMap<QString, HVSession> DefaultPersistenceService::LoadSessions()
@@ -504,7 +540,7 @@ void DefaultPersistenceService::SaveMessage(HVMessage* message)
         return;
     }
     ensureMessageDB();
-    m_writer->save(Writer::Table::Messages, message->getID(), message->snapshotCopy());
+    m_writer->saveMessage(message->getID(), message->snapshotCopy());
 }
 
 QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString sessionId, int limit)

@@ -117,6 +117,8 @@ private slots:
     void queuedSavesComeFirst();
     void deletionComesAfterOtherThreadsBatches_data();
     void deletionComesAfterOtherThreadsBatches();
+    void sessionRowIsItsLastSaveAcrossThreads_data();
+    void sessionRowIsItsLastSaveAcrossThreads();
     void lookUpAnswersFromRowsNotWritten_data();
     void lookUpAnswersFromRowsNotWritten();
     void rowsAreWhatWasSaved();
@@ -743,6 +745,67 @@ void TestDefaultPersistenceService::deletionComesAfterOtherThreadsBatches()
     QCOMPARE(rawRows(file, QStringLiteral("select id from hv_session")).size(), sessionKept ? 1 : 0);
     QVERIFY(rawRows(file, QStringLiteral("select id from hv_message")).isEmpty());
     QVERIFY(!store.HasMessage(room.getID(), line.getID()));
+}
+
+void TestDefaultPersistenceService::sessionRowIsItsLastSaveAcrossThreads_data()
+{
+    QTest::addColumn<bool>("batchCopyOlder");
+    // How the other copy is saved: alone, alone and written at once, or in
+    // a batch of its own.
+    QTest::addColumn<int>("otherSave");
+
+    QTest::newRow("older copy held, newer saved alone") << true << 0;
+    QTest::newRow("older copy held, newer already written") << true << 1;
+    QTest::newRow("older copy held, newer in a batch ending first") << true << 2;
+    QTest::newRow("newer copy held, older saved alone") << false << 0;
+}
+
+// A line counted on one thread while another thread's open batch holds the
+// session's row as it stood before: the row stored is the session's last
+// save, whichever batch ends last, and a restart shows that count.
+void TestDefaultPersistenceService::sessionRowIsItsLastSaveAcrossThreads()
+{
+    QFETCH(bool, batchCopyOlder);
+    QFETCH(int, otherSave);
+
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    HVSession room;
+    room.setID(QStringLiteral("s1"));
+    room.setInc(0);
+
+    std::promise<void> held;
+    std::promise<void> saved;
+    std::unique_ptr<QThread> batcher(QThread::create([&] {
+        store.BeginWriteBatch();
+        if (batchCopyOlder)
+            store.SaveSession(&room);
+        held.set_value();
+        saved.get_future().wait();
+        if (!batchCopyOlder) {
+            room.setInc(3);
+            store.SaveSession(&room);
+        }
+        store.EndWriteBatch();
+    }));
+    batcher->start();
+    held.get_future().wait();
+    if (batchCopyOlder)
+        room.setInc(3);
+    if (otherSave == 2)
+        store.BeginWriteBatch();
+    store.SaveSession(&room);
+    if (otherSave == 2)
+        store.EndWriteBatch();
+    if (otherSave == 1)
+        store.waitForWrites();
+    saved.set_value();
+    QVERIFY(batcher->wait(20000));
+
+    store.waitForWrites();
+    const QMap<QString, HVSession> loaded = store.LoadSessions();
+    QCOMPARE(loaded.keys(), QStringList { QStringLiteral("s1") });
+    QCOMPARE(loaded.first().getInc(), 3u);
 }
 
 void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten_data()
