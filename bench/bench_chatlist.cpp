@@ -65,6 +65,14 @@ QString storedRoomId(int i)
     return QStringLiteral("jzt_1_kept%1").arg(i, 4, 10, QLatin1Char('0'));
 }
 
+// The line a stored room holds. Its id is in its sender's scheme, as the
+// service's copy decodes to the same id only then: the catch-up then finds
+// it held.
+QString keptLineId(int i)
+{
+    return QStringLiteral("2002_kept%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
 // Activity spread over the rooms in no particular order.
 qint64 roomTime(int i)
 {
@@ -102,7 +110,7 @@ Peer& peer()
                 return ok(QVariantMap { { QStringLiteral("roomId"), room }, { QStringLiteral("msgList"), QVariantList {} } });
             // As the service keeps a line: its body as the sender encoded it.
             HVMessage line;
-            line.setID(kept ? QStringLiteral("m-%1-0").arg(i) : QStringLiteral("2002_h%1").arg(i));
+            line.setID(kept ? keptLineId(i) : QStringLiteral("2002_h%1").arg(i));
             line.setType(2);
             ChatMessage(line).setContentParam(QStringLiteral("text"), QStringLiteral("最新的一条 hi"));
             const QVariantMap record { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
@@ -285,6 +293,7 @@ void storeRooms(int rooms)
         session.setLastTime(static_cast<unsigned long long>(roomTime(i)));
         store->SaveSession(&session);
         HVMessage line = roomMessage(i, 0, session.getID());
+        line.setID(keptLineId(i));
         store->SaveMessage(&line);
         sessions.insert(session.getID(), session);
     }
