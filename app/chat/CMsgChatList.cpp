@@ -373,16 +373,19 @@ void CMsgChatList::loadSessions(void* data)
         if (i < DetailRows && context()->GetSession(id))
             m_detailLoader(id, false);
     }
-    // Rooms this client holds no line of, whether the server listed them
-    // before this list was made (an agent's list waits for her service
-    // sessions) or an earlier run stored them so: each room's history gives
-    // its row text, time and unread lines before it is opened.
+    // Each room's history: for a room this client holds no line of
+    // (listed by the server before this list was made, as an agent's list
+    // waits for her service sessions, or stored so by an earlier run) its
+    // row text, time and unread lines before it is opened; for a room this
+    // home held lines of at login what came while it was away. The platform
+    // asks each room once a run and passes over the others on its own
+    // threads: hundreds of rooms cost this thread one call.
+    QStringList rooms;
     for (HVSession* session : qAsConst(sessions)) {
-        if (awaitsRoomHistory(session))
-            seedRoom(session->getID());
-        else
-            catchUp(session);
+        if (hasRoomHistory(ChatSession::getSessionKind(session->getID())))
+            rooms << session->getID();
     }
+    context()->CatchUpRooms(rooms);
     // Pins of earlier runs, pinned again in their order.
     QVector<QPair<qint64, HVSession*>> pinned;
     for (HVSession* session : qAsConst(sessions)) {
@@ -678,17 +681,6 @@ void CMsgChatList::on_pushMessage(PushMessage msg)
         }
     }
     emit sg_notifyMsgNumber();
-}
-
-void CMsgChatList::catchUp(HVSession* session)
-{
-    // For the rooms this home held lines of at login; the platform asks
-    // once a run.
-    const QString id = session->getID();
-    if (!hasRoomHistory(ChatSession(session).getSessionKind()) || !context()->HeldLinesAtLogin(id)
-        || !session->getLastMessage())
-        return;
-    context()->CatchUpRoom(id);
 }
 
 void CMsgChatList::seedRoom(const QString& sessionId)

@@ -93,9 +93,6 @@ private:
     // newest lines are fetched first, then it takes its place among the
     // listed rows by its last activity.
     void seedRoom(const QString& sessionId);
-    // A room this home held lines of at login asks once for what is newer
-    // than its newest line: what came while this computer was away.
-    void catchUp(HVSession* session);
     // A room's catch-up ended: its one row takes its place.
     void onRoomCaughtUp(const QString& id, unsigned int outcome);
     bool matches(const QString& text) const;

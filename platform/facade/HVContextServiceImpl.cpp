@@ -343,6 +343,10 @@ void HVContextServiceImpl::OnDeleteSession(HVSession* session)
         m_catchUp.remove(id);
     }
     {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        m_roadSettled.remove(id);
+    }
+    {
         QMutexLocker locker(&m_sessionLock);
         m_store->deleteSession(session);
         const Plugins plugins = m_plugins();

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -117,6 +118,7 @@ public:
     qint64 OldestKeptLine(const QString& sessionId) override;
     void SetRoomHistorySource(IRoomHistorySource* source) override;
     void CatchUpRoom(const QString& sessionId) override;
+    void CatchUpRooms(const QStringList& sessionIds) override;
 
     // Lines added on this thread between these two change their sessions'
     // rows once, at the end, as they then stand, instead of once a line.
@@ -185,7 +187,14 @@ private:
     QString decodedId(const QString& sessionId, const RoomHistoryLine& line);
     // Runs a room's catch-up passes until none is due; on a catch-up thread.
     void runRoad(const QString& sessionId);
-    // The next pass due for the room, taken as asked; false for none.
+    // Runs the rooms waiting for their catch-up, one after another, until
+    // none waits; on a catch-up thread.
+    void runRoads();
+    // Queues the rooms' catch-ups; those settled are passed over unless
+    // settledToo.
+    void queueRoads(const QStringList& sessionIds, bool settledToo);
+    // The next pass due for the room, taken as asked; false for none. The
+    // pass names the room whenever the room is held.
     bool nextPass(const QString& sessionId, RoadPass* pass);
     // Fetches, decodes, merges and stores one pass; raises the room's event.
     // False when the service did not answer.
@@ -235,11 +244,16 @@ private:
     std::mutex m_burstLock;
     ThreadScopes<LineBurst::State> m_bursts;
     // Rooms' catch-ups: where they read, the rooms under way and those asked
-    // again meanwhile. Taken alone.
+    // again meanwhile, those of them waiting for a thread in the order
+    // asked, the threads that run them, and the rooms whose catch-up ended
+    // with nothing left to ask. Taken alone.
     std::mutex m_roadLock;
     IRoomHistorySource* m_historySource = nullptr;
     QSet<QString> m_roadRooms;
     QSet<QString> m_roadAgain;
+    QSet<QString> m_roadSettled;
+    std::deque<QString> m_roadQueue;
+    int m_roadRunners = 0;
     // Their own threads: a catch-up waits on the network, and a login
     // catches up hundreds of rooms, a few at a time.
     std::unique_ptr<QThreadPool> m_roadPool;

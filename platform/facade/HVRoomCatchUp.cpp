@@ -142,19 +142,65 @@ void HVContextServiceImpl::SetRoomHistorySource(IRoomHistorySource* source)
 
 void HVContextServiceImpl::CatchUpRoom(const QString& sessionId)
 {
+    queueRoads(QStringList { sessionId }, true);
+}
+
+void HVContextServiceImpl::CatchUpRooms(const QStringList& sessionIds)
+{
+    queueRoads(sessionIds, false);
+}
+
+void HVContextServiceImpl::queueRoads(const QStringList& sessionIds, bool settledToo)
+{
+    int started = 0;
     {
         std::lock_guard<std::mutex> road(m_roadLock);
-        if (!m_historySource || sessionId.isEmpty())
+        if (!m_historySource)
             return;
-        // One catch-up of a room at a time; what is asked meanwhile is
-        // looked at when it ends.
-        if (m_roadRooms.contains(sessionId)) {
-            m_roadAgain.insert(sessionId);
-            return;
+        for (const QString& id : sessionIds) {
+            if (id.isEmpty())
+                continue;
+            // One catch-up of a room at a time; what is asked meanwhile is
+            // looked at when it ends.
+            if (m_roadRooms.contains(id)) {
+                m_roadAgain.insert(id);
+                continue;
+            }
+            // A room whose catch-up ended with nothing left to ask takes no
+            // thread when a list asks for every room it shows: threads
+            // running hundreds of empty catch-ups hold up the GUI thread.
+            if (settledToo)
+                m_roadSettled.remove(id);
+            else if (m_roadSettled.contains(id))
+                continue;
+            m_roadRooms.insert(id);
+            m_roadQueue.push_back(id);
         }
-        m_roadRooms.insert(sessionId);
+        // The threads that run rooms take the rest in turn: a burst of
+        // hundreds of rooms wakes no more threads than run side by side.
+        started = std::max(0,
+            std::min(m_roadPool->maxThreadCount() - m_roadRunners, static_cast<int>(m_roadQueue.size())));
+        m_roadRunners += started;
     }
-    m_roadPool->start([this, sessionId] { runRoad(sessionId); });
+    for (int i = 0; i < started; ++i)
+        m_roadPool->start([this] { runRoads(); });
+}
+
+void HVContextServiceImpl::runRoads()
+{
+    for (;;) {
+        QString sessionId;
+        {
+            std::lock_guard<std::mutex> road(m_roadLock);
+            if (m_roadQueue.empty()) {
+                --m_roadRunners;
+                return;
+            }
+            sessionId = std::move(m_roadQueue.front());
+            m_roadQueue.pop_front();
+        }
+        runRoad(sessionId);
+    }
 }
 
 void HVContextServiceImpl::runRoad(const QString& sessionId)
@@ -167,12 +213,21 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
             m_roadAgain.remove(sessionId);
         }
         RoadPass pass;
-        // A pass the service failed is not asked again until the room is.
-        if (source && nextPass(sessionId, &pass) && runPass(source, pass))
-            continue;
+        // Nothing due for a room held here: only a new gap or the room's
+        // going asks again.
+        bool settled = false;
+        if (source) {
+            if (!nextPass(sessionId, &pass))
+                settled = !pass.id.isEmpty();
+            // A pass the service failed is not asked again until the room is.
+            else if (runPass(source, pass))
+                continue;
+        }
         std::lock_guard<std::mutex> road(m_roadLock);
         if (!source || !m_roadAgain.contains(sessionId)) {
             m_roadRooms.remove(sessionId);
+            if (settled)
+                m_roadSettled.insert(sessionId);
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class HVLoginInfo;
@@ -102,6 +103,14 @@ public:
     // Raises event 27 once the room has been brought (option bits: 1 the
     // service answered, 2 lines were added).
     virtual void CatchUpRoom(const QString& sessionId) { Q_UNUSED(sessionId) }
+    // The same for each of the rooms, in their order: a list's hundreds of
+    // rooms cost its caller one call, and each room that has nothing left
+    // to ask this run is passed over on the catch-up's own threads.
+    virtual void CatchUpRooms(const QStringList& sessionIds)
+    {
+        for (const QString& id : sessionIds)
+            CatchUpRoom(id);
+    }
     virtual QList<HVMessage*> GetHVMessageList(const QString& sessionId)
     {
         Q_UNUSED(sessionId)

@@ -79,6 +79,42 @@ private:
     QStringList m_asked;
 };
 
+// Every room's history as one line newer than any held; records the rooms
+// asked, in order, and fails each room of `failing` once.
+class RoomsHistory final : public IRoomHistorySource
+{
+public:
+    explicit RoomsHistory(QStringList failing)
+        : m_failing(std::move(failing))
+    {
+    }
+    bool NewestLines(const QString& room, int, QList<RoomHistoryLine>* into) override { return answer(room, into); }
+    bool LinesAfter(const QString& room, qint64, int, QList<RoomHistoryLine>* into) override
+    {
+        return answer(room, into);
+    }
+    void LinesLeftOut(const QString&, qint64, qint64) override { }
+    QStringList asked() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_asked;
+    }
+
+private:
+    bool answer(const QString& room, QList<RoomHistoryLine>* into)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_asked << room;
+        if (m_failing.removeOne(room))
+            return false;
+        into->append({ QStringLiteral("peer"), 1800000000000, room + QStringLiteral("-new|line"), {}, {} });
+        return true;
+    }
+    mutable QMutex m_mutex;
+    QStringList m_failing;
+    QStringList m_asked;
+};
+
 } // namespace
 
 class TestHVContextService : public QObject
@@ -122,6 +158,7 @@ private slots:
     void catchUpPagesForwardToItsBound();
     void keptLineOlderThanTheCatchUpAsksForTheLinesBetween_data();
     void keptLineOlderThanTheCatchUpAsksForTheLinesBetween();
+    void roomsAskedAgainCatchUpOnlyWhatIsDue();
 
 private:
     std::unique_ptr<FakeBusiness> m_business;
@@ -901,6 +938,49 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
     QCOMPARE(m_service->GetSession("room")->getInc(), 50u);
     QCOMPARE(m_persistence->count("message:h100"), 1);
     QCOMPARE(m_persistence->count("message:h149"), 1);
+}
+
+// A list asks for every room it shows, each time it is made: a room asks
+// its history once a run, and again only when its first answer failed or it
+// was removed and added again. A room asked by itself with nothing due asks
+// nothing either.
+void TestHVContextService::roomsAskedAgainCatchUpOnlyWhatIsDue()
+{
+    HVMessage old = message("held", "old");
+    old.setTime(1700000000000ull);
+    m_persistence->storedSessions.insert("held", session("held"));
+    m_persistence->storedMessages["held"].insert("old", old);
+    m_service->OnFinishedLogin(1, QString());
+    m_service->OnAddSession(session("new"));
+    m_service->OnAddSession(session("failing"));
+    RoomsHistory history({ QStringLiteral("failing") });
+    m_service->SetRoomHistorySource(&history);
+    m_events->clear();
+    const QStringList rooms { QStringLiteral("held"), QStringLiteral("new"), QStringLiteral("failing") };
+
+    m_service->CatchUpRooms(rooms);
+    QTRY_COMPARE(m_events->count(27), 3);
+    QStringList asked = history.asked();
+    std::sort(asked.begin(), asked.end());
+    QCOMPARE(asked, QStringList({ "failing", "held", "new" }));
+    QVERIFY(m_service->GetHVMessage("held", "held-new"));
+    QVERIFY(m_service->GetHVMessage("new", "new-new"));
+
+    m_service->CatchUpRooms(rooms);
+    QTRY_COMPARE(m_events->count(27), 4);
+    QCOMPARE(history.asked().constLast(), QStringLiteral("failing"));
+    QVERIFY(m_service->GetHVMessage("failing", "failing-new"));
+
+    m_service->CatchUpRooms(rooms);
+    m_service->CatchUpRoom(QStringLiteral("held"));
+    m_service->OnDeleteSession(m_service->GetSession("new"));
+    m_service->OnAddSession(session("new"));
+    m_service->CatchUpRooms(rooms);
+    QTRY_COMPARE(m_events->count(27), 5);
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(history.asked().size(), 5);
+    QCOMPARE(history.asked().constLast(), QStringLiteral("new"));
+    QCOMPARE(m_events->count(27), 5);
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)
