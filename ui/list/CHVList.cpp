@@ -199,15 +199,21 @@ void CHVList::placeListItem(CHVListItem* target, const Activity& activity)
     const int to = above + 1;
     if (to == from && m_inRankOrder)
         return;
-    for (int i = 0; i < count(); ++i) {
-        auto* other = CHVListItem::from(item(i));
-        if (!other || other == target)
-            continue;
-        const int rank = without(other->m_recency);
-        other->m_recency = rank >= to ? rank + 1 : rank;
-    }
     target->m_recency = to;
-    moveIntoPlace(target);
+    // The rows that go before the target are counted in the same pass.
+    int before = 0;
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* raw = item(i);
+        if (raw == target)
+            continue;
+        if (auto* other = CHVListItem::from(raw)) {
+            const int rank = without(other->m_recency);
+            other->m_recency = rank >= to ? rank + 1 : rank;
+        }
+        if (*raw < *target)
+            ++before;
+    }
+    moveIntoPlace(target, before);
 }
 
 void CHVList::sortByRank()
@@ -219,24 +225,30 @@ void CHVList::sortByRank()
     m_inRankOrder = true;
 }
 
-void CHVList::moveIntoPlace(CHVListItem* target)
+void CHVList::moveIntoPlace(CHVListItem* target, int before)
 {
     // Only the target's rank changed relative to the others: one row moves
     // rather than every row being sorted again, which with hundreds of row
     // widgets is what a burst of messages would pay for each message.
+    const bool inRankOrder = m_inRankOrder;
     const int from = row(target);
-    int to = 0;
-    for (int i = 0; i < count(); ++i) {
-        QListWidgetItem* other = item(i);
-        if (other != target && *other < *target)
-            ++to;
+    int to = before;
+    if (to < 0) {
+        to = 0;
+        for (int i = 0; i < count(); ++i) {
+            QListWidgetItem* other = item(i);
+            if (other != target && *other < *target)
+                ++to;
+        }
     }
     if (to != from)
         model()->moveRows(QModelIndex(), from, 1, QModelIndex(), to > from ? to + 1 : to);
-    if (!isSorted())
-        sortByRank();
-    else
+    // Rows in rank order stay so when one of them moves to its place: only
+    // rows moved otherwise are looked at again.
+    if (inRankOrder || isSorted())
         m_inRankOrder = true;
+    else
+        sortByRank();
 }
 
 bool CHVList::isSorted() const

@@ -118,7 +118,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void moveIntoPlace(CHVListItem* target);
+    // Moves the target to its place by rank: after `before` rows, counted
+    // here when not given.
+    void moveIntoPlace(CHVListItem* target, int before = -1);
     bool isSorted() const;
     CHVContentWidget* attachRowWidget(CHVListItem* item, CHVContentWidget* handedOver = nullptr);
     void placeRowWidget(QWidget* widget, const QListWidgetItem* row);
