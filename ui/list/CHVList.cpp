@@ -42,6 +42,8 @@ CHVListItem* CHVList::addListItem(CHVContentWidget* widget)
 {
     if (count() == 0)
         emit sg_countchange(1);
+    // The row comes last with the last rank: rows in rank order stay so.
+    const bool inRankOrder = m_inRankOrder;
     auto* item = new CHVListItem(this);
     if (widget) {
         setItemWidget(item, widget);
@@ -50,6 +52,7 @@ CHVListItem* CHVList::addListItem(CHVContentWidget* widget)
         item->m_widgetOnDemand = true;
     }
     item->m_recency = count();
+    m_inRankOrder = inRankOrder;
     return item;
 }
 
