@@ -56,6 +56,16 @@ IContextService* context()
     return HVPlatform::instance()->getContextService();
 }
 
+// A room as the manager keeps it: its table and members, without the
+// messages the context service holds. The manager copies its record at each
+// join and own presence; with the messages, that grew with every line held.
+HVSession roomRecord(const HVSession& session)
+{
+    HVSession record;
+    record.copy(*session.snapshotCopy());
+    return record;
+}
+
 QString ownId(HVImAccount* account)
 {
     IContextService* ctx = context();
@@ -309,9 +319,7 @@ HVMUCRoom* HVRoomManager::doJoinRoom(const QString& roomId)
         HVSession* session = ctx ? ctx->GetSession(roomId) : nullptr;
         QMutexLocker lock(&m_roomMutex);
         if (session) {
-            HVSession copy;
-            copy.copy(*session);
-            m_rooms[room] = copy;
+            m_rooms[room] = roomRecord(*session);
         } else {
             m_leftRooms.append(room);
         }
@@ -432,9 +440,7 @@ void HVRoomManager::modifyMemeber(const HVSession& session, const QString& membe
         if (!room) {
             room = newRoom(copy.getID());
             QMutexLocker lock(&m_roomMutex);
-            HVSession stored;
-            stored.copy(copy);
-            m_rooms[room] = stored;
+            m_rooms[room] = roomRecord(copy);
         }
         room->Join(gloox::Presence::Available);
         HVClient* client = m_account->getClient();
@@ -453,9 +459,7 @@ void HVRoomManager::getRoomMembers(const HVSession& session)
             room = newRoom(copy.getID());
             room->Join(gloox::Presence::Available);
             QMutexLocker lock(&m_roomMutex);
-            HVSession stored;
-            stored.copy(copy);
-            m_rooms[room] = stored;
+            m_rooms[room] = roomRecord(copy);
         }
         room->getRoomItems();
     });
