@@ -534,7 +534,7 @@ void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
     mergeHistory(messages, nullptr);
 }
 
-void HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh)
+bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh)
 {
     QMutexLocker locker(&m_messageLock);
     const Plugins plugins = m_plugins();
@@ -571,6 +571,7 @@ void HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
         for (HVSession* session : qAsConst(counted))
             plugins.persistence->SaveSession(session);
     }
+    return !counted.isEmpty();
 }
 
 bool HVContextServiceImpl::settleLine(

@@ -179,8 +179,8 @@ private:
     // end.
     void askKeptGap(const QString& sessionId);
     // Adds lines of history, each once, counted by the rule; the lines new
-    // here go to *fresh when given. Under no lock.
-    void mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh);
+    // here go to *fresh when given. True when lines counted. Under no lock.
+    bool mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh);
     // What a room's catch-up asks of its history in one pass.
     struct RoadPass;
     // The id a line of history gets once decoded.

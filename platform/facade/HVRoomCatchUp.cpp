@@ -373,15 +373,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     }
     lines.clear();
 
-    const auto unread = [this, &id] {
-        QMutexLocker locker(&m_messageLock);
-        const HVSession* session = m_store->getSession(id);
-        return session ? session->getInc() : 0u;
-    };
-    const unsigned int unreadBefore = unread();
     QList<HVMessage> fresh;
-    mergeHistory(messages, &fresh);
-    const bool counted = unread() != unreadBefore;
+    const bool counted = mergeHistory(messages, &fresh);
     {
         QMutexLocker locker(&m_messageLock);
         CatchUp& state = m_catchUp[id];

@@ -101,7 +101,7 @@ public:
     // and counted by the rule above. Asked once a run; a kept line older
     // than what the history reached asks for the lines between by itself.
     // Raises event 27 once the room has been brought (option bits: 1 the
-    // service answered, 2 lines were added).
+    // service answered, 2 lines were added, 4 lines it held count now).
     virtual void CatchUpRoom(const QString& sessionId) { Q_UNUSED(sessionId) }
     // The same for each of the rooms, in their order: a list's hundreds of
     // rooms cost its caller one call, and each room that has nothing left
