@@ -601,7 +601,7 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         lines << historyLine(sessionId, record, domain);
         // Held lines stay as they are: matched by id, in memory or stored.
         const QString id = lines.constLast().getID();
-        held << (session->getMessage(id) || (store && store->HasMessage(sessionId, id)));
+        held << (context()->GetHVMessage(sessionId, id) || (store && store->HasMessage(sessionId, id)));
         (held.constLast() ? heldTimes : freshTimes).insert(record.timePeg);
     }
     // A millisecond whose lines an earlier page split takes the page's
@@ -620,7 +620,7 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         context()->OnBatchAddMessage(fresh);
     for (int i = 0; i < lines.size(); ++i) {
         const bool again = split.contains(static_cast<qint64>(lines.at(i).getTime()));
-        HVMessage* inMemory = session->getMessage(lines.at(i).getID());
+        HVMessage* inMemory = context()->GetHVMessage(sessionId, lines.at(i).getID());
         if (again && inMemory)
             inMemory->setArrival(HVMessage::nextArrival());
         if (store && (!held.at(i) || (again && rows)))
