@@ -17,6 +17,8 @@
 
 #include <QCursor>
 #include <QGroupBox>
+#include <QHash>
+#include <QImage>
 #include <QMenu>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -36,6 +38,16 @@ constexpr auto kListStyle =
     "QScrollBar::handle:vertical{background:#dddddd;border-radius:3px;}"
     "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"
     "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}";
+
+// Every list is made with the same pictures: decoded once for all of them.
+const QImage& chatListImage(const QString& path)
+{
+    static QHash<QString, QImage> decoded;
+    auto it = decoded.find(path);
+    if (it == decoded.end())
+        it = decoded.insert(path, QImage(path));
+    return it.value();
+}
 
 constexpr auto kSearchStyle =
     "QLineEdit{background-color:#e8e8e8;border:1px solid #d3dce6;padding:0px 20px 0px 4px;color:#222222;"
@@ -106,7 +118,8 @@ CChatListBase::CChatListBase(QWidget* parent)
     listWidgetInq->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listWidgetInq->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listWidgetInq->setSelectionMode(QAbstractItemView::SingleSelection);
-    listWidgetInq->setStyleSheet(QString::fromUtf8(kListStyle));
+    listWidgetInq->setStyleSheet(
+        QString::fromUtf8(kListStyle) + ChatListItemWidget::listStyleSheet() + CStickMsgItem::listStyleSheet());
     verticalLayoutMain->addWidget(listWidgetInq);
     setTabOrder(lineEditInqSearchKey, listWidgetInq);
 
@@ -114,13 +127,13 @@ CChatListBase::CChatListBase(QWidget* parent)
                          &listWidgetInq->getTimeFont(), &listWidgetInq->getCarModelFont(),
                          &listWidgetInq->getOrgnameDetialFont(), &listWidgetInq->getDealStatusFont() })
         font->setFamily(QStringLiteral("微软雅黑"));
-    listWidgetInq->getMsgNumBkImage() = QImage(QStringLiteral(":/Resources/msgtip.png"));
-    listWidgetInq->getMotUserLevelImage() = QImage(QStringLiteral(":/Resources/msgpage/vipkreen.png"));
-    listWidgetInq->getMotUserMarkImage() = QImage(QStringLiteral(":/Resources/msgpage/quorvel_mark.png"));
-    listWidgetInq->getAllianceImage() = QImage(QStringLiteral(":/Resources/msgpage/alliance.png"));
-    listWidgetInq->getGroupImage() = QImage(QStringLiteral(":/Resources/msgpage/group.png"));
-    listWidgetInq->getSynergyImage() = QImage(QStringLiteral(":/Resources/msgpage/synergy.png"));
-    listWidgetInq->getCarModelAvatarBk() = QImage(QStringLiteral(":/Resources/carmodel_smalldefaultavaterBK.png"));
+    listWidgetInq->getMsgNumBkImage() = chatListImage(QStringLiteral(":/Resources/msgtip.png"));
+    listWidgetInq->getMotUserLevelImage() = chatListImage(QStringLiteral(":/Resources/msgpage/vipkreen.png"));
+    listWidgetInq->getMotUserMarkImage() = chatListImage(QStringLiteral(":/Resources/msgpage/quorvel_mark.png"));
+    listWidgetInq->getAllianceImage() = chatListImage(QStringLiteral(":/Resources/msgpage/alliance.png"));
+    listWidgetInq->getGroupImage() = chatListImage(QStringLiteral(":/Resources/msgpage/group.png"));
+    listWidgetInq->getSynergyImage() = chatListImage(QStringLiteral(":/Resources/msgpage/synergy.png"));
+    listWidgetInq->getCarModelAvatarBk() = chatListImage(QStringLiteral(":/Resources/carmodel_smalldefaultavaterBK.png"));
 
     listWidgetInq->setItemDelegate(new CNoFocusDelegate(listWidgetInq));
 

@@ -6,6 +6,7 @@
 #include "SessionData.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -24,8 +25,7 @@ CStickMsgItem::CStickMsgItem(int type, QWidget* parent)
 {
     setFlat(true);
     setFixedHeight(42);
-    setStyleSheet(QStringLiteral("QPushButton{border:0px;background-color:transparent;}"
-                                 "QPushButton:pressed{border:0px;background-color:#C6E3F8;}"));
+    setObjectName(QStringLiteral("chatStickRow"));
 
     m_avatar = new QLabel(this);
     m_avatar->setFixedSize(kAvatarSize, kAvatarSize);
@@ -46,9 +46,7 @@ CStickMsgItem::CStickMsgItem(int type, QWidget* parent)
         m_phone = new QCheckBox(this);
         m_phone->setFixedSize(30, 30);
         m_phone->setCursor(Qt::PointingHandCursor);
-        m_phone->setStyleSheet(QStringLiteral(
-            "QCheckBox{ spacing:0px; padding:0px; border:0px;}QCheckBox::indicator{ height:30px; width:30px; "
-            "border-image:url(:/Resources/msgpage/servicePhone.png); }"));
+        m_phone->setObjectName(QStringLiteral("chatStickPhone"));
         layout->addWidget(m_phone);
         connect(m_phone, &QCheckBox::clicked, this, &CStickMsgItem::OnPhoneClick);
     } else {
@@ -57,14 +55,25 @@ CStickMsgItem::CStickMsgItem(int type, QWidget* parent)
 
     m_unread = new QLabel(this);
     m_unread->setGeometry(kAvatarSize + 3, 3, 10, 10);
-    m_unread->setStyleSheet(QStringLiteral(
-        ".QLabel{color:#ffffff;font:11px;border:0px;background-color:#ff6101;border-radius:5px;}"));
+    m_unread->setObjectName(QStringLiteral("chatStickUnread"));
     m_unread->setAlignment(Qt::AlignCenter);
     m_unread->raise();
     m_unread->hide();
 
     refresh();
     connect(this, &QPushButton::clicked, this, &CStickMsgItem::OnItemClick);
+}
+
+QString CStickMsgItem::listStyleSheet()
+{
+    // Carried by the list, as the conversation rows' look is.
+    return QStringLiteral("QPushButton#chatStickRow{border:0px;background-color:transparent;}"
+                          "QPushButton#chatStickRow:pressed{border:0px;background-color:#C6E3F8;}"
+                          "QCheckBox#chatStickPhone{spacing:0px;padding:0px;border:0px;}"
+                          "QCheckBox#chatStickPhone::indicator{height:30px;width:30px;"
+                          "border-image:url(:/Resources/msgpage/servicePhone.png);}"
+                          "QLabel#chatStickUnread{color:#ffffff;font:11px;border:0px;background-color:#ff6101;"
+                          "border-radius:5px;}");
 }
 
 void CStickMsgItem::setUnread(int count)
@@ -76,9 +85,15 @@ void CStickMsgItem::refresh()
 {
     const QString image = m_type == ServiceOrganType ? QStringLiteral(":/Resources/msgpage/head.png")
                                                      : QStringLiteral(":/Resources/msgpage/serviceHead.png");
-    const QImage avatar = QImage(image).scaled(kAvatarSize, kAvatarSize, Qt::IgnoreAspectRatio,
-                                               Qt::SmoothTransformation);
-    m_avatar->setPixmap(QPixmap::fromImage(GetRoundedRectImage(avatar, kAvatarSize, kAvatarSize, 2, 2)));
+    // Drawn once for every list: each list makes these rows anew.
+    static QHash<QString, QPixmap> drawn;
+    auto it = drawn.find(image);
+    if (it == drawn.end()) {
+        const QImage avatar = QImage(image).scaled(kAvatarSize, kAvatarSize, Qt::IgnoreAspectRatio,
+                                                   Qt::SmoothTransformation);
+        it = drawn.insert(image, QPixmap::fromImage(GetRoundedRectImage(avatar, kAvatarSize, kAvatarSize, 2, 2)));
+    }
+    m_avatar->setPixmap(it.value());
 
     const ServiceOrganInfo organ = SessionData::getServiceOrganInfo();
     QString name;

@@ -17,6 +17,8 @@ public:
     static constexpr int ServiceOrganType = 5;
 
     explicit CStickMsgItem(int type, QWidget* parent = nullptr);
+    // The pinned rows' look: the list that holds them carries it.
+    static QString listStyleSheet();
 
     int type() const { return m_type; }
     // The dot shows for one unread message or more.

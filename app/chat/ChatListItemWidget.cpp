@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kUtc8Seconds = 28800;
 constexpr int kTipLineLength = 30;
+constexpr int kBadgeSize = 18;
 
 QString pushAvatar(int category)
 {
@@ -47,32 +48,27 @@ QString pushAvatar(int category)
 ChatListItemWidget::ChatListItemWidget(QWidget* parent)
     : CHVContentWidget(parent)
 {
-    auto* outer = new QGridLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* container = new QWidget(this);
-    outer->addWidget(container, 0, 0);
-
-    auto* grid = new QGridLayout(container);
+    auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 4, 8, 4);
     // Wide enough that the badge, half over the avatar, ends before the
     // title's first character.
-    grid->setHorizontalSpacing(m_badgeSize / 2 + 1);
+    grid->setHorizontalSpacing(kBadgeSize / 2 + 1);
     grid->setVerticalSpacing(2);
 
-    m_avatar = new HVAvatar(container);
+    m_avatar = new HVAvatar(this);
     m_avatar->setFixedSize(40, 40);
     grid->addWidget(m_avatar, 0, 0, 2, 1);
 
     // Names, previews and tags come from other users and the server.
-    m_title = new QLabel(container);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("chatRowTitle"));
     m_title->setTextFormat(Qt::PlainText);
     // One line, elided to the width it is given (never wider for its text).
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->installEventFilter(this);
-    m_title->setStyleSheet(QStringLiteral("QLabel{color:#222222;font:13px;}"));
-    m_time = new QLabel(container);
+    m_time = new QLabel(this);
+    m_time->setObjectName(QStringLiteral("chatRowTime"));
     m_time->setAlignment(Qt::AlignCenter);
-    m_time->setStyleSheet(QStringLiteral("QLabel{color:#999999;font:12px;max-width:35px;}"));
     auto* top = new QHBoxLayout();
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(5);
@@ -80,34 +76,71 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
     top->addWidget(m_time);
     grid->addLayout(top, 0, 1);
 
-    m_lastMessage = new QLabel(container);
+    m_lastMessage = new QLabel(this);
+    m_lastMessage->setObjectName(QStringLiteral("chatRowText"));
     m_lastMessage->setTextFormat(Qt::PlainText);
     m_lastMessage->installEventFilter(this);
-    m_lastMessage->setStyleSheet(QStringLiteral("QLabel{color:#999999;font:12px;}"));
-    m_unionTag = new QLabel(container);
-    m_unionTag->setTextFormat(Qt::PlainText);
-    m_unionTag->setFixedHeight(18);
-    m_unionTag->setAlignment(Qt::AlignCenter);
-    m_unionTag->setStyleSheet(QStringLiteral("QLabel{color:#FF8E45;border:1px solid #FF8E45;border-radius:3px;"
-                                             "background-color:#FFF5EB;font:12px;}"));
-    m_unionTag->hide();
-    auto* bottom = new QHBoxLayout();
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(5);
-    bottom->addWidget(m_lastMessage);
-    bottom->addWidget(m_unionTag);
-    grid->addLayout(bottom, 1, 1);
+    m_bottom = new QHBoxLayout();
+    m_bottom->setContentsMargins(0, 0, 0, 0);
+    m_bottom->setSpacing(5);
+    m_bottom->addWidget(m_lastMessage);
+    grid->addLayout(m_bottom, 1, 1);
+    // The tag, the badge and the pinned mark are made when a row first
+    // needs them: most rows never do, and the list makes a row's widget
+    // each time it comes into sight.
+}
 
-    m_badge = new QLabel(this);
-    m_badge->setAlignment(Qt::AlignCenter);
-    m_badge->setStyleSheet(QStringLiteral("QLabel{color:#ffffff;font:10px;border:0px;background-color:#ff6101;"
-                                          "border-radius:%1px;}")
-                               .arg(m_badgeSize / 2));
-    m_badge->hide();
+QLabel* ChatListItemWidget::unionTag()
+{
+    if (!m_unionTag) {
+        m_unionTag = new QLabel(this);
+        m_unionTag->setObjectName(QStringLiteral("chatRowTag"));
+        m_unionTag->setTextFormat(Qt::PlainText);
+        m_unionTag->setFixedHeight(18);
+        m_unionTag->setAlignment(Qt::AlignCenter);
+        m_unionTag->hide();
+        m_bottom->addWidget(m_unionTag);
+    }
+    return m_unionTag;
+}
 
-    m_stickOverlay = new QLabel(this);
-    m_stickOverlay->setStyleSheet(QStringLiteral("background-color:rgba(220,220,220,150)"));
-    m_stickOverlay->hide();
+QLabel* ChatListItemWidget::badge()
+{
+    if (!m_badge) {
+        m_badge = new QLabel(this);
+        m_badge->setObjectName(QStringLiteral("chatRowBadge"));
+        m_badge->setAlignment(Qt::AlignCenter);
+        m_badge->hide();
+        placeBadge(kBadgeSize);
+    }
+    return m_badge;
+}
+
+QLabel* ChatListItemWidget::stickOverlay()
+{
+    if (!m_stickOverlay) {
+        m_stickOverlay = new QLabel(this);
+        m_stickOverlay->setObjectName(QStringLiteral("chatRowStick"));
+        m_stickOverlay->setGeometry(rect());
+        m_stickOverlay->hide();
+    }
+    return m_stickOverlay;
+}
+
+QString ChatListItemWidget::listStyleSheet()
+{
+    // Named rules of the list, not a style sheet per label: a sheet of a
+    // widget's own is parsed again for each widget, and a list makes rows
+    // as they come into sight.
+    return QStringLiteral("QLabel#chatRowTitle{color:#222222;font:13px;}"
+                          "QLabel#chatRowTime{color:#999999;font:12px;max-width:35px;}"
+                          "QLabel#chatRowText{color:#999999;font:12px;}"
+                          "QLabel#chatRowTag{color:#FF8E45;border:1px solid #FF8E45;border-radius:3px;"
+                          "background-color:#FFF5EB;font:12px;}"
+                          "QLabel#chatRowBadge{color:#ffffff;font:10px;border:0px;background-color:#ff6101;"
+                          "border-radius:%1px;}"
+                          "QLabel#chatRowStick{background-color:rgba(220,220,220,150);}")
+        .arg(kBadgeSize / 2);
 }
 
 QSize ChatListItemWidget::sizeHint() const
@@ -122,8 +155,10 @@ void ChatListItemWidget::updateContent()
     const QString sessionId = m_item ? m_item->getSessionID() : QString();
     if (sessionId != m_shownSessionId) {
         if (!m_shownSessionId.isEmpty()) {
-            m_unionTag->clear();
-            m_unionTag->hide();
+            if (m_unionTag) {
+                m_unionTag->clear();
+                m_unionTag->hide();
+            }
             m_avatar->setAvatar(1, {});
         }
         m_shownSessionId = sessionId;
@@ -238,38 +273,49 @@ bool ChatListItemWidget::eventFilter(QObject* watched, QEvent* event)
 
 void ChatListItemWidget::setUnreadCount(int count, const QString& text)
 {
-    const QRect avatar = m_avatar->geometry();
-    const QPoint topRight = m_avatar->parentWidget()->mapTo(this, QPoint(avatar.right() + 1, avatar.top()));
+    if (count <= 0 && !m_badge)
+        return;
+    QLabel* shown = badge();
     if (count > 0) {
-        m_badge->setText(text.isEmpty() ? QString::number(count) : text);
+        shown->setText(text.isEmpty() ? QString::number(count) : text);
         // Wider for more digits: it grows over the avatar, never over the title.
         // Three digits of its font are as wide as its circle: they take the
         // wider form already.
-        const int badgeWidth = CountBadgeWidth(m_badge, m_badgeSize, 2);
-        m_badge->setGeometry(
-            topRight.x() + m_badgeSize / 2 - badgeWidth, topRight.y() - m_badgeSize / 4, badgeWidth, m_badgeSize);
-        m_badge->show();
-        m_badge->raise();
+        placeBadge(CountBadgeWidth(shown, kBadgeSize, 2));
+        shown->show();
+        shown->raise();
     } else {
-        m_badge->setGeometry(topRight.x() - m_badgeSize / 2, topRight.y() - m_badgeSize / 4, m_badgeSize, m_badgeSize);
-        m_badge->hide();
+        placeBadge(kBadgeSize);
+        shown->hide();
     }
+}
+
+void ChatListItemWidget::placeBadge(int width)
+{
+    // Its right end where the circle's would be, over the avatar's top
+    // right corner.
+    const QRect avatar = m_avatar->geometry();
+    m_badge->setGeometry(avatar.right() + 1 + kBadgeSize / 2 - width, avatar.top() - kBadgeSize / 4, width, kBadgeSize);
 }
 
 void ChatListItemWidget::setUnionTag(const QString& text)
 {
     if (text.isEmpty())
         return;
-    m_unionTag->setText(text);
-    m_unionTag->setMaximumWidth(QFontMetrics(m_unionTag->font()).horizontalAdvance(text) + 10);
-    m_unionTag->show();
+    QLabel* tag = unionTag();
+    tag->setText(text);
+    tag->setMaximumWidth(QFontMetrics(tag->font()).horizontalAdvance(text) + 10);
+    tag->show();
 }
 
 void ChatListItemWidget::setStickMark(bool stuck)
 {
-    m_stickOverlay->setVisible(stuck);
+    if (!stuck && !m_stickOverlay)
+        return;
+    QLabel* overlay = stickOverlay();
+    overlay->setVisible(stuck);
     if (stuck)
-        m_stickOverlay->raise();
+        overlay->raise();
 }
 
 QPixmap ChatListItemWidget::avatarPixmap()
@@ -280,7 +326,8 @@ QPixmap ChatListItemWidget::avatarPixmap()
 void ChatListItemWidget::resizeEvent(QResizeEvent* event)
 {
     CHVContentWidget::resizeEvent(event);
-    m_stickOverlay->setGeometry(rect());
+    if (m_stickOverlay)
+        m_stickOverlay->setGeometry(rect());
 }
 
 QString ChatListItemWidget::formatListTime(const QDateTime& time)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class HVAvatar;
+class QHBoxLayout;
 class QLabel;
 
 // One ordinary row of the conversation list: avatar, title, time and text of
@@ -17,6 +18,9 @@ class ChatListItemWidget : public CHVContentWidget
 {
 public:
     explicit ChatListItemWidget(QWidget* parent = nullptr);
+
+    // The rows' look: the list that holds them carries it.
+    static QString listStyleSheet();
 
     QSize sizeHint() const override;
     void updateContent() override;
@@ -39,9 +43,10 @@ public:
     QLabel* titleLabel() const { return m_title; }
     QLabel* timeLabel() const { return m_time; }
     QLabel* lastMessageLabel() const { return m_lastMessage; }
-    QLabel* unionTag() const { return m_unionTag; }
-    QLabel* badge() const { return m_badge; }
-    QLabel* stickOverlay() const { return m_stickOverlay; }
+    // Made on first use.
+    QLabel* unionTag();
+    QLabel* badge();
+    QLabel* stickOverlay();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -53,6 +58,8 @@ private:
     void showTitle();
     // The last line likewise, on one line without its line breaks.
     void showLastMessage();
+    // The badge at width, its right end fixed.
+    void placeBadge(int width);
 
     HVAvatar* m_avatar = nullptr;
     QLabel* m_title = nullptr;
@@ -61,7 +68,7 @@ private:
     QLabel* m_unionTag = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_stickOverlay = nullptr;
-    int m_badgeSize = 18;
+    QHBoxLayout* m_bottom = nullptr;
     QString m_shownSessionId;
     QString m_fullTitle;
     QString m_fullLastMessage;
