@@ -17,6 +17,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QStaticText>
+#include <QStyle>
+#include <QTextDocument>
 #include <QResizeEvent>
 
 namespace {
@@ -43,6 +47,58 @@ QString pushAvatar(int category)
     }
 }
 
+// A row's one-line plain text, laid out once for each text and font: the
+// list repaints every row in sight for each step of a scroll, and a label
+// lays its text out anew for every paint.
+class RowTextLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QString shown = text();
+        if (shown.isEmpty() || wordWrap() || indent() > 0 || textFormat() == Qt::RichText
+            || (textFormat() == Qt::AutoText && Qt::mightBeRichText(shown))) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        if (shown != m_laidOut.text() || font() != m_font) {
+            m_laidOut.setTextFormat(Qt::PlainText);
+            m_laidOut.setText(shown);
+            m_laidOut.prepare(QTransform(), font());
+            m_font = font();
+        }
+        QPainter painter(this);
+        drawFrame(&painter);
+        QRect area = contentsRect();
+        area.adjust(margin(), margin(), -margin(), -margin());
+        const QSizeF size = m_laidOut.size();
+        const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+        qreal x = area.left();
+        if (align & Qt::AlignRight)
+            x = area.right() + 1 - size.width();
+        else if (align & Qt::AlignHCenter)
+            x = area.left() + (area.width() - size.width()) / 2;
+        qreal y = area.top() + (area.height() - size.height()) / 2;
+        if (align & Qt::AlignTop)
+            y = area.top();
+        else if (align & Qt::AlignBottom)
+            y = area.bottom() + 1 - size.height();
+        // Cut at the label's edges, as a label's own painting does.
+        if (size.width() > area.width() || size.height() > area.height())
+            painter.setClipRect(area);
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawStaticText(QPointF(x, y), m_laidOut);
+    }
+
+private:
+    QStaticText m_laidOut;
+    QFont m_font;
+};
+
 } // namespace
 
 ChatListItemWidget::ChatListItemWidget(QWidget* parent)
@@ -60,13 +116,13 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
     grid->addWidget(m_avatar, 0, 0, 2, 1);
 
     // Names, previews and tags come from other users and the server.
-    m_title = new QLabel(this);
+    m_title = new RowTextLabel(this);
     m_title->setObjectName(QStringLiteral("chatRowTitle"));
     m_title->setTextFormat(Qt::PlainText);
     // One line, elided to the width it is given (never wider for its text).
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->installEventFilter(this);
-    m_time = new QLabel(this);
+    m_time = new RowTextLabel(this);
     m_time->setObjectName(QStringLiteral("chatRowTime"));
     m_time->setAlignment(Qt::AlignCenter);
     auto* top = new QHBoxLayout();
@@ -76,7 +132,7 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
     top->addWidget(m_time);
     grid->addLayout(top, 0, 1);
 
-    m_lastMessage = new QLabel(this);
+    m_lastMessage = new RowTextLabel(this);
     m_lastMessage->setObjectName(QStringLiteral("chatRowText"));
     m_lastMessage->setTextFormat(Qt::PlainText);
     m_lastMessage->installEventFilter(this);

@@ -86,6 +86,8 @@ private slots:
     void badge_data();
     void badge();
     void titleElidesWithToolTip();
+    void textsPaintAsLabelsDo_data();
+    void textsPaintAsLabelsDo();
     void titleOnOneLineBesideTheBadge();
     void previewOnOneLine();
     void unionTagOnlyWithoutSingleGroup();
@@ -352,6 +354,43 @@ void TestChatListRow::titleElidesWithToolTip()
     row.widget->updateContent();
     QVERIFY(row.widget->titleLabel()->text().endsWith(QChar(0x2026)));
     QCOMPARE(row.widget->titleLabel()->toolTip(), longName);
+}
+
+void TestChatListRow::textsPaintAsLabelsDo_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("title") << 0;
+    QTest::newRow("time") << 1;
+    QTest::newRow("last line") << 2;
+}
+
+// The row's texts are laid out once and drawn from that: they look as a
+// plain label's, and a changed text is drawn, not the one laid out before.
+void TestChatListRow::textsPaintAsLabelsDo()
+{
+    QFETCH(int, which);
+    addSession(QStringLiteral("jzt_1_row_paint"), QStringLiteral("配件群"));
+    Row row = makeRow(QStringLiteral("jzt_1_row_paint"));
+    row.widget->updateContent();
+    QLabel* shown = QList<QLabel*> { row.widget->titleLabel(), row.widget->timeLabel(),
+        row.widget->lastMessageLabel() }.at(which);
+    // On white, without their backgrounds: the texts alone.
+    const auto painted = [](QWidget* label) {
+        QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    for (const QString& text : { QStringLiteral("华东汽配 12:30"), QStringLiteral("昨天"), QString() }) {
+        shown->setText(text);
+        QLabel plain;
+        plain.setFont(shown->font());
+        plain.setPalette(shown->palette());
+        plain.setAlignment(shown->alignment());
+        plain.setText(text);
+        plain.resize(shown->size());
+        QCOMPARE(painted(shown), painted(&plain));
+    }
 }
 
 // An agent's row is named after both parties: too long for the row, it is
