@@ -408,17 +408,15 @@ CHVListItem* CChatListBase::addSession(HVSession* session)
 {
     if (!session)
         return nullptr;
-    CHVListItem* row = createItem(session->getID());
-    if (!row)
-        return nullptr;
-    row->setSessionID(session->getID());
     const int kind = ChatSession::getSessionKind(session->getID());
     int type = ItemSession;
     if (session->getType() == HV_SESSION_ROOM && (kind == ChatSessionUnion || kind == ChatSessionKeyedGroup))
         type = ItemRoom;
     else if (session->getType() == HV_SESSION_ROOM && kind == ChatSessionCoRoom)
         type = ItemCoRoom;
-    row->setItemType(type);
+    CHVListItem* row = createItem(session->getID(), type);
+    if (!row)
+        return nullptr;
     m_sessionItems.append(row);
     if (!m_rowsById.contains(row->getSessionID()))
         m_rowsById.insert(row->getSessionID(), row);

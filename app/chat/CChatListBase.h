@@ -85,7 +85,7 @@ public slots:
     virtual void onEventMessage(uint type, HVEventMessage msg);
     virtual void OnItemWidgetClicked(int type);
     virtual void on_pushButtonServiceTel_clicked(int type, QPoint pos);
-    virtual CHVListItem* createItem(const QString& sessionId) = 0;
+    virtual CHVListItem* createItem(const QString& sessionId, int itemType) = 0;
     virtual CHVListItem* addSession(HVSession* session);
 
 protected:

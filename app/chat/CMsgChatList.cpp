@@ -450,13 +450,15 @@ QList<HVSession*> CMsgChatList::currentSessions()
     return result;
 }
 
-CHVListItem* CMsgChatList::createItem(const QString& sessionId)
+CHVListItem* CMsgChatList::createItem(const QString& sessionId, int itemType)
 {
-    // The widget comes when the row is in sight.
-    CHVListItem* row = list()->addListItem(static_cast<CHVContentWidget*>(nullptr));
+    // The widget comes when the row is in sight; the row's data comes before
+    // it joins the list, as a login adds hundreds.
+    auto* row = new CHVListItem(nullptr);
     row->setSessionID(sessionId);
+    row->setItemType(itemType);
     row->setSizeHint(QSize(kRowWidth, kRowHeight));
-    return row;
+    return list()->addPreparedRow(row);
 }
 
 void CMsgChatList::onServiceSessionFound(void* data)

@@ -75,7 +75,7 @@ public slots:
     bool filterItem(CHVListItem* item) override;
     void onEventMessage(uint type, HVEventMessage msg) override;
     void OnItemWidgetClicked(int type) override;
-    CHVListItem* createItem(const QString& sessionId) override;
+    CHVListItem* createItem(const QString& sessionId, int itemType) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

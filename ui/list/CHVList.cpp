@@ -56,6 +56,18 @@ CHVListItem* CHVList::addListItem(CHVContentWidget* widget)
     return item;
 }
 
+CHVListItem* CHVList::addPreparedRow(CHVListItem* item)
+{
+    if (count() == 0)
+        emit sg_countchange(1);
+    const bool inRankOrder = m_inRankOrder;
+    item->m_widgetOnDemand = true;
+    addItem(item);
+    item->m_recency = count();
+    m_inRankOrder = inRankOrder;
+    return item;
+}
+
 QListWidgetItem* CHVList::addListItem(QWidget* widget)
 {
     auto* item = new QListWidgetItem(this);

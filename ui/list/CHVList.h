@@ -37,6 +37,9 @@ public:
     // A null widget adds a row whose widget the factory makes when needed.
     CHVListItem* addListItem(CHVContentWidget* widget);
     QListWidgetItem* addListItem(QWidget* widget);
+    // A row made outside the list with its data set (its widget made when
+    // needed) joins at the end: the view hears of it once, not once a field.
+    CHVListItem* addPreparedRow(CHVListItem* item);
     void delListItem(CHVListItem* item);
     void delListRow(int row);
 
