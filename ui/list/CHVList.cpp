@@ -7,6 +7,7 @@
 #include <QAbstractItemDelegate>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <algorithm>
@@ -205,9 +206,14 @@ void CHVList::placeListItem(CHVListItem* target, const Activity& activity)
     const int from = target->m_recency;
     // Ranks counted without the target.
     const auto without = [from](int rank) { return rank > from ? rank - 1 : rank; };
+    // The rows read from the view once: a look-up of the view costs more
+    // than the comparison, and a login places hundreds of rows.
+    const int rows = count();
+    QVarLengthArray<QListWidgetItem*, 512> raws(rows);
     int above = 0;
-    for (int i = 0; i < count(); ++i) {
-        auto* other = CHVListItem::from(item(i));
+    for (int i = 0; i < rows; ++i) {
+        raws[i] = item(i);
+        auto* other = CHVListItem::from(raws[i]);
         if (other && other != target && other->m_activity > activity)
             above = std::max(above, without(other->m_recency));
     }
@@ -217,8 +223,7 @@ void CHVList::placeListItem(CHVListItem* target, const Activity& activity)
     target->m_recency = to;
     // The rows that go before the target are counted in the same pass.
     int before = 0;
-    for (int i = 0; i < count(); ++i) {
-        QListWidgetItem* raw = item(i);
+    for (QListWidgetItem* raw : raws) {
         if (raw == target)
             continue;
         if (auto* other = CHVListItem::from(raw)) {
