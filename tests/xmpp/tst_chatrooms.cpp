@@ -641,6 +641,18 @@ void TestChatRooms::messagesBeforeJoiningAreTheirPostersOwn()
     QCOMPARE(logCount({to, QStringLiteral("<history since='2026-03-04T05:06:07Z'")}), 0);
     // The post's history copy is the held one: each line once.
     QCOMPARE(ctx()->GetHVMessageList(room).size(), 3);
+    // The entered room's own notice is kept as a system line, as one before
+    // the join was.
+    const QString notice = QStringLiteral("notice in ") + room;
+    bobMessage(m_prosody.jid("alice"), "chat", "body", QStringLiteral("#notice#%1#%2").arg(room, notice));
+    const auto noticeKept = [this, room, notice] {
+        for (HVMessage* m : ctx()->GetHVMessageList(room)) {
+            if (m->getType() == 1 && m->getBody() == notice)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(noticeKept(), 10000);
     bobSend([to = roomJid(room) + QLatin1Char('/') + nick] { return stanza("presence", to, "unavailable"); });
 }
 
