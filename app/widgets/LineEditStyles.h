@@ -40,9 +40,9 @@ inline constexpr char qss_verify_field_error[]
       ".CLineEdit:focus{background-color:#ffffff;border:1px solid #ff4949;}"
       ".CLineEdit:disabled{background-color:#f3f5f7;border:1px solid #ff4949;color:#c9d0d5;}";
 
-inline constexpr char qss_verify_message[] = ".QLabel{border:0px;color:#ff6101;backfround:transparent;font:14px;}";
+inline constexpr char qss_verify_message[] = ".QLabel{border:0px;color:#ff6101;background:transparent;font:14px;}";
 
-inline constexpr char qss_verify_frame[] = ".QFrame{border:0px;backfround:transparent;}";
+inline constexpr char qss_verify_frame[] = ".QFrame{border:0px;background:transparent;}";
 
 inline constexpr char qss_login_lock_icon[] = "QLabel{border-image: url(:/Resources/login/lock_normal.png);}";
 
