@@ -88,13 +88,16 @@ HVMessage roomLine(const gloox::Message& msg)
 {
     HVMessage message;
     message.setSessionId(QString::fromStdString(msg.from().username()));
+    // A delayed line is the room's history (or kept for the user) also when
+    // the server's own stamp dates it: counted as live, a history line this
+    // home never held would be unread here though another computer took it.
     QString timeText;
-    if (const auto* stamp = msg.findExtension<HVStamp>(HVStamp::kType)) {
-        timeText = QString::fromStdString(stamp->text());
-    } else if (const gloox::DelayedDelivery* delay = msg.when()) {
+    if (const gloox::DelayedDelivery* delay = msg.when()) {
         timeText = QString::fromStdString(delay->stamp());
         message.setDelay(true);
     }
+    if (const auto* stamp = msg.findExtension<HVStamp>(HVStamp::kType))
+        timeText = QString::fromStdString(stamp->text());
     message.setKept(HVMessageManager::keptOffline(msg));
     HVMessageManager::applyTime(message, timeText);
     if (const auto* mates = msg.findExtension<HVRoommates>(HVRoommates::kType))

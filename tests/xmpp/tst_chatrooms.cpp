@@ -783,7 +783,10 @@ void TestChatRooms::historyOfStoredLinesIsNotNewAgain()
 {
     // After a restart memory holds a room's newest line only; the history
     // since it repeats lines of its second that are only on disk. Those are
-    // known: not unread, not stored again. A line never seen still counts.
+    // known: not unread, not stored again. A line never seen is stored, but
+    // the server, which dates it with its own stamp, did not keep it for
+    // her: it came while another computer of hers was there, and is not
+    // unread here.
     const QString room = QStringLiteral("storedsecond");
     bobCreatesRoom(room, QStringLiteral("bob"));
     const QStringList posted{ QStringLiteral("sameA"), QStringLiteral("sameB"), QStringLiteral("newest"),
@@ -818,7 +821,7 @@ void TestChatRooms::historyOfStoredLinesIsNotNewAgain()
 
     m_service->JoinRoom(room);
     QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(room, QStringLiteral("unseen")), 15000);
-    QCOMPARE(ctx()->GetSession(room)->getInc(), 1u);
+    QCOMPARE(ctx()->GetSession(room)->getInc(), 0u);
     QCOMPARE(m_stored->saves(room, QStringLiteral("sameA")), 1);
     QCOMPARE(m_stored->saves(room, QStringLiteral("sameB")), 1);
     QCOMPARE(m_stored->saves(room, QStringLiteral("newest")), 1);
