@@ -27,6 +27,7 @@
 #include <gloox/delayeddelivery.h>
 #include <gloox/iq.h>
 #include <gloox/message.h>
+#include <gloox/messagefilter.h>
 #include <gloox/messagesession.h>
 #include <gloox/tag.h>
 
@@ -475,9 +476,50 @@ void HVRoomManager::leaveRooms()
         room->leave();
 }
 
+namespace {
+
+// gloox hands a message session's handler only messages with a body; its
+// filters see every one. The session deletes it.
+class BodilessRoomNotices final : public gloox::MessageFilter
+{
+public:
+    BodilessRoomNotices(gloox::MessageSession* session, HVRoomManager* manager)
+        : gloox::MessageFilter(session)
+        , m_manager(manager)
+    {
+    }
+    void decorate(gloox::Message&) override { }
+    void filter(gloox::Message& msg) override
+    {
+        if (msg.body().empty())
+            m_manager->handleRoomNotice(msg);
+    }
+
+private:
+    HVRoomManager* m_manager;
+};
+
+} // namespace
+
 void HVRoomManager::handleMessageSession(gloox::MessageSession* session)
 {
     session->registerMessageHandler(this);
+    // Once a room's line came before it was entered, gloox keeps handing
+    // the room's messages to this session, its member-list notice too.
+    new BodilessRoomNotices(session, this);
+}
+
+void HVRoomManager::handleRoomNotice(const gloox::Message& msg)
+{
+    if (msg.subtype() != gloox::Message::Groupchat || msg.subject() != kMemberListSubject
+        || !fromRoomService(msg.from()))
+        return;
+    HVMUCRoom* room = getRoomPtr(QString::fromStdString(msg.from().username()));
+    if (!isSystemSender(room, QString::fromStdString(msg.from().resource()), &msg))
+        return;
+    HVSession session;
+    if (room && storedSession(room, &session))
+        room->getRoomItems();
 }
 
 void HVRoomManager::streamEnded()

@@ -64,6 +64,10 @@ public:
 
     QStringList roomList() const;
 
+    // A room's message without a body that came through a message session
+    // (a room whose line came before it was entered): its member-list notice.
+    void handleRoomNotice(const gloox::Message& msg);
+
 protected:
     friend class HVImAccount;
     friend class HVMessageSessionManager;

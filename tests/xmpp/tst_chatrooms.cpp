@@ -653,6 +653,11 @@ void TestChatRooms::messagesBeforeJoiningAreTheirPostersOwn()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(noticeKept(), 10000);
+    // So is its member-list change, a notice without a body: the room's
+    // members are asked again.
+    const int listed = m_events.count(20, room);
+    bobMessage(m_prosody.jid("alice"), "chat", "body", "#members#" + room);
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.count(20, room) > listed, 10000);
     bobSend([to = roomJid(room) + QLatin1Char('/') + nick] { return stanza("presence", to, "unavailable"); });
 }
 
