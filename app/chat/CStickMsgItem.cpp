@@ -6,11 +6,11 @@
 #include "SessionData.h"
 
 #include <QCheckBox>
-#include <QHash>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace {
 
@@ -86,14 +86,15 @@ void CStickMsgItem::refresh()
     const QString image = m_type == ServiceOrganType ? QStringLiteral(":/Resources/msgpage/head.png")
                                                      : QStringLiteral(":/Resources/msgpage/serviceHead.png");
     // Drawn once for every list: each list makes these rows anew.
-    static QHash<QString, QPixmap> drawn;
-    auto it = drawn.find(image);
-    if (it == drawn.end()) {
+    const QString key = QStringLiteral("stickrow:") + image;
+    QPixmap drawn;
+    if (!QPixmapCache::find(key, &drawn)) {
         const QImage avatar = QImage(image).scaled(kAvatarSize, kAvatarSize, Qt::IgnoreAspectRatio,
                                                    Qt::SmoothTransformation);
-        it = drawn.insert(image, QPixmap::fromImage(GetRoundedRectImage(avatar, kAvatarSize, kAvatarSize, 2, 2)));
+        drawn = QPixmap::fromImage(GetRoundedRectImage(avatar, kAvatarSize, kAvatarSize, 2, 2));
+        QPixmapCache::insert(key, drawn);
     }
-    m_avatar->setPixmap(it.value());
+    m_avatar->setPixmap(drawn);
 
     const ServiceOrganInfo organ = SessionData::getServiceOrganInfo();
     QString name;

@@ -511,15 +511,11 @@ void HVRoomManager::handleMessageSession(gloox::MessageSession* session)
 
 void HVRoomManager::handleRoomNotice(const gloox::Message& msg)
 {
-    if (msg.subtype() != gloox::Message::Groupchat || msg.subject() != kMemberListSubject
-        || !fromRoomService(msg.from()))
+    // Taken as the entered room takes it.
+    if (!fromRoomService(msg.from()))
         return;
-    HVMUCRoom* room = getRoomPtr(QString::fromStdString(msg.from().username()));
-    if (!isSystemSender(room, QString::fromStdString(msg.from().resource()), &msg))
-        return;
-    HVSession session;
-    if (room && storedSession(room, &session))
-        room->getRoomItems();
+    if (HVMUCRoom* room = getRoomPtr(QString::fromStdString(msg.from().username())))
+        handleMUCMessage(room, msg, false);
 }
 
 void HVRoomManager::streamEnded()

@@ -41,29 +41,26 @@ void CHVList::setItemData(IListItemWidgetData* data)
 
 CHVListItem* CHVList::addListItem(CHVContentWidget* widget)
 {
-    if (count() == 0)
-        emit sg_countchange(1);
-    // The row comes last with the last rank: rows in rank order stay so.
-    const bool inRankOrder = m_inRankOrder;
-    auto* item = new CHVListItem(this);
-    if (widget) {
-        setItemWidget(item, widget);
-        widget->setListItem(item);
-    } else {
-        item->m_widgetOnDemand = true;
-    }
-    item->m_recency = count();
-    m_inRankOrder = inRankOrder;
-    return item;
+    return appendRow(new CHVListItem(nullptr), widget);
 }
 
 CHVListItem* CHVList::addPreparedRow(CHVListItem* item)
 {
+    return appendRow(item, nullptr);
+}
+
+CHVListItem* CHVList::appendRow(CHVListItem* item, CHVContentWidget* widget)
+{
     if (count() == 0)
         emit sg_countchange(1);
+    // The row comes last with the last rank: rows in rank order stay so.
     const bool inRankOrder = m_inRankOrder;
-    item->m_widgetOnDemand = true;
+    item->m_widgetOnDemand = !widget;
     addItem(item);
+    if (widget) {
+        setItemWidget(item, widget);
+        widget->setListItem(item);
+    }
     item->m_recency = count();
     m_inRankOrder = inRankOrder;
     return item;

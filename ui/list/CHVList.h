@@ -121,6 +121,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Adds the row at the end, with this widget or one made when needed.
+    CHVListItem* appendRow(CHVListItem* item, CHVContentWidget* widget);
     // Moves the target to its place by rank: after `before` rows, counted
     // here when not given.
     void moveIntoPlace(CHVListItem* target, int before = -1);
