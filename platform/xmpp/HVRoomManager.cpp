@@ -89,17 +89,20 @@ HVMessage roomLine(const gloox::Message& msg)
 {
     HVMessage message;
     message.setSessionId(QString::fromStdString(msg.from().username()));
-    // A delayed line is the room's history (or kept for the user) also when
-    // the server's own stamp dates it: counted as live, a history line this
-    // home never held would be unread here though another computer took it.
+    // A line the room dates is its history (or, dated by the server, kept
+    // for the user) also when the server's own stamp gives its time: counted
+    // as live, a history line this home never held would be unread here
+    // though another computer took it. A poster's own delay is no history:
+    // the room service strips only claims of the room's.
     QString timeText;
+    const bool kept = HVMessageManager::keptOffline(msg);
     if (const gloox::DelayedDelivery* delay = msg.when()) {
         timeText = QString::fromStdString(delay->stamp());
-        message.setDelay(true);
+        message.setDelay(kept || delay->from().bare() == msg.from().bare());
     }
     if (const auto* stamp = msg.findExtension<HVStamp>(HVStamp::kType))
         timeText = QString::fromStdString(stamp->text());
-    message.setKept(HVMessageManager::keptOffline(msg));
+    message.setKept(kept);
     HVMessageManager::applyTime(message, timeText);
     if (const auto* mates = msg.findExtension<HVRoommates>(HVRoommates::kType))
         message.setRoommates(QString::fromStdString(mates->text()));

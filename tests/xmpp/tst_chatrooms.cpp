@@ -843,7 +843,8 @@ void TestChatRooms::onlyTheServerDatesAndListsMembers_data()
 
 void TestChatRooms::onlyTheServerDatesAndListsMembers()
 {
-    // bob puts a stamp and a member list of his own before the server's.
+    // bob puts a stamp, a member list and a delay of his own before the
+    // server's: his live line is not history, and counts unread.
     QFETCH(bool, room);
     static int serial = 0;
     const QString tag = QStringLiteral("dated%1").arg(++serial);
@@ -860,14 +861,19 @@ void TestChatRooms::onlyTheServerDatesAndListsMembers()
     // The server lists the members named after "room:"; the line's id is
     // what comes before the "|".
     const QString id = QStringLiteral("room:alice,") + tag;
+    const std::string bobJid = m_prosody.jid("bob").toStdString();
+    const unsigned int unread = ctx()->GetSession(session) ? ctx()->GetSession(session)->getInc() : 0;
     HVMessage* seen = nullptr;
     QElapsedTimer clock;
     clock.start();
     // An occupant's first lines may come before he is in.
     while (!seen && clock.elapsed() < 15000) {
-        bobSend([to, type, id] {
+        bobSend([to, type, id, bobJid] {
             gloox::Tag* msg = stanza("message", to, type);
             new gloox::Tag(msg, "hvstamp", "2001-01-01T00:00:00Z");
+            gloox::Tag* delay = child(msg, "delay", "urn:xmpp:delay");
+            delay->addAttribute("from", bobJid);
+            delay->addAttribute("stamp", "2001-01-01T00:00:00Z");
             new gloox::Tag(msg, "roommates", "mallory");
             new gloox::Tag(msg, "body", (id + QStringLiteral("|dated by bob")).toStdString());
             return msg;
@@ -884,6 +890,7 @@ void TestChatRooms::onlyTheServerDatesAndListsMembers()
     QVERIFY2(qAbs(age) < 3600 * 1000, qPrintable(QString::number(seen->getTime())));
     if (room)
         QCOMPARE(seen->roommates(), QStringLiteral("alice,") + tag);
+    QCOMPARE(ctx()->GetSession(session)->getInc(), unread + 1);
     if (room)
         bobSend([to = roomJid(session) + QStringLiteral("/bob")] { return stanza("presence", to, "unavailable"); });
 }
