@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <memory>
 
@@ -32,6 +33,18 @@ QString rowText(int row)
     return QStringLiteral("消息 %1: 这是一条测试消息 message text").arg(row);
 }
 
+// Both sides draw a row alike, so that the pair compares the views and not
+// their rows: a framed bubble with its text.
+void paintBubble(QPainter* painter, const QRectF& row, const QString& text)
+{
+    const QRectF bubble = row.adjusted(10, 4, -10, -4);
+    painter->setPen(QColor(191, 191, 191));
+    painter->setBrush(Qt::white);
+    painter->drawRect(bubble);
+    painter->setPen(Qt::black);
+    painter->drawText(bubble.adjusted(8, 4, -8, -4), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
 class BenchItem final : public CHVChatViewItem
 {
 public:
@@ -50,12 +63,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
     {
-        const QRectF bubble = rect().adjusted(10, 4, -10, -4);
-        painter->setPen(QColor(191, 191, 191));
-        painter->setBrush(Qt::white);
-        painter->drawRect(bubble);
-        painter->setPen(Qt::black);
-        painter->drawText(bubble.adjusted(8, 4, -8, -4), Qt::AlignLeft | Qt::AlignTop, m_text);
+        paintBubble(painter, rect(), m_text);
     }
 
 private:
@@ -125,9 +133,22 @@ std::unique_ptr<BenchView> openChatView(int rows)
     return view;
 }
 
+class BubbleDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        paintBubble(painter, option.rect, index.data(Qt::DisplayRole).toString());
+        painter->restore();
+    }
+};
+
 struct OpenList
 {
     std::unique_ptr<RowModel> model;
+    std::unique_ptr<BubbleDelegate> delegate;
     std::unique_ptr<QListView> view;
 };
 
@@ -136,6 +157,8 @@ OpenList openListView(int rows)
     OpenList open;
     open.model = std::make_unique<RowModel>(rows);
     open.view = std::make_unique<QListView>();
+    open.delegate = std::make_unique<BubbleDelegate>();
+    open.view->setItemDelegate(open.delegate.get());
     open.view->resize(kViewWidth, kViewHeight);
     open.view->setModel(open.model.get());
     open.view->show();
@@ -241,7 +264,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     return bench::runPairs(argc, argv,
-        { { "BM_ChatViewOpen/1000", "BM_ListViewOpen/1000", 1.5 }, { "BM_ChatViewOpen/10000", "BM_ListViewOpen/10000", 2.0 },
+        { { "BM_ChatViewOpen/1000", "BM_ListViewOpen/1000", 1.5 },
+            { "BM_ChatViewOpen/10000", "BM_ListViewOpen/10000", 2.0 },
             { "BM_ChatViewScroll/1000", "BM_ListViewScroll/1000", 1.0 },
             { "BM_ChatViewScroll/10000", "BM_ListViewScroll/10000", 1.0 },
             { "BM_ChatViewAppend/10000", "BM_ListViewAppend/10000" } });
