@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QSet>
+#include <QSqlDatabase>
 #include <QThread>
 
 #include <algorithm>
@@ -429,6 +431,28 @@ template <typename T> QMap<QString, T> byId(const QList<T>& rows)
     return result;
 }
 
+// The stores alive, for the application's last routine. Never destroyed: it
+// is read as the process ends.
+struct LiveStores
+{
+    std::mutex lock;
+    QSet<DefaultPersistenceService*> stores;
+};
+
+LiveStores& liveStores()
+{
+    static auto* live = new LiveStores;
+    return *live;
+}
+
+void waitForLiveStores()
+{
+    LiveStores& live = liveStores();
+    std::lock_guard<std::mutex> locker(live.lock);
+    for (DefaultPersistenceService* store : qAsConst(live.stores))
+        store->waitForWrites();
+}
+
 } // namespace
 
 DefaultPersistenceService::DefaultPersistenceService()
@@ -436,16 +460,36 @@ DefaultPersistenceService::DefaultPersistenceService()
     , m_secrets(std::make_unique<LoginSecretStore>(HvPaths::path(QStringLiteral("localdb/login.key"))))
     , m_writer(std::make_unique<Writer>(this))
 {
-    // The store itself may outlive the application object.
+    // The store itself may outlive the application object. Its rows are
+    // written while the application is still whole: at the end of the event
+    // loop, or, for an owner that never runs the loop to its end (a tool, a
+    // test), as the application object goes. Later, Qt has closed every
+    // database connection and the process tears down the statics the writer
+    // uses.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_quitWatch = std::make_unique<QObject>();
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitWatch.get(), [this] { waitForWrites(); },
             Qt::DirectConnection);
+        LiveStores& live = liveStores();
+        std::lock_guard<std::mutex> locker(live.lock);
+        live.stores.insert(this);
+        // Qt's own routine, which closes every database connection, is
+        // registered as its database layer is first used: here, before ours,
+        // so that ours runs first (the last registered runs first). Once for
+        // the application, however many stores it has had.
+        QSqlDatabase::drivers();
+        qRemovePostRoutine(waitForLiveStores);
+        qAddPostRoutine(waitForLiveStores);
     }
 }
 
 DefaultPersistenceService::~DefaultPersistenceService()
 {
+    {
+        LiveStores& live = liveStores();
+        std::lock_guard<std::mutex> locker(live.lock);
+        live.stores.remove(this);
+    }
     m_writer->stop();
 }
 
