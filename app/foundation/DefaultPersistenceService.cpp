@@ -470,9 +470,11 @@ DefaultPersistenceService::DefaultPersistenceService()
         m_quitWatch = std::make_unique<QObject>();
         QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitWatch.get(), [this] { waitForWrites(); },
             Qt::DirectConnection);
-        LiveStores& live = liveStores();
-        std::lock_guard<std::mutex> locker(live.lock);
-        live.stores.insert(this);
+        {
+            LiveStores& live = liveStores();
+            std::lock_guard<std::mutex> locker(live.lock);
+            live.stores.insert(this);
+        }
         // Qt's own routine, which closes every database connection, is
         // registered as its database layer is first used: here, before ours,
         // so that ours runs first (the last registered runs first). Once for
