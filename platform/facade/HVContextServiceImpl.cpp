@@ -673,17 +673,17 @@ qint64 HVContextServiceImpl::OldestKeptLine(const QString& sessionId)
     return it == m_catchUp.cend() ? 0 : it->oldestKept;
 }
 
-// Readers take the message lock: the XMPP thread grows the same tables.
-// The messages themselves stay valid after the lock is released.
+// Readers go by the tables' own locks, not the message lock: that one is held
+// while the XMPP thread and the catch-up merge and count, and the window reads
+// a line for every event. A line is in its table before its event is raised,
+// and stays valid after the lock is released.
 HVMessage* HVContextServiceImpl::GetHVMessage(const QString& sessionId, const QString& id)
 {
-    QMutexLocker locker(&m_messageLock);
     return m_store->getMessage(sessionId, id);
 }
 
 QList<HVMessage*> HVContextServiceImpl::GetHVMessageList(const QString& sessionId)
 {
-    QMutexLocker locker(&m_messageLock);
     return m_store->getMessageList(sessionId);
 }
 
