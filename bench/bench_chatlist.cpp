@@ -400,7 +400,10 @@ int main(int argc, char** argv)
     // The program writes its log to files; here it would only fill the terminal.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=3";
+    // A first login is one iteration of a few dozen milliseconds, with five
+    // threads at work: three repetitions left medians that moved by more than
+    // the goals' margins from one run to the next.
+    char repetitions[] = "--benchmark_repetitions=15";
     const bool given = std::any_of(args.begin() + 1, args.end(), [](const char* a) {
         return std::strstr(a, "repetitions");
     });
