@@ -18,13 +18,21 @@ constexpr auto kExtendParamKey = "extendParam";
 // the protected constructor, so the lock is found through the table's
 // address. No code path holds two of these locks at once. Standard locks:
 // ThreadSanitizer cannot follow Qt's in an uninstrumented Qt.
-constexpr std::size_t kLockStripes = 64;
+// Every record read takes one, on every thread: a stripe per cache line, so
+// that readers of unrelated records neither wait on a writer of another nor
+// pass one line between processors.
+constexpr std::size_t kLockStripes = 256;
+
+struct alignas(64) LockStripe
+{
+    std::shared_mutex lock;
+};
 
 std::shared_mutex& lockFor(const ValueObject::ParamTable* table)
 {
-    static std::array<std::shared_mutex, kLockStripes> locks;
+    static std::array<LockStripe, kLockStripes> locks;
     const auto slot = std::hash<const void*>()(table) / alignof(ValueObject::ParamTable);
-    return locks[slot % kLockStripes];
+    return locks[slot % kLockStripes].lock;
 }
 
 QString groupKey(const QString& key, const QString& group)
