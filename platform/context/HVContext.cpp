@@ -226,7 +226,7 @@ HVSession* HVContext::addSession(const HVSession& session)
     if (stored->getLastTime() == 0)
         stored->setLastTime(HVUtils::getCurrentTimestamp());
     {
-        QMutexLocker locker(&m_sessionsLock);
+        std::unique_lock<std::shared_mutex> locker(m_sessionsLock);
         m_sessions.append(stored);
         const QString id = stored->getID();
         if (!m_sessionIndex.contains(id))
@@ -246,7 +246,7 @@ void HVContext::batchSession(QMap<QString, HVSession> sessions)
 void HVContext::deleteSession(HVSession* session)
 {
     {
-        QMutexLocker locker(&m_sessionsLock);
+        std::unique_lock<std::shared_mutex> locker(m_sessionsLock);
         if (!m_sessions.removeOne(session))
             return;
         m_removedSessions.append(session);
@@ -265,14 +265,23 @@ HVSession* HVContext::getSession(const QString& id)
 {
     if (id.isEmpty())
         return nullptr;
-    QMutexLocker locker(&m_sessionsLock);
-    // Looked up for every row and event: by the index, checked, since a
-    // held session's id can be changed in place; the list decides otherwise.
-    const auto indexed = m_sessionIndex.constFind(id);
-    if (indexed != m_sessionIndex.constEnd() && indexed.value()->getID() == id)
-        return indexed.value();
-    HVSession* found = findById(m_sessions, id);
-    if (found)
+    HVSession* found = nullptr;
+    {
+        // Looked up for every row and event, on every thread: shared, so
+        // that the window does not wait while another thread looks up. By
+        // the index, checked, since a held session's id can be changed in
+        // place; the list decides otherwise.
+        std::shared_lock<std::shared_mutex> reading(m_sessionsLock);
+        const auto indexed = m_sessionIndex.constFind(id);
+        if (indexed != m_sessionIndex.constEnd() && indexed.value()->getID() == id)
+            return indexed.value();
+        found = findById(m_sessions, id);
+        if (!found)
+            return nullptr;
+    }
+    std::unique_lock<std::shared_mutex> writing(m_sessionsLock);
+    // Deleted meanwhile, it must not come back through the index.
+    if (m_sessions.contains(found))
         m_sessionIndex.insert(id, found);
     return found;
 }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <shared_mutex>
 
 class HVLoginInfo;
 class HVMessage;
@@ -101,7 +102,8 @@ private:
 
     mutable QMutex m_usersLock;
     QMutex m_orgsLock;
-    QMutex m_sessionsLock;
+    // Shared by look-ups. A standard lock: ThreadSanitizer follows it.
+    std::shared_mutex m_sessionsLock;
     QMutex m_noticesLock;
     QMutex m_unionsLock;
     QMutex m_listsLock;
