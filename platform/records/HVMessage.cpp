@@ -52,14 +52,17 @@ unsigned int HVMessage::getSubType() const
     return getTempParam(QStringLiteral("subtype")).toUInt();
 }
 
+// The temporary value "arrival" under its full key: it is read for every row
+// placed and every line stored, and composing the key each time cost more
+// than the look-up.
 void HVMessage::setArrival(quint64 arrival)
 {
-    setTempParam(QStringLiteral("arrival"), arrival);
+    setParam(QStringLiteral("temp_arrival"), arrival);
 }
 
 quint64 HVMessage::arrival() const
 {
-    return getTempParam(QStringLiteral("arrival")).toULongLong();
+    return getParam(QStringLiteral("temp_arrival")).toULongLong();
 }
 
 quint64 HVMessage::nextArrival()
