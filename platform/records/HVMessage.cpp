@@ -52,17 +52,14 @@ unsigned int HVMessage::getSubType() const
     return getTempParam(QStringLiteral("subtype")).toUInt();
 }
 
-// The temporary value "arrival" under its full key: it is read for every row
-// placed and every line stored, and composing the key each time cost more
-// than the look-up.
 void HVMessage::setArrival(quint64 arrival)
 {
-    setParam(QStringLiteral("temp_arrival"), arrival);
+    setTempParam(QStringLiteral("arrival"), arrival);
 }
 
 quint64 HVMessage::arrival() const
 {
-    return getParam(QStringLiteral("temp_arrival")).toULongLong();
+    return getTempParam(QStringLiteral("arrival")).toULongLong();
 }
 
 quint64 HVMessage::nextArrival()
