@@ -23,24 +23,7 @@
 #include <QThreadPool>
 #include <QtConcurrent>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace {
-
-// Records and events are made on the connection, feed and catch-up threads and
-// released on the GUI thread. glibc frees a chunk above its fast-bin limit
-// under the lock of the arena it came from, which the making thread takes at
-// each allocation: at a first login the window waited there at most events. A
-// Qt hash's smallest bucket table lies just above the default limit of 128
-// bytes; the largest limit glibc allows takes it in.
-void freeAcrossThreadsWithoutWaiting()
-{
-#if defined(__GLIBC__)
-    mallopt(M_MXFAST, 160);
-#endif
-}
 
 // The login's life, process-wide like the platform itself. Every LoginOut
 // starts a new generation: tasks of an earlier one stop at their next step.
@@ -119,7 +102,6 @@ HVPlatform::~HVPlatform()
 void HVPlatform::init(IBusiProcess* business, IDataPersitenceService* persistence, IHVCodec* codec)
 {
     HVBrokenPipe::ignore(); // a peer that goes mid-write is an error, never a kill
-    freeAcrossThreadsWithoutWaiting();
     life().stopped = false;
     if (m_business != business)
         delete m_business;

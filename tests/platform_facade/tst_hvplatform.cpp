@@ -10,6 +10,12 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 // The facade is process-wide: each test hands it fresh plug-ins.
 class TestHVPlatform : public QObject
 {
@@ -34,6 +40,7 @@ private slots:
     void secondLoginDuringALoginIsIgnored();
     void imPasswordForms_data();
     void imPasswordForms();
+    void initLeavesTheHostsAllocatorAlone();
 
 private:
     TestHome m_home;
@@ -274,6 +281,29 @@ void TestHVPlatform::imPasswordForms()
     // The service is made first, then started with its password.
     QTRY_COMPARE(created().first()->initCalls.load(), 1);
     QCOMPARE(created().first()->password, password);
+}
+
+void TestHVPlatform::initLeavesTheHostsAllocatorAlone()
+{
+#if defined(__GLIBC__)
+    // The platform is a library in the host's process: glibc's settings are
+    // the host's. With its fast-bin limit left at the default (128 bytes),
+    // freed chunks of 160 go to the ordinary bins, not the fast ones; raised
+    // to take them, every code in the process would pay for it.
+    constexpr size_t kRequest = 150; // a chunk of 160 bytes
+    constexpr int kBlocks = 64; // well past the thread's own cache of 7
+    std::vector<void*> blocks;
+    blocks.reserve(kBlocks);
+    const size_t before = mallinfo2().fsmblks;
+    for (int i = 0; i < kBlocks; ++i)
+        blocks.push_back(malloc(kRequest));
+    for (void* block : blocks)
+        free(block);
+    const size_t after = mallinfo2().fsmblks;
+    QVERIFY2(after < before + 8 * 160, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+#else
+    QSKIP("glibc only");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestHVPlatform)
