@@ -65,11 +65,20 @@ void HVMUCRoom::Join(gloox::Presence::PresenceType type)
 {
     m_joinPending = true;
     // gloox sends nothing for a room it counts as entered.
-    if (!m_joined) {
+    if (!m_joined)
         m_occupantsIn = false;
-        m_streamEnded = false;
-    }
     join(type);
+}
+
+void HVMUCRoom::streamEnded()
+{
+    m_joinPending = false;
+    // gloox keeps a room entered across streams and would send no join on
+    // the next one, while the server refuses every line of an occupant it no
+    // longer has. Its leave writes nothing on a closed stream; it drops the
+    // room's presence handler and message session, which a join makes anew.
+    if (m_joined)
+        leave();
 }
 
 void HVMUCRoom::AddGroupMember(const std::list<std::string>& jids)

@@ -25,11 +25,14 @@ public:
     void Join(gloox::Presence::PresenceType type);
     // Whether a join went out that neither the own presence (which ends the
     // occupant list) nor an error has answered yet, on a stream still up.
-    bool awaitsOccupants() const { return m_joined && !m_occupantsIn && !m_streamEnded; }
+    bool awaitsOccupants() const { return m_joined && !m_occupantsIn; }
     // Whether gloox counts the room as entered: a join then sends nothing.
     bool entered() const { return m_joined; }
-    // The stream ended: a join sent on it gets no answer any more.
-    void streamEnded() { m_streamEnded = true; }
+    // The stream ended: the server has taken the occupant out with it, and a
+    // join sent on it gets no answer any more. The room counts as not
+    // entered, so that the next stream's join goes out. On the connection
+    // thread, once the stream is closed.
+    void streamEnded();
     // Makes these bare JIDs members of the room (member list, XEP-0045 §9.5).
     void AddGroupMember(const std::list<std::string>& jids);
     // Takes these bare JIDs off the room's membership.
@@ -57,7 +60,6 @@ private:
     bool m_joinPending = false;
     // Since the last join that went out.
     bool m_occupantsIn = false;
-    bool m_streamEnded = false;
     // Member-list answers still to come, and whether one of them failed.
     int m_pendingStores = 0;
     bool m_storeFailed = false;

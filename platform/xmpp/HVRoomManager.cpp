@@ -416,7 +416,10 @@ bool HVRoomManager::sendGroupMessage(HVMessage& msg)
         }
         if (!room)
             return;
-        room->Join(gloox::Presence::Available);
+        // Entered again first where the stream that entered it has ended:
+        // the server takes a line only from an occupant. The join goes out
+        // before the line, so the line is the occupant's.
+        doJoinRoom(sessionId);
         room->send(body);
     }, [copy] { HVImAccount::markFailed(copy); });
 }
@@ -526,18 +529,25 @@ void HVRoomManager::streamEnded()
     m_listAsked = false;
     // What waited for the backlog goes out below, under the rooms' addresses.
     m_backlogOpen = false;
-    m_deferredJoins.clear();
-    m_deferredSet.clear();
-    {
-        QMutexLocker lock(&m_roomMutex);
-        m_heldRepeats.clear();
-    }
     QList<HVMUCRoom*> rooms;
     QStringList held;
     {
         QMutexLocker lock(&m_roomMutex);
+        m_heldRepeats.clear();
         rooms = m_rooms.keys() + m_leftRooms;
         held = m_heldLines.keys();
+        // The server took the user out of every room with the stream: the
+        // rooms she was in, and those about to be joined, are joined again
+        // once the next stream's backlog is in, as at a login. Their
+        // occupants come again with those joins.
+        for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
+            const QString id = it.value().getID();
+            if (it.key()->entered() && !id.isEmpty() && !m_deferredSet.contains(id)) {
+                m_deferredSet.insert(id);
+                m_deferredJoins.append(id);
+            }
+        }
+        m_occupants.clear();
     }
     for (HVMUCRoom* room : qAsConst(rooms))
         room->streamEnded();

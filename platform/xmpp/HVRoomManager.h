@@ -90,7 +90,9 @@ protected:
     void leaveRooms();
     void handleMessageSession(gloox::MessageSession* session);
     // On the connection thread once a stream has ended: joins sent on it get
-    // no answer, so what waits for their occupant lists goes out now.
+    // no answer, so what waits for their occupant lists goes out now; the
+    // rooms the user was in are joined again once the next stream's backlog
+    // is in.
     void streamEnded();
     // On the connection thread when a new stream's resource is bound: the
     // initial presence will bring what the server kept while the user was
@@ -194,6 +196,7 @@ private:
     QSet<QString> m_spilledRooms;
     // Connection thread only: the backlog is open, and the rooms whose
     // lines wait for it to end before joining, in the order they came.
+    // Also the rooms the user was in when the last stream ended.
     bool m_backlogOpen = false;
     QStringList m_deferredJoins;
     QSet<QString> m_deferredSet;

@@ -1,0 +1,277 @@
+// The user's connection drops and comes back by itself: the server took her
+// out of every room with the stream, so each room is joined again, what came
+// meanwhile arrives once, and her lines to the rooms are taken again. Against
+// a real prosody with the stand-in's room module, which keeps room lines for
+// members who are offline.
+#include "HVClient.h"
+#include "HVContextEvent.h"
+#include "HVContextServiceImpl.h"
+#include "HVEventMessage.h"
+#include "HVImAccount.h"
+#include "HVImAccountServiceImpl.h"
+#include "HVMessage.h"
+#include "HVPlatform.h"
+#include "HVSession.h"
+#include "HVUser.h"
+#include "IContextService.h"
+#include "ImTestConfig.h"
+#include "LoginPlugins.h"
+#include "PlainCodec.h"
+#include "ProsodyServer.h"
+#include "TestHome.h"
+#include "XmppProbe.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <gloox/presence.h>
+#include <gloox/presencehandler.h>
+
+#include <sys/socket.h>
+
+#include <memory>
+
+namespace {
+
+constexpr auto kMucNs = "http://jabber.org/protocol/muc";
+
+// Reaches the account's client through a member pointer: the account is no
+// AccountAccess, so a cast to one would be undefined.
+class AccountAccess : public HVImAccount
+{
+public:
+    static HVClient* client(HVImAccount* account) { return (account->*&AccountAccess::getClient)(); }
+};
+
+// The room presences bob sees: "room/nick" with "+" (in) or "-" (out), in
+// order.
+class RoomPresences final : public gloox::PresenceHandler
+{
+public:
+    void handlePresence(const gloox::Presence& presence) override
+    {
+        const QString who = QString::fromStdString(presence.from().username() + "/" + presence.from().resource());
+        QMutexLocker lock(&m_mutex);
+        m_seen << (presence.subtype() == gloox::Presence::Unavailable ? QLatin1Char('-') : QLatin1Char('+')) + who;
+    }
+    int count(const QString& entry) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_seen.count(entry);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_seen;
+};
+
+class EventCounter : public QObject
+{
+    Q_OBJECT
+public:
+    int count(uint type) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_counts.value(type);
+    }
+public slots:
+    void onEvent(uint type, HVEventMessage)
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_counts[type];
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<uint, int> m_counts;
+};
+
+IContextService* ctx()
+{
+    return HVPlatform::instance()->getContextService();
+}
+
+} // namespace
+
+class TestRoomReconnect : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyRoomIsJoinedAgainAfterADrop();
+
+private:
+    QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
+    void bobSend(std::function<gloox::Tag*()> make) { m_bob->post([this, make] { m_bob->client().send(make()); }); }
+    void bobEnters(const QString& room);
+    void bobPosts(const QString& room, const QString& key, const QString& text);
+    // alice writes a line to the room through the service, as the chat does.
+    void aliceWrites(const QString& room, const QString& id, const QString& text);
+    unsigned status(const QString& room, const QString& id)
+    {
+        const HVMessage* line = ctx()->GetHVMessage(room, id);
+        return line ? line->getSendStatus() : 99u;
+    }
+    // Closes alice's socket under the stream, as a network that goes away
+    // does; the server sees her gone.
+    void cutAlice();
+
+    const QStringList m_rooms { QStringLiteral("dropquiet"), QStringLiteral("dropbusy") };
+    TestHome m_home;
+    QTemporaryDir m_seedDir;
+    ProsodyServer m_prosody { [this] {
+        ProsodyServer::Options o;
+        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
+        o.fixtureModules = QStringList { "hvroom" };
+        o.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
+        o.mucModules = QStringList { "standinrooms" };
+        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"").arg(m_seedDir.filePath("rooms.json"));
+        return o;
+    }() };
+    std::unique_ptr<HVImAccountServiceImpl> m_service;
+    std::unique_ptr<XmppProbe> m_bob;
+    RoomPresences m_presences;
+    EventCounter m_events;
+};
+
+void TestRoomReconnect::initTestCase()
+{
+    // Rooms of the server's, alice and bob members: she owns none of them.
+    QVariantList rooms;
+    for (const QString& room : m_rooms)
+        rooms << QVariantMap { { "id", room }, { "title", room }, { "members", QStringList { "alice", "bob" } } };
+    const QVariantMap seed { { "rooms", rooms },
+        { "users", QVariantMap { { "alice", QVariantMap { { "id", 1 } } }, { "bob", QVariantMap { { "id", 2 } } } } } };
+    QFile file(m_seedDir.filePath("rooms.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument::fromVariant(seed).toJson());
+    file.close();
+    QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
+    QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
+    QVERIFY(configureImServer(m_prosody, m_home));
+
+    m_bob = std::make_unique<XmppProbe>(m_prosody, "bob", "pw-b");
+    m_bob->client().registerPresenceHandler(&m_presences);
+    m_bob->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), 15000);
+    for (const QString& room : m_rooms)
+        bobEnters(room);
+
+    HVPlatform::instance()->init(nullptr, new StoredLines, new PlainCodec);
+    ctx()->GetMySelf()->setID(QStringLiteral("alice"));
+    QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
+        &EventCounter::onEvent, Qt::DirectConnection);
+    for (const QString& room : m_rooms) {
+        HVSession session;
+        session.setID(room);
+        session.setType(HV_SESSION_ROOM);
+        ctx()->OnAddSession(session);
+    }
+    m_service = std::make_unique<HVImAccountServiceImpl>();
+    m_service->Initalize(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    // Long enough to post while she is away, short enough for a test.
+    m_service->account()->setReconnectDelay(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->account()->isConnected(), 15000);
+}
+
+void TestRoomReconnect::cleanupTestCase()
+{
+    m_service.reset();
+    XmppProbe::release(m_bob);
+}
+
+void TestRoomReconnect::bobEnters(const QString& room)
+{
+    const QString to = roomJid(room) + QStringLiteral("/bob");
+    bobSend([to] {
+        gloox::Tag* presence = stanza("presence", to);
+        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
+        return presence;
+    });
+}
+
+void TestRoomReconnect::bobPosts(const QString& room, const QString& key, const QString& text)
+{
+    const QString to = roomJid(room);
+    const std::string body = (key + QLatin1Char('|') + text).toStdString();
+    bobSend([to, body] {
+        gloox::Tag* msg = stanza("message", to, "groupchat");
+        new gloox::Tag(msg, "body", body);
+        return msg;
+    });
+}
+
+void TestRoomReconnect::aliceWrites(const QString& room, const QString& id, const QString& text)
+{
+    HVMessage line;
+    line.setID(id);
+    line.setSessionId(room);
+    line.setSenderId(QStringLiteral("alice"));
+    line.setBody(text);
+    m_service->SendIMMessage(room, line);
+}
+
+void TestRoomReconnect::cutAlice()
+{
+    HVClient* client = AccountAccess::client(m_service->account());
+    QVERIFY(client);
+    const int socket = client->socketDescriptor();
+    QVERIFY(socket >= 0);
+    QCOMPARE(::shutdown(socket, SHUT_RDWR), 0);
+}
+
+void TestRoomReconnect::everyRoomIsJoinedAgainAfterADrop()
+{
+    const QString quiet = m_rooms.at(0);
+    const QString busy = m_rooms.at(1);
+    // alice is in both rooms: her lines are taken, the room echoes them back.
+    for (const QString& room : m_rooms) {
+        aliceWrites(room, room + QStringLiteral("_before"), QStringLiteral("before the drop"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(room + QStringLiteral("_before|")), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(room, room + QStringLiteral("_before")), unsigned(HVMessage::Sent), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + room + QStringLiteral("/alice")), 1, 15000);
+    }
+
+    cutAlice();
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), 1, 15000);
+    // The server has taken her out of the rooms.
+    for (const QString& room : m_rooms)
+        QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + room + QStringLiteral("/alice")), 1, 15000);
+    // What is written meanwhile: bob's line is kept for her; hers cannot go
+    // and is marked so.
+    bobPosts(busy, QStringLiteral("bob_during"), QStringLiteral("while she was away"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_during|")), 15000);
+    aliceWrites(busy, QStringLiteral("alice_during"), QStringLiteral("while away"));
+    QCOMPARE(status(busy, QStringLiteral("alice_during")), unsigned(HVMessage::SendFailed));
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), 1, 30000);
+    // Both rooms are joined again, the quiet one too, which nothing named
+    // while she was away.
+    for (const QString& room : m_rooms)
+        QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + room + QStringLiteral("/alice")), 2, 15000);
+    // What came meanwhile is hers once.
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(busy, QStringLiteral("bob_during")), 15000);
+    int copies = 0;
+    for (const HVMessage* line : ctx()->GetHVMessageList(busy))
+        copies += line->getBody() == QLatin1String("while she was away");
+    QCOMPARE(copies, 1);
+
+    // Her lines are taken again: a new one, and the one that failed, sent
+    // again as the chat resends it.
+    for (const QString& room : m_rooms) {
+        aliceWrites(room, room + QStringLiteral("_after"), QStringLiteral("after the drop"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(room + QStringLiteral("_after|")), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(status(room, room + QStringLiteral("_after")), unsigned(HVMessage::Sent), 15000);
+    }
+    aliceWrites(busy, QStringLiteral("alice_during"), QStringLiteral("while away"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("alice_during|")), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(status(busy, QStringLiteral("alice_during")), unsigned(HVMessage::Sent), 15000);
+
+}
+
+QTEST_GUILESS_MAIN(TestRoomReconnect)
+#include "tst_roomreconnect.moc"
