@@ -289,6 +289,7 @@ void HVRoomManager::doCreateRoom(const HVSession& session)
     HVMUCRoom* room = getRoomPtr(session.getID());
     if (!room)
         room = newRoom(session.getID());
+    m_createAsked.insert(room);
     room->join();
     {
         QMutexLocker lock(&m_roomMutex);
@@ -529,6 +530,8 @@ void HVRoomManager::streamEnded()
     m_listAsked = false;
     // What waited for the backlog goes out below, under the rooms' addresses.
     m_backlogOpen = false;
+    m_madeRooms.clear();
+    m_createAsked.clear();
     QList<HVMUCRoom*> rooms;
     QStringList held;
     {
@@ -617,8 +620,16 @@ void HVRoomManager::finishChange(gloox::MUCRoom* room)
 
 void HVRoomManager::OnRequestRoomResult(gloox::MUCRoom* room, bool success, const std::string&)
 {
+    const bool made = m_madeRooms.remove(room);
+    const bool asked = m_createAsked.remove(room);
+    // Only the room's owner may read and set its configuration, and it needs
+    // setting only where the user made the room: the join that made it, or a
+    // room she asked to make and owns. Asked at every join, the server
+    // refused it for every room of another's.
+    if (!success || !(made || (asked && room->affiliation() == gloox::AffiliationOwner)))
+        return;
     HVSession session;
-    if (success && storedSession(room, &session))
+    if (storedSession(room, &session))
         room->requestRoomConfig();
 }
 
@@ -1042,8 +1053,11 @@ void HVRoomManager::handleMembers(gloox::MUCRoom* room, const gloox::Disco::Item
         ctx->OnUpdateSession(copy, 1);
 }
 
-bool HVRoomManager::handleMUCRoomCreation(gloox::MUCRoom*)
+bool HVRoomManager::handleMUCRoomCreation(gloox::MUCRoom* room)
 {
+    // The join made the room: the server keeps it locked until its
+    // configuration is in, which the join's answer asks for.
+    m_madeRooms.insert(room);
     return false;
 }
 

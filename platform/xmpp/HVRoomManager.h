@@ -200,6 +200,10 @@ private:
     bool m_backlogOpen = false;
     QStringList m_deferredJoins;
     QSet<QString> m_deferredSet;
+    // Connection thread only: rooms whose join made them, and rooms the user
+    // asked to make, until their own presence answers the join.
+    QSet<gloox::MUCRoom*> m_madeRooms;
+    QSet<gloox::MUCRoom*> m_createAsked;
     // Per room id whose join asked for history: the second it asks from,
     // and the held lines (nick, raw body) since, let go before the history
     // came, which it repeats.

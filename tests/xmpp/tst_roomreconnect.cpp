@@ -2,7 +2,8 @@
 // out of every room with the stream, so each room is joined again, what came
 // meanwhile arrives once, and her lines to the rooms are taken again. Against
 // a real prosody with the stand-in's room module, which keeps room lines for
-// members who are offline.
+// members who are offline; the rooms are the server's, as most of hers are
+// another's, so no join of hers asks for their configuration.
 #include "HVClient.h"
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
@@ -23,6 +24,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -37,6 +39,30 @@
 namespace {
 
 constexpr auto kMucNs = "http://jabber.org/protocol/muc";
+
+QMutex g_logMutex;
+int g_configRequests = 0;
+QtMessageHandler g_previousHandler = nullptr;
+
+// Counts the room-configuration requests the client sends (gloox logs each
+// stanza it writes).
+void countConfigRequests(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    // Only the client asks (get) or sets; the server answers (result, error).
+    if (text.startsWith(QLatin1String("<iq")) && text.contains(QLatin1String("muc#owner"))
+        && (text.contains(QLatin1String("type='get'")) || text.contains(QLatin1String("type='set'")))) {
+        QMutexLocker lock(&g_logMutex);
+        ++g_configRequests;
+    }
+    if (g_previousHandler && type != QtDebugMsg)
+        g_previousHandler(type, context, text);
+}
+
+int configRequests()
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_configRequests;
+}
 
 // Reaches the account's client through a member pointer: the account is no
 // AccountAccess, so a cast to one would be undefined.
@@ -161,6 +187,8 @@ void TestRoomReconnect::initTestCase()
     for (const QString& room : m_rooms)
         bobEnters(room);
 
+    QLoggingCategory::setFilterRules(QStringLiteral("gloox.debug=true"));
+    g_previousHandler = qInstallMessageHandler(countConfigRequests);
     HVPlatform::instance()->init(nullptr, new StoredLines, new PlainCodec);
     ctx()->GetMySelf()->setID(QStringLiteral("alice"));
     QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
@@ -182,6 +210,8 @@ void TestRoomReconnect::cleanupTestCase()
 {
     m_service.reset();
     XmppProbe::release(m_bob);
+    qInstallMessageHandler(g_previousHandler);
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void TestRoomReconnect::bobEnters(const QString& room)
@@ -235,6 +265,10 @@ void TestRoomReconnect::everyRoomIsJoinedAgainAfterADrop()
         QTRY_COMPARE_WITH_TIMEOUT(status(room, room + QStringLiteral("_before")), unsigned(HVMessage::Sent), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + room + QStringLiteral("/alice")), 1, 15000);
     }
+    // She owns none of the rooms: no join asks for a room's configuration,
+    // which the server refuses to all but its owner. (The echo of her line
+    // comes after the answer to her join.)
+    QCOMPARE(configRequests(), 0);
 
     cutAlice();
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), 1, 15000);
@@ -271,6 +305,8 @@ void TestRoomReconnect::everyRoomIsJoinedAgainAfterADrop()
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("alice_during|")), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(status(busy, QStringLiteral("alice_during")), unsigned(HVMessage::Sent), 15000);
 
+    // Nor did the joins after the drop.
+    QCOMPARE(configRequests(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRoomReconnect)
