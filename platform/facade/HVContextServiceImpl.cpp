@@ -660,6 +660,35 @@ bool HVContextServiceImpl::holdsAllStored(IDataPersitenceService* persistence, c
     return all;
 }
 
+bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
+{
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        if (!m_historySource)
+            return false;
+    }
+    qint64 newest = 0;
+    {
+        QMutexLocker locker(&m_messageLock);
+        const auto state = m_catchUp.find(sessionId);
+        if (state == m_catchUp.end() || !state->asked)
+            return false;
+        // Lines that never went out have no place in the room's history.
+        for (const HVMessage* message : m_store->getMessageList(sessionId)) {
+            if (message && message->getSendStatus() == HVMessage::Sent)
+                newest = std::max(newest, static_cast<qint64>(message->getTime()));
+        }
+        state->asked = false;
+    }
+    {
+        QMutexLocker whole(&m_wholeLock);
+        if (newest > 0)
+            m_newestAtLogin.insert(sessionId, newest);
+    }
+    CatchUpRoom(sessionId);
+    return true;
+}
+
 bool HVContextServiceImpl::HeldLinesAtLogin(const QString& sessionId)
 {
     QMutexLocker whole(&m_wholeLock);

@@ -119,6 +119,12 @@ public:
     void SetRoomHistorySource(IRoomHistorySource* source) override;
     void CatchUpRoom(const QString& sessionId) override;
     void CatchUpRooms(const QStringList& sessionIds) override;
+    // The chat connection dropped and came back: a room whose catch-up ran
+    // this run asks again, as at a login, for what is newer than its newest
+    // line that went out or came in, which the drop may have cost it (a line
+    // another computer of the user's took is kept for nobody). True when it
+    // asks; false for a room that is not caught up from a history.
+    bool CatchUpAfterReturn(const QString& sessionId);
 
     // Lines added on this thread between these two change their sessions'
     // rows once, at the end, as they then stand, instead of once a line.

@@ -545,7 +545,10 @@ void HVRoomManager::streamEnded()
         // occupants come again with those joins.
         for (auto it = m_rooms.cbegin(); it != m_rooms.cend(); ++it) {
             const QString id = it.value().getID();
-            if (it.key()->entered() && !id.isEmpty() && !m_deferredSet.contains(id)) {
+            if (!it.key()->entered() || id.isEmpty())
+                continue;
+            m_returning.insert(id);
+            if (!m_deferredSet.contains(id)) {
                 m_deferredSet.insert(id);
                 m_deferredJoins.append(id);
             }
@@ -875,11 +878,39 @@ void HVRoomManager::backlogEnded()
         {
             // Quit meanwhile: its lines went with it.
             QMutexLocker lock(&m_roomMutex);
-            if (m_quitRoomIds.contains(roomId))
+            if (m_quitRoomIds.contains(roomId)) {
+                m_returning.remove(roomId);
                 continue;
+            }
         }
-        joinForLine(roomId);
+        if (m_returning.remove(roomId))
+            returnTo(roomId);
+        else
+            joinForLine(roomId);
     }
+}
+
+void HVRoomManager::returnTo(const QString& roomId)
+{
+    HVMUCRoom* room = getRoomPtr(roomId);
+    HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();
+    const bool paged = room && held && held->CatchUpAfterReturn(roomId);
+    // Entered meanwhile (a line of hers went), its join asked already.
+    if (!paged || room->entered()) {
+        joinForLine(roomId);
+        return;
+    }
+    // What came meanwhile is the catch-up's to page, as at a login: the
+    // join asks the room's history for nothing, which would bring the same
+    // lines a second time.
+    {
+        QMutexLocker lock(&m_roomMutex);
+        m_heldRepeats.remove(roomId);
+    }
+    room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
+    room->Join(gloox::Presence::Available);
+    if (!room->awaitsOccupants())
+        releaseLines(roomId);
 }
 
 void HVRoomManager::handleRoomMessage(const gloox::Message& msg, const QString& nick, const QString& sender,

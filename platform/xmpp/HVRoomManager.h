@@ -113,6 +113,9 @@ private:
     // join will bring an occupant list.
     void joinForLine(const QString& roomId);
     void backlogEnded();
+    // Joins a room the user was in when the last stream ended; its catch-up,
+    // where it has one, brings what came meanwhile.
+    void returnTo(const QString& roomId);
     // Asks the next join of room for what the user missed only.
     void requestMissedHistory(HVMUCRoom* room, const QString& roomId);
     // Whether msg, a delayed line, is one of the held lines its room's join
@@ -200,6 +203,7 @@ private:
     bool m_backlogOpen = false;
     QStringList m_deferredJoins;
     QSet<QString> m_deferredSet;
+    QSet<QString> m_returning;
     // Connection thread only: rooms whose join made them, and rooms the user
     // asked to make, until their own presence answers the join.
     QSet<gloox::MUCRoom*> m_madeRooms;

@@ -1,6 +1,7 @@
 // The user's connection drops and comes back by itself: the server took her
 // out of every room with the stream, so each room is joined again, what came
-// meanwhile arrives once, and her lines to the rooms are taken again. Against
+// meanwhile arrives once (also what another computer of hers took, which the
+// server keeps for nobody), and her lines to the rooms are taken again. Against
 // a real prosody with the stand-in's room module, which keeps room lines for
 // members who are offline; the rooms are the server's, as most of hers are
 // another's, so no join of hers asks for their configuration.
@@ -15,6 +16,7 @@
 #include "HVSession.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "IRoomHistorySource.h"
 #include "ImTestConfig.h"
 #include "LoginPlugins.h"
 #include "PlainCodec.h"
@@ -22,10 +24,13 @@
 #include "TestHome.h"
 #include "XmppProbe.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +39,8 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -42,17 +49,23 @@ constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 
 QMutex g_logMutex;
 int g_configRequests = 0;
+QStringList g_joins;
 QtMessageHandler g_previousHandler = nullptr;
 
-// Counts the room-configuration requests the client sends (gloox logs each
-// stanza it writes).
-void countConfigRequests(QtMsgType type, const QMessageLogContext& context, const QString& text)
+// Counts the room-configuration requests the client sends and keeps its
+// room joins (gloox logs each stanza it writes).
+void watchStanzas(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // Only the client asks (get) or sets; the server answers (result, error).
     if (text.startsWith(QLatin1String("<iq")) && text.contains(QLatin1String("muc#owner"))
         && (text.contains(QLatin1String("type='get'")) || text.contains(QLatin1String("type='set'")))) {
         QMutexLocker lock(&g_logMutex);
         ++g_configRequests;
+    }
+    if (text.startsWith(QLatin1String("<presence")) && text.contains(QLatin1String("@muc."))
+        && text.contains(QLatin1String("protocol/muc'"))) {
+        QMutexLocker lock(&g_logMutex);
+        g_joins << text;
     }
     if (g_previousHandler && type != QtDebugMsg)
         g_previousHandler(type, context, text);
@@ -63,6 +76,47 @@ int configRequests()
     QMutexLocker lock(&g_logMutex);
     return g_configRequests;
 }
+
+// The joins the client sent to the room, in order.
+QStringList joinsOf(const QString& room)
+{
+    QMutexLocker lock(&g_logMutex);
+    return g_joins.filter(QStringLiteral("to='%1@").arg(room));
+}
+
+// A room's history as the service keeps it, fed with what bob posted.
+class PostedHistory final : public IRoomHistorySource
+{
+public:
+    void add(const QString& room, const QString& key, const QString& text)
+    {
+        QMutexLocker lock(&m_mutex);
+        // A millisecond apart, in the order posted.
+        m_last = std::max(m_last + 1, QDateTime::currentMSecsSinceEpoch());
+        m_lines[room].append({ QStringLiteral("bob"), m_last, key + QLatin1Char('|') + text, {}, {} });
+    }
+    bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override
+    {
+        QMutexLocker lock(&m_mutex);
+        const QList<RoomHistoryLine>& lines = m_lines[roomId];
+        *into += lines.mid(std::max(0, int(lines.size()) - count));
+        return true;
+    }
+    bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const RoomHistoryLine& line : qAsConst(m_lines[roomId])) {
+            if (line.time > after && count-- > 0)
+                into->append(line);
+        }
+        return true;
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, QList<RoomHistoryLine>> m_lines;
+    qint64 m_last = 0;
+};
 
 // Reaches the account's client through a member pointer: the account is no
 // AccountAccess, so a cast to one would be undefined.
@@ -129,6 +183,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void everyRoomIsJoinedAgainAfterADrop();
+    void whatAnotherComputerTookMeanwhileIsCaughtUp();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -162,6 +217,7 @@ private:
     std::unique_ptr<XmppProbe> m_bob;
     RoomPresences m_presences;
     EventCounter m_events;
+    PostedHistory m_history;
 };
 
 void TestRoomReconnect::initTestCase()
@@ -188,7 +244,7 @@ void TestRoomReconnect::initTestCase()
         bobEnters(room);
 
     QLoggingCategory::setFilterRules(QStringLiteral("gloox.debug=true"));
-    g_previousHandler = qInstallMessageHandler(countConfigRequests);
+    g_previousHandler = qInstallMessageHandler(watchStanzas);
     HVPlatform::instance()->init(nullptr, new StoredLines, new PlainCodec);
     ctx()->GetMySelf()->setID(QStringLiteral("alice"));
     QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
@@ -208,6 +264,7 @@ void TestRoomReconnect::initTestCase()
 
 void TestRoomReconnect::cleanupTestCase()
 {
+    ctx()->SetRoomHistorySource(nullptr);
     m_service.reset();
     XmppProbe::release(m_bob);
     qInstallMessageHandler(g_previousHandler);
@@ -307,6 +364,68 @@ void TestRoomReconnect::everyRoomIsJoinedAgainAfterADrop()
 
     // Nor did the joins after the drop.
     QCOMPARE(configRequests(), 0);
+}
+
+// Her phone stays in the room while the desktop's connection is down: what
+// bob writes meanwhile goes to the phone and is kept for nobody. Back, the
+// desktop's room asks its history for what is newer than its newest line,
+// as at a login, more than a join's history would bring; the join itself
+// asks for none, so nothing comes twice.
+void TestRoomReconnect::whatAnotherComputerTookMeanwhileIsCaughtUp()
+{
+    const QString busy = m_rooms.at(1);
+    constexpr int kTaken = 30; // past the room's history of 20 a join brings
+    ctx()->SetRoomHistorySource(&m_history);
+    // As the list does at a login.
+    const int caughtUp = m_events.count(27);
+    ctx()->CatchUpRoom(busy);
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.count(27) > caughtUp, 15000);
+
+    auto phone = std::make_unique<XmppProbe>(m_prosody, "alice", "pw-a", QStringLiteral("phone"));
+    phone->start();
+    QTRY_VERIFY_WITH_TIMEOUT(phone->m_connected.load(), 15000);
+    const QString phoneJoin = roomJid(busy) + QStringLiteral("/alicephone");
+    phone->post([&phone, phoneJoin] {
+        gloox::Tag* presence = stanza("presence", phoneJoin);
+        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
+        phone->client().send(presence);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alicephone")), 1, 15000);
+
+    const int lost = m_events.count(9);
+    const int back = m_events.count(8);
+    const int joined = m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alice"));
+    cutAlice();
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
+    // Out of the room for the server, who keeps nothing for her: the phone
+    // is in.
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + busy + QStringLiteral("/alice")), joined, 15000);
+    for (int n = 0; n < kTaken; ++n) {
+        const QString key = QStringLiteral("bob_phone%1").arg(n);
+        m_history.add(busy, key, QStringLiteral("taken by the phone"));
+        bobPosts(busy, key, QStringLiteral("taken by the phone"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(phone->hasBody(QStringLiteral("bob_phone%1|").arg(kTaken - 1)), 15000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alice")), joined + 1, 15000);
+    // Every line the phone took, once each.
+    const auto held = [busy] {
+        int lines = 0;
+        for (const HVMessage* line : ctx()->GetHVMessageList(busy))
+            lines += line->getID().startsWith(QLatin1String("bob_phone"));
+        return lines;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(held(), kTaken, 15000);
+    for (int n = 0; n < kTaken; ++n)
+        QVERIFY2(ctx()->GetHVMessage(busy, QStringLiteral("bob_phone%1").arg(n)), qPrintable(QString::number(n)));
+    // The join after the drop asked the room for no history.
+    const QStringList joins = joinsOf(busy);
+    QVERIFY(!joins.isEmpty());
+    QVERIFY2(joins.constLast().contains(QLatin1String("maxstanzas='0'")), qPrintable(joins.constLast()));
+
+    XmppProbe::release(phone);
+    ctx()->SetRoomHistorySource(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestRoomReconnect)
