@@ -35,7 +35,10 @@
 // "service" (the customer-service row), "send <text>", "shown",
 // "member-chat <member id>" (waits for the member's row), "transfer <member
 // id>" (转单 in the open conversation, to that colleague), "rename <nick>"
-// (the mine page's rename: the service, then the page's command), "exit".
+// (the mine page's rename: the service, then the page's command),
+// "drop-connection" (closes the chat connection's socket under its stream,
+// as a network that goes away does; the program connects again by itself),
+// "exit".
 #include "ApiResponse.h"
 #include "ApiService.h"
 #include "AppStartup.h"
@@ -60,6 +63,9 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "IContextService.h"
+#include "HVClient.h"
+#include "HVImAccount.h"
+#include "HVImAccountServiceImpl.h"
 #include "IImAccountService.h"
 #include "IListItemWidgetData.h"
 #include "RoomHistoryService.h"
@@ -91,9 +97,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+// Reaches the account's client through a member pointer: the account is no
+// AccountAccess, so a cast to one would be undefined.
+class AccountAccess : public HVImAccount
+{
+public:
+    static HVClient* client(HVImAccount* account) { return (account->*&AccountAccess::getClient)(); }
+};
 
 void say(const QString& line)
 {
@@ -265,6 +280,8 @@ private:
             transfer(rest);
         else if (command == QLatin1String("rename"))
             rename(rest);
+        else if (command == QLatin1String("drop-connection"))
+            dropConnection();
         else if (command == QLatin1String("exit"))
             exitProgram();
         else
@@ -504,6 +521,15 @@ private:
         typed.setCommitString(text);
         QApplication::sendEvent(edit, &typed);
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    void dropConnection()
+    {
+        auto* im = dynamic_cast<HVImAccountServiceImpl*>(HVPlatform::instance()->getImAccountService());
+        HVClient* client = im && im->account() ? AccountAccess::client(im->account()) : nullptr;
+        const int socket = client ? client->socketDescriptor() : -1;
+        if (socket < 0 || ::shutdown(socket, SHUT_RDWR) != 0)
+            say(QStringLiteral("error no chat connection to drop"));
     }
 
     void shown()

@@ -402,6 +402,7 @@ private slots:
     void cleanupTestCase();
     void mainRoad();
     void twoUsersConverse();
+    void aRoomTakesHerLinesAgainAfterTheConnectionDrops();
     void customerTalksToTheAgent();
     void messagesWhileAwayAreListed();
     void handOverReachesTheColleague();
@@ -650,6 +651,68 @@ void TstE2eFlow::twoUsersConverse()
     QVERIFY(endProgram(*zhang));
     QVERIFY(endProgram(*wang));
     QVERIFY2(!m_standin.output().contains(QLatin1String("no such service here")), qPrintable(m_standin.output()));
+}
+
+// The chat connection drops under an open room and the program connects
+// again by itself: the room is entered again, so her lines are taken (no
+// red mark), and what came meanwhile is the room's, once.
+void TstE2eFlow::aRoomTakesHerLinesAgainAfterTheConnectionDrops()
+{
+    const QString groupRoom = QStringLiteral("jzt_1_standin_partners");
+    auto zhang = startProgram(QStringLiteral("zhangwei"));
+    QVERIFY(zhang);
+    auto wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+    for (Program* program : { zhang.get(), wang.get() }) {
+        QTRY_VERIFY_WITH_TIMEOUT(program->rowIds().contains(groupRoom), kStepMs);
+        program->command(QStringLiteral("click ") + groupRoom);
+        QTRY_VERIFY_WITH_TIMEOUT(program->has(QStringLiteral("open ") + groupRoom), kStepMs);
+    }
+    const QString before = QStringLiteral("断线之前的一句");
+    zhang->command(QStringLiteral("send ") + before);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->shows(before); }, kStepMs), qPrintable(wang->report()));
+
+    const auto stateLines = [&](const QString& state) {
+        return zhang->child().output().count(QStringLiteral("\nstate ") + state + QLatin1Char('\n'));
+    };
+    const int online = stateLines(QStringLiteral("在线"));
+    zhang->command(QStringLiteral("drop-connection"));
+    QTRY_VERIFY2_WITH_TIMEOUT(stateLines(QStringLiteral("离线")) > 0, qPrintable(zhang->report()), kStepMs);
+    // Written while she is away: wang's line waits for her on the server.
+    const QString meanwhile = QStringLiteral("断线期间的一句");
+    wang->command(QStringLiteral("send ") + meanwhile);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->shows(meanwhile); }, kStepMs), qPrintable(wang->report()));
+    QTRY_VERIFY2_WITH_TIMEOUT(stateLines(QStringLiteral("在线")) > online, qPrintable(zhang->report()), kStepMs);
+
+    // Opened again, the room shows it once.
+    const QString organRoom = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     zhang->command(QStringLiteral("click ") + organRoom);
+                     zhang->command(QStringLiteral("click ") + groupRoom);
+                     return zhang->timesShown(meanwhile) == 1;
+                 },
+                 kStepMs),
+        qPrintable(zhang->report()));
+    const QString after = QStringLiteral("重新连上之后的一句");
+    zhang->command(QStringLiteral("send ") + after);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->shows(after); }, kStepMs), qPrintable(wang->report()));
+    const auto status = [&] {
+        return zhang->child().output().count(QStringLiteral("\nstatus sent ") + after + QLatin1Char('\n'));
+    };
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     zhang->command(QStringLiteral("status ") + after);
+                     return QTest::qWaitFor([&] { return status() > 0; }, 500);
+                 },
+                 kStepMs),
+        qPrintable(zhang->report()));
+    QCOMPARE(wang->timesShown(after), 1);
+
+    QVERIFY2(zhang->errors().isEmpty(), qPrintable(zhang->report()));
+    QVERIFY2(zhang->boxes().isEmpty(), qPrintable(zhang->boxes().join(QLatin1Char('\n'))));
+    QVERIFY(endProgram(*zhang));
+    QVERIFY(endProgram(*wang));
 }
 
 void TstE2eFlow::customerTalksToTheAgent()
