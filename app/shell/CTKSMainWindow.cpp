@@ -56,12 +56,14 @@ constexpr int kFlashIntervalMs = 300;
 
 CTKSMainWindow* g_instance = nullptr;
 
+// The signed-in user's own name from the login reply: the employee record
+// beside it may carry another.
 QString organTitle()
 {
     const LoginRespBody login = SessionData::getLoginResp();
     if (login.organ.mode == 1)
-        return login.organEmployee.staffName;
-    return QStringLiteral("%1-%2").arg(login.organEmployee.staffName, login.organ.organName);
+        return login.user.staffName;
+    return QStringLiteral("%1-%2").arg(login.user.staffName, login.organ.organName);
 }
 
 } // namespace

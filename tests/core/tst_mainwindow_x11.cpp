@@ -184,6 +184,8 @@ private slots:
     void cleanupTestCase();
 
     void defaultMenuOpensOnMessages();
+    void titleNamesTheUser_data();
+    void titleNamesTheUser();
     void routesRunInTheirPages();
     void menuClicksSwitchPages();
     void menuWithoutMessagesStaysOnMine();
@@ -325,6 +327,37 @@ void TestMainWindow::defaultMenuOpensOnMessages()
     QVERIFY(w->webMainWindow()->mainMenu()->isAttached());
     QVERIFY(!CTKSMainMenu::titleBars().contains(w->webMainWindow()->mainMenu()));
     QVERIFY(CTKSMainMenu::titleBars().contains(w->controlMenu()));
+}
+
+void TestMainWindow::titleNamesTheUser_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("staff and organisation") << 0 << "王芳-华东汽配";
+    QTest::newRow("organisation mode 1: staff alone") << 1 << "王芳";
+}
+
+// The title bar names the signed-in user as the login reply's user record
+// does, not as the employee record beside it.
+void TestMainWindow::titleNamesTheUser()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, title);
+    const LoginRespBody before = SessionData::getLoginResp();
+    const auto restore = qScopeGuard([&before] { SessionData::setLoginResp(before); });
+    LoginRespBody login = before;
+    login.user.staffName = QStringLiteral("王芳");
+    login.organEmployee.staffName = QStringLiteral("王芳（员工）");
+    login.organ.organName = QStringLiteral("华东汽配");
+    login.organ.mode = mode;
+    SessionData::setLoginResp(login);
+
+    CTKSMainWindow* w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QLabel* label = w->controlMenu()->labelTitle();
+    QCOMPARE(label->text(), title);
+    QVERIFY(label->isVisible());
 }
 
 void TestMainWindow::routesRunInTheirPages()
