@@ -288,6 +288,8 @@ private slots:
     void businessGroupReadState();
     void businessGroupCardTexts_data();
     void businessGroupCardTexts();
+    void invitationThroughTheCardsAgreeButton_data();
+    void invitationThroughTheCardsAgreeButton();
     void expandingResizesTheRow();
     void storeManagementAnswerState_data();
     void storeManagementAnswerState();
@@ -515,6 +517,67 @@ void TestNoticeLists::businessGroupCardTexts()
         QCOMPARE(agreeButton->text(), agree);
         QCOMPARE(agreeButton->isEnabled(), agreeEnabled);
     }
+}
+
+void TestNoticeLists::invitationThroughTheCardsAgreeButton_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // empty: refused by the server
+    QTest::addColumn<QString>("success"); // empty: none
+    QTest::newRow("joined") << QByteArray(R"({"retCode":"200","result":{"status":1}})") << "加入标题inv成功！";
+    QTest::newRow("waits for review") << QByteArray(R"({"retCode":"200","result":{"status":0}})")
+                                      << "您已同意加入该群，请等待群秘书长审核！";
+    QTest::newRow("refused by the server") << QByteArray() << "";
+}
+
+// The card's own agree button in the list answers the invitation itself, no
+// dialog in between.
+void TestNoticeLists::invitationThroughTheCardsAgreeButton()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, success);
+    PushMessageHandler::instance()->setDialogs(PushMessageHandler::programDialogs());
+    m_server.setReply("/ctx/tks2/gis016",
+        reply.isEmpty() ? failed() : FakeRestServer::raw(reply, "application/json"));
+    // A member of this grade joins without the group being looked up.
+    VipInfoExt vip;
+    vip.grade = QStringLiteral("30");
+    SessionData::setVipInfo(vip);
+
+    BusiGroupMsgView view;
+    arrive(noticeMap("inv", 200, "8002", serverTimeText(0),
+        { { "grpId", 31 }, { "organName", "申城汽配" }, { "inviteOrganId", 3 }, { "inviteUserId", 4 },
+            { "inviteEmpId", 5 } }));
+    auto* card = cardOf<BusiGroupMsgItemWidget>(view, "inv");
+    QVERIFY(card);
+    QPushButton* agree = button(card, "pushButtonAgree");
+    QVERIFY(agree->isVisibleTo(card));
+    QVERIFY(agree->isEnabled());
+
+    MessageBoxWatcher boxes;
+    agree->click();
+    // Nothing to press twice while the answer is on its way.
+    QVERIFY(!agree->isEnabled());
+    QVERIFY(m_server.waitForRequests("/ctx/tks2/gis016", 1, 20000));
+    const QVariantMap sent = m_server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
+    QCOMPARE(sent.value("grpId").toInt(), 31);
+    QCOMPARE(sent.value("createOrganId").toInt(), 3);
+    QCOMPARE(sent.value("createUserId").toInt(), 4);
+    QCOMPARE(sent.value("inviteEmpId").toInt(), 5);
+    QCOMPARE(sent.value("type").toInt(), 1);
+    QCOMPARE(m_server.requestCount("/ctx/tks2/gis001"), 0);
+    if (success.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(agree->isEnabled(), 20000);
+        QCOMPARE(agree->text(), QStringLiteral("同意"));
+        QVERIFY(!flag("inv", "Handled").toBool());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(agree->text(), QStringLiteral("已同意"), 20000);
+        QVERIFY(!agree->isEnabled());
+        QCOMPARE(flag("inv", "Handled").toBool(), true);
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.texts.contains(success), 20000);
+    }
+    cleanup();
+    if (success.isEmpty())
+        QVERIFY(boxes.texts.filter(QStringLiteral("加入")).isEmpty());
 }
 
 void TestNoticeLists::expandingResizesTheRow()
