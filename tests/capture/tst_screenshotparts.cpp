@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
@@ -53,6 +55,7 @@ private slots:
 
     void magnifierKeepsAwayFromTheEdges_data();
     void magnifierKeepsAwayFromTheEdges();
+    void magnifierDrawsTheZoomAndTheColour();
 
     void windowListFindsTheTopmostMatch();
 };
@@ -325,6 +328,57 @@ void TestScreenshotParts::magnifierKeepsAwayFromTheEdges()
     QVERIFY(magnifier->isHidden());
     magnifier->moveToCursor(cursor);
     QCOMPARE(magnifier->pos(), expected);
+}
+
+// Around the cursor, 30 x 22 pixels of the capture fill the 122 x 90 view;
+// below it the colour of the cursor's pixel, red first.
+void TestScreenshotParts::magnifierDrawsTheZoomAndTheColour()
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    QImage desktop(parent.size(), QImage::Format_RGB32);
+    desktop.fill(QColor(255, 0, 0));
+    for (int y = 0; y < desktop.height(); ++y) {
+        for (int x = 100; x < desktop.width(); ++x)
+            desktop.setPixel(x, y, qRgb(0, 0, 255));
+    }
+    desktop.setPixel(105, 95, qRgb(0, 255, 0));
+    desktop.setPixel(100, 100, qRgb(10, 100, 200));
+    auto capture = std::make_shared<QPixmap>(QPixmap::fromImage(desktop));
+    auto* magnifier = new QtMagnifier(capture, &parent);
+    parent.show();
+    magnifier->show();
+    magnifier->moveToCursor(QPoint(100, 100));
+    const QImage drawn = magnifier->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    // The source starts at (85, 89), about four view pixels to one.
+    QCOMPARE(QColor(drawn.pixel(20, 70)), QColor(255, 0, 0));
+    QCOMPARE(QColor(drawn.pixel(100, 70)), QColor(0, 0, 255));
+    QCOMPARE(QColor(drawn.pixel(83, 26)), QColor(0, 255, 0));
+    QCOMPARE(QColor(drawn.pixel(83, 33)), QColor(0, 0, 255));
+    QCOMPARE(QColor(drawn.pixel(76, 26)), QColor(0, 0, 255));
+
+    // The colour line as the text alone would be drawn there.
+    const QRect line(1, 107, drawn.width() - 2, 14);
+    const auto written = [&](const QString& text) {
+        QImage image = drawn;
+        // Points to pixels as on the widget's screen.
+        const QScreen* screen = magnifier->screen();
+        image.setDotsPerMeterX(qRound(screen->logicalDotsPerInchX() / 0.0254));
+        image.setDotsPerMeterY(qRound(screen->logicalDotsPerInchY() / 0.0254));
+        QPainter painter(&image);
+        painter.fillRect(line, drawn.pixelColor(3, 110));
+        painter.setClipRect(line);
+        painter.setPen(Qt::white);
+        painter.setFont(QFont(QStringLiteral("微软雅黑")));
+        painter.drawText(6, 90 + 27, text);
+        painter.end();
+        return image.copy(line);
+    };
+    const QImage shown = drawn.copy(line);
+    QVERIFY(shown != written(QStringLiteral("RGB:(0,0,0)")));
+    QVERIFY(shown != written(QStringLiteral("RGB:(200,100,10)")));
+    QVERIFY(shown == written(QStringLiteral("RGB:(10,100,200)")));
 }
 
 void TestScreenshotParts::windowListFindsTheTopmostMatch()
