@@ -771,12 +771,39 @@ void CTKSGraphicsView::resend(CHVChatViewItem* item, HVMessage* message)
     if (auto* talk = dynamic_cast<CHVChatViewItemTalk*>(item))
         talk->restartSending();
     message->setSendStatus(HVMessage::Sending);
+    // Sent now: it comes after the lines already there, as the peers see it,
+    // here and in the store.
+    message->setTime(HVUtils::getCurrentTimestamp());
+    if (context())
+        context()->OnUpdateMessage(*message);
     const int type = int(message->getType());
     if (type == kTypeImage || type == kTypeFile || type == kTypeVoice)
         m_actions.startUpload(message);
     else
         m_actions.sendMessage(sessionId.isEmpty() ? message->getSessionId() : sessionId, *message);
     updateMessageItem(message);
+    // Moved once the press that asked for it is over: the bubble is still
+    // handling it.
+    QPointer<CTKSGraphicsView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, id = message->getID()] {
+            if (self)
+                self->moveToItsTime(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void CTKSGraphicsView::moveToItsTime(const QString& messageId)
+{
+    HVMessage* message = findMessage(messageId);
+    CHVChatViewItem* shown = message ? messageItem(messageId) : nullptr;
+    if (!shown)
+        return;
+    removeItem(shown);
+    items.remove(messageId);
+    addMessage(message);
+    scrollToBottom();
 }
 
 void CTKSGraphicsView::holdSending(const QString& messageId)

@@ -115,6 +115,7 @@ private:
     void showImageViewer(HVMessage* message);
     void openFileMessage(HVMessage* message);
     void resend(CHVChatViewItem* item, HVMessage* message);
+    void moveToItsTime(const QString& messageId);
     void forward(const QString& messageId);
     void saveAs(HVMessage* message);
     void showReadState(CHVChatViewItem* item);

@@ -2,12 +2,15 @@
 // private chats, forwarding (the original untouched), page scripts with their
 // values kept inside the string, read receipts, join requests, saving and
 // opening received files.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "CHVChatViewItemTalk.h"
@@ -151,9 +154,11 @@ private slots:
     void init();
     void resend_data();
     void resend();
+    void resentLineMovesToTheEnd();
     void sendTimeout();
     void privateChats();
     void dialogsGetTheirMessage();
+    void collectedBubbleIsNotLeftSelected();
     void forwardLeavesOriginal();
     void pageScripts_data();
     void pageScripts();
@@ -265,6 +270,40 @@ void TestChatViewActions::resend()
     }
 }
 
+// Resent, a failed line goes where the peers get it: after the lines shown,
+// on screen and in the session's order.
+void TestChatViewActions::resentLineMovesToTheEnd()
+{
+    HVMessage* m = message("mine");
+    m->setSendStatus(HVMessage::SendFailed);
+    const quint64 failedAt = m->getTime();
+    m_view->resize(400, 900);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(m_view->rowKey(m_view->getCount() - 1) != QStringLiteral("mine"));
+
+    m_view->OnItemNotify(10, m_view->messageItem(QStringLiteral("mine")));
+    QCOMPARE(m_rec.calls, QStringList { "send" });
+    QTRY_COMPARE(m_view->rowKey(m_view->getCount() - 1), QStringLiteral("mine"));
+    QVERIFY(m->getTime() > failedAt);
+    QCOMPARE(m_rec.sent.at(0).second.getTime(), m->getTime());
+    QCOMPARE(ChatSession::getSortedMessages(ctx()->GetSession(room())).last(), m);
+
+    auto* moved = dynamic_cast<CHVChatViewItemTalk*>(m_view->messageItem(QStringLiteral("mine")));
+    QVERIFY(moved);
+    QVERIFY(moved->isSendingTimerActive());
+    const auto lowest = [&] {
+        for (int row = 0; row + 1 < m_view->getCount(); ++row) {
+            CHVChatViewItem* above = m_view->getItem(row);
+            // Neighbouring rows share their one-pixel edge.
+            if (!above || above->sceneBoundingRect().bottom() > moved->sceneBoundingRect().top() + 1)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(lowest());
+}
+
 void TestChatViewActions::sendTimeout()
 {
     HVMessage* m = message("mine");
@@ -313,6 +352,48 @@ void TestChatViewActions::dialogsGetTheirMessage()
     QCOMPARE(stick.size(), 1);
     QCOMPARE(stick[0][0].toBool(), true);
     QCOMPARE(ChatMessage(*message("notice")).getLocalParam(QStringLiteral("linkText")).toString(), QString());
+}
+
+// The menu selects the bubble it was opened on; once collected, the bubble's
+// text is no longer shown selected.
+void TestChatViewActions::collectedBubbleIsNotLeftSelected()
+{
+    m_view->resize(400, 900);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    CHVChatViewItem* bubble = m_view->messageItem(QStringLiteral("mine"));
+    QVERIFY(bubble);
+    const QColor selection = m_view->getSelectedBkColor();
+    const auto shownSelected = [&] {
+        const QImage shot = m_view->viewport()->grab().toImage();
+        const QRect area = m_view->mapFromScene(bubble->getContentRect()).boundingRect() & shot.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (QColor(shot.pixel(x, y)) == selection)
+                    return true;
+            }
+        }
+        return false;
+    };
+    QVERIFY(!shownSelected());
+
+    bool selectedWhileOpen = false;
+    QTimer::singleShot(0, m_view.get(), [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        selectedWhileOpen = shownSelected();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("收藏"))
+                action->trigger();
+        }
+        menu->close();
+    });
+    emit m_view->customContextMenuRequested(m_view->mapFromScene(bubble->getContentRect().center()));
+    QVERIFY(selectedWhileOpen);
+    QCOMPARE(m_rec.calls, QStringList { "collect " + room() + " mine" });
+    QVERIFY(!bubble->isSelected());
+    QVERIFY(!shownSelected());
 }
 
 void TestChatViewActions::forwardLeavesOriginal()

@@ -912,6 +912,10 @@ void CHVChatView::on_play()
 void CHVChatView::on_collect()
 {
     notifyContextItem(kNotifyCollect);
+    // Collected (or not), the bubble is done with: the menu's selection goes.
+    // Looked up again: the item may have gone while the collect box was open.
+    if (CHVChatViewItem* item = contextItem())
+        item->setSelected(false);
 }
 
 void CHVChatView::on_transmit()
