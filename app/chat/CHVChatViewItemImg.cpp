@@ -13,6 +13,7 @@
 #include "ChatMessage.h"
 #include "HVUiHelper.h"
 #include "PeerImageCache.h"
+#include "PeerImageReader.h"
 
 namespace {
 
@@ -44,22 +45,28 @@ void CHVChatViewItemImg::loadImage()
         thumb = chat.getThumbLocalPath();
     const int state = chat.getFileState();
     const bool present = fileExists(thumb);
+    // A picture the viewer refuses as too large shows the placeholder here
+    // as well, not a preview of what cannot be opened.
+    const bool refused = state == ChatMessage::FilePresent && viewerRefuses(chat.getLocalPath());
     // Nothing new: same preview already shown, or still missing in the same state.
-    if (thumb == m_strThumbPath && (m_bHavePreview || (!present && state == m_nLastState)))
+    if (thumb == m_strThumbPath && refused == m_bRefused
+        && (m_bHavePreview || (!present && state == m_nLastState)))
         return;
     m_strThumbPath = thumb;
     m_nLastState = state;
+    m_bRefused = refused;
     const QSize before = m_image.size();
     // Decoded off the GUI thread: a peer's picture may claim any size.
     bool decoding = false;
-    QImage image = present ? PeerImageCache::instance()->image(thumb, GetImageThumbBox(), &decoding) : QImage();
+    QImage image = present && !refused ? PeerImageCache::instance()->image(thumb, GetImageThumbBox(), &decoding)
+                                       : QImage();
     if (decoding)
         relayoutWhenDecoded(thumb);
     m_bHavePreview = !image.isNull();
     if (m_bHavePreview) {
         m_strShownPath = thumb;
     } else {
-        if (state == ChatMessage::FileNone || state == ChatMessage::FilePresent)
+        if (refused || state == ChatMessage::FileNone || state == ChatMessage::FilePresent)
             m_strShownPath = QString::fromLatin1(kPlaceholder);
         else if (state == ChatMessage::FileDownloading)
             m_strShownPath = QString::fromLatin1(kDownloading);
@@ -71,6 +78,18 @@ void CHVChatViewItemImg::loadImage()
         QMetaObject::invokeMethod(
             view, [view]() { view->updateItems(); }, Qt::QueuedConnection);
     }
+}
+
+bool CHVChatViewItemImg::viewerRefuses(const QString& path)
+{
+    if (!fileExists(path))
+        return false;
+    // The header only, once: painting asks on every frame.
+    if (path != m_strCheckedPath) {
+        m_strCheckedPath = path;
+        m_bCheckedRefused = PeerImageReader::refusedByItsHeader(path, QSize(), PeerImageReader::kViewerPixels);
+    }
+    return m_bCheckedRefused;
 }
 
 void CHVChatViewItemImg::relayoutWhenDecoded(const QString& path)

@@ -32,6 +32,8 @@ protected:
 private:
     // Lays the view out again once the preview being decoded is ready.
     void relayoutWhenDecoded(const QString& path);
+    // Whether the viewer refuses the whole picture at path, read once a path.
+    bool viewerRefuses(const QString& path);
 
     QString m_strThumbPath;
     QString m_strDecoding;
@@ -39,4 +41,7 @@ private:
     QImage m_image;
     bool m_bHavePreview = false;
     int m_nLastState = -1;
+    bool m_bRefused = false;
+    QString m_strCheckedPath;
+    bool m_bCheckedRefused = false;
 };

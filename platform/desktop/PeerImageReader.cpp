@@ -991,6 +991,14 @@ QImage PeerImageReader::read(const QString& path, const QSize& box, qint64 maxPi
     return read(&file, box, maxPixels);
 }
 
+bool PeerImageReader::refusedByItsHeader(const QString& path, const QSize& box, qint64 maxPixels)
+{
+    if (isOwnResource(path))
+        return false;
+    QFile file(path);
+    return !file.open(QIODevice::ReadOnly) || !planOf(&file, box, maxPixels).out.isValid();
+}
+
 QImage PeerImageReader::read(QIODevice* device, const QSize& box, qint64 maxPixels)
 {
     if (!device)

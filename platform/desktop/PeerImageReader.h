@@ -59,6 +59,12 @@ public:
     static QImage read(const QString& path, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
     static QImage read(QIODevice* device, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
 
+    // Whether read(path, box, maxPixels) refuses the picture from its header
+    // alone (not an allowed picture, too many pixels, a decode that cannot
+    // fit kDecodeBytes), nothing decoded. Reads the header as read() does: a
+    // JPEG's scans are counted through the whole file.
+    static bool refusedByItsHeader(const QString& path, const QSize& box = QSize(), qint64 maxPixels = kViewerPixels);
+
     // What read(path, box, maxPixels) returns, made on the reader's own
     // threads: a decode waiting for its bytes holds none of them, and one that
     // needs little of the budget (an avatar) is neither queued nor run behind

@@ -1,6 +1,7 @@
 // Image, file and voice bubbles: the preview and its placeholders, copying a
 // picture, file sizes and transfer states, the voice clip's length and wave.
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFontMetrics>
@@ -23,6 +24,7 @@
 #include "HVPlatform.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerImageReader.h"
 
 namespace {
 
@@ -52,6 +54,41 @@ bool writePng(const QString& path, int w, int h)
     return image.save(path, "PNG");
 }
 
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header claims width x height.
+bool writePngClaiming(const QString& path, int width, int height)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        if (!image.save(&buffer, "PNG"))
+            return false;
+    }
+    // The header chunk follows the signature: length, "IHDR", width, height.
+    const auto put = [&bytes](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    };
+    put(16, quint32(width));
+    put(20, quint32(height));
+    put(29, crc32Of(bytes.mid(12, 17)));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestAttachmentBubbles : public QObject
@@ -70,6 +107,8 @@ private slots:
     void imagePlaceholderThenPreview();
     void inputBoxPictureShowsItsSmallPicture();
     void hostilePreviewKeepsThePlaceholder();
+    void previewOnlyOfWhatTheViewerShows_data();
+    void previewOnlyOfWhatTheViewerShows();
     void imageReleaseRaisesView();
     void copyImage_data();
     void copyImage();
@@ -283,6 +322,51 @@ void TestAttachmentBubbles::hostilePreviewKeepsThePlaceholder()
     paintItem(&item);
     QCOMPARE(item.shownPath(), QString::fromLatin1(CHVChatViewItemImg::kPlaceholder));
     QCOMPARE(item.imageSize(), QImage(QString::fromLatin1(CHVChatViewItemImg::kPlaceholder)).size());
+}
+
+void TestAttachmentBubbles::previewOnlyOfWhatTheViewerShows_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("viewable");
+    QTest::newRow("a photo") << QSize(4000, 3000) << true;
+    QTest::newRow("too large for the viewer") << QSize(9000, 9000) << false;
+}
+
+// The bubble and the viewer agree: a picture the viewer refuses as too large
+// shows the placeholder in its bubble too, not the preview made of it.
+void TestAttachmentBubbles::previewOnlyOfWhatTheViewerShows()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, viewable);
+    const QString whole = m_dir.filePath(QStringLiteral("whole%1.png").arg(picture.width()));
+    const QString thumb = m_dir.filePath(QStringLiteral("whole%1@800w_800h.png").arg(picture.width()));
+    QVERIFY(writePngClaiming(whole, picture.width(), picture.height()));
+    QCOMPARE(PeerImageReader::claimedSize(whole), picture);
+    QVERIFY(writePng(thumb, 400, 200));
+    QCOMPARE(PeerImageReader::refusedByItsHeader(whole), !viewable);
+
+    HVMessage message = makeMessage(5);
+    ChatMessage chat(message);
+    chat.setLocalPath(whole);
+    chat.setThumb1000LocalPath(thumb);
+    chat.setFileState(ChatMessage::FilePresent);
+    BubbleView view;
+    CHVChatViewItemImg item(&message, new IChatViewTalkItemData(false, true, QString()));
+    item.setChatView(&view);
+    ::layout(&item, 600);
+    if (viewable) {
+        QTRY_COMPARE_WITH_TIMEOUT((paintItem(&item), item.shownPath()), thumb, 10000);
+        QCOMPARE(item.imageSize(), QSize(170, 85));
+        return;
+    }
+    PeerImageReader::waitForDone(10000);
+    QCoreApplication::processEvents();
+    paintItem(&item);
+    QCOMPARE(item.shownPath(), QString::fromLatin1(CHVChatViewItemImg::kPlaceholder));
+    const QImage placeholder(QString::fromLatin1(CHVChatViewItemImg::kPlaceholder));
+    QCOMPARE(item.imageSize(), placeholder.size());
+    ::layout(&item, 600);
+    QCOMPARE(item.getContentRect().size(), QSizeF(placeholder.size() + QSize(12, 12)));
 }
 
 void TestAttachmentBubbles::imageReleaseRaisesView()
