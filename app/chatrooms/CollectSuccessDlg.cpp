@@ -25,10 +25,12 @@ constexpr auto kTabUngrouped = "3";
 
 // Line breaking may split "->" after its hyphen, and a quoted name between
 // any two of its characters: word joiners keep each arrow and each quoted
-// name, quotes included, on one line.
+// name, quotes included, on one line. Quotes allow no break beside them, so
+// the whole path would make one run wider than the box: a line may break
+// after each arrow.
 QString keptWhole(QString text)
 {
-    text.replace(QStringLiteral("->"), QStringLiteral("-\u2060>"));
+    text.replace(QStringLiteral("->"), QStringLiteral("-\u2060>\u200B"));
     QString out;
     bool quoted = false;
     for (const QChar c : qAsConst(text)) {

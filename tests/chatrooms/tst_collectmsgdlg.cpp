@@ -190,8 +190,8 @@ QString TestCollectMsgDlg::runOk(CollectMsgDlg* dlg, bool expectSuccess, QString
     QString successText;
     if (expectSuccess) {
         whenWindowShown<CollectSuccessDlg>([&successText](CollectSuccessDlg* success) {
-            // As read: the joiners that keep the arrows whole show nothing.
-            successText = success->textLabel()->text().remove(QChar(0x2060));
+            // As read: the joiners that keep the arrows whole and the breaks after them show nothing.
+            successText = success->textLabel()->text().remove(QChar(0x2060)).remove(QChar(0x200B));
             success->okButton()->click();
         });
     } else if (boxText) {
@@ -520,18 +520,34 @@ void TestCollectMsgDlg::successTextKeepsArrowsAndNamesWhole()
     // Broken as the label breaks its plain text: at word boundaries, in its
     // font, at its width.
     QLabel* label = dlg.textLabel();
+    const QRect area = label->contentsRect();
     QTextLayout layout(label->text(), label->font());
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     QStringList lines;
+    qreal widest = 0;
+    // Lines stacked as a label paints them: the font's leading between them.
+    const qreal leading = QFontMetricsF(label->font()).leading();
+    qreal height = -leading;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(label->contentsRect().width());
-        lines << label->text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060));
+        line.setLineWidth(area.width());
+        height += leading;
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widest = qMax(widest, line.naturalTextWidth());
+        lines << label->text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).remove(QChar(0x200B));
     }
     layout.endLayout();
-    QVERIFY2(lines.size() > 1, qPrintable(lines.join(QLatin1Char('|'))));
+    const QString shown = lines.join(QLatin1Char('|'));
+    QVERIFY2(lines.size() > 1, qPrintable(shown));
+    // Every line within the label's width and every line within its height
+    // (the last "中查看。" cut at the edge before), the label above the buttons.
+    QVERIFY2(widest <= area.width(), qPrintable(QStringLiteral("%1 > %2: %3").arg(widest).arg(area.width()).arg(shown)));
+    QVERIFY2(height <= area.height(), qPrintable(QStringLiteral("%1 > %2: %3").arg(height).arg(area.height()).arg(shown)));
+    QVERIFY(label->geometry().bottom() < dlg.okButton()->geometry().top());
+    QVERIFY(QRect(QPoint(0, 0), dlg.size()).contains(QRect(label->mapTo(&dlg, QPoint(0, 0)), label->size())));
     for (const QString& line : qAsConst(lines)) {
         QVERIFY2(!line.trimmed().endsWith(QLatin1Char('-')) && !line.startsWith(QLatin1Char('>')),
             qPrintable(lines.join(QLatin1Char('|'))));
