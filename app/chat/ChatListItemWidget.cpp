@@ -28,6 +28,11 @@ namespace {
 constexpr int kUtc8Seconds = 28800;
 constexpr int kTipLineLength = 30;
 constexpr int kBadgeSize = 18;
+// Between the avatar and the texts: wide enough that the badge, half over
+// the avatar, ends before them.
+constexpr int kColumnGap = kBadgeSize / 2 + 1;
+// Clear space between the badge's end and the title's first character.
+constexpr int kBadgeTitleGap = 4;
 
 QString pushAvatar(int category)
 {
@@ -106,9 +111,7 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 4, 8, 4);
-    // Wide enough that the badge, half over the avatar, ends before the
-    // title's first character.
-    grid->setHorizontalSpacing(kBadgeSize / 2 + 1);
+    grid->setHorizontalSpacing(kColumnGap);
     grid->setVerticalSpacing(2);
 
     m_avatar = new HVAvatar(this);
@@ -125,12 +128,12 @@ ChatListItemWidget::ChatListItemWidget(QWidget* parent)
     m_time = new RowTextLabel(this);
     m_time->setObjectName(QStringLiteral("chatRowTime"));
     m_time->setAlignment(Qt::AlignCenter);
-    auto* top = new QHBoxLayout();
-    top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(5);
-    top->addWidget(m_title);
-    top->addWidget(m_time);
-    grid->addLayout(top, 0, 1);
+    m_top = new QHBoxLayout();
+    m_top->setContentsMargins(0, 0, 0, 0);
+    m_top->setSpacing(5);
+    m_top->addWidget(m_title);
+    m_top->addWidget(m_time);
+    grid->addLayout(m_top, 0, 1);
 
     m_lastMessage = new RowTextLabel(this);
     m_lastMessage->setObjectName(QStringLiteral("chatRowText"));
@@ -167,7 +170,7 @@ QLabel* ChatListItemWidget::badge()
         m_badge->setObjectName(QStringLiteral("chatRowBadge"));
         m_badge->setAlignment(Qt::AlignCenter);
         m_badge->hide();
-        placeBadge(kBadgeSize);
+        placeBadge(kBadgeSize, false);
     }
     return m_badge;
 }
@@ -337,21 +340,27 @@ void ChatListItemWidget::setUnreadCount(int count, const QString& text)
         // Wider for more digits: it grows over the avatar, never over the title.
         // Three digits of its font are as wide as its circle: they take the
         // wider form already.
-        placeBadge(CountBadgeWidth(shown, kBadgeSize, 2));
+        placeBadge(CountBadgeWidth(shown, kBadgeSize, 2), true);
         shown->show();
         shown->raise();
     } else {
-        placeBadge(kBadgeSize);
+        placeBadge(kBadgeSize, false);
         shown->hide();
     }
 }
 
-void ChatListItemWidget::placeBadge(int width)
+void ChatListItemWidget::placeBadge(int width, bool shown)
 {
     // Its right end where the circle's would be, over the avatar's top
     // right corner.
     const QRect avatar = m_avatar->geometry();
     m_badge->setGeometry(avatar.right() + 1 + kBadgeSize / 2 - width, avatar.top() - kBadgeSize / 4, width, kBadgeSize);
+    // The title begins beside where the badge really ends, whatever its width
+    // and wherever the avatar is, with clear space between them.
+    const int titleLeft = avatar.right() + 1 + kColumnGap;
+    const int inset = shown ? qMax(0, m_badge->geometry().right() + 1 + kBadgeTitleGap - titleLeft) : 0;
+    if (m_top->contentsMargins().left() != inset)
+        m_top->setContentsMargins(inset, 0, 0, 0);
 }
 
 void ChatListItemWidget::setUnionTag(const QString& text)

@@ -58,8 +58,9 @@ private:
     void showTitle();
     // The last line likewise, on one line without its line breaks.
     void showLastMessage();
-    // The badge at width, its right end fixed.
-    void placeBadge(int width);
+    // The badge at width, its right end fixed; a shown badge keeps the title
+    // clear of its end.
+    void placeBadge(int width, bool shown);
 
     HVAvatar* m_avatar = nullptr;
     QLabel* m_title = nullptr;
@@ -68,6 +69,7 @@ private:
     QLabel* m_unionTag = nullptr;
     QLabel* m_badge = nullptr;
     QLabel* m_stickOverlay = nullptr;
+    QHBoxLayout* m_top = nullptr;
     QHBoxLayout* m_bottom = nullptr;
     QString m_shownSessionId;
     QString m_fullTitle;

@@ -224,6 +224,8 @@ private slots:
     void roomBroughtByItsFirstMessagesCountsEachOnce();
     void roomListedWithoutItsLinesShowsItsNewestLine_data();
     void roomListedWithoutItsLinesShowsItsNewestLine();
+    void wideBadgeLeavesTheTitleClear_data();
+    void wideBadgeLeavesTheTitleClear();
     void roomsStoredWithoutTheirLinesGetThem_data();
     void roomsStoredWithoutTheirLinesGetThem();
     void historyOfOneMillisecondKeepsItsOrder();
@@ -665,6 +667,64 @@ void TestMsgChatList::roomListedWithoutItsLinesShowsItsNewestLine()
     QCOMPARE(row->badge()->isHidden() ? 0u : row->badge()->text().toUInt(), unread);
     QCOMPARE(list.getUnreadTotal(), static_cast<int>(unread));
     QTRY_VERIFY(m_store->wasSaved(roomId, unread));
+}
+
+void TestMsgChatList::wideBadgeLeavesTheTitleClear_data()
+{
+    QTest::addColumn<uint>("unread");
+    QTest::newRow("one digit") << 9u;
+    QTest::newRow("four digits") << 1190u;
+    QTest::newRow("five digits") << 10100u;
+}
+
+// However many digits the badge shows, the row's title begins clear of where
+// the badge ends: laid out beside it and drawn so.
+void TestMsgChatList::wideBadgeLeavesTheTitleClear()
+{
+    QFETCH(uint, unread);
+    // The program's font.
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    const QString roomId = QStringLiteral("jzt_1_badge%1").arg(unread);
+    addSession(roomId, QDateTime::currentMSecsSinceEpoch(), unread, false, QStringLiteral("华东汽配刘洋"));
+    CMsgChatList list;
+    list.resize(260, 500);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QTRY_VERIFY(list.findItemBySessionId(roomId));
+    auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
+    QVERIFY(row);
+    QLabel* badge = row->badge();
+    QLabel* title = row->titleLabel();
+    QTRY_COMPARE(badge->text(), QString::number(unread));
+    QTRY_COMPARE(title->text(), QStringLiteral("华东汽配刘洋"));
+    QVERIFY(badge->isVisible());
+    const int titleLeft = title->mapTo(row, QPoint(0, 0)).x();
+    QTRY_VERIFY2(titleLeft - (badge->geometry().right() + 1) >= 3,
+        qPrintable(QStringLiteral("badge ends at %1, title begins at %2").arg(badge->geometry().right()).arg(titleLeft)));
+
+    // Drawn: the badge's last orange column and the title's first dark one,
+    // across the title's height.
+    const QImage shot = row->grab().toImage();
+    const QRect band(0, title->mapTo(row, QPoint(0, 0)).y(), shot.width(), title->height());
+    int badgeEnd = -1;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = 0; x < shot.width() / 2; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 180 && c.blue() < 120)
+                badgeEnd = qMax(badgeEnd, x);
+        }
+    }
+    QVERIFY(badgeEnd >= 0);
+    int inkStart = shot.width();
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = badgeEnd + 1; x < inkStart; ++x) {
+            if (shot.pixelColor(x, y).lightness() < 150)
+                inkStart = x;
+        }
+    }
+    QVERIFY2(inkStart - badgeEnd > 3, qPrintable(QStringLiteral("badge to %1, title from %2").arg(badgeEnd).arg(inkStart)));
 }
 
 void TestMsgChatList::roomsStoredWithoutTheirLinesGetThem_data()
