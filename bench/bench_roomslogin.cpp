@@ -20,7 +20,13 @@
 //
 // --backlog: a first login that meets a backlog, beside one that does not;
 // and a returning user: the same home logs in again after LINES came while
-// away (a tenth more rooms new since), beside its login with nothing new.
+// away (a tenth more rooms new since), beside its login with nothing new and
+// beside a bare client of this program's own (BareXmppClient.h: a TLS
+// socket, the login, the kept lines, every room entered without history)
+// that takes the same lines as another member of the rooms on the same chat
+// server right after: the program's chat connection to its list complete
+// against the bare client's connection to its last stanza, and the chat
+// server's processor time (prosody's alone) for each.
 // For each room count a second community is grown alike, and then the
 // contact posts LINES more lines over its rooms while the user is away, which
 // the chat server keeps in the user's offline store. Each first login is
@@ -36,6 +42,7 @@
 // stall of its GUI thread, its memory and its store, beside what the older
 // client took (one line a room).
 
+#include "BareXmppClient.h"
 #include "ChildProcess.h"
 #include "HVConfiger.h"
 #include "StandinCommunity.h"
@@ -53,6 +60,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -171,7 +179,9 @@ Unread unreadOf(int i, int rooms, int backlog)
 // The stand-in grown as the issue describes: the contact makes the rooms
 // from made up to rooms with the user as member and posts a few lines in
 // each; then backlog lines more over all the rooms, while the user is away.
-bool grow(StandinCommunity& standin, int rooms, int backlog, int made = 0)
+// roomsMade, when given, runs once the rooms are made, before any line.
+bool grow(StandinCommunity& standin, int rooms, int backlog, int made = 0,
+    const std::function<bool()>& roomsMade = {})
 {
     const QString member = QStringLiteral("bu1001a") + standin.group();
     const QString archive = standin.statePath(QStringLiteral("room-archive.jsonl"));
@@ -201,6 +211,8 @@ bool grow(StandinCommunity& standin, int rooms, int backlog, int made = 0)
         note(QStringLiteral("the rooms were not made:\n") + contact.report().right(3000));
         return false;
     }
+    if (roomsMade && !roomsMade())
+        return false;
     for (int line = 0; line < kLinesPerRoom; ++line) {
         for (int i = made; i < rooms; ++i)
             contact.write(QStringLiteral("send %1 bench-%2-%3 报价第%3条：刹车片%2套").arg(roomId(i)).arg(i).arg(line));
@@ -373,6 +385,142 @@ qint64 processTicks(qint64 pid)
     return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : 0;
 }
 
+// The chat server's own process, which the stand-in runs; 0 when unknown.
+qint64 prosodyPid(const StandinCommunity& standin)
+{
+    QFile file(standin.statePath(QStringLiteral("prosody/prosody.pid")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+double seconds(qint64 ticks)
+{
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Whether a socket of this machine connects to port (on loopback, where
+// only the one client under test reaches the stand-in's chat server).
+bool connectingTo(quint16 port)
+{
+    for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // "sl local_address rem_address st ...", addresses as HEX:PORT.
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 4)
+                continue;
+            bool ok = false;
+            const uint remote = fields.at(2).mid(fields.at(2).lastIndexOf(':') + 1).toUInt(&ok, 16);
+            // ESTABLISHED or SYN_SENT.
+            if (ok && remote == port && (fields.at(3) == "01" || fields.at(3) == "02"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The seeded users the bare client logs in as: the one who takes a returning
+// login's lines beside the program, and the contact, who owns the rooms.
+constexpr int kBareUser = 1004;
+constexpr int kContactUser = 1003;
+
+// A seeded user's chat account, as the stand-in registered it.
+BareXmppClient::Account chatAccount(const StandinCommunity& standin, int user)
+{
+    const auto read = [&](const QString& name) {
+        QFile file(standin.statePath(name));
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    };
+    const QString domain = read(QStringLiteral("standin.json")).value(QStringLiteral("imDomain")).toString();
+    const QString token = read(QStringLiteral("accounts.json"))
+                              .value(QStringLiteral("bu%1").arg(user))
+                              .toObject()
+                              .value(QStringLiteral("imToken"))
+                              .toString();
+    BareXmppClient::Account account;
+    account.domain = domain;
+    account.node = QStringLiteral("bu%1").arg(user)
+        + (standin.group().isEmpty() ? QString() : QLatin1Char('a') + standin.group());
+    // What the program sends after a password login.
+    account.password = QStringLiteral("_2|%1####PC####%2").arg(domain.toUpper(), token);
+    account.caFile = standin.caFile();
+    account.port = standin.imPort();
+    return account;
+}
+
+QStringList roomJids(const BareXmppClient::Account& account, int rooms)
+{
+    QStringList jids;
+    for (int i = 0; i < rooms; ++i)
+        jids << roomId(i) + QStringLiteral("@muc.") + account.domain;
+    return jids;
+}
+
+// The contact makes the bare client's user a member of the rooms, so that
+// the chat server keeps for her what it keeps for the user.
+bool affiliateBareUser(const StandinCommunity& standin, int rooms)
+{
+    const BareXmppClient::Account owner = chatAccount(standin, kContactUser);
+    const BareXmppClient::Account member = chatAccount(standin, kBareUser);
+    BareXmppClient client(owner);
+    if (!client.logIn(kStartMs) || !client.affiliate(roomJids(owner, rooms), member.node + QLatin1Char('@') + member.domain, kLoginMs)) {
+        note(QStringLiteral("the bare client's user was not made a member of the rooms: ") + client.error());
+        return false;
+    }
+    return true;
+}
+
+// The floor of a returning login: the bare client takes the lines the chat
+// server kept (kept of them), then enters every room without its history.
+struct BareLogin
+{
+    double lastStanza = -1; // seconds from the connection's start
+    double prosodyCpuSeconds = -1; // until then
+    double loggedIn = -1; // bound, from the connection's start
+    double keptTaken = -1; // the last kept line read
+};
+
+bool bareLogin(const StandinCommunity& standin, int rooms, int kept, BareLogin* out)
+{
+    const BareXmppClient::Account account = chatAccount(standin, kBareUser);
+    const qint64 prosody = prosodyPid(standin);
+    const qint64 before = processTicks(prosody);
+    BareXmppClient client(account);
+    const auto failed = [&](const QString& why) {
+        note(QStringLiteral("the bare client %1: %2").arg(why, client.error()));
+        return false;
+    };
+    if (!client.logIn(kStartMs))
+        return failed(QStringLiteral("did not log in"));
+    out->loggedIn = client.seconds();
+    client.sendPresence();
+    // The kept lines come in parts, with no mark at their end: as many as
+    // the chat server kept.
+    client.waitUntil(
+        [&] {
+            return client.keptLines() >= kept || client.failed()
+                || (client.keptLines() > 0 && client.secondsSinceLastStanza() > 10);
+        },
+        kLoginMs);
+    if (client.keptLines() < kept)
+        return failed(QStringLiteral("took %1 of %2 kept lines").arg(client.keptLines()).arg(kept));
+    out->keptTaken = client.lastStanzaSeconds();
+    client.join(roomJids(account, rooms));
+    // A room's subject ends its entry.
+    client.waitUntil(
+        [&] {
+            return client.failed() || client.refused() > 0
+                || (client.entered() >= rooms && (client.subjects() >= rooms || client.secondsSinceLastStanza() > 2));
+        },
+        kLoginMs);
+    if (client.failed() || client.refused() > 0 || client.entered() < rooms)
+        return failed(QStringLiteral("entered %1 of %2 rooms (%3 refused)").arg(client.entered()).arg(rooms).arg(client.refused()));
+    out->prosodyCpuSeconds = seconds(processTicks(prosody) - before);
+    out->lastStanza = client.lastStanzaSeconds();
+    return true;
+}
+
 struct Login
 {
     double mainWindow = -1; // seconds from the process start
@@ -383,6 +531,8 @@ struct Login
     // the server spends handing the lines out, before the program sees them.
     double serverCpuSeconds = -1;
     double programCpuSeconds = -1; // the program's, from its start
+    double connected = -1; // the chat connection's start, from the process start
+    double prosodyCpuSeconds = -1; // the chat server's alone, from the process start
     double listSettled = -1; // the rows' last change
     double programMiB = 0; // resident, once settled
     double helpersMiB = 0; // the web engine's processes
@@ -403,6 +553,8 @@ class Program
 public:
     Program(StandinCommunity& standin, const QString& home)
         : m_standinPid(standin.process().processId())
+        , m_prosodyPid(prosodyPid(standin))
+        , m_imPort(standin.imPort())
         , m_child(QStringLiteral(E2E_QUORVEL_PROGRAM))
     {
         QDir(home).mkpath(QStringLiteral("config"));
@@ -432,6 +584,16 @@ public:
         QElapsedTimer clock;
         clock.start();
         m_serverTicks = busyTicks(m_standinPid);
+        m_prosodyTicks = processTicks(m_prosodyPid);
+        // The chat connection's start, looked for at each turn of the waits.
+        QTimer connection;
+        QObject::connect(&connection, &QTimer::timeout, [&] {
+            if (connectingTo(m_imPort)) {
+                out->connected = clock.nsecsElapsed() / 1e9;
+                connection.stop();
+            }
+        });
+        connection.start(1);
         m_child.start({}, m_environment);
         m_child.process().waitForStarted();
         Recorder recorder;
@@ -554,6 +716,7 @@ private:
                 out->listComplete = clock.nsecsElapsed() / 1e9;
                 out->serverCpuSeconds = (busyTicks(m_standinPid) - m_serverTicks) / double(sysconf(_SC_CLK_TCK));
                 out->programCpuSeconds = processTicks(m_child.process().processId()) / double(sysconf(_SC_CLK_TCK));
+                out->prosodyCpuSeconds = seconds(processTicks(m_prosodyPid) - m_prosodyTicks);
             }
             if (out->listComplete >= 0 && clock.elapsed() - changedAt >= kSettledMs) {
                 out->listSettled = changedAt / 1e3;
@@ -606,8 +769,11 @@ private:
     }
 
     qint64 m_standinPid = 0;
+    qint64 m_prosodyPid = 0;
+    quint16 m_imPort = 0;
     QString m_home;
     qint64 m_serverTicks = 0;
+    qint64 m_prosodyTicks = 0;
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
     ChildProcess m_child;
@@ -667,10 +833,11 @@ bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, 
 }
 
 // A returning user: the home of a first login on a community grown with
-// rooms rooms logs in again with nothing new (the reference), then once more
-// after backlog lines came while away, some in rooms new since. Both timed to
-// the list complete.
-bool returningLogin(int rooms, int backlog, Login* without, Login* with)
+// rooms rooms logs in again with nothing new, then once more after backlog
+// lines came while away, some in rooms new since. Both timed to the list
+// complete. Then, on the same chat server, the bare client takes the same
+// lines as another member of every room and enters the rooms: the floor.
+bool returningLogin(int rooms, int backlog, Login* without, Login* with, BareLogin* bare)
 {
     StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
     if (!standin.start(kStartMs)) {
@@ -692,13 +859,20 @@ bool returningLogin(int rooms, int backlog, Login* without, Login* with)
         || !Program(standin, home.path()).run(standin.password(kUser), rooms, false, {}, without, before, 1))
         return stopped(false);
     const int all = rooms + newRoomsOf(rooms);
-    if (!grow(standin, all, backlog, rooms) || !settle(standin.process().processId())) {
+    // The bare client's user joins every room before the new rooms' first
+    // lines: the chat server keeps her what it keeps the user.
+    if (!grow(standin, all, backlog, rooms, [&] { return affiliateBareUser(standin, all); })
+        || !settle(standin.process().processId())) {
         note(QStringLiteral("the lines while away were not posted or the stand-in did not settle"));
         return stopped(false);
     }
-    return stopped(Program(standin, home.path())
-                       .run(standin.password(kUser), all, false, {}, with,
-                           [rooms, backlog](int i) { return returningUnreadOf(i, rooms, backlog); }, 1));
+    if (!Program(standin, home.path())
+             .run(standin.password(kUser), all, false, {}, with,
+                 [rooms, backlog](int i) { return returningUnreadOf(i, rooms, backlog); }, 1)
+        || !settle(standin.process().processId()))
+        return stopped(false);
+    const int kept = std::min(kKeptOffline, (all - rooms) * kLinesPerRoom + backlog);
+    return stopped(bareLogin(standin, all, kept, bare));
 }
 
 // Lines each room of a busy community holds.
@@ -823,7 +997,16 @@ int busyHomeMain(int runs, const QList<int>& counts, const QString& perf)
 int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds, const QString& perf)
 {
     std::map<int, std::pair<BacklogFigures, BacklogFigures>> figures; // without, with
-    std::map<int, std::pair<std::vector<double>, std::vector<double>>> returning; // without, with
+    // The returning user's login beside the bare client's, on one server.
+    struct Returning
+    {
+        std::vector<double> nothingNew; // list complete from the process start
+        std::vector<double> complete; // from the connection's start
+        std::vector<double> prosodyCpu;
+        std::vector<double> bareComplete; // the bare client's last stanza
+        std::vector<double> bareProsodyCpu;
+    };
+    std::map<int, Returning> returning;
     for (int run = 0; run < runs; ++run) {
         for (int rooms : counts) {
             for (int lines : { 0, backlog }) {
@@ -851,18 +1034,32 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                 (lines ? figures[rooms].second : figures[rooms].first).add(login);
             }
             Login again, back;
-            if (!returningLogin(rooms, backlog, &again, &back))
+            BareLogin bare;
+            if (!returningLogin(rooms, backlog, &again, &back, &bare))
                 return 1;
+            const double complete = back.connected >= 0 ? back.listComplete - back.connected : -1;
             note(QStringLiteral("run %1, %2 rooms, returning user: list complete %3 s with nothing new, %4 s after %5 "
-                                "lines while away (%6 rooms new)")
+                                "lines while away (%6 rooms new), %7 s from the chat connection's start, the chat "
+                                "server's processor %8 s; the bare client: logged in %11 s, kept lines taken %12 s, "
+                                "last stanza %9 s from the connection's start, the chat server's processor %10 s")
                      .arg(run + 1)
                      .arg(rooms)
                      .arg(again.listComplete, 0, 'f', 2)
                      .arg(back.listComplete, 0, 'f', 2)
                      .arg(backlog)
-                     .arg(newRoomsOf(rooms)));
-            returning[rooms].first.push_back(again.listComplete);
-            returning[rooms].second.push_back(back.listComplete);
+                     .arg(newRoomsOf(rooms))
+                     .arg(complete, 0, 'f', 2)
+                     .arg(back.prosodyCpuSeconds, 0, 'f', 2)
+                     .arg(bare.lastStanza, 0, 'f', 2)
+                     .arg(bare.prosodyCpuSeconds, 0, 'f', 2)
+                     .arg(bare.loggedIn, 0, 'f', 2)
+                     .arg(bare.keptTaken, 0, 'f', 2));
+            Returning& r = returning[rooms];
+            r.nothingNew.push_back(again.listComplete);
+            r.complete.push_back(complete);
+            r.prosodyCpu.push_back(back.prosodyCpuSeconds);
+            r.bareComplete.push_back(bare.lastStanza);
+            r.bareProsodyCpu.push_back(bare.prosodyCpuSeconds);
         }
     }
     note(QStringLiteral("\nmedians over %1 runs, a first login with %2 lines kept while away vs none:").arg(runs).arg(backlog));
@@ -879,16 +1076,27 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                  .arg(complete <= 2.0 ? QString() : QStringLiteral(" MISSED"))
                  .arg(median(with.settled), 0, 'f', 2)
                  .arg(median(without.settled), 0, 'f', 2));
-        const auto& [again, back] = returning[rooms];
-        const double returned = median(back) / median(again);
-        note(QStringLiteral("%1 rooms: returning user, list complete %2 s after %3 lines while away vs %4 s with "
-                            "nothing new, ratio %5 (goal <= 2.00)%6")
+        // Against the floor: the same lines taken and the same rooms entered
+        // by a client that does nothing else, on the same server.
+        const Returning& r = returning[rooms];
+        const auto againstFloor = [&](const QString& what, double value, double reference, double times) {
+            note(QStringLiteral("%1 rooms, returning user after %2 lines while away: %3: %4 s (goal <= %5; reference "
+                                "%6 s)%7")
+                     .arg(rooms, 3)
+                     .arg(backlog)
+                     .arg(what)
+                     .arg(value, 0, 'f', 2)
+                     .arg(reference * times, 0, 'f', 2)
+                     .arg(reference, 0, 'f', 2)
+                     .arg(value >= 0 && reference >= 0 && value <= reference * times ? QString() : QStringLiteral(" MISSED")));
+        };
+        againstFloor(QStringLiteral("chat connection to list complete (bare client: to its last stanza)"), median(r.complete),
+            median(r.bareComplete), 1.3);
+        againstFloor(QStringLiteral("chat server's processor time (bare client: its own)"), median(r.prosodyCpu),
+            median(r.bareProsodyCpu), 1.2);
+        note(QStringLiteral("%1 rooms: returning user, list complete %2 s from the process start with nothing new")
                  .arg(rooms, 3)
-                 .arg(median(back), 0, 'f', 2)
-                 .arg(backlog)
-                 .arg(median(again), 0, 'f', 2)
-                 .arg(returned, 0, 'f', 2)
-                 .arg(returned <= 2.0 ? QString() : QStringLiteral(" MISSED")));
+                 .arg(median(r.nothingNew), 0, 'f', 2));
         note(QStringLiteral("%1 rooms: processor time until the list was complete: the stand-in and its chat server "
                             "%2 s vs %3 s, the program %4 s vs %5 s")
                  .arg(rooms, 3)
