@@ -13,6 +13,7 @@
 #include "UserFiles.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QThreadPool>
 
@@ -43,6 +44,21 @@ void fillUser(HVUser& user, const SessionUserInfo& info)
     user.setStaffName(info.staffName);
     user.setIsBoss(info.isMain != 0);
     user.setBelongingtoEnterprise(info.mode == 0);
+}
+
+// Drops the entries whose time has passed; true when there is room for one more.
+template <typename Held, typename Until>
+bool rosterMakeRoom(Held& held, qint64 now, Until until)
+{
+    if (held.size() < RosterProvider::kHeldLookups)
+        return true;
+    for (auto it = held.begin(); it != held.end();) {
+        if (until(it.value()) <= now)
+            it = held.erase(it);
+        else
+            ++it;
+    }
+    return held.size() < RosterProvider::kHeldLookups;
 }
 
 } // namespace
@@ -112,7 +128,16 @@ HVUser* RosterProvider::requestUserById(int userId, const QString& sessionId, bo
             downloadAvatar(sessionId, user);
         return user;
     }
-    QThreadPool::globalInstance()->start([this, userId, sessionId] { fetchUserById(userId, sessionId); });
+    // Lines name user ids of their own choosing: an id the service does not
+    // know is not asked about line after line.
+    const QString key = QStringLiteral("id/") + QString::number(userId);
+    if (!forceRefresh && !holdLookup(key))
+        return nullptr;
+    QThreadPool::globalInstance()->start([this, userId, sessionId, key, forceRefresh] {
+        fetchUserById(userId, sessionId);
+        if (!forceRefresh)
+            lookupDone(key, findUserById(userId) != nullptr);
+    });
     return nullptr;
 }
 
@@ -127,7 +152,14 @@ HVUser* RosterProvider::requestUserByBuId(const QString& buId, const QString& se
         downloadAvatar(sessionId, user);
         return user;
     }
-    QThreadPool::globalInstance()->start([this, buId, sessionId] { fetchUserByBuId(buId, sessionId); });
+    const QString key = QStringLiteral("bu/") + buId;
+    if (!forceRefresh && !holdLookup(key))
+        return nullptr;
+    QThreadPool::globalInstance()->start([this, buId, sessionId, key, forceRefresh] {
+        fetchUserByBuId(buId, sessionId);
+        if (!forceRefresh)
+            lookupDone(key, context()->GetUser(buId) != nullptr);
+    });
     return nullptr;
 }
 
@@ -168,15 +200,55 @@ void RosterProvider::nameSeen(const QString& buId, const QString& nick)
     HVUser* user = context()->GetUser(buId);
     if (!user || user->getNick().isEmpty() || user->getNick() == nick)
         return;
-    {
-        QMutexLocker locker(&m_namesSeenLock);
-        const QString key = buId + QLatin1Char('/') + nick;
-        if (m_namesSeen.contains(key))
-            return;
-        m_namesSeen.insert(key);
-    }
     const QString base = baseBuId(buId);
+    {
+        const qint64 now = nowMs();
+        QMutexLocker locker(&m_lookupLock);
+        auto it = m_nameChecks.find(base);
+        if (it != m_nameChecks.end()) {
+            if (now < it->until || it->nick == nick)
+                return;
+            *it = { nick, now + kNameCheckMs };
+        } else {
+            if (!rosterMakeRoom(m_nameChecks, now, [](const NameCheck& check) { return check.until; }))
+                return;
+            m_nameChecks.insert(base, { nick, now + kNameCheckMs });
+        }
+    }
     QThreadPool::globalInstance()->start([this, base] { fetchUserByBuId(base, QString()); });
+}
+
+bool RosterProvider::holdLookup(const QString& key)
+{
+    const qint64 now = nowMs();
+    QMutexLocker locker(&m_lookupLock);
+    auto it = m_heldLookups.find(key);
+    if (it != m_heldLookups.end()) {
+        if (now < it.value())
+            return false;
+        it.value() = now + kUnknownIdMs;
+        return true;
+    }
+    if (!rosterMakeRoom(m_heldLookups, now, [](qint64 until) { return until; }))
+        return false;
+    // Held while it runs too: lines that come meanwhile wait for its answer.
+    m_heldLookups.insert(key, now + kUnknownIdMs);
+    return true;
+}
+
+void RosterProvider::lookupDone(const QString& key, bool found)
+{
+    const qint64 now = nowMs();
+    QMutexLocker locker(&m_lookupLock);
+    if (found)
+        m_heldLookups.remove(key);
+    else
+        m_heldLookups.insert(key, now + kUnknownIdMs);
+}
+
+qint64 RosterProvider::nowMs() const
+{
+    return QDeadlineTimer::current().deadline();
 }
 
 void RosterProvider::renamed(const QString& buId, const QString& oldNick)

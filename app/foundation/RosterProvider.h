@@ -2,8 +2,8 @@
 
 #include "ChatMemberInfo.h"
 
+#include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <QString>
 
 class HVUser;
@@ -37,10 +37,17 @@ public:
     void updateUser(ChatMemberInfo member);
 
     // A line of the user's came under nick, the name it was sent with. A
-    // nick other than the one held asks the service once for the user's
-    // record, on the pool: a rename then reaches every place that shows the
-    // user. Old lines keep their old name, so each name is asked about once.
+    // nick other than the one held asks the service for the user's record,
+    // on the pool: a rename then reaches every place that shows the user.
+    // Names are the sender's to choose, so a sender is asked about at most
+    // once in kNameCheckMs, and the same name not again after that.
     void nameSeen(const QString& buId, const QString& nick);
+
+    // How long a sender's names, or an id the service did not know, are not
+    // asked about again; and how many such ids and senders are held.
+    static constexpr qint64 kNameCheckMs = 5 * 60 * 1000;
+    static constexpr qint64 kUnknownIdMs = 10 * 60 * 1000;
+    static constexpr int kHeldLookups = 4096;
 
     // Has an id, a user id and the nick and organisation a chat row shows.
     static bool isUserComplete(const HVUser* user);
@@ -55,6 +62,8 @@ protected:
     virtual ~RosterProvider() = default;
 
     void storeSessionUserInfo(const SessionUserInfo& info, const QString& sessionId);
+    // A monotonic clock in milliseconds for the look-up windows.
+    virtual qint64 nowMs() const;
 
 private:
     friend class HVSingletonHolder<RosterProvider>;
@@ -63,7 +72,20 @@ private:
     // it follow.
     static void renamed(const QString& buId, const QString& oldNick);
 
-    QMutex m_namesSeenLock;
-    // "buId/nick" of the names asked about.
-    QSet<QString> m_namesSeen;
+    // Takes key ("id/…", "bu/…") for a background look-up unless one runs or
+    // the service did not know it lately; false: ask nothing.
+    bool holdLookup(const QString& key);
+    void lookupDone(const QString& key, bool found);
+
+    struct NameCheck
+    {
+        QString nick;
+        qint64 until = 0;
+    };
+    QMutex m_lookupLock;
+    // By base buId: the last name asked about and when the sender may be
+    // asked about again.
+    QHash<QString, NameCheck> m_nameChecks;
+    // Look-ups running or answered "unknown", until they may run again.
+    QHash<QString, qint64> m_heldLookups;
 };

@@ -207,15 +207,14 @@ void TestSenderNames::aNewNameOnALineReachesThePerson()
     QVERIFY(repaints.contains({ QString::fromLatin1(kPeer) }));
     QCOMPARE(m_server.requestCount(userInfo), 1);
 
-    // A line of history sent under the old name asks once whether that is
-    // her name; the service says it is not, and nothing goes back.
+    // Lines of history sent under the old name ask nothing: she was asked
+    // about a moment ago, and her name stays.
     receive(chatId, QStringLiteral("n0"), QStringLiteral("李娜"));
-    QTRY_COMPARE(m_server.requestCount(userInfo), 2);
     receive(chatId, QStringLiteral("n00"), QStringLiteral("李娜"));
     receive(chatId, QStringLiteral("n2"), QStringLiteral("娜姐"));
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     QCoreApplication::processEvents();
-    QCOMPARE(m_server.requestCount(userInfo), 2);
+    QCOMPARE(m_server.requestCount(userInfo), 1);
     QCOMPARE(peer->getNick(), QStringLiteral("娜姐"));
     QCOMPARE(chat->getName(), QStringLiteral("娜姐-华东"));
     // Each line keeps the name it came with.

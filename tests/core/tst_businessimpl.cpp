@@ -64,6 +64,7 @@ private slots:
     void readReceiptsUpdateReadList();
     void sessionDetailLoadsOffTheAddingThread();
     void senderOfAddedMessageIsLookedUp();
+    void aPeersLinesCostAFewLookUps();
     void configurationOnlyOncePerProcess();
     void sessionListFiltersByName();
 
@@ -244,6 +245,43 @@ void TestBusinessImpl::senderOfAddedMessageIsLookedUp()
     QTRY_VERIFY(RosterProvider::instance()->findUserById(61));
     QCOMPARE(RosterProvider::instance()->findUserById(61)->getID(), QStringLiteral("b61"));
     QCOMPARE(asked(), 1);
+}
+
+void TestBusinessImpl::aPeersLinesCostAFewLookUps()
+{
+    // This peer knows nobody: every look-up is answered "unknown".
+    const QString room = QStringLiteral("jzt_1_costly");
+    addRoom(room);
+    HVUser known;
+    known.setID(QStringLiteral("b88"));
+    known.setExtID(88);
+    known.setNick(QStringLiteral("old"));
+    ctx()->OnAddUser(known);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kPoolWait));
+    m_server.clearRequests();
+    const auto asked = [this](const QString& key, const QString& value) {
+        int n = 0;
+        for (const FakeRestServer::Recorded& r : m_server.requests("/ctx/tks2/oum114"))
+            n += QJsonDocument::fromJson(r.request.body).object().value("param").toObject().value(key).toVariant().toString()
+                == value;
+        return n;
+    };
+
+    // 2,000 lines, each under a name of its own.
+    for (int i = 0; i < 2000; ++i) {
+        HVMessage line = message(QStringLiteral("named%1").arg(i), room, QStringLiteral("b88"), 1);
+        line.setExtendParam(QStringLiteral("nick"), QStringLiteral("n%1").arg(i), QStringLiteral("business"));
+        ctx()->OnAddMessage(line, false);
+    }
+    // 500 lines claiming a user id the service does not know.
+    for (int i = 0; i < 500; ++i) {
+        HVMessage line = message(QStringLiteral("claimed%1").arg(i), room, QStringLiteral("b89"), 1);
+        line.setExtendParam(QStringLiteral("userId"), QStringLiteral("777"), QStringLiteral("business"));
+        ctx()->OnAddMessage(line, false);
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kPoolWait));
+    QCOMPARE(asked(QStringLiteral("buId"), QStringLiteral("b88")), 1);
+    QCOMPARE(asked(QStringLiteral("queryUserId"), QStringLiteral("777")), 1);
 }
 
 void TestBusinessImpl::configurationOnlyOncePerProcess()

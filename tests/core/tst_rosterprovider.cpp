@@ -14,7 +14,10 @@
 
 #include <QJsonDocument>
 #include <QMutex>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -48,6 +51,25 @@ public:
         RosterProvider::downloadAvatar(sessionId, user);
     }
 };
+
+// Its look-up windows run on a clock the test moves.
+class ClockedRoster : public RosterProvider
+{
+public:
+    std::atomic<qint64> now { 1000000 };
+
+protected:
+    qint64 nowMs() const override { return now; }
+};
+
+// How many look-ups asked the service about this buId or user id.
+int askedAbout(const FakeRestServer& server, const QString& key, const QVariant& value)
+{
+    int n = 0;
+    for (const FakeRestServer::Recorded& r : server.requests("/ctx/tks2/oum114"))
+        n += paramOf(r).value(key).toString() == value.toString();
+    return n;
+}
 
 class EventSink : public QObject
 {
@@ -85,6 +107,9 @@ private slots:
     void requestFetchesInTheBackground();
     void updateUserChangesInPlaceOrAdds();
     void fetchForASessionRefreshesIt();
+    void aSendersNamesAskOncePerWindow();
+    void unknownIdsAreNotAskedLineAfterLine_data();
+    void unknownIdsAreNotAskedLineAfterLine();
 
 private:
     TestHome m_home;
@@ -319,6 +344,90 @@ void TestRosterProvider::fetchForASessionRefreshesIt()
     QVERIFY(!RosterProvider::instance()->requestUserById(82, QString(), false));
     QTRY_VERIFY(RosterProvider::instance()->findUserById(82));
     QCOMPARE(m_events.count(19, session->getID()), 1);
+}
+
+void TestRosterProvider::aSendersNamesAskOncePerWindow()
+{
+    ClockedRoster roster;
+    for (const char* id : { "u91", "u92" }) {
+        HVUser known;
+        known.setID(QString::fromLatin1(id));
+        known.setExtID(QString::fromLatin1(id).mid(1).toInt());
+        known.setNick(QStringLiteral("old"));
+        ctx()->OnAddUser(known);
+    }
+    const QString sender = QStringLiteral("u91");
+
+    // A name per line, as fast as they come: one look-up.
+    for (int i = 0; i < 2000; ++i)
+        roster.nameSeen(sender, QStringLiteral("n%1").arg(i));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedAbout(m_server, "buId", sender), 1);
+    QCOMPARE(ctx()->GetUser(sender)->getNick(), QStringLiteral("nick91"));
+    // Another sender has a window of his own.
+    roster.nameSeen(QStringLiteral("u92"), QStringLiteral("n0"));
+    QTRY_COMPARE(askedAbout(m_server, "buId", QStringLiteral("u92")), 1);
+
+    // Past the window a new name asks again; the name last asked about
+    // does not, nor does the one held.
+    roster.now += RosterProvider::kNameCheckMs;
+    roster.nameSeen(sender, QStringLiteral("n0"));
+    roster.nameSeen(sender, QStringLiteral("nick91"));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedAbout(m_server, "buId", sender), 1);
+    roster.nameSeen(sender, QStringLiteral("n1999"));
+    roster.nameSeen(sender, QStringLiteral("n7"));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedAbout(m_server, "buId", sender), 2);
+}
+
+void TestRosterProvider::unknownIdsAreNotAskedLineAfterLine_data()
+{
+    QTest::addColumn<bool>("byBuId");
+    QTest::newRow("user id") << false;
+    QTest::newRow("buId") << true;
+}
+
+void TestRosterProvider::unknownIdsAreNotAskedLineAfterLine()
+{
+    QFETCH(bool, byBuId);
+    ClockedRoster roster;
+    const QString key = byBuId ? QStringLiteral("buId") : QStringLiteral("queryUserId");
+    const QVariant unknown = byBuId ? QVariant(QStringLiteral("missing9")) : QVariant(950);
+    const QVariant known = byBuId ? QVariant(QStringLiteral("u96")) : QVariant(95);
+    const auto request = [&](const QVariant& id, bool force = false) {
+        return byBuId ? roster.requestUserByBuId(id.toString(), QString(), force)
+                      : roster.requestUserById(id.toInt(), QString(), force);
+    };
+
+    // 500 lines claim an id the service does not know: it is asked once,
+    // the lines that come while it answers included.
+    for (int i = 0; i < 500; ++i)
+        QVERIFY(!request(unknown));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedAbout(m_server, key, unknown), 1);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(!request(unknown));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedAbout(m_server, key, unknown), 1);
+    // Asked outright, it is asked.
+    QVERIFY(!request(unknown, true));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedAbout(m_server, key, unknown), 2);
+
+    // For a while only: then once more.
+    roster.now += RosterProvider::kUnknownIdMs;
+    QVERIFY(!request(unknown));
+    QVERIFY(!request(unknown));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedAbout(m_server, key, unknown), 3);
+
+    // A known id is found and then held by the store, not by the window.
+    QVERIFY(!request(known));
+    QTRY_VERIFY(request(known));
+    QCOMPARE(askedAbout(m_server, key, known), 1);
+    // Its look-up still ends on the pool, with this roster.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
 }
 
 QTEST_GUILESS_MAIN(TestRosterProvider)
