@@ -39,6 +39,7 @@
 #include "MsgTransferWidget.h"
 #include "MyChatViewModelAccess.h"
 #include "NoticeMessage.h"
+#include "PeerText.h"
 #include "ProgramWindows.h"
 #include "QuickReplyDlg.h"
 #include "QuickReplyItemWidget.h"
@@ -271,6 +272,10 @@ void CChatViewBase::beforeSendMessage(HVMessage& message)
 
 void CChatViewBase::setTitleLines(QStringList lines, QString groupTag)
 {
+    // Each line is a name or an organisation, chosen by its owner.
+    for (QString& line : lines)
+        line = PeerText::name(line);
+    groupTag = PeerText::name(groupTag);
     if (!groupTag.isEmpty() && HVConfiger::instance()->getSingleGroup().isEmpty()) {
         m_ui->labelGroup->setText(groupTag);
         m_ui->labelGroup->show();
@@ -279,7 +284,7 @@ void CChatViewBase::setTitleLines(QStringList lines, QString groupTag)
     case 1: {
         const QString elided = GetElidedText(lines.at(0), m_ui->labelTitle->font(), kTitleWidth);
         m_ui->labelTitle->setText(elided);
-        if (elided.endsWith(QChar(0x2026)))
+        if (elided != lines.at(0))
             m_ui->labelTitle->setToolTip(PlainToolTip(lines.at(0)));
         m_ui->labelTitle->show();
         for (QWidget* w : std::initializer_list<QWidget*> {

@@ -7,6 +7,7 @@
 #include "ChatMessage.h"
 #include "HVUiHelper.h"
 #include "IChatViewTalkItemData.h"
+#include "PeerText.h"
 
 CHVChatViewItemPack::CHVChatViewItemPack(HVMessage* message, IChatViewTalkItemData* data, QGraphicsItem* parent)
     : CHVChatViewItemObject(message, data, parent)
@@ -21,7 +22,7 @@ CHVChatViewItemPack::CHVChatViewItemPack(HVMessage* message, IChatViewTalkItemDa
         const QString mine = QStringLiteral("我：");
         const QString sender = CListItemWidgetData::senderNick(message);
         if (!(data && data->isSelf) && !sender.isEmpty() && m_strDesc.startsWith(mine))
-            m_strDesc = sender + QStringLiteral("：") + m_strDesc.mid(mine.size());
+            m_strDesc = PeerText::name(sender) + QStringLiteral("：") + m_strDesc.mid(mine.size());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "HVMessage.h"
 #include "HVUiHelper.h"
 #include "PeerImageCache.h"
+#include "PeerText.h"
 #include "IChatViewModelAccess.h"
 #include "IChatViewTalkItemData.h"
 
@@ -295,7 +296,8 @@ void CHVChatViewItemTalk::drawAvatar(QPainter* painter, const QStyleOptionGraphi
         painter->setPen(m_pChatView->getAvatarBkColor());
         painter->setBrush(m_pChatView->getAvatarBkColor());
         painter->drawRoundedRect(m_avatarRect, 2, 2);
-        const QString nick = access ? access->getNickName(this) : QString();
+        // Its last letter, not a format character a name may end with.
+        const QString nick = access ? PeerText::cleaned(access->getNickName(this)) : QString();
         if (!nick.isEmpty()) {
             QFont font(QStringLiteral("微软雅黑"));
             font.setPointSize(int(0.4 * m_avatarRect.height()));
@@ -324,24 +326,31 @@ void CHVChatViewItemTalk::drawTitle(QPainter* painter, const QStyleOptionGraphic
         painter->setPen(isSelf() ? m_pChatView->getSelfTitleColor() : m_pChatView->getOthersTitleColor());
     else if (mode == 1)
         painter->setPen(isSelf() ? m_pChatView->getTitleHistorySelfColor() : m_pChatView->getTitleHistoryOtherColor());
+    const QString text = titleText();
+    const int align = (m_bLeftSide ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop | Qt::TextWordWrap;
+    painter->drawText(m_titleRect, align, text);
+    painter->restore();
+}
+
+QString CHVChatViewItemTalk::titleText()
+{
+    const int mode = viewMode();
     QString text;
     IChatViewModelAccess* access = modelAccess();
-    if (access && (m_pChatView->getTitleMode() & 1)) {
+    if (access && m_pChatView && (m_pChatView->getTitleMode() & 1)) {
         if (mode != 0 || !isSelf())
             text += access->getTitlePrefix(this);
         if (!isSelf() || mode != 0) {
             if (!text.isEmpty())
                 text += QLatin1Char('/');
-            text += access->getNickName(this);
-            text += QLatin1Char('-') + access->getOrganName(this);
+            text += PeerText::name(access->getNickName(this));
+            text += QLatin1Char('-') + PeerText::name(access->getOrganName(this));
         }
     }
     if (!text.isEmpty())
         text += QLatin1Char(' ');
     text += getTime();
-    const int align = (m_bLeftSide ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop | Qt::TextWordWrap;
-    painter->drawText(m_titleRect, align, text);
-    painter->restore();
+    return text;
 }
 
 QPolygonF CHVChatViewItemTalk::tailPolygon() const

@@ -51,6 +51,10 @@ public:
     bool isSendingTimerActive() const;
     bool isTimeoutTimerActive() const;
 
+    // The line drawn above the bubble: the title prefix, the sender's name
+    // and organisation (each isolated) as the view's title mode asks, the time.
+    QString titleText();
+
     // The view's mode (0 normal, 1 history, 2 laid out as history).
     int viewMode() const;
     IChatViewModelAccess* modelAccess() const;

@@ -10,6 +10,7 @@
 #include "HVSession.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerText.h"
 #include "PushMessage.h"
 #include "ServiceOrganInfo.h"
 #include "SessionData.h"
@@ -83,13 +84,13 @@ QString CListItemWidgetData::getAvatar(CHVListItem* item)
 QString CListItemWidgetData::getTitle(CHVListItem* item)
 {
     if (item && item->getItemType() == ServiceOrganItem)
-        return SessionData::getServiceOrganInfo().organ.organAbbr;
+        return PeerText::name(SessionData::getServiceOrganInfo().organ.organAbbr);
     HVSession* stored = sessionOf(item);
     if (!stored)
         return QString();
     if (const PushCategory* category = pushCategoryOf(stored))
         return QString::fromUtf8(category->title);
-    return ChatSession(stored).getDisplayName();
+    return PeerText::names(ChatSession(stored).displayNames());
 }
 
 QString CListItemWidgetData::getExtraText(CHVListItem*)
@@ -147,10 +148,9 @@ QString CListItemWidgetData::senderNick(HVMessage* message)
 {
     if (!message)
         return QString();
-    // Received bodies carry the sender's name with their sender fields, not
-    // with their content.
-    const QString nick = ChatMessage(*message).getBusinessParam(QStringLiteral("nick")).toString();
-    return nick.isEmpty() ? message->getExtendParam(QStringLiteral("nick"), QStringLiteral("business")).toString() : nick;
+    // The sender fields only: a content's "nick" is the body's to say, and a
+    // forward's content may still name the line's first writer.
+    return message->getExtendParam(QStringLiteral("nick"), QStringLiteral("business")).toString();
 }
 
 QString CListItemWidgetData::lastMessageText(HVMessage* message, const QString& myId)
@@ -160,7 +160,7 @@ QString CListItemWidgetData::lastMessageText(HVMessage* message, const QString& 
     const ChatMessage chat(*message);
     const QString prefix = !myId.isEmpty() && message->getSenderId() == myId
         ? QStringLiteral("我：")
-        : QStringLiteral("【新消息】") + senderNick(message) + QStringLiteral("：");
+        : QStringLiteral("【新消息】") + PeerText::name(senderNick(message)) + QStringLiteral("：");
 
     QString body;
     switch (message->getType()) {

@@ -571,9 +571,10 @@ void CMsgChatView::onMessageEvent(uint type, HVEventMessage msg)
         IContextService* ctx = context();
         HVMessage* message = ctx ? ctx->GetHVMessage(m_sessionId, msg.getInfoString()) : nullptr;
         if (message && message->getSenderId() != myId() && m_sessionId.startsWith(QLatin1String("hctprojectroom_"))) {
-            const ChatMessage view(*message);
-            setTitleLines({ view.getBusinessParam(QStringLiteral("organAbbr")).toString() + QLatin1Char('-')
-                              + view.getBusinessParam(QStringLiteral("nick")).toString() },
+            // From the sender fields, never the content's own "nick".
+            const QString business = QStringLiteral("business");
+            setTitleLines({ message->getExtendParam(QStringLiteral("organAbbr"), business).toString()
+                              + QLatin1Char('-') + message->getExtendParam(QStringLiteral("nick"), business).toString() },
                 QString());
         }
     } else if (type == kChatRoomError) {
@@ -929,7 +930,9 @@ void CMsgChatView::on_pushButtonChatMember_clicked(bool)
 void CMsgChatView::on_pushButtonEditTitle_clicked(bool)
 {
     QString theme;
-    if (!dialogs().editTheme || !dialogs().editTheme(this, m_ui->labelTitle->text(), theme))
+    // The title as it stands, not as the label shows it (cut, isolated).
+    HVSession* current = ChatSession::findSession(m_sessionId);
+    if (!dialogs().editTheme || !dialogs().editTheme(this, current ? current->getName() : QString(), theme))
         return;
     const QString sessionId = m_sessionId;
     QPointer<CMsgChatView> view(this);
@@ -943,7 +946,7 @@ void CMsgChatView::on_pushButtonEditTitle_clicked(bool)
             if (HVSession* session = ChatSession::findSession(sessionId))
                 session->setName(theme);
             if (view)
-                view->m_ui->labelTitle->setText(theme);
+                view->setTitleLines({ theme }, QString());
         });
     });
 }

@@ -309,7 +309,8 @@ void ChatListItemWidget::showTitle()
 {
     const QString shown = GetElidedText(m_fullTitle, m_title->font(), m_title->width());
     m_title->setText(shown);
-    m_title->setToolTip(shown.endsWith(QChar(0x2026)) ? PlainToolTip(m_fullTitle) : QString());
+    // A cut name ends with its isolate's end after the ellipsis.
+    m_title->setToolTip(shown != m_fullTitle ? PlainToolTip(m_fullTitle) : QString());
 }
 
 void ChatListItemWidget::showLastMessage()

@@ -14,6 +14,7 @@
 #include "HVUser.h"
 #include "MyChatViewModelAccess.h"
 #include "OrganMemberBody.h"
+#include "PeerText.h"
 #include "PickerCandidates.h"
 #include "RoomTask.h"
 #include "ServiceStaffListBody.h"
@@ -230,7 +231,7 @@ void TransferOrderDlg::ShowMembers(QString filter)
         }
     }
     for (const StaffCandidate& entry : staffCandidates(m_candidates, source))
-        addRow(storeStaffUser(entry.userId, entry.organId, entry.name), entry.name.toHtmlEscaped());
+        addRow(storeStaffUser(entry.userId, entry.organId, entry.name), PeerText::name(entry.name).toHtmlEscaped());
 }
 
 void TransferOrderDlg::addRow(const QString& id, const QString& text)

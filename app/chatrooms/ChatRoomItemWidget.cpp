@@ -8,6 +8,7 @@
 #include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerText.h"
 #include "SessionData.h"
 
 #include <QEvent>
@@ -88,12 +89,13 @@ void ChatRoomItemWidget::UpdateUI(QString buID)
     m_avatar->update();
     IContextService* context = HVPlatform::instance()->getContextService();
     HVUser* user = context ? context->GetUser(m_buId) : nullptr;
-    const QString nick = user ? user->getNick() : QString();
+    // Cut before it is isolated, so the cut name stays isolated whole.
+    const QString nick = user ? PeerText::cleaned(user->getNick()) : QString();
     if (m_admin)
-        m_name->setText(GetElidedText(nick, m_name->font(), 90) + QStringLiteral(" (群主)"));
+        m_name->setText(PeerText::name(GetElidedText(nick, m_name->font(), 90)) + QStringLiteral(" (群主)"));
     else
-        m_name->setText(GetElidedText(nick, m_name->font(), 110));
-    setToolTip(PlainToolTip(nick));
+        m_name->setText(PeerText::name(GetElidedText(nick, m_name->font(), 110)));
+    setToolTip(PlainToolTip(PeerText::name(nick)));
 }
 
 void ChatRoomItemWidget::onChatClicked()

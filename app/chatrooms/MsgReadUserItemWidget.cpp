@@ -9,6 +9,7 @@
 #include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerText.h"
 
 MsgReadUserItemWidget::MsgReadUserItemWidget(const QString& buId, QWidget* parent)
     : QWidget(parent)
@@ -39,7 +40,7 @@ void MsgReadUserItemWidget::UpdateUI(QString buId)
     m_avatar->setAvatar(HVAvatar::User, { m_buId });
     IContextService* context = HVPlatform::instance()->getContextService();
     HVUser* user = context ? context->GetUser(m_buId) : nullptr;
-    const QString nick = user ? user->getNick() : QString();
+    const QString nick = user ? PeerText::name(user->getNick()) : QString();
     m_nickLabel->setText(nick);
     setToolTip(PlainToolTip(nick));
 }

@@ -11,6 +11,7 @@
 #include "HVPlatform.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerText.h"
 
 QList<HVUser*> storeColleagues(const QList<EmployeeExt>& employees, int organId)
 {
@@ -59,7 +60,7 @@ QList<HVUser*> matchingColleagues(const CandidateLists& lists, const QString& fi
 
 QString colleagueRowText(const HVUser& user, const QString& colour)
 {
-    QString text = user.getNick().toHtmlEscaped();
+    QString text = PeerText::name(user.getNick()).toHtmlEscaped();
     if (!user.getStatusSdec().isEmpty())
         text += QStringLiteral("<font color=%1 >【%2】</font>").arg(colour, user.getStatusSdec().toHtmlEscaped());
     return text;

@@ -5,6 +5,7 @@
 #include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerText.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ QuoteUserItemWidget::QuoteUserItemWidget(const QString& id, QWidget* parent)
 
     IContextService* context = HVPlatform::instance()->getContextService();
     HVUser* user = context ? context->GetUser(id) : nullptr;
-    const QString nick = user ? user->getNick() : QString();
+    const QString nick = user ? PeerText::name(user->getNick()) : QString();
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText);
     m_name->setText(nick);

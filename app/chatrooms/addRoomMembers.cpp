@@ -8,6 +8,7 @@
 #include "GroupServiceStaffInfoListBody.h"
 #include "HVUser.h"
 #include "OrganMemberBody.h"
+#include "PeerText.h"
 #include "PickerCandidates.h"
 #include "RoomTask.h"
 #include "ServiceStaffListBody.h"
@@ -216,7 +217,7 @@ void addRoomMembers::ShowMembers(QString filter)
         }
     } else if (source) {
         for (const StaffCandidate& entry : staffCandidates(m_candidates, *source))
-            addRow(storeStaffUser(entry.userId, entry.organId, entry.name), entry.name.toHtmlEscaped());
+            addRow(storeStaffUser(entry.userId, entry.organId, entry.name), PeerText::name(entry.name).toHtmlEscaped());
     }
 
     if (m_colleagueTreeWidget->topLevelItemCount() == 0)

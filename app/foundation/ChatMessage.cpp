@@ -141,9 +141,15 @@ ChatMessage ChatMessage::forwardCopy(const HVMessage& original, const QString& m
     copy.setTime(HVUtils::getCurrentTimestamp());
     copy.setSendStatus(HVMessage::Sending);
     // Kept, the writer's fields would draw the copy under her name and
-    // avatar on the forwarder's own side, also once read back.
-    for (const char* key : { "nick", "userId", "organName", "organId", "organAbbr" })
+    // avatar on the forwarder's own side, also once read back; in the
+    // content they would go out with the copy and lend her name to the
+    // forwarder's line on every reader's side.
+    QSet<QString> writer;
+    for (const char* key : { "nick", "userId", "organName", "organId", "organAbbr" }) {
         copy.setLocalParam(QLatin1String(key), QString());
+        writer.insert(QString::fromLatin1(kContentGroup) + QLatin1Char('_') + QLatin1String(key));
+    }
+    copy.dropParams(writer);
     for (const char* key : { "unionId", "unionName" }) {
         copy.setLocalParam(QLatin1String(key), QString());
         if (copy.containsExtendParam(QLatin1String(key), contentGroup()))
@@ -152,6 +158,21 @@ ChatMessage ChatMessage::forwardCopy(const HVMessage& original, const QString& m
     copy.setRoommates(QString());
     copy.setReadmates(QString());
     return copy;
+}
+
+void ChatMessage::dropParams(const QSet<QString>& keys)
+{
+    const ParamTable all = snapshot();
+    bool found = false;
+    for (auto it = all.cbegin(); it != all.cend() && !found; ++it)
+        found = keys.contains(it.key());
+    if (!found)
+        return;
+    clearParams();
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (!keys.contains(it.key()))
+            setParam(it.key(), it.value());
+    }
 }
 
 int ChatMessage::getSubtype() const

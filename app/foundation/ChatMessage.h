@@ -2,6 +2,7 @@
 
 #include "HVMessage.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -120,6 +121,10 @@ public:
     static bool isSafeObjectKey(const QString& key);
     // The cache path of an object key; empty for an unsafe key.
     static QString cachePathOf(const QString& key);
+
+private:
+    // Takes the entries under these full keys out of this message's table.
+    void dropParams(const QSet<QString>& keys);
 };
 
 // File kind of an extension, for the file bubble's icon: 3 document, 0 image,

@@ -12,6 +12,7 @@
 #include "IContextService.h"
 #include "IDataPersitenceService.h"
 #include "IImAccountService.h"
+#include "PeerText.h"
 #include "RosterProvider.h"
 #include "SessionData.h"
 
@@ -305,45 +306,71 @@ int ChatSession::getSessionKind(const QString& id)
 
 QString ChatSession::getDisplayName() const
 {
+    return displayNames().join(QChar(PeerText::kSeparator));
+}
+
+QStringList ChatSession::displayNames() const
+{
     switch (getSessionKind()) {
     case ChatSessionOrgan: {
         const UserInfo me = SessionData::getUserInfo();
         if (!adminsOf(m_session).contains(me.buID))
-            return m_session->getName();
+            return titleNames();
         if (getOrganId().toInt() == me.organID)
-            return getNick();
+            return { getNick() };
         HVUser* user = RosterProvider::instance()->getUserByBuId(getBuid(), QString(), false);
         if (!user || user->BelongingtoEnterprise()) {
-            const QString name = m_session->getName();
+            QStringList names = titleNames();
             HVUser* self = context()->GetMySelf();
             // An agent's service session with the same person has this very
             // title: her own chat names both its members, as others' chats do.
-            if (!SessionData::isCustomerService() || !self || name.isEmpty() || name.contains(QStringLiteral("、")))
-                return name;
+            if (!SessionData::isCustomerService() || !self || names.isEmpty() || names.size() > 1)
+                return names;
             const QString organ = self->getOrgsName();
-            return name + QStringLiteral("、") + self->getNick()
-                + (organ.isEmpty() ? QString() : QLatin1Char('-') + organ);
+            names << self->getNick() + (organ.isEmpty() ? QString() : QLatin1Char('-') + organ);
+            return names;
         }
-        return getNick();
+        return { getNick() };
     }
     case ChatSessionService:
         if (SessionData::isCustomerService())
-            return QStringLiteral("%1-%2").arg(getNick(), getOrganAbbr());
-        return QString::fromUtf8(kServiceName);
+            return { QStringLiteral("%1-%2").arg(getNick(), getOrganAbbr()) };
+        return { QString::fromUtf8(kServiceName) };
     case ChatSessionGroupService:
         if (SessionData::isCustomerService())
-            return QStringLiteral("%1-%2").arg(getNick(), getOrganAbbr());
-        return QStringLiteral("客服-%1").arg(getUnionName());
+            return { QStringLiteral("%1-%2").arg(getNick(), getOrganAbbr()) };
+        return { QStringLiteral("客服-%1").arg(getUnionName()) };
     case ChatSessionProjectRoom:
-        return QStringLiteral("%1-%2").arg(getNick(), getOrganAbbr());
+        return { QStringLiteral("%1-%2").arg(getNick(), getOrganAbbr()) };
+    case ChatSessionUnion:
+        return titleNames();
     case ChatSessionGroup:
     case ChatSessionKeyedGroup:
-    case ChatSessionUnion:
     case ChatSessionCoRoom:
-        return m_session->getName();
+        return { m_session->getName() };
     default:
-        return QString();
+        return {};
     }
+}
+
+QStringList ChatSession::titleNames() const
+{
+    const QString name = m_session->getName();
+    if (name.isEmpty())
+        return {};
+    // The labels kept beside the title while they still make it; a title
+    // stored without them (or changed since) reads as it always did.
+    const QStringList names
+        = m_session->getExtendParam(QStringLiteral("titleNames"), business()).toStringList();
+    if (!names.isEmpty() && names.join(QChar(PeerText::kSeparator)) == name)
+        return names;
+    return name.split(QChar(PeerText::kSeparator));
+}
+
+void ChatSession::setTitleNames(const QStringList& names)
+{
+    m_session->setExtendParam(QStringLiteral("titleNames"), names, business());
+    m_session->setName(names.join(QChar(PeerText::kSeparator)));
 }
 
 void ChatSession::setPeerUser(HVUser* user, const QString& buid)

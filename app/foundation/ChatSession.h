@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,13 @@ public:
     int getSessionKind() const;
     static int getSessionKind(const QString& id);
     QString getDisplayName() const;
+    // The names the title is made of, each as its owner chose it: shown
+    // through PeerText, joined by its separator they give getDisplayName().
+    QStringList displayNames() const;
+    // An organisation chat's title: its principals' labels, kept apart
+    // from the separator so a label may hold one.
+    QStringList titleNames() const;
+    void setTitleNames(const QStringList& names);
     void setPeerUser(HVUser* user, const QString& buid);
     void updateFromMessage(HVMessage* message, bool notify);
 

@@ -22,7 +22,6 @@
 #include <QDate>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 
@@ -149,7 +148,7 @@ void completeOrganChat(ChatSession& chat, const QStringList& parts)
             }
         }
         chat.setPeerUser(peer, buid);
-        session->setName(userLabel(peer));
+        chat.setTitleNames({ userLabel(peer) });
         return;
     }
 
@@ -162,10 +161,10 @@ void completeOrganChat(ChatSession& chat, const QStringList& parts)
     const QString myOrgan = QString::number(me.organID);
     // The principal of my own organisation is named second.
     if (a->getOrgId() != myOrgan && b->getOrgId() == myOrgan) {
-        session->setName(QStringLiteral("%1、%2").arg(userLabel(a), userLabel(b)));
+        chat.setTitleNames({ userLabel(a), userLabel(b) });
         chat.setAvatarLocal(QStringLiteral("%1;%2").arg(a->getAvatar(), b->getAvatar()));
     } else {
-        session->setName(QStringLiteral("%1、%2").arg(userLabel(b), userLabel(a)));
+        chat.setTitleNames({ userLabel(b), userLabel(a) });
         chat.setAvatarLocal(QStringLiteral("%1;%2").arg(b->getAvatar(), a->getAvatar()));
     }
 }
@@ -368,13 +367,12 @@ void ChatSession::renameUser(const QString& buId, const QString& oldNick)
             renamed = true;
         }
         if (organChat) {
-            // Named after its principals: "label" or "label、label".
-            QStringList parts = session->getName().split(QStringLiteral("、"));
+            // Named after its principals: "label" or "label、label", the
+            // labels kept apart from the separator.
+            QStringList parts = chat.titleNames();
             if (parts.contains(oldLabel)) {
-                parts.replaceInStrings(QRegularExpression(
-                                           QStringLiteral("^%1$").arg(QRegularExpression::escape(oldLabel))),
-                    label);
-                session->setName(parts.join(QStringLiteral("、")));
+                std::replace(parts.begin(), parts.end(), oldLabel, label);
+                chat.setTitleNames(parts);
                 renamed = true;
             }
         }

@@ -240,7 +240,7 @@ void TestCardBubbles::packNamesItsWriter_data()
     QTest::addColumn<QString>("shown");
 
     // 1001 is the reader; the card's sender 2002 wrote it as 张伟.
-    QTest::newRow("sender's own line, to a receiver") << "2002" << "我：发票随货。" << "张伟：发票随货。";
+    QTest::newRow("sender's own line, to a receiver") << "2002" << "我：发票随货。" << "\u2068张伟\u2069：发票随货。";
     QTest::newRow("sender's own line, to the sender") << "1001" << "我：发票随货。" << "我：发票随货。";
     QTest::newRow("another's line") << "2002" << "【新消息】王芳：好的" << "【新消息】王芳：好的";
     QTest::newRow("我 inside the text") << "2002" << "【新消息】王芳：我：好" << "【新消息】王芳：我：好";

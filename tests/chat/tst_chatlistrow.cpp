@@ -43,10 +43,20 @@ HVMessage message(unsigned int type, const QString& sender, const QString& text,
     m.setType(type);
     m.setSenderId(sender);
     m.setExtendParam(QStringLiteral("text"), text, QStringLiteral("business_content"));
-    m.setExtendParam(QStringLiteral("nick"), nick, QStringLiteral("business_content"));
+    // The sender's name, where a received body's sender fields put it.
+    m.setExtendParam(QStringLiteral("nick"), nick, QStringLiteral("business"));
     m.setExtendParam(QStringLiteral("linkTitle"), QStringLiteral("配件包"), QStringLiteral("business_content"));
     return m;
 }
+
+// A title as a row shows it: isolated from what stands beside it; cut, it
+// stays isolated after its ellipsis.
+QString isolated(const QString& name)
+{
+    return QChar(0x2068) + name + QChar(0x2069);
+}
+
+const QString kCut = QStringLiteral("\u2026\u2069");
 
 QDateTime utc(const QString& text)
 {
@@ -185,7 +195,8 @@ void TestChatListRow::preview_data()
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("text");
 
-    const QString other = QStringLiteral("【新消息】Li：");
+    // The sender's name isolated from the text around it.
+    const QString other = QStringLiteral("【新消息】\u2068Li\u2069：");
     QTest::newRow("text from another user") << 2 << "2002" << other + "你好";
     QTest::newRow("text of my own") << 2 << kMe << "我：你好";
     QTest::newRow("face") << 4 << "2002" << other + "[表情]";
@@ -209,12 +220,11 @@ void TestChatListRow::preview()
     QFETCH(int, type);
     QFETCH(QString, sender);
     QFETCH(QString, text);
-    HVMessage m = message(static_cast<unsigned int>(type), sender, QStringLiteral("你好"), QStringLiteral("Li"));
-    QCOMPARE(CListItemWidgetData::lastMessageText(&m, kMe), text);
+    HVMessage received = message(static_cast<unsigned int>(type), sender, QStringLiteral("你好"), QStringLiteral("Li"));
+    QCOMPARE(CListItemWidgetData::lastMessageText(&received, kMe), text);
     QCOMPARE(CListItemWidgetData::lastMessageText(nullptr, kMe), QString());
-    // A received body gives the sender's name with its sender fields.
-    HVMessage received = message(static_cast<unsigned int>(type), sender, QStringLiteral("你好"), QString());
-    received.setExtendParam(QStringLiteral("nick"), QStringLiteral("Li"), QStringLiteral("business"));
+    // A "nick" in the content (a forward's first writer) is not the sender's.
+    received.setExtendParam(QStringLiteral("nick"), QStringLiteral("王总"), QStringLiteral("business_content"));
     QCOMPARE(CListItemWidgetData::lastMessageText(&received, kMe), text);
 }
 
@@ -230,10 +240,10 @@ void TestChatListRow::rowDataFromTheStore()
     CListItemWidgetData data;
     CHVListItem row;
     row.setSessionID(QStringLiteral("jzt_1_row_plain"));
-    QCOMPARE(data.getTitle(&row), QStringLiteral("配件群"));
+    QCOMPARE(data.getTitle(&row), QStringLiteral("\u2068配件群\u2069"));
     QCOMPARE(data.getUnionName(&row), QStringLiteral("华东联盟"));
     QCOMPARE(data.getUnreadCount(&row), 7);
-    QCOMPARE(data.getLastMessage(&row), QStringLiteral("【新消息】Li：到货了"));
+    QCOMPARE(data.getLastMessage(&row), QStringLiteral("【新消息】\u2068Li\u2069：到货了"));
     QCOMPARE(data.getTimeText(&row), ChatListItemWidget::formatListTime(QDateTime::currentDateTimeUtc()));
     QCOMPARE(data.getExtraText(&row), QString());
 
@@ -345,15 +355,15 @@ void TestChatListRow::titleElidesWithToolTip()
     addSession(QStringLiteral("jzt_1_row_short"), QStringLiteral("短名"));
     Row row = makeRow(QStringLiteral("jzt_1_row_short"));
     row.widget->updateContent();
-    QCOMPARE(row.widget->titleLabel()->text(), QStringLiteral("短名"));
+    QCOMPARE(row.widget->titleLabel()->text(), isolated(QStringLiteral("短名")));
     QVERIFY(row.widget->titleLabel()->toolTip().isEmpty());
 
     const QString longName = QString(200, QChar(0x540D));
     addSession(QStringLiteral("jzt_1_row_long"), longName);
     row = makeRow(QStringLiteral("jzt_1_row_long"));
     row.widget->updateContent();
-    QVERIFY(row.widget->titleLabel()->text().endsWith(QChar(0x2026)));
-    QCOMPARE(row.widget->titleLabel()->toolTip(), longName);
+    QVERIFY(row.widget->titleLabel()->text().endsWith(kCut));
+    QCOMPARE(row.widget->titleLabel()->toolTip(), isolated(longName));
 }
 
 void TestChatListRow::textsPaintAsLabelsDo_data()
@@ -407,19 +417,19 @@ void TestChatListRow::titleOnOneLineBesideTheBadge()
     const auto fitsOnOneLine = [label] {
         return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
     };
-    QVERIFY(label->text().endsWith(QChar(0x2026)));
+    QVERIFY(label->text().endsWith(kCut));
     QVERIFY2(fitsOnOneLine(), qPrintable(label->text()));
-    QCOMPARE(label->toolTip(), title);
+    QCOMPARE(label->toolTip(), isolated(title));
     QVERIFY(row.widget->badge()->isVisible());
     QVERIFY(row.widget->badge()->geometry().right() < label->mapTo(row.widget, QPoint(0, 0)).x());
 
     row.widget->resize(600, 60);
-    QTRY_COMPARE(label->text(), title);
+    QTRY_COMPARE(label->text(), isolated(title));
     QVERIFY(label->toolTip().isEmpty());
     row.widget->resize(200, 60);
-    QTRY_VERIFY(label->text().endsWith(QChar(0x2026)));
+    QTRY_VERIFY(label->text().endsWith(kCut));
     QVERIFY2(fitsOnOneLine(), qPrintable(label->text()));
-    QCOMPARE(label->toolTip(), title);
+    QCOMPARE(label->toolTip(), isolated(title));
 }
 
 // The preview on one line, cut to the row's width as the title is.

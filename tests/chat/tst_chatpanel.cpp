@@ -241,13 +241,14 @@ void TestChatPanel::titleLines()
     const QList<QLabel*> labels { ui->labelOrgan1, ui->labelNick1, ui->labelOrgan2, ui->labelNick2, ui->labelTitle };
     for (int i = 0; i < labels.size(); ++i) {
         QCOMPARE(labels.at(i)->isVisible(), visible.at(i) == QLatin1Char('1'));
+        // Each line a name of its own, isolated from the others.
         if (!texts.at(i).isEmpty())
-            QCOMPARE(labels.at(i)->text(), texts.at(i));
+            QCOMPARE(labels.at(i)->text(), QChar(0x2068) + texts.at(i) + QChar(0x2069));
     }
     QVERIFY(!ui->labelGroup->isVisible());
     panel.setTitleLines(lines, QStringLiteral("华东汽配群"));
     QVERIFY(ui->labelGroup->isVisible());
-    QCOMPARE(ui->labelGroup->text(), QStringLiteral("华东汽配群"));
+    QCOMPARE(ui->labelGroup->text(), QStringLiteral("\u2068华东汽配群\u2069"));
 }
 
 void TestChatPanel::longTitleIsElidedWithToolTip()
@@ -256,9 +257,10 @@ void TestChatPanel::longTitleIsElidedWithToolTip()
     QLabel* title = panel.form()->labelTitle;
     const QString line = QString(80, QChar(0x6C7D));
     panel.setTitleLines({ line }, QString());
-    QVERIFY(title->text().endsWith(QChar(0x2026)));
+    // Cut inside its isolate, which still ends after the ellipsis.
+    QVERIFY(title->text().endsWith(QStringLiteral("\u2026\u2069")));
     QVERIFY(QFontMetrics(title->font()).horizontalAdvance(title->text()) <= 360);
-    QCOMPARE(title->toolTip(), line);
+    QCOMPARE(title->toolTip(), QStringLiteral("\u2068") + line + QStringLiteral("\u2069"));
 }
 
 void TestChatPanel::connectionTipAcrossEvents()

@@ -405,6 +405,10 @@ void TestChatViewActions::forwardLeavesOriginal()
     const QStringList senderKeys { "nick", "userId", "organName", "organId", "organAbbr" };
     for (const QString& key : senderKeys)
         ChatMessage(*original).setLocalParam(key, QStringLiteral("Na ") + key);
+    // And as its content may carry them, which goes out with a copy.
+    for (const QString& key : senderKeys)
+        ChatMessage(*original).setContentParam(key, QStringLiteral("Wang ") + key);
+    ChatMessage(*original).setContentParam(QStringLiteral("fileSize"), QStringLiteral("2048"));
     const QMap<QString, QVariant> before = original->toMap();
 
     SelectTarget toRoom;
@@ -436,8 +440,12 @@ void TestChatViewActions::forwardLeavesOriginal()
         QCOMPARE(ChatMessage(copy).getBusinessParam(QStringLiteral("unionId")).toString(), QString());
         QCOMPARE(ChatMessage(copy).getName(), QStringLiteral("file.pdf"));
         // The forwarder's own line: nothing names its first writer.
-        for (const QString& key : senderKeys)
+        for (const QString& key : senderKeys) {
             QCOMPARE(ChatMessage(copy).getLocalParam(key).toString(), QString());
+            QVERIFY2(!copy.containsExtendParam(key, QString::fromLatin1(ChatMessage::kContentGroup)), qPrintable(key));
+        }
+        // The rest of the content goes as it was.
+        QCOMPARE(ChatMessage(copy).getBusinessParam(QStringLiteral("fileSize")).toString(), QStringLiteral("2048"));
         ids << copy.getID();
     }
     QVERIFY(ids[0] != ids[1]);

@@ -42,6 +42,7 @@
 #include "MsgReadOrganItemWidget.h"
 #include "MsgReadUserItemWidget.h"
 #include "PaymentInfo.h"
+#include "PickerCandidates.h"
 #include "PushMessage.h"
 #include "QIconMenuButton.h"
 #include "QuickReply.h"
@@ -50,6 +51,7 @@
 #include "ServicePhoneWnd.h"
 #include "SessionData.h"
 #include "TestHome.h"
+#include "UserItemWidget.h"
 #include "frmlogin.h"
 
 #include <QAbstractButton>
@@ -420,6 +422,74 @@ const QList<QPair<const char*, Builder>>& surfaces()
     return list;
 }
 
+// Surfaces that show a name of another user's choosing.
+const QList<QPair<const char*, Builder>>& nameSurfaces()
+{
+    static const QList<QPair<const char*, Builder>> list {
+        { "conversation row: title and the sender of the last line",
+            [](const QString& text) {
+                const QString id = QStringLiteral("jzt_1_named%1").arg(++g_serial);
+                HVSession session;
+                session.setID(id);
+                session.setName(text);
+                HVSession* stored = ctx()->OnAddSession(session);
+                HVMessage m;
+                m.setID(id + QStringLiteral("_m"));
+                m.setType(2);
+                m.setSenderId(QStringLiteral("2002"));
+                m.setExtendParam(QStringLiteral("nick"), text, QStringLiteral("business"));
+                m.setExtendParam(QStringLiteral("text"), QStringLiteral("hello"), QStringLiteral("business_content"));
+                stored->addMessage(m);
+                stored->setLastMessage(stored->getMessage(m.getID()));
+                auto* list = new CHVList;
+                list->setItemData(new CListItemWidgetData);
+                list->resize(600, 400);
+                auto* row = new ChatListItemWidget;
+                list->addListItem(row)->setSessionID(id);
+                list->show();
+                row->resize(560, 60);
+                row->updateContent();
+                return only(list);
+            } },
+        { "chat title, one line",
+            [](const QString& text) {
+                auto* panel = new CChatViewBase(nullptr, QStringLiteral("jzt_1_named_title"));
+                panel->setTitleLines({ text }, text);
+                return only(panel);
+            } },
+        { "chat title, organisation and name",
+            [](const QString& text) {
+                auto* panel = new CChatViewBase(nullptr, QStringLiteral("jzt_1_named_title"));
+                panel->setTitleLines({ text, text, text, text }, QString());
+                return only(panel);
+            } },
+        { "room member", [](const QString& text) {
+             return only(new ChatRoomItemWidget(QStringLiteral("jzt_1_room"), hostileUser(text), true));
+         } },
+        { "read receipt member", [](const QString& text) { return only(new MsgReadUserItemWidget(hostileUser(text))); } },
+        { "quote picker", [](const QString& text) { return only(new QuoteUserItemWidget(hostileUser(text))); } },
+        { "member picker",
+            [](const QString& text) {
+                const QString id = hostileUser(text);
+                return only(new UserItemWidget(id, colleagueRowText(*ctx()->GetUser(id), QStringLiteral("#999999"))));
+            } },
+        { "bubble title",
+            [](const QString& text) {
+                // The line the bubble paints above itself, put in a label.
+                auto* access = new FakeAccess;
+                access->nick = text;
+                access->organ = text;
+                BubbleView view(0, access);
+                QGraphicsScene scene;
+                auto* item = new FixedTalk(nullptr, false, QSize(100, 30));
+                scene.addItem(item);
+                item->setChatView(&view);
+                return only(new QLabel(item->titleText()));
+            } },
+    };
+    return list;
+}
+
 } // namespace
 
 class TestHostileText : public QObject
@@ -434,6 +504,8 @@ private slots:
     void shownAsItStands();
     void plainToolTip_data();
     void plainToolTip();
+    void namesShowIsolated_data();
+    void namesShowIsolated();
 
 private:
     TestHome m_home;
@@ -508,6 +580,33 @@ void TestHostileText::shownAsItStands()
         found = found || s.text.contains(text);
     }
     QVERIFY2(found, "the text is shown nowhere");
+}
+
+void TestHostileText::namesShowIsolated_data()
+{
+    QTest::addColumn<int>("surface");
+    for (int s = 0; s < nameSurfaces().size(); ++s)
+        QTest::addRow("%s", nameSurfaces().at(s).first) << s;
+}
+
+void TestHostileText::namesShowIsolated()
+{
+    QFETCH(int, surface);
+    // Reorders what follows it, hides a letter, breaks the line.
+    const QString name = QStringLiteral("娜\u202e-华东\u200b\n李\t总");
+    const QString shownName = QStringLiteral("\u2068娜-华东李总\u2069");
+
+    Surface built = nameSurfaces().at(surface).second(name);
+    built.root->resize(built.root->size().expandedTo(QSize(600, 300)));
+    built.root->show();
+    built.root->grab();
+    bool found = false;
+    for (const Shown& s : shownTexts(built.root.get(), built.itemTips)) {
+        for (const QChar c : { QChar(0x202e), QChar(0x200b), QChar('\n'), QChar('\t') })
+            QVERIFY2(!s.text.contains(c), qPrintable(s.where + QStringLiteral(" shows ") + s.text));
+        found = found || s.text.contains(shownName);
+    }
+    QVERIFY2(found, "the name is shown nowhere isolated");
 }
 
 void TestHostileText::plainToolTip_data()

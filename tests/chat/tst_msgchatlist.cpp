@@ -698,7 +698,8 @@ void TestMsgChatList::wideBadgeLeavesTheTitleClear()
     QLabel* badge = row->badge();
     QLabel* title = row->titleLabel();
     QTRY_COMPARE(badge->text(), QString::number(unread));
-    QTRY_COMPARE(title->text(), QStringLiteral("华东汽配刘洋"));
+    // The room's title, isolated as every name a peer chose.
+    QTRY_COMPARE(title->text(), QStringLiteral("\u2068华东汽配刘洋\u2069"));
     QVERIFY(badge->isVisible());
     const int titleLeft = title->mapTo(row, QPoint(0, 0)).x();
     QTRY_VERIFY2(titleLeft - (badge->geometry().right() + 1) >= 3,
@@ -1907,7 +1908,8 @@ void TestMsgChatList::onlyRowsInSightHoldWidgets()
                 continue;
             }
             const int n = ids.indexOf(id);
-            if (widget->titleLabel()->text() != QStringLiteral("群%1").arg(n))
+            // The room's title shown isolated, as every name a peer chose.
+            if (widget->titleLabel()->text() != QStringLiteral("\u2068群%1\u2069").arg(n))
                 wrong << id + QStringLiteral(": title ") + widget->titleLabel()->text();
             if (widget->timeLabel()->text() != CListItemWidgetData::timeText(session->getLastTime()))
                 wrong << id + QStringLiteral(": time ") + widget->timeLabel()->text();
@@ -1954,7 +1956,7 @@ void TestMsgChatList::onlyRowsInSightHoldWidgets()
     CHVListItem* middle = list.findItemBySessionId(ids.at(50));
     auto* asked = dynamic_cast<ChatListItemWidget*>(middle->getWidget());
     QVERIFY(asked);
-    QCOMPARE(asked->titleLabel()->text(), QStringLiteral("群50"));
+    QCOMPARE(asked->titleLabel()->text(), QStringLiteral("\u2068群50\u2069"));
     QCOMPARE(asked->badge()->text(), QStringLiteral("1"));
 }
 

@@ -137,15 +137,25 @@ QStringList titleButtons(CMsgChatView& view)
     return names;
 }
 
+// A title line shows its name isolated (U+2068 … U+2069): the name inside,
+// or the line as it is, marked, when it is not isolated.
+QString isolatedName(const QLabel* label)
+{
+    const QString shown = label->text();
+    if (shown.size() >= 2 && shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069)))
+        return shown.mid(1, shown.size() - 2);
+    return QStringLiteral("not isolated: ") + shown;
+}
+
 QStringList titleLines(CMsgChatView& view)
 {
     Ui::msgchatview* form = view.form();
     if (!form->labelTitle->isHidden())
-        return { form->labelTitle->text() };
+        return { isolatedName(form->labelTitle) };
     if (!form->labelOrgan2->isHidden())
-        return { form->labelOrgan1->text(), form->labelNick1->text(), form->labelOrgan2->text(),
-            form->labelNick2->text() };
-    return { form->labelOrgan1->text(), form->labelNick1->text() };
+        return { isolatedName(form->labelOrgan1), isolatedName(form->labelNick1), isolatedName(form->labelOrgan2),
+            isolatedName(form->labelNick2) };
+    return { isolatedName(form->labelOrgan1), isolatedName(form->labelNick1) };
 }
 
 // The tab key and parameters of the web page an action asked for.
@@ -659,15 +669,19 @@ void TestMsgChatView::projectRoomTitleFollowsSender()
     mine.setContentParam(QStringLiteral("organAbbr"), QStringLiteral("O5"));
     mine.setContentParam(QStringLiteral("nick"), QStringLiteral("Me"));
     ctx()->OnAddMessage(mine, true);
-    QVERIFY(view->form()->labelTitle->text() != QStringLiteral("O5-Me"));
+    QVERIFY(titleLines(*view) != QStringList { QStringLiteral("O5-Me") });
 
+    // The sender fields name the writer; a content's own "nick" and
+    // organisation (a forward's first writer) do not.
     ChatMessage theirs = mine;
     theirs.setID(QStringLiteral("p-2"));
     theirs.setSenderId(QStringLiteral("2002"));
-    theirs.setContentParam(QStringLiteral("organAbbr"), QStringLiteral("O9"));
-    theirs.setContentParam(QStringLiteral("nick"), QStringLiteral("Li"));
+    theirs.setContentParam(QStringLiteral("organAbbr"), QStringLiteral("O1"));
+    theirs.setContentParam(QStringLiteral("nick"), QStringLiteral("Wang"));
+    theirs.setLocalParam(QStringLiteral("organAbbr"), QStringLiteral("O9"));
+    theirs.setLocalParam(QStringLiteral("nick"), QStringLiteral("Li"));
     ctx()->OnAddMessage(theirs, true);
-    QTRY_COMPARE(view->form()->labelTitle->text(), QStringLiteral("O9-Li"));
+    QTRY_COMPARE(titleLines(*view), QStringList { QStringLiteral("O9-Li") });
 }
 
 void TestMsgChatView::memberPanelReloadsOnce()
@@ -1060,7 +1074,7 @@ void TestMsgChatView::renameOnSuccessOnly()
     view->on_pushButtonEditTitle_clicked();
     QTRY_COMPARE(m_server.requests(restPath("rms008")).size(), 1);
     QThreadPool::globalInstance()->waitForDone();
-    QTRY_COMPARE(view->form()->labelTitle->text(), title);
+    QTRY_COMPARE(titleLines(*view), QStringList { title });
     QCOMPARE(session->getName(), title);
 }
 

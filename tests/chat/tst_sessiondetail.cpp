@@ -54,6 +54,8 @@ const Person kWu { "3003", 40, 7, "Wu", "MY", true };
 const Person kSolo { "4004", 55, 9, "Solo", "S", false };
 const Person kZhao { "5005", 66, 12, "Zhao", "ABC", true };
 const Person kFang { "6006", 77, 12, "Fang", "ABC", true };
+// A name that holds the title's separator.
+const Person kFangFang { "7007", 88, 12, "方、芳", "ABC", true };
 
 void addUser(const Person& p)
 {
@@ -142,6 +144,7 @@ private slots:
     void staffTellTheirChatFromAServiceSession();
     void myOrganMember();
     void renamedPeerReachesItsSessions();
+    void aNameWithTheSeparatorStaysOneName();
 
     void historyMergeStripsTheDomain();
     void historyTrim_data();
@@ -185,7 +188,7 @@ void TestSessionDetail::initTestCase()
     info.id = kMe.ext;
     info.organID = kMe.organ;
     SessionData::setUserInfo(info);
-    for (const Person& p : { kMe, kLi, kWu, kSolo, kZhao, kFang })
+    for (const Person& p : { kMe, kLi, kWu, kSolo, kZhao, kFang, kFangFang })
         addUser(p);
 }
 
@@ -509,6 +512,44 @@ void TestSessionDetail::renamedPeerReachesItsSessions()
     RosterProvider::instance()->updateUser(info);
     QCoreApplication::processEvents();
     QCOMPARE(m_events.count(19, mine), 1);
+}
+
+void TestSessionDetail::aNameWithTheSeparatorStaysOneName()
+{
+    // 方、芳 (ext 88) in a chat of Wu's and in a chat of mine.
+    const QString wus = QStringLiteral("organ_0_12_7_88_40");
+    const QString mine = QStringLiteral("organ_0_12_7_88_11");
+    HVSession* observed = addSession(wus);
+    m_server.setReply(kDetail, roomDetail({ member(kWu), member(kFangFang) }));
+    ChatSession::loadSessionDetail(wus, false);
+    HVSession* chat = addSession(mine);
+    m_server.setReply(kDetail, roomDetail({ member(kMe), member(kFangFang) }));
+    ChatSession::loadSessionDetail(mine, false);
+
+    // Two people, not three; the title reads as it always did.
+    QCOMPARE(ChatSession(observed).displayNames(), (QStringList { "方、芳-ABC", "Wu-MY" }));
+    QCOMPARE(observed->getName(), QStringLiteral("方、芳-ABC、Wu-MY"));
+    // One person, so an agent's own chat still names both its members.
+    SessionData::setCustomerService(true);
+    QCOMPARE(ChatSession(chat).displayNames(), (QStringList { "方、芳-ABC", "Me-MY" }));
+    SessionData::setCustomerService(false);
+
+    // Her next name reaches both titles, and the stored copy.
+    Person renamed = kFangFang;
+    renamed.nick = QStringLiteral("芳芳");
+    ChatMemberInfo info;
+    info.loadMap(member(renamed));
+    RosterProvider::instance()->updateUser(info);
+    QTRY_COMPARE(observed->getName(), QStringLiteral("芳芳-ABC、Wu-MY"));
+    QCOMPARE(ChatSession(observed).displayNames(), (QStringList { "芳芳-ABC", "Wu-MY" }));
+    QCOMPARE(chat->getName(), QStringLiteral("芳芳-ABC"));
+    HVSession stored = m_store->LoadSessions().value(wus);
+    QCOMPARE(stored.getName(), QStringLiteral("芳芳-ABC、Wu-MY"));
+    QCOMPARE(ChatSession(&stored).displayNames(), (QStringList { "芳芳-ABC", "Wu-MY" }));
+
+    // A title changed by other means than a detail load reads as it says.
+    observed->setName(QStringLiteral("甲、乙"));
+    QCOMPARE(ChatSession(observed).displayNames(), (QStringList { "甲", "乙" }));
 }
 
 void TestSessionDetail::historyMergeStripsTheDomain()

@@ -119,7 +119,7 @@ void TestAddRoomMembers::colleaguesWithoutMe()
     dialog.loadMembers();
     waitForRows(dialog, 2);
     QCOMPARE(rowIds(dialog), QStringList({ "li_bu", "wang_bu" }));
-    QCOMPARE(rows(dialog).at(0)->text(), QStringLiteral("李四<font color=#999999 >【忙碌】</font>"));
+    QCOMPARE(rows(dialog).at(0)->text(), QStringLiteral("\u2068李四\u2069<font color=#999999 >【忙碌】</font>"));
     QCOMPARE(dialog.stackedWidget()->currentIndex(), 0);
     QCOMPARE(m_server.lastRequest(QString::fromLatin1(kEmployees)).map().value("param").toMap().value("queryStr"),
         QVariant(QString()));
@@ -160,7 +160,11 @@ void TestAddRoomMembers::staffRowsByMode()
     QStringList shown;
     for (CItemWidget* row : rows(dialog))
         shown << row->text();
-    QCOMPARE(shown, texts);
+    // Each name isolated from the text beside it.
+    QStringList isolated;
+    for (const QString& text : qAsConst(texts))
+        isolated << QChar(0x2068) + text + QChar(0x2069);
+    QCOMPARE(shown, isolated);
     QCOMPARE(m_server.requestCount(path), 1);
     if (mode == 3)
         QCOMPARE(m_server.lastRequest(path).map().value("param").toMap().value("grpId").toInt(), 66);

@@ -399,9 +399,9 @@ void TestChatRoomWidget::treeGroupsByOrganisation()
     // An admin's row carries the mark.
     ChatRoomItemWidget* admin = memberRow(panel, "3005");
     QVERIFY(admin->isAdmin());
-    QCOMPARE(admin->nameLabel()->text(), QStringLiteral("孙总 (群主)"));
-    QCOMPARE(admin->toolTip(), QStringLiteral("孙总"));
-    QCOMPARE(memberRow(panel, "3003")->nameLabel()->text(), QStringLiteral("老赵"));
+    QCOMPARE(admin->nameLabel()->text(), QStringLiteral("\u2068孙总\u2069 (群主)"));
+    QCOMPARE(admin->toolTip(), QStringLiteral("\u2068孙总\u2069"));
+    QCOMPARE(memberRow(panel, "3003")->nameLabel()->text(), QStringLiteral("\u2068老赵\u2069"));
 }
 
 void TestChatRoomWidget::searchMatchesNickOrOrganisation_data()
@@ -867,13 +867,14 @@ void TestChatRoomWidget::rowFollowsProfileUpdates()
     EventUpdateUI::instance()->notifyUpdateUI(QStringLiteral("3101"));
     ChatRoomItemWidget* member = memberRow(panel, "3101");
     ChatRoomItemWidget* admin = memberRow(panel, "3102");
-    QCOMPARE(member->toolTip(), longNick);
-    QVERIFY(member->nameLabel()->text().endsWith(QChar(0x2026)));
+    QCOMPARE(member->toolTip(), QStringLiteral("\u2068") + longNick + QStringLiteral("\u2069"));
+    // Cut, then isolated whole.
+    QVERIFY(member->nameLabel()->text().endsWith(QStringLiteral("\u2026\u2069")));
     QVERIFY(member->nameLabel()->text().size() < longNick.size());
     // Another user's update leaves the row alone.
-    QCOMPARE(admin->nameLabel()->text(), QStringLiteral("钱 (群主)"));
+    QCOMPARE(admin->nameLabel()->text(), QStringLiteral("\u2068钱\u2069 (群主)"));
     EventUpdateUI::instance()->notifyUpdateUI(QStringLiteral("3102"));
-    QVERIFY(admin->nameLabel()->text().endsWith(QChar(0x2026) + QStringLiteral(" (群主)")));
+    QVERIFY(admin->nameLabel()->text().endsWith(QStringLiteral("\u2026\u2069 (群主)")));
     // The admin's nick gets less room than a member's.
     QVERIFY(admin->nameLabel()->text().size() - 5 < member->nameLabel()->text().size());
 }

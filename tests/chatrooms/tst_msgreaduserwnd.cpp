@@ -38,6 +38,15 @@ void addUser(const char* id, const char* nick, const char* organId, const QStrin
 }
 
 // "organ: member member | organ: member" of one tree.
+// A member's name shows isolated (U+2068 … U+2069): the name inside, or the
+// text as it is, marked, when it is not isolated.
+QString isolatedName(const QString& shown)
+{
+    if (shown.size() >= 2 && shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069)))
+        return shown.mid(1, shown.size() - 2);
+    return shown.isEmpty() ? shown : QStringLiteral("not isolated: ") + shown;
+}
+
 QString groups(QTreeWidget* tree)
 {
     QStringList out;
@@ -46,7 +55,8 @@ QString groups(QTreeWidget* tree)
         auto* heading = qobject_cast<MsgReadOrganItemWidget*>(tree->itemWidget(top, 0));
         QStringList members;
         for (int j = 0; j < top->childCount(); ++j)
-            members << qobject_cast<MsgReadUserItemWidget*>(tree->itemWidget(top->child(j), 0))->nickLabel()->text();
+            members << isolatedName(
+                qobject_cast<MsgReadUserItemWidget*>(tree->itemWidget(top->child(j), 0))->nickLabel()->text());
         out << heading->organName() + QStringLiteral(": ") + members.join(' ');
         if (!top->isExpanded() && top->childCount())
             out << QStringLiteral("(collapsed)");
@@ -179,20 +189,20 @@ void TestMsgReadUserWnd::rowFollowsARename()
             renamed = row;
     }
     QVERIFY(renamed);
-    QCOMPARE(renamed->toolTip(), QStringLiteral("Zhou"));
+    QCOMPARE(isolatedName(renamed->toolTip()), QStringLiteral("Zhou"));
 
     ctx()->GetUser(QStringLiteral("6006"))->setNick(QStringLiteral("周<b>经理</b>"));
     // Changed in the store only: the row shows what it showed.
-    QCOMPARE(renamed->nickLabel()->text(), QStringLiteral("Zhou"));
+    QCOMPARE(isolatedName(renamed->nickLabel()->text()), QStringLiteral("Zhou"));
     EventUpdateUI::instance()->notifyUpdateUI(QStringLiteral("2002"));
-    QCOMPARE(renamed->nickLabel()->text(), QStringLiteral("Zhou"));
+    QCOMPARE(isolatedName(renamed->nickLabel()->text()), QStringLiteral("Zhou"));
     EventUpdateUI::instance()->notifyUpdateUI(QStringLiteral("6006"));
     QCOMPARE(groups(wnd.unreadTree()), QStringLiteral("华东汽配: Li 周<b>经理</b>"));
     QCOMPARE(renamed->nickLabel()->textFormat(), Qt::PlainText);
     // Shown as it stands: a rich tool tip of the escaped nick.
     QTextDocument tip;
     tip.setHtml(renamed->toolTip());
-    QCOMPARE(tip.toPlainText(), QStringLiteral("周<b>经理</b>"));
+    QCOMPARE(isolatedName(tip.toPlainText()), QStringLiteral("周<b>经理</b>"));
 }
 
 QTEST_MAIN(TestMsgReadUserWnd)

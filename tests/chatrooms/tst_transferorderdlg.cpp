@@ -171,10 +171,10 @@ void TestTransferOrderDlg::colleaguesWithPresence()
     TransferOrderDlg dialog(0, true, false);
     dialog.loadMembers();
     QTRY_COMPARE(rowIds(dialog), QStringList({ "li_bu", "wang_bu", "na_bu" }));
-    QCOMPARE(rows(dialog).at(0)->text(), QStringLiteral("李四<font color=#57A64A >【在线】</font>"));
-    QCOMPARE(rows(dialog).at(1)->text(), QStringLiteral("王五<font color=#999999 >【离开】</font>"));
+    QCOMPARE(rows(dialog).at(0)->text(), QStringLiteral("\u2068李四\u2069<font color=#57A64A >【在线】</font>"));
+    QCOMPARE(rows(dialog).at(1)->text(), QStringLiteral("\u2068王五\u2069<font color=#999999 >【离开】</font>"));
     // No empty brackets for a member without a status description.
-    QCOMPARE(rows(dialog).at(2)->text(), QStringLiteral("李娜"));
+    QCOMPARE(rows(dialog).at(2)->text(), QStringLiteral("\u2068李娜\u2069"));
 }
 
 void TestTransferOrderDlg::staffRowsByMode_data()
@@ -202,7 +202,11 @@ void TestTransferOrderDlg::staffRowsByMode()
     QStringList shownTexts;
     for (UserItemWidget* row : rows(dialog))
         shownTexts << row->text();
-    QCOMPARE(shownTexts, texts);
+    // Each name isolated from the text beside it.
+    QStringList isolated;
+    for (const QString& text : qAsConst(texts))
+        isolated << QChar(0x2068) + text + QChar(0x2069);
+    QCOMPARE(shownTexts, isolated);
     if (mode == 2)
         QCOMPARE(m_server.lastRequest(path).map().value("param").toMap().value("grpId").toInt(), 66);
     QCOMPARE(ctx()->GetUser(ids.first())->getNick(), texts.first());
