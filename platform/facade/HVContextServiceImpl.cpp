@@ -16,6 +16,7 @@
 #include "ListManager.h"
 #include "LoggerHelper.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonDocument>
 #include <QList>
@@ -34,6 +35,22 @@ constexpr auto kNoticeSession = "hv_sys_msg";
 constexpr int kSessionMessageLimit = 1000;
 // Rooms catching up side by side.
 constexpr int kRoadThreads = 4;
+// The chat server's store of what comes while a user is away from every
+// computer holds this many lines by default (prosody's
+// storage_archive_item_limit) and refuses what comes after.
+constexpr int kServerKeepsAtMost = 10000;
+// A line dated this far past this computer's clock was not dated by a
+// server in step with it.
+constexpr qint64 kServerDatedMargin = 24 * 3600 * 1000LL;
+
+// A line whose time the server gave: another's, or one of the user's that
+// the server took; not a line that failed to go or a notice made here, nor
+// one dated past the clock.
+bool serverDated(const HVMessage& message, qint64 now)
+{
+    return message.getSendStatus() == HVMessage::Sent
+        && static_cast<qint64>(message.getTime()) <= now + kServerDatedMargin;
+}
 
 QString unknownIfEmpty(const QString& text)
 {
@@ -60,6 +77,7 @@ HVContextServiceImpl::HVContextServiceImpl(PluginSource plugins)
     : m_plugins(std::move(plugins))
     , m_events(std::make_unique<HVContextEvent>())
     , m_store(std::make_unique<HVContext>())
+    , m_keptLimit(kServerKeepsAtMost)
     , m_roadPool(std::make_unique<QThreadPool>())
 {
     m_roadPool->setMaxThreadCount(kRoadThreads);
@@ -120,6 +138,12 @@ void HVContextServiceImpl::OnFinishedLogin(unsigned int type, QString text)
     qCDebug(lcHvPlatform) << "in OnFinishedLogin(unsigned int,QString):" << type;
     const QString eventText = unknownIfEmpty(text);
     if (type == 1) {
+        {
+            // The server hands over its store at each login, emptied then.
+            QMutexLocker locker(&m_messageLock);
+            m_keptLines = 0;
+            m_newestKept = 0;
+        }
         if (HVUser* me = GetMySelf())
             LoggerHelper::setLogFileSuffix(me->getUserName());
         const Plugins plugins = m_plugins();
@@ -277,10 +301,18 @@ void HVContextServiceImpl::OnBatchSession(QMap<QString, HVSession> sessions)
                 m_partSessions.insert(it.key());
             if (!loaded.isEmpty()) {
                 m_heldLinesAtLogin.insert(it.key());
+                // The catch-up asks what came after the newest line the
+                // server dated: a line that failed to go, a notice made
+                // here or a clock running ahead would skip what another
+                // computer took before it.
+                const qint64 now = QDateTime::currentMSecsSinceEpoch();
                 qint64 newest = 0;
-                for (const HVMessage& message : loaded)
-                    newest = std::max(newest, static_cast<qint64>(message.getTime()));
-                m_newestAtLogin.insert(it.key(), newest);
+                for (const HVMessage& message : loaded) {
+                    if (serverDated(message, now))
+                        newest = std::max(newest, static_cast<qint64>(message.getTime()));
+                }
+                if (newest > 0)
+                    m_newestAtLogin.insert(it.key(), newest);
             }
         }
         m_store->batchMessage(it.key(), loaded);
@@ -422,12 +454,17 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         session->clearMessages();
     }
     const Road road = copy.isKept() ? Road::Kept : copy.isDelay() ? Road::History : Road::Live;
+    QStringList countedElsewhere;
     if (session->getMessage(copy.getID())) {
         // Another road brought it first: it may count now, once.
         const unsigned int before = session->getInc();
         const bool gap = settleLine(session, copy.getID(), static_cast<qint64>(copy.getTime()), road, false, false);
+        if (road == Road::Kept)
+            noteKeptLine(static_cast<qint64>(copy.getTime()), &countedElsewhere);
+        countedElsewhere.removeAll(sessionId);
         const bool changed = session->getInc() != before;
         locker.unlock();
+        saveCounted(countedElsewhere);
         if (gap)
             askKeptGap(sessionId);
         if (changed) {
@@ -447,9 +484,13 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     const bool gap = stored
         && settleLine(session, stored->getID(), static_cast<qint64>(stored->getTime()), road, true,
             countsAsUnread(*stored, me));
+    if (road == Road::Kept)
+        noteKeptLine(static_cast<qint64>(copy.getTime()), &countedElsewhere);
+    countedElsewhere.removeAll(sessionId);
     // Listeners on the calling thread run inside raise and read messages
     // back through this lock.
     locker.unlock();
+    saveCounted(countedElsewhere);
     if (gap)
         askKeptGap(sessionId);
 
@@ -526,15 +567,21 @@ void HVContextServiceImpl::EndLineBurst()
 }
 
 // History is one more road to a line. What it brings counts only when it
-// came while the user was away from every computer: newer than the oldest
-// line the server kept for her. Whatever it stores uncounted counts later if
-// the same line comes live or kept, so the order of the roads does not matter.
+// came while the user was away from every computer and the server's store
+// refused it: past the newest kept line once the kept lines filled the
+// store. Whatever it stores uncounted counts later if the same line comes
+// live or kept, so the order of the roads does not matter.
 void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
 {
     mergeHistory(messages, nullptr);
 }
 
-bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh)
+void HVContextServiceImpl::OnBatchAddGapMessage(const QList<HVMessage>& messages)
+{
+    mergeHistory(messages, nullptr, Road::Gap);
+}
+
+bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh, Road road)
 {
     QMutexLocker locker(&m_messageLock);
     const Plugins plugins = m_plugins();
@@ -546,8 +593,7 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
         if (!session || session->getMessage(message.getID())) {
             m_store->addMessge(message);
             if (session)
-                settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), Road::History, false,
-                    false);
+                settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, false, false);
         } else {
             m_store->addMessge(message);
             // Judged as the delivered line would be (notices for one side,
@@ -557,8 +603,7 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
             judged.setID(message.getID());
             const bool countable
                 = (!plugins.business || plugins.business->FilterMessage(&judged)) && countsAsUnread(judged, me);
-            settleLine(
-                session, message.getID(), static_cast<qint64>(message.getTime()), Road::History, true, countable);
+            settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, true, countable);
             if (fresh)
                 fresh->append(message);
         }
@@ -574,19 +619,29 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
     return !counted.isEmpty();
 }
 
+bool HVContextServiceImpl::historyCounts(qint64 time) const
+{
+    // Kept lines short of the server's limit are all that came while she
+    // was away from every computer: a line newer than one of them that was
+    // not kept itself went to another of her computers. Once they fill the
+    // store, what came after the newest was refused, not taken elsewhere.
+    return m_keptLines >= m_keptLimit && m_newestKept > 0 && time > m_newestKept;
+}
+
 bool HVContextServiceImpl::settleLine(
     HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable)
 {
     CatchUp& state = m_catchUp[session->getID()];
     if (road == Road::Kept && !state.reachId.isEmpty() && id == state.reachId)
         state.reachKept = true;
-    const auto countsBy = [&state](Road by, qint64 at) {
-        return by != Road::History || (state.oldestKept > 0 && at > state.oldestKept);
+    // A gap's lines she reads as she scrolls: never unread.
+    const auto countsBy = [this](Road by, qint64 at) {
+        return by == Road::Live || by == Road::Kept || (by == Road::History && historyCounts(at));
     };
     if (fresh) {
         if (countable && countsBy(road, time))
             session->setInc(session->getInc() + 1);
-        else if (countable)
+        else if (countable && road != Road::Gap)
             state.uncounted.insert(id, time);
     } else {
         const auto waiting = state.uncounted.find(id);
@@ -597,21 +652,56 @@ bool HVContextServiceImpl::settleLine(
     }
     if (road != Road::Kept || (state.oldestKept > 0 && time >= state.oldestKept))
         return false;
-    // An older kept line: what history stored since then came while she
-    // was away too.
     state.oldestKept = time;
-    for (auto it = state.uncounted.begin(); it != state.uncounted.end();) {
-        if (it.value() > time) {
-            session->setInc(session->getInc() + 1);
-            it = state.uncounted.erase(it);
-        } else {
-            ++it;
-        }
-    }
     // The server keeps lines until its store is full and refuses the rest:
     // when the line the catch-up reached was kept too, so was every line
     // between.
     return state.reach > 0 && time < state.reach && !state.reachKept;
+}
+
+void HVContextServiceImpl::noteKeptLine(qint64 time, QStringList* changed)
+{
+    ++m_keptLines;
+    m_newestKept = std::max(m_newestKept, time);
+    if (m_keptLines < m_keptLimit)
+        return;
+    // The store is full: what history brought past its newest line came
+    // while she was away, whichever road came first.
+    for (auto room = m_catchUp.begin(); room != m_catchUp.end(); ++room) {
+        HVSession* session = nullptr;
+        for (auto it = room->uncounted.begin(); it != room->uncounted.end();) {
+            if (!historyCounts(it.value())) {
+                ++it;
+                continue;
+            }
+            if (!session)
+                session = m_store->getSession(room.key());
+            if (!session)
+                break;
+            session->setInc(session->getInc() + 1);
+            it = room->uncounted.erase(it);
+        }
+        if (session && !changed->contains(room.key()))
+            *changed << room.key();
+    }
+}
+
+void HVContextServiceImpl::saveCounted(const QStringList& sessionIds)
+{
+    IDataPersitenceService* persistence = m_plugins().persistence;
+    for (const QString& id : sessionIds) {
+        raise(21, id, QStringLiteral("更新群组信息"));
+        if (persistence)
+            saveSessionRow(persistence, id);
+    }
+}
+
+void HVContextServiceImpl::SetKeptLineLimit(int lines)
+{
+    QMutexLocker locker(&m_messageLock);
+    m_keptLimit = std::max(1, lines);
+    m_keptLines = 0;
+    m_newestKept = 0;
 }
 
 bool HVContextServiceImpl::KnowsMessage(const QString& sessionId, const QString& id)

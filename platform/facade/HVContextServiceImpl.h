@@ -114,6 +114,7 @@ public:
     // read in whole is.
     bool KnowsMessage(const QString& sessionId, const QString& id);
 
+    void OnBatchAddGapMessage(const QList<HVMessage>& messages) override;
     bool HeldLinesAtLogin(const QString& sessionId) override;
     qint64 OldestKeptLine(const QString& sessionId) override;
     void SetRoomHistorySource(IRoomHistorySource* source) override;
@@ -125,6 +126,11 @@ public:
     // another computer of the user's took is kept for nobody). True when it
     // asks; false for a room that is not caught up from a history.
     bool CatchUpAfterReturn(const QString& sessionId);
+    // How many lines the chat server keeps for a user while she is away
+    // from every computer; it refuses the rest. Its own setting, the
+    // server's default unless told. The kept lines are counted anew from
+    // here, as at a login: the server hands its store over once.
+    void SetKeptLineLimit(int lines);
 
     // Lines added on this thread between these two change their sessions'
     // rows once, at the end, as they then stand, instead of once a line.
@@ -169,24 +175,37 @@ private:
     void saveSessionRow(IDataPersitenceService* persistence, const QString& id);
     // The road a line came by: to this computer as it was sent, kept by the
     // server while the user was away from every computer, or a history.
+    // A gap's lines are history she scrolls to and reads.
     enum class Road
     {
         Live,
         Kept,
         History,
+        Gap,
     };
     // Counts a line of the session unread once, by the one rule: it came
-    // live or kept, or by a history newer than the oldest kept line. fresh:
-    // just stored; countable: another's shown line. Under the message lock.
-    // True when a kept line opened a gap below what the room's catch-up
-    // brought: the lines between are to be asked.
+    // live or kept, or by a history past the newest kept line when the kept
+    // lines filled the server's store. fresh: just stored; countable:
+    // another's shown line. Under the message lock. True when a kept line
+    // opened a gap below what the room's catch-up brought: the lines between
+    // are to be asked.
     bool settleLine(HVSession* session, const QString& id, qint64 time, Road road, bool fresh, bool countable);
+    // Whether a history line of this time came while she was away from
+    // every computer. Under the message lock.
+    bool historyCounts(qint64 time) const;
+    // A kept line met: the store may now be full, and the history waiting
+    // past its newest line counts. The sessions whose count changed go to
+    // *changed. Under the message lock.
+    void noteKeptLine(qint64 time, QStringList* changed);
+    // Raises and stores the rows of sessions whose count changed.
+    void saveCounted(const QStringList& sessionIds);
     // Asks for the lines of a gap a kept line opened; within a burst, at its
     // end.
     void askKeptGap(const QString& sessionId);
-    // Adds lines of history, each once, counted by the rule; the lines new
-    // here go to *fresh when given. True when lines counted. Under no lock.
-    bool mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh);
+    // Adds lines of history, each once, counted by the rule (a gap's never);
+    // the lines new here go to *fresh when given. True when lines counted.
+    // Under no lock.
+    bool mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh, Road road = Road::History);
     // What a room's catch-up asks of its history in one pass.
     struct RoadPass;
     // The id a line of history gets once decoded.
@@ -244,8 +263,19 @@ private:
         QString reachId;
         bool reachKept = false;
         qint64 gapAskedFrom = 0;
+        // A stretch a failed page left unfetched: after the last line
+        // taken, up to the time given (0: to the newest). Asked again with
+        // the room, until it is in.
+        qint64 holeAfter = 0;
+        qint64 holeBefore = 0;
     };
     QHash<QString, CatchUp> m_catchUp;
+    // The kept lines this run met, of every session, and the newest one's
+    // time: once they reach the server's limit, it refused what came after
+    // that line. Under the message lock.
+    int m_keptLimit;
+    int m_keptLines = 0;
+    qint64 m_newestKept = 0;
     // Taken alone; a standard lock, which ThreadSanitizer follows.
     std::mutex m_burstLock;
     ThreadScopes<LineBurst::State> m_bursts;

@@ -11,6 +11,7 @@
 #include "IRoomHistorySource.h"
 #include "PersistenceWriteBatch.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QThreadPool>
 
@@ -26,6 +27,8 @@ enum class RoadAsk
     Since,
     // The lines from the oldest kept line up to what the history reached.
     KeptGap,
+    // A stretch a failed page left, from its last line taken.
+    Hole,
 };
 
 namespace {
@@ -48,15 +51,40 @@ constexpr int kForwardPage = 100;
 constexpr int kForwardPages = 10;
 
 
+// A history line dated this far past this computer's clock is not taken:
+// it would stand as the room's newest line for years.
+constexpr qint64 kLatestPastClock = 24 * 3600 * 1000LL;
+
 // How a forward paging ended.
 struct Paged
 {
     bool answered = false;
     // The pages came to the end (or to upTo) within the bound.
     bool done = false;
+    // A page failed: what lies past `last` was not fetched.
+    bool failed = false;
     // The time of the last line taken (milliseconds), or the start less one.
     qint64 last = 0;
 };
+
+// What an answer may hold: lines no later than the clock allows, in the
+// service's order; of LinesAfter, only those after what was asked and at
+// most as many as asked (the oldest), of NewestLines the newest asked.
+void boundAnswer(QList<RoomHistoryLine>* lines, int count, const qint64* after)
+{
+    const qint64 latest = QDateTime::currentMSecsSinceEpoch() + kLatestPastClock;
+    lines->erase(std::remove_if(lines->begin(), lines->end(),
+                     [latest, after](const RoomHistoryLine& line) {
+                         return line.time > latest || (after && line.time <= *after);
+                     }),
+        lines->end());
+    if (count >= 0 && lines->size() > count) {
+        if (after)
+            lines->erase(lines->begin() + count, lines->end());
+        else
+            lines->erase(lines->begin(), lines->end() - count);
+    }
+}
 
 // Adds the room's lines written from `from` on up to `upTo` (both
 // milliseconds; 0: no end), oldest first, paging forward by time.
@@ -68,10 +96,14 @@ Paged pageForward(IRoomHistorySource* source, const QString& id, qint64 from, qi
     paged.last = peg;
     // Lines of the last page's last millisecond, asked again with the next.
     int taken = 0;
+    int size = kForwardPage;
     for (int page = 0; page < kForwardPages; ++page) {
         QList<RoomHistoryLine> lines;
-        if (!source->LinesAfter(id, peg, kForwardPage, &lines))
+        if (!source->LinesAfter(id, peg, size, &lines)) {
+            paged.failed = true;
             return paged;
+        }
+        boundAnswer(&lines, size, &peg);
         paged.answered = true;
         int skip = taken;
         for (const RoomHistoryLine& line : qAsConst(lines)) {
@@ -88,21 +120,19 @@ Paged pageForward(IRoomHistorySource* source, const QString& id, qint64 from, qi
             into->append(line);
             paged.last = line.time;
         }
-        if (lines.size() < kForwardPage) {
+        if (lines.size() < size) {
             paged.done = true;
             return paged;
         }
         const qint64 last = lines.constLast().time;
         const int atLast = static_cast<int>(std::count_if(
             lines.cbegin(), lines.cend(), [last](const RoomHistoryLine& line) { return line.time == last; }));
-        // A page of one millisecond: on past it.
-        if (atLast == lines.size()) {
-            peg = last;
-            taken = 0;
-        } else {
-            peg = last - 1;
-            taken = atLast;
-        }
+        // The last millisecond is asked again, its lines taken passed over;
+        // a page it fills whole makes the next one wider by its lines, so a
+        // millisecond of more lines than a page goes on where it stopped.
+        peg = last - 1;
+        taken = atLast;
+        size = atLast < lines.size() ? kForwardPage : atLast + kForwardPage;
     }
     return paged;
 }
@@ -124,9 +154,11 @@ struct HVContextServiceImpl::RoadPass
 {
     QString id;
     RoadAsk ask = RoadAsk::Newest;
-    // Since: the newest line held; KeptGap: the oldest kept line.
+    // Since: the newest line held; KeptGap: the oldest kept line; Hole: the
+    // last line taken before it.
     qint64 from = 0;
-    // KeptGap: how far back the history reached.
+    // KeptGap: how far back the history reached; Hole: where it ends (0:
+    // the newest).
     qint64 upTo = 0;
 };
 
@@ -263,6 +295,15 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // oldest kept line, so a failed answer is not asked again and again.
     // None when the line the history reached was kept too: the server
     // kept every line up to its limit, so the lines between were kept.
+    // A stretch a failed page left is asked again with the room: its
+    // connection may be back.
+    if (state.holeAfter > 0) {
+        pass->ask = RoadAsk::Hole;
+        pass->from = state.holeAfter;
+        pass->upTo = state.holeBefore;
+        state.holeAfter = 0;
+        return true;
+    }
     if (state.oldestKept > 0 && state.reach > 0 && state.oldestKept < state.reach && !state.reachKept
         && state.gapAskedFrom != state.oldestKept) {
         state.gapAskedFrom = state.oldestKept;
@@ -279,15 +320,37 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     const QString& id = pass.id;
     QList<RoomHistoryLine> lines;
     bool answered = false;
+    // Something asked failed: the room is asked again with the next call.
+    bool failed = false;
     qint64 reach = 0;
     bool reachedKept = false;
-    if (pass.ask == RoadAsk::Since) {
-        const Paged paged = pageForward(source, id, pass.from, 0, &lines);
+    // The stretch a failed page left: its start (-1: the hole stays as it
+    // was) and end (0: the newest).
+    qint64 holeAfter = -1;
+    qint64 holeBefore = 0;
+    if (pass.ask == RoadAsk::Since || pass.ask == RoadAsk::Hole) {
+        const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
         answered = paged.answered;
-        if (answered && !paged.done) {
-            // Past the bound: the newest lines too, for the row.
+        failed = !answered;
+        if (pass.ask == RoadAsk::Hole) {
+            // What came of the stretch left out leaves its mark.
+            const qint64 to = paged.done ? (pass.upTo > 0 ? pass.upTo : QDateTime::currentMSecsSinceEpoch() + kLatestPastClock)
+                                         : paged.last;
+            if (to > pass.from)
+                source->LinesFetched(id, pass.from, to);
+            holeAfter = 0;
+            if (paged.failed) {
+                holeAfter = paged.last > pass.from ? paged.last : pass.from;
+                holeBefore = pass.upTo;
+            }
+        }
+        if (answered && !paged.done && pass.upTo == 0) {
+            // Past the bound, or a page failed: the newest lines too, for
+            // the row.
             QList<RoomHistoryLine> newest;
-            if (source->NewestLines(id, kNewestPage, &newest) && !newest.isEmpty()) {
+            const bool came = source->NewestLines(id, kNewestPage, &newest);
+            boundAnswer(&newest, kNewestPage, nullptr);
+            if (came && !newest.isEmpty()) {
                 // Pages that overlap leave nothing out (a line's body carries
                 // its id).
                 QSet<QString> taken;
@@ -304,10 +367,20 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                         newest.erase(newest.begin(), std::find_if(newest.begin(), newest.end(),
                             [oldest](const RoomHistoryLine& line) { return line.time != oldest; }));
                     source->LinesLeftOut(id, paged.last, oldest);
+                    if (paged.failed) {
+                        holeAfter = paged.last;
+                        holeBefore = oldest;
+                    }
                 }
                 lines += newest;
+            } else if (paged.failed) {
+                // Nothing says where the room ends: marked up to now.
+                source->LinesLeftOut(id, paged.last, QDateTime::currentMSecsSinceEpoch());
+                holeAfter = paged.last;
+                holeBefore = 0;
             }
         }
+        failed = failed || paged.failed;
     } else {
         qint64 upTo = pass.upTo;
         qint64 from = pass.from;
@@ -318,7 +391,10 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 const auto state = m_catchUp.constFind(id);
                 keptAny = state != m_catchUp.cend() && state->oldestKept > 0;
             }
-            answered = source->NewestLines(id, keptAny ? kNewestPage : kNewestLine, &lines);
+            const int count = keptAny ? kNewestPage : kNewestLine;
+            answered = source->NewestLines(id, count, &lines);
+            failed = !answered;
+            boundAnswer(&lines, count, nullptr);
             reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
             upTo = reach;
             const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();
@@ -350,7 +426,17 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 reachedKept = true;
                 if (!paged.done)
                     source->LinesLeftOut(id, paged.last, upTo);
+                if (paged.failed) {
+                    holeAfter = paged.last;
+                    holeBefore = upTo;
+                }
                 lines = between + lines;
+            }
+            failed = failed || paged.failed;
+            // Unanswered, the lines between are asked again with the room.
+            if (!paged.answered) {
+                QMutexLocker locker(&m_messageLock);
+                m_catchUp[id].gapAskedFrom = 0;
             }
         }
     }
@@ -386,8 +472,12 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             }
         }
         // Unanswered, the room's first pass is asked again with the room.
-        if (!answered && pass.ask != RoadAsk::KeptGap)
+        if (!answered && (pass.ask == RoadAsk::Newest || pass.ask == RoadAsk::Since))
             state.asked = false;
+        if (holeAfter >= 0) {
+            state.holeAfter = holeAfter;
+            state.holeBefore = holeBefore;
+        }
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
     if (persistence && !fresh.isEmpty()) {
@@ -403,5 +493,5 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         | (counted ? kCaughtUpCounted : 0));
     event.setInfoString(QStringLiteral("房间记录已同步"));
     Notify(kEventRoomCaughtUp, event);
-    return answered;
+    return answered && !failed;
 }

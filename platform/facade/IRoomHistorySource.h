@@ -36,4 +36,10 @@ public:
     {
         Q_UNUSED(roomId) Q_UNUSED(after) Q_UNUSED(before)
     }
+    // A stretch told left out before has come after all: the room's lines
+    // written after `after` and before `before` are held here.
+    virtual void LinesFetched(const QString& roomId, qint64 after, qint64 before)
+    {
+        Q_UNUSED(roomId) Q_UNUSED(after) Q_UNUSED(before)
+    }
 };

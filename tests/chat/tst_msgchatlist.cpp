@@ -164,6 +164,7 @@ HVMessage holdRoomAtLogin(RecordingPersistence* store, const QString& roomId, qi
     old.setSessionId(roomId);
     old.setSenderId(QStringLiteral("2002"));
     old.setTime(static_cast<unsigned long long>(time));
+    old.setSendStatus(HVMessage::Sent);
     store->stored[roomId].insert(old.getID(), old);
     HVSession stored;
     stored.setID(roomId);
@@ -262,6 +263,7 @@ private slots:
     void onlyRowsInSightHoldWidgets();
     void idleListLoadsNoDetailsAgain();
     void updateOfAShownRowRepaintsThatRowOnly();
+    void aCatchUpThatBringsNothingLeavesItsRowUnpainted();
     void restartedListRepaintsOnlyWhatChanged_data();
     void restartedListRepaintsOnlyWhatChanged();
 
@@ -778,8 +780,13 @@ void TestMsgChatList::historyOfOneMillisecondKeepsItsOrder()
     m_server.setHandler([=](const FakeRestServer::Recorded& call) {
         if (!call.request.path.endsWith(QLatin1String("/rms004")))
             return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+        // After a time oldest first, the newest newest first.
+        QStringList ids { QStringLiteral("b0"), QStringLiteral("b1"), QStringLiteral("b2") };
+        const QVariantMap param = call.map().value(QStringLiteral("param")).toMap();
+        if (param.value(QStringLiteral("orderMode")).toString() == QLatin1String("desc"))
+            std::reverse(ids.begin(), ids.end());
         QVariantList records;
-        for (const QString& id : { QStringLiteral("b2"), QStringLiteral("b1"), QStringLiteral("b0") }) {
+        for (const QString& id : qAsConst(ids)) {
             records << QVariantMap { { QStringLiteral("sengderJid"), QStringLiteral("2002") },
                 { QStringLiteral("timePeg"), time }, { QStringLiteral("body"), id + QLatin1Char('|') + id } };
         }
@@ -793,23 +800,21 @@ void TestMsgChatList::historyOfOneMillisecondKeepsItsOrder()
         QMutexLocker locker(&savedLock);
         saved << message->getID();
     };
+    // Held at login with an older line: it asks what came after it.
+    holdRoomAtLogin(m_store, roomId, time - 60 * 1000);
     CMsgChatList list;
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
-    HVSession listed;
-    listed.setID(roomId);
-    listed.setType(HV_SESSION_ROOM);
-    ctx()->OnAddSession(listed);
     QTRY_VERIFY(list.findItemBySessionId(roomId));
     HVSession* room = ChatSession::findSession(roomId);
     QVERIFY(room);
-    QTRY_COMPARE(room->getMsgList().size(), 3);
+    QTRY_COMPARE(room->getMsgList().size(), 1 + 3);
     m_store->onSaveMessage = nullptr;
     QStringList held;
     for (HVMessage* message : ChatSession::getSortedMessages(room))
         held << message->getID();
     const QStringList written { QStringLiteral("b0"), QStringLiteral("b1"), QStringLiteral("b2") };
-    QCOMPARE(held, written);
+    QCOMPARE(held, QStringList { QStringLiteral("old") } + written);
     QCOMPARE(saved, written);
     QCOMPARE(room->getLastMessage()->getID(), QStringLiteral("b2"));
 }
@@ -1027,6 +1032,10 @@ void TestMsgChatList::linesThatComeWhileTheHistoryIsAskedCountOnce()
     QFETCH(int, lines);
     QFETCH(int, keptFirst);
     const HandlerGuard guard { m_server };
+    // The kept lines fill the server's store.
+    HVContextServiceImpl* impl = HVPlatform::instance()->getContextServiceImpl();
+    impl->SetKeptLineLimit(keptFirst);
+    const auto restoreLimit = qScopeGuard([impl] { impl->SetKeptLineLimit(10000); });
     const QString roomId = QStringLiteral("jzt_1_inflight");
     const History history = othersLines(lines);
     const int joinHistory = 20;
@@ -2028,6 +2037,47 @@ void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
     sendEvent(19, ids.at(2));
     QVERIFY(!row->isHidden());
     QTRY_VERIFY(!viewport.painted.isEmpty());
+}
+
+// A room's catch-up that brought nothing new paints nothing, its row stays
+// where it is; one that made lines it held count repaints that row alone.
+void TestMsgChatList::aCatchUpThatBringsNothingLeavesItsRowUnpainted()
+{
+    QStringList ids;
+    for (int i = 0; i < 20; ++i) {
+        ids << QStringLiteral("jzt_1_c%1").arg(i, 2, 10, QLatin1Char('0'));
+        addSession(ids.last(), 100000 - i * 100);
+    }
+    CMsgChatList list;
+    list.resize(261, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    CHVListItem* row = list.findItemBySessionId(ids.at(2));
+    QVERIFY(row && !row->isHidden());
+    sendEvent(19, ids.at(2));
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QStringList order = rowOrder(list.list());
+    const QRect rowRect = list.list()->visualItemRect(row);
+    const auto caughtUp = [&](uint outcome) {
+        HVEventMessage event;
+        event.setID(ids.at(2));
+        event.setOptionEnum(outcome);
+        EventMessageReceiver::instance()->sendEvent(27, event);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    PaintRecorder viewport(list.list()->viewport());
+    caughtUp(1);
+    QVERIFY2(viewport.painted.isEmpty(), "a catch-up that brought nothing repainted the list");
+    QCOMPARE(rowOrder(list.list()), order);
+    caughtUp(1 | 4);
+    QTRY_VERIFY(!viewport.painted.isEmpty());
+    for (const QRect& painted : qAsConst(viewport.painted))
+        QVERIFY(rowRect.contains(painted));
+    QCOMPARE(rowOrder(list.list()), order);
 }
 
 void TestMsgChatList::restartedListRepaintsOnlyWhatChanged_data()

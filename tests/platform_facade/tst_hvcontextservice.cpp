@@ -13,6 +13,8 @@ using PresenceSteps = QList<QPair<bool, QString>>;
 
 namespace {
 
+constexpr qint64 kHeld = 1700000000000;
+
 HVMessage message(const QString& session, const QString& id, const QString& sender = QStringLiteral("peer"))
 {
     HVMessage m;
@@ -43,15 +45,33 @@ public:
             m_lines.append({ QStringLiteral("peer"), start + n * 1000, QStringLiteral("h%1|line").arg(n), {}, {} });
     }
     qint64 timeOf(int n) const { return m_lines.at(n).time; }
+    // Lines from..to share the first one's millisecond.
+    void burst(int from, int to)
+    {
+        for (int n = from; n <= to; ++n)
+            m_lines[n].time = m_lines.at(from).time;
+    }
+    // The service answers this many more requests, then fails (-1: always
+    // answers); the newest lines fail with them unless newestToo is false.
+    void answerOnly(int requests, bool newestToo = true)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_answers = requests;
+        m_newestFails = newestToo;
+    }
     bool NewestLines(const QString&, int count, QList<RoomHistoryLine>* into) override
     {
         log(QStringLiteral("newest %1").arg(count));
+        if (m_newestFails && fails())
+            return false;
         *into += m_lines.mid(std::max(0, int(m_lines.size()) - count));
         return true;
     }
     bool LinesAfter(const QString&, qint64 after, int count, QList<RoomHistoryLine>* into) override
     {
         log(QStringLiteral("after %1").arg(after));
+        if (fails())
+            return false;
         for (const RoomHistoryLine& line : qAsConst(m_lines)) {
             if (line.time > after && count-- > 0)
                 into->append(line);
@@ -61,6 +81,10 @@ public:
     void LinesLeftOut(const QString&, qint64 after, qint64 before) override
     {
         log(QStringLiteral("left out %1 %2").arg(after).arg(before));
+    }
+    void LinesFetched(const QString&, qint64 after, qint64 before) override
+    {
+        log(QStringLiteral("fetched %1 %2").arg(after).arg(before));
     }
     QStringList asked() const
     {
@@ -74,9 +98,49 @@ private:
         QMutexLocker lock(&m_mutex);
         m_asked << what;
     }
+    bool fails()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_answers < 0)
+            return false;
+        if (m_answers == 0)
+            return true;
+        --m_answers;
+        return false;
+    }
     QList<RoomHistoryLine> m_lines;
     mutable QMutex m_mutex;
     QStringList m_asked;
+    int m_answers = -1;
+    bool m_newestFails = true;
+};
+
+// A service that answers whatever it is asked with every line it has:
+// lines before what was asked, many more than asked, and one dated far
+// ahead.
+class LooseHistory final : public IRoomHistorySource
+{
+public:
+    LooseHistory(qint64 start, int lines)
+    {
+        for (int n = 0; n < lines; ++n)
+            m_lines.append({ QStringLiteral("peer"), start + n, QStringLiteral("x%1|line").arg(n), {}, {} });
+        m_lines.append({ QStringLiteral("peer"), QDateTime(QDate(2255, 1, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch(),
+            QStringLiteral("ahead|line"), {}, {} });
+    }
+    bool NewestLines(const QString&, int, QList<RoomHistoryLine>* into) override
+    {
+        *into += m_lines;
+        return true;
+    }
+    bool LinesAfter(const QString&, qint64, int, QList<RoomHistoryLine>* into) override
+    {
+        *into += m_lines;
+        return true;
+    }
+
+private:
+    QList<RoomHistoryLine> m_lines;
 };
 
 // Every room's history as one line newer than any held; records the rooms
@@ -107,7 +171,7 @@ private:
         m_asked << room;
         if (m_failing.removeOne(room))
             return false;
-        into->append({ QStringLiteral("peer"), 1800000000000, room + QStringLiteral("-new|line"), {}, {} });
+        into->append({ QStringLiteral("peer"), 1750000000000, room + QStringLiteral("-new|line"), {}, {} });
         return true;
     }
     mutable QMutex m_mutex;
@@ -159,8 +223,18 @@ private slots:
     void keptLineOlderThanTheCatchUpAsksForTheLinesBetween_data();
     void keptLineOlderThanTheCatchUpAsksForTheLinesBetween();
     void roomsAskedAgainCatchUpOnlyWhatIsDue();
+    void catchUpPagesFromTheNewestLineTheServerDated_data();
+    void catchUpPagesFromTheNewestLineTheServerDated();
+    void aFailedPageLeavesAGapAskedAgainWithTheRoom_data();
+    void aFailedPageLeavesAGapAskedAgainWithTheRoom();
+    void aMillisecondOfMoreLinesThanAPageComesWhole();
+    void historyAnswersAreTakenOnlyAsAsked();
+    void catchUpMergesOffTheGuiThread();
 
 private:
+    // A room this home held at login with one line the server dated, at
+    // kHeld, and the lines given besides.
+    void holdRoomAtLogin(const QList<HVMessage>& more = {});
     std::unique_ptr<FakeBusiness> m_business;
     std::unique_ptr<FakePersistence> m_persistence;
     std::unique_ptr<FakeCodec> m_codec;
@@ -293,49 +367,78 @@ void TestHVContextService::everyRoadCountsByOneRule_data()
     QTest::addColumn<uint>("unread");
     QTest::addColumn<uint>("afterLater");
     QTest::addColumn<uint>("delivered");
+    // How many lines the server keeps (0: its default); the history comes
+    // by scrolling to a gap.
+    QTest::addColumn<int>("keepLimit");
+    QTest::addColumn<bool>("scrolled");
     const QStringList none;
     QTest::newRow("nothing held: another's line")
-        << none << QStringList { "k1 peer 5" } << none << 0u << 0u << 1u;
+        << none << QStringList { "k1 peer 5" } << none << 0u << 0u << 1u << 0 << false;
     QTest::newRow("nothing held: my own line last")
-        << none << QStringList { "k1 peer 5", "k2 1001 6" } << none << 0u << 0u << 1u;
+        << none << QStringList { "k1 peer 5", "k2 1001 6" } << none << 0u << 0u << 1u << 0 << false;
     QTest::newRow("nothing held: what came after my line")
-        << none << QStringList { "k1 1001 5", "k2 peer 6", "k3 peer 7" } << none << 0u << 0u << 2u;
+        << none << QStringList { "k1 1001 5", "k2 peer 6", "k3 peer 7" } << none << 0u << 0u << 2u << 0 << false;
     QTest::newRow("nothing held: what came after a line I read elsewhere")
-        << none << QStringList { "k1 peer 5 read", "k2 peer 6" } << none << 0u << 0u << 2u;
+        << none << QStringList { "k1 peer 5 read", "k2 peer 6" } << none << 0u << 0u << 2u << 0 << false;
     QTest::newRow("nothing held: hidden and refused lines")
-        << none << QStringList { "k1 peer 5 hidden", "k2 peer 6 receipt" } << none << 0u << 0u << 0u;
+        << none << QStringList { "k1 peer 5 hidden", "k2 peer 6 receipt" } << none << 0u << 0u << 0u << 0 << false;
     QTest::newRow("held: older history is old news")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 0u << 0u << 2u;
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 0u << 0u << 2u << 0
+        << false;
     QTest::newRow("held: newer history came to another computer")
-        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 9", "k2 peer 11" } << none << 0u << 0u << 2u;
+        << QStringList { "h1 peer 10" } << QStringList { "k1 peer 9", "k2 peer 11" } << none << 0u << 0u << 2u << 0
+        << false;
     QTest::newRow("held: the held line again")
-        << QStringList { "h1 peer 10" } << QStringList { "h1 peer 10", "k2 peer 11" } << none << 0u << 0u << 1u;
+        << QStringList { "h1 peer 10" } << QStringList { "h1 peer 10", "k2 peer 11" } << none << 0u << 0u << 1u << 0
+        << false;
     QTest::newRow("kept: older history is no backlog")
-        << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 0u << 0u << 2u;
+        << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 0u << 0u << 2u
+        << 0 << false;
     QTest::newRow("kept: a kept line in the history counts once")
-        << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5", "h1 peer 10" } << none << 0u << 0u << 1u;
+        << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5", "h1 peer 10" } << none << 0u << 0u << 1u
+        << 0 << false;
+    // Kept lines short of the server's limit are all that came while I was
+    // away: a newer line not kept went to another of my computers.
+    QTest::newRow("kept below the limit: newer history went to another computer")
+        << QStringList { "h1 1001 8 kept" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 0u << 0u << 2u
+        << 0 << false;
     QTest::newRow("kept: my own kept line, newer history counts")
-        << QStringList { "h1 1001 8 kept" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 1u << 1u << 2u;
+        << QStringList { "h1 1001 8 kept" } << QStringList { "k1 peer 5", "k2 peer 9" } << none << 1u << 1u << 2u
+        << 1 << false;
     QTest::newRow("kept: a line I read elsewhere is no read point")
         << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5 read", "k2 peer 17 read" } << none << 1u
-        << 1u << 2u;
+        << 1u << 2u << 1 << false;
     QTest::newRow("kept: history between and past the kept lines")
         << QStringList { "h1 peer 10 kept", "h2 peer 20 kept" }
-        << QStringList { "k0 peer 5", "k1 peer 15", "k2 peer 25" } << none << 2u << 2u << 3u;
+        << QStringList { "k0 peer 5", "k1 peer 15", "k2 peer 25" } << none << 0u << 0u << 3u << 0 << false;
+    // At the limit the server refused what came after its newest kept line;
+    // a line between two kept ones went elsewhere all the same.
+    QTest::newRow("kept at the limit: history between and past the kept lines")
+        << QStringList { "h1 peer 10 kept", "h2 peer 20 kept" }
+        << QStringList { "k0 peer 5", "k1 peer 15", "k2 peer 25" } << none << 1u << 1u << 3u << 2 << false;
     QTest::newRow("history first, then an older kept line")
         << none << QStringList { "k1 peer 5", "k2 peer 9", "k3 peer 12" } << QStringList { "k2 peer 9 kept" } << 0u
-        << 2u << 3u;
-    QTest::newRow("history first, then the line live")
-        << none << QStringList { "k1 peer 5" } << QStringList { "k1 peer 5" } << 0u << 1u << 1u;
-    QTest::newRow("a join's history counts past the oldest kept line")
+        << 1u << 3u << 0 << false;
+    QTest::newRow("history first, then an older kept line at the limit")
+        << none << QStringList { "k1 peer 5", "k2 peer 9", "k3 peer 12" } << QStringList { "k2 peer 9 kept" } << 0u
+        << 2u << 3u << 1 << false;
+    QTest::newRow("a join's history past the kept lines went elsewhere")
         << QStringList { "h1 peer 10 kept" } << none << QStringList { "j1 peer 8 delayed", "j2 peer 12 delayed" }
-        << 0u << 1u << 1u;
+        << 0u << 0u << 0u << 0 << false;
+    QTest::newRow("a join's history counts past the kept lines at the limit")
+        << QStringList { "h1 peer 10 kept" } << none << QStringList { "j1 peer 8 delayed", "j2 peer 12 delayed" }
+        << 0u << 1u << 1u << 1 << false;
+    // She reads what she scrolls to.
+    QTest::newRow("a gap's lines never count")
+        << QStringList { "h1 peer 10 kept" } << QStringList { "k1 peer 5", "k2 peer 15" } << none << 0u << 0u << 0u
+        << 1 << true;
 }
 
 // A line counts unread once, by one rule whichever road brings it first:
 // it came to this computer, or the server kept it while the user was away
-// from every computer, or a history brought it newer than the oldest kept
-// line. What a history brings beyond that came to another computer.
+// from every computer, or, once the kept lines filled the server's store, a
+// history brought it past the newest kept line. What a history brings
+// beyond that came to another computer; what she scrolls to she reads.
 void TestHVContextService::everyRoadCountsByOneRule()
 {
     QFETCH(QStringList, held);
@@ -344,6 +447,10 @@ void TestHVContextService::everyRoadCountsByOneRule()
     QFETCH(uint, unread);
     QFETCH(uint, afterLater);
     QFETCH(uint, delivered);
+    QFETCH(int, keepLimit);
+    QFETCH(bool, scrolled);
+    if (keepLimit > 0)
+        m_service->SetKeptLineLimit(keepLimit);
     m_business->filter = [](HVMessage* m) { return m->getType() != 16; };
     const auto line = [](const QString& spec) {
         const QStringList parts = spec.split(QLatin1Char(' '));
@@ -370,7 +477,10 @@ void TestHVContextService::everyRoadCountsByOneRule()
         ids << spec.section(QLatin1Char(' '), 0, 0);
     for (const QString& spec : history)
         batch << line(spec);
-    m_service->OnBatchAddMessage(batch);
+    if (scrolled)
+        m_service->OnBatchAddGapMessage(batch);
+    else
+        m_service->OnBatchAddMessage(batch);
     QCOMPARE(stored->getInc(), unread);
     QCOMPARE(m_service->GetHVMessageList("s1").size(), ids.size());
     // What is counted is kept with the session.
@@ -837,12 +947,8 @@ void TestHVContextService::concurrentChangesFinish()
 // another computer took is not unread here.
 void TestHVContextService::catchUpPagesForwardToItsBound()
 {
-    const qint64 held = 1700000000000;
-    HVMessage old = message("room", "old");
-    old.setTime(static_cast<unsigned long long>(held));
-    m_persistence->storedSessions.insert("room", session("room"));
-    m_persistence->storedMessages["room"].insert("old", old);
-    m_service->OnFinishedLogin(1, QString());
+    const qint64 held = kHeld;
+    holdRoomAtLogin();
     FakeHistory history(held + 1000, 1100);
     m_service->SetRoomHistorySource(&history);
     m_events->clear();
@@ -907,8 +1013,9 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
     m_service->OnAddSession(session("room"));
     FakeHistory history(1700000000000, 150);
     m_service->SetRoomHistorySource(&history);
-    // The server kept lines from the 100th on for her; they come in one
-    // burst, as a room's held lines do.
+    // The server kept lines from the 100th on for her, as many as its store
+    // holds; they come in one burst, as a room's held lines do.
+    m_service->SetKeptLineLimit(keptTo - 100);
     const auto deliverKept = [&] {
         HVContextServiceImpl::LineBurst burst(m_service.get());
         for (int n = 100; n < keptTo; ++n) {
@@ -948,6 +1055,7 @@ void TestHVContextService::roomsAskedAgainCatchUpOnlyWhatIsDue()
 {
     HVMessage old = message("held", "old");
     old.setTime(1700000000000ull);
+    old.setSendStatus(HVMessage::Sent);
     m_persistence->storedSessions.insert("held", session("held"));
     m_persistence->storedMessages["held"].insert("old", old);
     m_service->OnFinishedLogin(1, QString());
@@ -981,6 +1089,161 @@ void TestHVContextService::roomsAskedAgainCatchUpOnlyWhatIsDue()
     QCOMPARE(history.asked().size(), 5);
     QCOMPARE(history.asked().constLast(), QStringLiteral("new"));
     QCOMPARE(m_events->count(27), 5);
+}
+
+void TestHVContextService::holdRoomAtLogin(const QList<HVMessage>& more)
+{
+    HVMessage old = message("room", "old");
+    old.setTime(static_cast<unsigned long long>(kHeld));
+    old.setSendStatus(HVMessage::Sent);
+    m_persistence->storedSessions.insert("room", session("room"));
+    m_persistence->storedMessages["room"].insert("old", old);
+    for (const HVMessage& line : more)
+        m_persistence->storedMessages["room"].insert(line.getID(), line);
+    m_service->OnFinishedLogin(1, QString());
+}
+
+void TestHVContextService::catchUpPagesFromTheNewestLineTheServerDated_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("time");
+    const qint64 later = kHeld + 30 * 1000;
+    const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + 3 * 24 * 3600 * 1000LL;
+    QTest::newRow("my line that failed to go") << "1001" << int(HVMessage::SendFailed) << later;
+    QTest::newRow("a notice made here") << "1001" << int(HVMessage::Sending) << later;
+    QTest::newRow("a line dated by a clock ahead") << "peer" << int(HVMessage::Sent) << ahead;
+}
+
+// The room asks what came after the newest line the server dated: a line
+// that never went, or one dated past the clock, would skip what another
+// computer took before it.
+void TestHVContextService::catchUpPagesFromTheNewestLineTheServerDated()
+{
+    QFETCH(QString, sender);
+    QFETCH(int, status);
+    QFETCH(qint64, time);
+    HVMessage local = message("room", "local", sender);
+    local.setTime(static_cast<unsigned long long>(time));
+    local.setSendStatus(static_cast<HVMessage::SendStatus>(status));
+    holdRoomAtLogin({ local });
+    FakeHistory history(kHeld + 1000, 59);
+    m_service->SetRoomHistorySource(&history);
+
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(history.asked().value(0), QStringLiteral("after %1").arg(kHeld - 1));
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 2 + 59);
+    QVERIFY(m_service->GetHVMessage("room", "h0"));
+    QVERIFY(m_service->GetHVMessage("room", "h58"));
+}
+
+void TestHVContextService::aFailedPageLeavesAGapAskedAgainWithTheRoom_data()
+{
+    QTest::addColumn<bool>("newestFails");
+    QTest::newRow("the newest page comes") << false;
+    QTest::newRow("the newest page fails too") << true;
+}
+
+// The service fails after the first page: what was not fetched is marked
+// left out, and the room asks for it again when it is asked again (as the
+// connection comes back); then the mark goes, every line held once.
+void TestHVContextService::aFailedPageLeavesAGapAskedAgainWithTheRoom()
+{
+    QFETCH(bool, newestFails);
+    holdRoomAtLogin();
+    FakeHistory history(kHeld + 1000, 300);
+    history.answerOnly(1, newestFails);
+    m_service->SetRoomHistorySource(&history);
+
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    QTRY_COMPARE(m_service->GetHVMessageList("room").size(), newestFails ? 1 + 100 : 1 + 100 + 19);
+    const QStringList leftOut = history.asked().filter(QStringLiteral("left out"));
+    QCOMPARE(leftOut.size(), 1);
+    const QString from = QStringLiteral("left out %1 ").arg(history.timeOf(99));
+    QVERIFY2(leftOut.first().startsWith(from), qPrintable(leftOut.first()));
+    if (!newestFails)
+        QCOMPARE(leftOut.first(), from + QString::number(history.timeOf(280)));
+
+    history.answerOnly(-1);
+    m_service->CatchUpRooms({ QStringLiteral("room") });
+    QTRY_COMPARE(m_events->count(27), 2);
+    QTRY_COMPARE(m_service->GetHVMessageList("room").size(), 1 + 300);
+    for (int n = 0; n < 300; ++n)
+        QVERIFY(m_service->GetHVMessage("room", QStringLiteral("h%1").arg(n)));
+    const QStringList fetched = history.asked().filter(QStringLiteral("fetched"));
+    QCOMPARE(fetched.size(), 1);
+    QVERIFY2(fetched.first().startsWith(QStringLiteral("fetched %1 ").arg(history.timeOf(99))),
+        qPrintable(fetched.first()));
+    QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
+
+    // In: nothing is asked again.
+    const int asked = history.asked().size();
+    m_service->CatchUpRooms({ QStringLiteral("room") });
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(history.asked().size(), asked);
+}
+
+// 250 lines of one millisecond: the pages go on inside it, none dropped.
+void TestHVContextService::aMillisecondOfMoreLinesThanAPageComesWhole()
+{
+    holdRoomAtLogin();
+    FakeHistory history(kHeld + 1000, 400);
+    history.burst(50, 299);
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + 400);
+    QVERIFY(history.asked().filter(QStringLiteral("left out")).isEmpty());
+}
+
+// A service that answers more than asked, lines before what was asked, and
+// a line dated centuries ahead: a page takes at most what it asked, after
+// what it asked, no later than the clock allows.
+void TestHVContextService::historyAnswersAreTakenOnlyAsAsked()
+{
+    holdRoomAtLogin();
+    LooseHistory history(kHeld + 1, 20000);
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
+    const QList<HVMessage*> held = m_service->GetHVMessageList("room");
+    // Ten forward pages and the newest page.
+    QVERIFY2(held.size() <= 1 + 10 * 100 + 20, qPrintable(QString::number(held.size())));
+    QVERIFY(m_service->GetHVMessage("room", "x0"));
+    QVERIFY(m_service->GetHVMessage("room", "x19999"));
+    QVERIFY(!m_service->GetHVMessage("room", "ahead"));
+    const qint64 latest = QDateTime::currentMSecsSinceEpoch() + 24 * 3600 * 1000LL;
+    for (const HVMessage* line : held)
+        QVERIFY(static_cast<qint64>(line->getTime()) <= latest);
+}
+
+// The window never waits on a catch-up: its lines are judged and merged on
+// the catch-up's threads.
+void TestHVContextService::catchUpMergesOffTheGuiThread()
+{
+    QMutex lock;
+    QSet<QThread*> threads;
+    m_business->filter = [&](HVMessage*) {
+        QMutexLocker locked(&lock);
+        threads.insert(QThread::currentThread());
+        return true;
+    };
+    holdRoomAtLogin();
+    FakeHistory history(kHeld + 1000, 30);
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + 30);
+    QMutexLocker locked(&lock);
+    QVERIFY(!threads.isEmpty());
+    QVERIFY(!threads.contains(QCoreApplication::instance()->thread()));
+    m_business->filter = [](HVMessage*) { return true; };
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)

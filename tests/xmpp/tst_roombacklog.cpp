@@ -6,6 +6,7 @@
 // stand-in's room module, which keeps room lines for members who are
 // offline.
 #include "HVConfiger.h"
+#include "HVContextServiceImpl.h"
 #include "HVImAccountServiceImpl.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
@@ -262,6 +263,8 @@ void TestRoomBacklog::initTestCase()
     m_stored = new StoredLines;
     m_codec = new SenderKeyCodec;
     HVPlatform::instance()->init(nullptr, m_stored, m_codec);
+    // The client knows the server's store as configured above.
+    HVPlatform::instance()->getContextServiceImpl()->SetKeptLineLimit(keptLines() + m_cutRoom.lines / 2);
     ctx()->GetMySelf()->setID(QStringLiteral("alice"));
     for (const BacklogRoom& room : m_rooms) {
         if (!room.known)
