@@ -80,6 +80,9 @@ constexpr uint kMessageAdded = 16;
 constexpr uint kMessageUpdated = 17;
 constexpr uint kSessionRenamed = 19;
 constexpr uint kHistoryLoaded = 21;
+constexpr uint kRoomCaughtUp = 27;
+// Its option bit: the catch-up added lines.
+constexpr uint kCaughtUpBrought = 2;
 constexpr uint kReadReceipt = 1013;
 constexpr int kAllTypes = 17;
 constexpr int kConnectedTipMs = 3000;
@@ -379,9 +382,29 @@ void CChatViewBase::onMessageEvent(uint type, HVEventMessage msg)
         if (!m_messagesLoaded)
             loadSessionMessages();
         break;
+    case kRoomCaughtUp:
+        // A catch-up raises no event a line: what it brought goes in place,
+        // the marks to what it left out.
+        if (m_messagesLoaded && (msg.getOptionEnum() & kCaughtUpBrought))
+            showCaughtUpLines();
+        break;
     default:
         break;
     }
+}
+
+void CChatViewBase::showCaughtUpLines()
+{
+    QScrollBar* bar = m_ui->graphicsViewChat->verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    const int value = bar->value();
+    m_ui->graphicsViewChat->addUnshownMessages();
+    showHistoryGaps();
+    // She reads the newest lines: they stay in sight; else where she reads.
+    if (atBottom)
+        m_ui->graphicsViewChat->scrollToBottom();
+    else
+        bar->setValue(value);
 }
 
 void CChatViewBase::loadSessionMessages()
@@ -418,6 +441,7 @@ void CChatViewBase::fillGapsInView()
     m_fillingGap = true;
     // The newest gap on screen first: the one nearest the lines read.
     const qint64 end = *std::max_element(ends.cbegin(), ends.cend());
+    m_fillingGapEnd = end;
     const QString id = m_sessionId;
     BackgroundWorker::instance()->start(
         [id, end]() -> void* { return ChatSession::fillHistoryGap(id, end) ? ChatSession::findSession(id) : nullptr; },
@@ -431,6 +455,16 @@ void CChatViewBase::onGapFilled(void* filled)
     // stays where she sees it, the new ones above it.
     QScrollBar* bar = m_ui->graphicsViewChat->verticalScrollBar();
     const int value = bar->value();
+    // Lines newer than the gap came meanwhile by another road (live, before
+    // their own events): they go below what she reads and move nothing.
+    if (HVSession* session = ChatSession::findSession(m_sessionId)) {
+        for (HVMessage* message : ChatSession::getSortedMessages(session)) {
+            if (static_cast<qint64>(message->getTime()) > m_fillingGapEnd
+                && !m_ui->graphicsViewChat->hasMessageItem(message->getID()))
+                m_ui->graphicsViewChat->addMessage(message);
+        }
+    }
+    bar->setValue(value);
     const int maximum = bar->maximum();
     m_ui->graphicsViewChat->addUnshownMessages();
     showHistoryGaps();

@@ -96,6 +96,8 @@ public slots:
     // A gap whose mark is on screen is fetched, a page at a time.
     void fillGapsInView();
     void onGapFilled(void* filled);
+    // Shows the lines a room's catch-up brought while it is open.
+    void showCaughtUpLines();
 
     void onExpressionSelected(int index);
     void onScreenshotHideWindow(bool hide);
@@ -161,6 +163,8 @@ private:
     bool m_messagesLoaded = false;
     // One gap's page in flight at a time.
     bool m_fillingGap = false;
+    // The end of the gap being filled: lines newer came another way.
+    qint64 m_fillingGapEnd = 0;
     bool m_connectedOnce = false;
     bool m_hideWindowOnCapture = false;
     bool m_payCardOpen = false;

@@ -164,6 +164,9 @@ public:
     QList<HistoryGap> historyGaps() const;
     // Any thread; saves the session.
     static void markHistoryGap(const QString& sessionId, qint64 from, qint64 to);
+    // The lines after `after` and before `before` came after all: what of
+    // the gaps lies between them is gone. Any thread; saves the session.
+    static void unmarkHistoryGap(const QString& sessionId, qint64 after, qint64 before);
     // Blocks (any thread but the GUI's): fetches the page of lines just
     // before the end of the gap ending at `to`, merges and stores those not
     // held (oldest first, not counted), and shrinks or drops the gap. False

@@ -20,12 +20,14 @@
 #include "SessionListBody.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <limits>
 
 using ChatSessionParts::adminsOf;
 using ChatSessionParts::completionLock;
@@ -232,6 +234,13 @@ HVMessage historyLine(const QString& sessionId, const MsgRecord& record, const Q
 
 // A gap's page: lines before its end, newest first.
 constexpr int kGapPage = 100;
+// A page that one millisecond fills is asked again this much wider, up to
+// the widest: the millisecond's lines come whole, in the service's order.
+constexpr int kGapPageWidening = 4;
+constexpr int kGapPageWidest = 25600;
+// A line dated this far past this computer's clock is not taken: it would
+// stand as the room's newest line for years.
+constexpr qint64 kGapLatestPastClock = 24 * 3600 * 1000LL;
 const QString kHistoryGaps = QStringLiteral("historyGaps");
 
 // Guards the gaps' read and rewrite: the login's catch-up and the view's
@@ -252,7 +261,7 @@ QList<ChatSession::HistoryGap> readGaps(const HVSession* session)
         bool toOk = false;
         const ChatSession::HistoryGap gap { pair.section(QLatin1Char('-'), 0, 0).toLongLong(&fromOk),
             pair.section(QLatin1Char('-'), 1, 1).toLongLong(&toOk) };
-        if (fromOk && toOk && gap.from <= gap.to)
+        if (fromOk && toOk && gap.from >= 0 && gap.from <= gap.to)
             gaps << gap;
     }
     return gaps;
@@ -533,16 +542,18 @@ QList<ChatSession::HistoryGap> ChatSession::historyGaps() const
 void ChatSession::markHistoryGap(const QString& sessionId, qint64 from, qint64 to)
 {
     HVSession* session = findSession(sessionId);
-    if (!session || from > to)
+    if (!session || from > to || from < 0)
         return;
     {
         QMutexLocker locker(&gapLock());
         QList<HistoryGap> gaps = readGaps(session);
-        // One that overlaps or touches an older one joins it.
+        // One that overlaps or touches an older one joins it (times are not
+        // negative: the differences cannot overflow).
         HistoryGap joined { from, to };
         QList<HistoryGap> kept;
+        const auto apart = [](qint64 earlier, qint64 later) { return earlier < later && later - earlier > 1; };
         for (const HistoryGap& gap : qAsConst(gaps)) {
-            if (gap.to + 1 < joined.from || joined.to + 1 < gap.from) {
+            if (apart(gap.to, joined.from) || apart(joined.to, gap.from)) {
                 kept << gap;
                 continue;
             }
@@ -550,6 +561,31 @@ void ChatSession::markHistoryGap(const QString& sessionId, qint64 from, qint64 t
             joined.to = std::max(joined.to, gap.to);
         }
         kept << joined;
+        writeGaps(session, kept);
+    }
+    saveSession(session);
+}
+
+void ChatSession::unmarkHistoryGap(const QString& sessionId, qint64 after, qint64 before)
+{
+    HVSession* session = findSession(sessionId);
+    if (!session || after >= before)
+        return;
+    {
+        QMutexLocker locker(&gapLock());
+        QList<HistoryGap> kept;
+        for (const HistoryGap& gap : readGaps(session)) {
+            // Its lines at `after` and `before` are held: what lies outside
+            // stays a gap, ending or starting there.
+            if (gap.to <= after || gap.from >= before) {
+                kept << gap;
+                continue;
+            }
+            if (gap.from < after)
+                kept << HistoryGap { gap.from, after };
+            if (gap.to > before)
+                kept << HistoryGap { before, gap.to };
+        }
         writeGaps(session, kept);
     }
     saveSession(session);
@@ -565,19 +601,39 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
     if (found == gaps.cend())
         return true;
     const HistoryGap gap = *found;
-    ApiResponse<MsgRecordsBody> reply;
-    reply.quiet = true;
-    ApiService::instance()->getRoomMsgRecordsBefore(sessionId, gap.to + 1, kGapPage, &reply);
-    if (!reply.isSuccess())
-        return false;
+    // Asked before the gap's end, its own millisecond included, and no
+    // later than the clock allows: a stored end far ahead, up to the largest
+    // time, asks for the newest lines.
+    const qint64 latest = QDateTime::currentMSecsSinceEpoch() + kGapLatestPastClock;
+    const qint64 before = std::min(gap.to, latest) + 1;
+    QList<MsgRecord> page;
+    int size = kGapPage;
+    for (;; size *= kGapPageWidening) {
+        ApiResponse<MsgRecordsBody> reply;
+        reply.quiet = true;
+        ApiService::instance()->getRoomMsgRecordsBefore(sessionId, before, size, &reply);
+        if (!reply.isSuccess())
+            return false;
+        // Taken: at most what was asked, newest first, only lines before
+        // what was asked.
+        page.clear();
+        for (const MsgRecord& record : qAsConst(reply.body.msgList)) {
+            if (record.timePeg < before && page.size() < size)
+                page << record;
+        }
+        // A full page of one millisecond may not hold all of it.
+        const bool oneMillisecond = page.size() >= size && page.constFirst().timePeg == page.constLast().timePeg
+            && page.constLast().timePeg >= gap.from;
+        if (!oneMillisecond || size >= kGapPageWidest)
+            break;
+    }
     // Merged oldest first, as the archive holds them.
-    QList<MsgRecord> page = reply.body.msgList;
     std::reverse(page.begin(), page.end());
-    qint64 left = gap.from - 1; // what stays missing ends here
-    if (page.size() >= kGapPage && page.constFirst().timePeg >= gap.from) {
+    qint64 left = gap.from > std::numeric_limits<qint64>::min() ? gap.from - 1 : gap.from; // what stays missing ends here
+    if (page.size() >= size && page.constFirst().timePeg >= gap.from) {
         const qint64 oldest = page.constFirst().timePeg;
         if (oldest == page.constLast().timePeg) {
-            // A page of one millisecond: on past it.
+            // A millisecond wider than the widest page: on past it.
             left = oldest - 1;
         } else {
             // The oldest millisecond may go on before the page: its lines
@@ -614,8 +670,9 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         else if (rows && split.contains(static_cast<qint64>(lines.at(i).getTime())))
             rows->removeMessage(lines.at(i).getID());
     }
+    // Lines she scrolls to are read, not unread.
     if (!fresh.isEmpty())
-        context()->OnBatchAddMessage(fresh);
+        context()->OnBatchAddGapMessage(fresh);
     for (int i = 0; i < lines.size(); ++i) {
         const bool again = split.contains(static_cast<qint64>(lines.at(i).getTime()));
         HVMessage* inMemory = context()->GetHVMessage(sessionId, lines.at(i).getID());

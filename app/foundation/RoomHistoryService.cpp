@@ -80,3 +80,8 @@ void RoomHistoryService::LinesLeftOut(const QString& roomId, qint64 after, qint6
 {
     ChatSession::markHistoryGap(roomId, after, before);
 }
+
+void RoomHistoryService::LinesFetched(const QString& roomId, qint64 after, qint64 before)
+{
+    ChatSession::unmarkHistoryGap(roomId, after, before);
+}

@@ -17,6 +17,7 @@ public:
     // Kept with the session: its chat view marks the stretch and fetches it
     // as the room is scrolled.
     void LinesLeftOut(const QString& roomId, qint64 after, qint64 before) override;
+    void LinesFetched(const QString& roomId, qint64 after, qint64 before) override;
 
     // Pages asked of the service so far for the rooms whose ids start so,
     // for the benchmarks.

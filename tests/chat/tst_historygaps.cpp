@@ -4,11 +4,13 @@
 #include "ApiServiceBase.h"
 #include "CHistoryRecord.h"
 #include "CMsgChatView.h"
+#include "CHVChatViewItem.h"
 #include "CTKSGraphicsView.h"
 #include "ChatSession.h"
 #include "DefaultPersistenceService.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
+#include "HVContextServiceImpl.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
@@ -17,6 +19,7 @@
 #include "IContextService.h"
 #include "MsgChatViewForm.h"
 #include "MsgRecordsBody.h"
+#include "RoomHistoryService.h"
 #include "IHVCodec.h"
 #include "ChatMessage.h"
 #include "SessionData.h"
@@ -26,6 +29,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -189,6 +193,9 @@ private slots:
     void aFailedPageKeepsTheMarkForTheNextScroll();
     void gapsOutlastARestartUntilFilled();
     void gapsOfLaterLoginsJoinOrStayApart();
+    void anOpenRoomShowsWhatItsCatchUpBrings();
+    void aLiveLineDuringAFillKeepsTheReadingPlace();
+    void aGapToTheEndOfTimeIsAskedFromItsEnd();
 
 private:
     // A room holding the archive's lines outside [gapFrom, gapTo] but the
@@ -270,16 +277,26 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder_data()
     QTest::addColumn<int>("gapFrom");
     QTest::addColumn<int>("gapTo");
     QTest::addColumn<int>("pages");
-    QTest::newRow("one page") << Archive { "jzt_1_gap_one", 120, -1, -1 } << 59 << 100 << 1;
-    QTest::newRow("several pages") << Archive { "jzt_1_gap_several", 300, -1, -1 } << 29 << 260 << 3;
+    // The gap's first line came kept, and the kept lines filled the
+    // server's store: what came after it would count, but she reads it.
+    QTest::addColumn<bool>("keptFull");
+    QTest::newRow("one page") << Archive { "jzt_1_gap_one", 120, -1, -1 } << 59 << 100 << 1 << false;
+    QTest::newRow("several pages") << Archive { "jzt_1_gap_several", 300, -1, -1 } << 29 << 260 << 3 << false;
     // The first page ends inside the burst: its lines come whole with the
     // next one.
-    QTest::newRow("a burst across a page's end") << Archive { "jzt_1_gap_burst", 300, 98, 104 } << 60 << 200 << 2;
+    QTest::newRow("a burst across a page's end")
+        << Archive { "jzt_1_gap_burst", 300, 98, 104 } << 60 << 200 << 2 << false;
     // A page asked before split the burst: the lines held of it and those
     // fetched keep the room's order together.
-    QTest::newRow("a burst split before") << Archive { "jzt_1_gap_split", 300, 95, 104 } << 60 << 100 << 1;
+    QTest::newRow("a burst split before") << Archive { "jzt_1_gap_split", 300, 95, 104 } << 60 << 100 << 1 << false;
     // The gap's start shares its millisecond with the burst's first lines.
-    QTest::newRow("a burst at the gap's start") << Archive { "jzt_1_gap_start", 200, 50, 56 } << 52 << 150 << 2;
+    QTest::newRow("a burst at the gap's start")
+        << Archive { "jzt_1_gap_start", 200, 50, 56 } << 52 << 150 << 2 << false;
+    QTest::newRow("past a full store's kept line")
+        << Archive { "jzt_1_gap_kept", 150, -1, -1 } << 20 << 140 << 2 << true;
+    // A millisecond of more lines than a page: it comes whole.
+    QTest::newRow("a burst wider than a page")
+        << Archive { "jzt_1_gap_wide", 400, 100, 349 } << 60 << 380 << 3 << false;
 }
 
 void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
@@ -288,9 +305,22 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
     QFETCH(int, gapFrom);
     QFETCH(int, gapTo);
     QFETCH(int, pages);
+    QFETCH(bool, keptFull);
     const QString id = archive.room;
     m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
     HVSession* room = holdRoom(id, archive, gapFrom, gapTo);
+    HVContextServiceImpl* impl = HVPlatform::instance()->getContextServiceImpl();
+    const auto restoreLimit = qScopeGuard([impl] { impl->SetKeptLineLimit(10000); });
+    if (keptFull) {
+        impl->SetKeptLineLimit(1);
+        // A copy of its own: copies share their tables.
+        HVMessage kept;
+        kept.copy(*ChatSession::findMessage(id, archive.idOf(gapFrom)));
+        kept.setID(archive.idOf(gapFrom));
+        kept.setDelay(true);
+        kept.setKept(true);
+        ctx()->OnAddMessage(kept, false);
+    }
     room->setInc(0);
 
     auto view = openView(id);
@@ -398,6 +428,115 @@ void TestHistoryGaps::gapsOfLaterLoginsJoinOrStayApart()
     for (const ChatSession::HistoryGap& gap : ChatSession(session).historyGaps())
         gaps << qMakePair(gap.from, gap.to);
     QCOMPARE(gaps, (QList<QPair<qint64, qint64>> { { 100, 300 }, { 500, 600 } }));
+}
+
+// A room stored with lines 0-29 is open when its catch-up brings 30-59:
+// they show below, the newest in sight.
+void TestHistoryGaps::anOpenRoomShowsWhatItsCatchUpBrings()
+{
+    const Archive archive { "jzt_1_gap_caught", 60, -1, -1 };
+    const QString id = archive.room;
+    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    // As the last run left it, read in at this login.
+    HVSession stored;
+    stored.setID(id);
+    stored.setType(HV_SESSION_ROOM);
+    HVSession* room = ctx()->OnAddSession(stored);
+    ChatSession(room).setDetailLoaded(true);
+    ChatSession(room).setHistoryLoaded(true);
+    MsgRecordsBody held;
+    for (int i = 0; i < 30; ++i)
+        held.msgList << archive.record(i);
+    ChatSession::mergeHistoryMessages(room, held, true, false);
+    ctx()->OnBatchSession({ { id, *room } });
+    auto view = openView(id);
+    QVERIFY(view);
+    CTKSGraphicsView* chat = view->form()->graphicsViewChat;
+    QCOMPARE(shownLines(chat), archive.ids(0, 29));
+
+    const auto stop = qScopeGuard([] { ctx()->SetRoomHistorySource(nullptr); });
+    ctx()->SetRoomHistorySource(RoomHistoryService::instance());
+    ctx()->CatchUpRoom(id);
+    QTRY_COMPARE_WITH_TIMEOUT(shownLines(chat), archive.ids(0, 59), 20000);
+    QScrollBar* bar = chat->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+// She has scrolled up to a gap; while its page is fetched a line comes
+// live, its event not yet handled: the line she reads stays where it was.
+void TestHistoryGaps::aLiveLineDuringAFillKeepsTheReadingPlace()
+{
+    const Archive archive { "jzt_1_gap_live", 150, -1, -1 };
+    const QString id = archive.room;
+    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    holdRoom(id, archive, 40, 120);
+    auto view = openView(id);
+    QVERIFY(view);
+    CTKSGraphicsView* chat = view->form()->graphicsViewChat;
+    // The view settles first: its layout waits for the window's size, then
+    // shows the newest line; later sizes leave her place alone.
+    QScrollBar* bar = chat->verticalScrollBar();
+    view->resize(800, 610);
+    bar->setValue(0);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    chat->setscrollmax(false);
+    // The fill waits for the view: the live line is in the room first.
+    QThreadPool::globalInstance()->waitForDone();
+    HVSession* room = ChatSession::findSession(id);
+    std::atomic_bool lineIn { false };
+    m_server.setHandler([&](const FakeRestServer::Recorded& call) {
+        QDeadlineTimer deadline(20000);
+        while (!lineIn.load() && !deadline.hasExpired())
+            QThread::msleep(1);
+        return archive.answer(call);
+    });
+    QVERIFY(scrollUpToMark(chat));
+    const int below = chat->gapMarkRow(archive.timeOf(120)) + 1;
+    QCOMPARE(chat->rowKey(below), archive.idOf(120));
+    const auto topOf = [chat](const QString& key) {
+        CHVChatViewItem* item = chat->messageItem(key);
+        return item ? chat->mapFromScene(item->sceneBoundingRect().topLeft()).y() : -1;
+    };
+    const int before = topOf(archive.idOf(120));
+    QVERIFY(before >= 0);
+    // Added on another thread, as the connection's thread adds it: its
+    // event comes after the page's.
+    HVMessage live;
+    live.setID(QStringLiteral("live-1"));
+    live.setSessionId(id);
+    live.setSenderId(QStringLiteral("2002"));
+    live.setType(2);
+    live.setIsShow(true);
+    live.setSendStatus(HVMessage::Sent);
+    ChatMessage(live).setText(QString(400, QLatin1Char('x')));
+    live.setTime(static_cast<unsigned long long>(archive.timeOf(149) + 1000));
+    room->addMessage(live);
+    lineIn = true;
+    QTRY_COMPARE_WITH_TIMEOUT(chat->gapMarkCount(), 0, 20000);
+    QCOMPARE(topOf(archive.idOf(120)), before);
+}
+
+// A gap marked up to the largest time asks for the newest lines, before a
+// time no later than the clock allows, not one that wrapped round.
+void TestHistoryGaps::aGapToTheEndOfTimeIsAskedFromItsEnd()
+{
+    const Archive archive { "jzt_1_gap_endless", 120, -1, -1 };
+    const QString id = archive.room;
+    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    HVSession* room = holdRoom(id, archive, 59, 119);
+    ChatSession::markHistoryGap(id, archive.timeOf(119), std::numeric_limits<qint64>::max());
+    QVERIFY(ChatSession::fillHistoryGap(id, std::numeric_limits<qint64>::max()));
+    const QList<FakeRestServer::Recorded> asked = m_server.requests(QLatin1String(kHistory));
+    QCOMPARE(asked.size(), 1);
+    const qint64 peg =
+        asked.first().map().value(QStringLiteral("param")).toMap().value(QStringLiteral("timePeg")).toLongLong();
+    QVERIFY2(peg > archive.timeOf(119) && peg <= QDateTime::currentMSecsSinceEpoch() + 24 * 3600 * 1000LL + 1,
+        qPrintable(QString::number(peg)));
+    QVERIFY(ChatSession(room).historyGaps().isEmpty());
+    QStringList held;
+    for (HVMessage* message : ChatSession::getSortedMessages(room))
+        held << message->getID();
+    QCOMPARE(held, archive.ids(0, 119));
 }
 
 QTEST_MAIN(TestHistoryGaps)
