@@ -481,11 +481,16 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
     if (persistence && !fresh.isEmpty()) {
-        // The room's new lines and its row in one go.
+        // The room's new lines and its row in one go, under the session lock,
+        // which a deletion holds until the store has dropped the room: a room
+        // left meanwhile gets no rows, which would come back with it.
         PersistenceWriteBatch batch(persistence);
-        for (HVMessage& message : fresh)
-            persistence->SaveMessage(&message);
-        saveSessionRow(persistence, id);
+        QMutexLocker locker(&m_sessionLock);
+        if (HVSession* session = m_store->getSession(id)) {
+            for (HVMessage& message : fresh)
+                persistence->SaveMessage(&message);
+            persistence->SaveSession(session);
+        }
     }
     HVEventMessage event;
     event.setID(id);

@@ -125,7 +125,14 @@ public:
     }
     bool IsDatabaseExisting() override { return databaseExisting; }
     void DeleteSession(HVSession* session) override { log(QStringLiteral("delete:") + session->getID()); }
-    void SaveMessage(HVMessage* message) override { log(QStringLiteral("message:") + message->getID()); }
+    // Runs at each message saved, before it is recorded.
+    std::function<void(HVMessage*)> onSaveMessage;
+    void SaveMessage(HVMessage* message) override
+    {
+        if (onSaveMessage)
+            onSaveMessage(message);
+        log(QStringLiteral("message:") + message->getID());
+    }
     QMap<QString, HVMessage> LoadMessages(QString sessionId, int limit) override
     {
         log(QStringLiteral("loadMessages:%1:%2").arg(sessionId).arg(limit));

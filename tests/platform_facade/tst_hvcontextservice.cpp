@@ -6,8 +6,11 @@
 #include "LoggerHelper.h"
 #include "TestHome.h"
 
+#include <QSemaphore>
 #include <QtConcurrent>
 #include <QtTest>
+
+#include <atomic>
 
 using PresenceSteps = QList<QPair<bool, QString>>;
 
@@ -230,6 +233,7 @@ private slots:
     void aMillisecondOfMoreLinesThanAPageComesWhole();
     void historyAnswersAreTakenOnlyAsAsked();
     void catchUpMergesOffTheGuiThread();
+    void aRoomLeftWhileItsCatchUpSavesGetsNoRows();
 
 private:
     // A room this home held at login with one line the server dated, at
@@ -1244,6 +1248,44 @@ void TestHVContextService::catchUpMergesOffTheGuiThread()
     QVERIFY(!threads.isEmpty());
     QVERIFY(!threads.contains(QCoreApplication::instance()->thread()));
     m_business->filter = [](HVMessage*) { return true; };
+}
+
+// She leaves a room just as its catch-up stores what it brought: nothing of
+// it is stored after the room is gone (such rows came back with the room).
+void TestHVContextService::aRoomLeftWhileItsCatchUpSavesGetsNoRows()
+{
+    holdRoomAtLogin();
+    FakeHistory history(kHeld + 1000, 30);
+    QSemaphore left;
+    std::atomic_bool once { false };
+    m_persistence->onSaveMessage = [&](HVMessage* message) {
+        if (message->getID() != QLatin1String("h0") || once.exchange(true))
+            return;
+        // Left on the window's thread while this line is being stored; a
+        // leaving that waits for the store is given a moment, no more.
+        QMetaObject::invokeMethod(
+            this,
+            [&] {
+                m_service->OnDeleteSession(m_service->GetSession("room"));
+                left.release();
+            },
+            Qt::QueuedConnection);
+        left.tryAcquire(1, 500);
+    };
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_VERIFY(m_events->count(27) > 0);
+    QTRY_VERIFY(!m_service->GetSession("room"));
+    m_service->SetRoomHistorySource(nullptr);
+    m_persistence->onSaveMessage = nullptr;
+    const QStringList calls = m_persistence->calls();
+    const int deleted = calls.indexOf(QStringLiteral("delete:room"));
+    QVERIFY(deleted >= 0);
+    QVERIFY(once.load());
+    for (int i = deleted + 1; i < calls.size(); ++i) {
+        QVERIFY2(!calls.at(i).startsWith(QLatin1String("message:h")), qPrintable(calls.at(i)));
+        QVERIFY2(calls.at(i) != QLatin1String("session:room"), qPrintable(calls.at(i)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)
