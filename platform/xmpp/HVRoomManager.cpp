@@ -95,7 +95,10 @@ HVMessage roomLine(const gloox::Message& msg)
     // though another computer took it. A poster's own delay is no history:
     // the room service strips only claims of the room's.
     QString timeText;
-    const bool kept = HVMessageManager::keptOffline(msg);
+    // Kept means it came from the server's store: the room hands a member
+    // who is away her lines there, to her bare address; what it sends her
+    // live goes to her connection, whatever delay a poster put on it.
+    const bool kept = HVMessageManager::keptOffline(msg) && msg.to().resource().empty();
     if (const gloox::DelayedDelivery* delay = msg.when()) {
         timeText = QString::fromStdString(delay->stamp());
         message.setDelay(kept || delay->from().bare() == msg.from().bare());

@@ -837,8 +837,12 @@ void TestChatRooms::historyOfStoredLinesIsNotNewAgain()
 void TestChatRooms::onlyTheServerDatesAndListsMembers_data()
 {
     QTest::addColumn<bool>("room");
-    QTest::newRow("room line") << true;
-    QTest::newRow("one-to-one line") << false;
+    // His delay names the server's domain, as the server's store of what
+    // came while she was away does: his live line was not kept for her.
+    QTest::addColumn<bool>("asTheServer");
+    QTest::newRow("room line") << true << false;
+    QTest::newRow("room line, delay as the server's") << true << true;
+    QTest::newRow("one-to-one line") << false << false;
 }
 
 void TestChatRooms::onlyTheServerDatesAndListsMembers()
@@ -846,6 +850,7 @@ void TestChatRooms::onlyTheServerDatesAndListsMembers()
     // bob puts a stamp, a member list and a delay of his own before the
     // server's: his live line is not history, and counts unread.
     QFETCH(bool, room);
+    QFETCH(bool, asTheServer);
     static int serial = 0;
     const QString tag = QStringLiteral("dated%1").arg(++serial);
     QString session = QStringLiteral("bob");
@@ -861,7 +866,7 @@ void TestChatRooms::onlyTheServerDatesAndListsMembers()
     // The server lists the members named after "room:"; the line's id is
     // what comes before the "|".
     const QString id = QStringLiteral("room:alice,") + tag;
-    const std::string bobJid = m_prosody.jid("bob").toStdString();
+    const std::string bobJid = (asTheServer ? m_prosody.domain() : m_prosody.jid("bob")).toStdString();
     const unsigned int unread = ctx()->GetSession(session) ? ctx()->GetSession(session)->getInc() : 0;
     HVMessage* seen = nullptr;
     QElapsedTimer clock;
@@ -891,6 +896,7 @@ void TestChatRooms::onlyTheServerDatesAndListsMembers()
     if (room)
         QCOMPARE(seen->roommates(), QStringLiteral("alice,") + tag);
     QCOMPARE(ctx()->GetSession(session)->getInc(), unread + 1);
+    QCOMPARE(ctx()->OldestKeptLine(session), 0);
     if (room)
         bobSend([to = roomJid(session) + QStringLiteral("/bob")] { return stanza("presence", to, "unavailable"); });
 }
