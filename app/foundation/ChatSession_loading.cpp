@@ -478,6 +478,8 @@ void ChatSession::loadHistory(HVSession* session, int count)
         // Asked newest first: merged in the archive's order, so that lines
         // of one millisecond keep it.
         std::reverse(reply.body.msgList.begin(), reply.body.msgList.end());
+        const bool fullPage = reply.body.msgList.size() >= count;
+        const qint64 pageOldest = reply.body.msgList.isEmpty() ? 0 : reply.body.msgList.constFirst().timePeg;
         mergeHistoryMessages(session, reply.body, false, false);
         const QList<HVMessage*> sorted = getSortedMessages(session);
         if (sorted.size() > kTrimThreshold) {
@@ -487,8 +489,14 @@ void ChatSession::loadHistory(HVSession* session, int count)
             // Delete and rewrite together: a failure leaves the stored
             // messages as they were.
             auto* store = dynamic_cast<DefaultPersistenceService*>(HVPlatform::instance()->getDataPersistence());
-            if (store)
-                store->replaceSessionMessages(id, newest);
+            // What lies above the oldest line kept is a gap like any other:
+            // fetched a page at a time as she scrolls, in this run and the
+            // next.
+            if (store && store->replaceSessionMessages(id, newest))
+                markHistoryGap(id, 0, static_cast<qint64>(newest.constFirst()->getTime()));
+        } else if (fullPage && !sorted.isEmpty() && static_cast<qint64>(sorted.constFirst()->getTime()) >= pageOldest) {
+            // The room's newest page is all it holds: older lines wait above.
+            markHistoryGap(id, 0, pageOldest);
         }
     }
     if (HVSession* stored = findSession(id))
@@ -646,6 +654,9 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
     IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
     QList<HVMessage> lines;
     QList<bool> held;
+    // Held in memory alone (its rows trimmed from the store this run): it
+    // is stored again, or a later run would not reach it.
+    QList<bool> stored;
     QSet<qint64> freshTimes;
     QSet<qint64> heldTimes;
     const QString domain = HVConfiger::instance()->getDomain();
@@ -655,7 +666,8 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         lines << historyLine(sessionId, record, domain);
         // Held lines stay as they are: matched by id, in memory or stored.
         const QString id = lines.constLast().getID();
-        held << (context()->GetHVMessage(sessionId, id) || (store && store->HasMessage(sessionId, id)));
+        stored << (store && store->HasMessage(sessionId, id));
+        held << (stored.constLast() || context()->GetHVMessage(sessionId, id));
         (held.constLast() ? heldTimes : freshTimes).insert(record.timePeg);
     }
     // A millisecond whose lines an earlier page split takes the page's
@@ -678,7 +690,7 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         HVMessage* inMemory = context()->GetHVMessage(sessionId, lines.at(i).getID());
         if (again && inMemory)
             inMemory->setArrival(HVMessage::nextArrival());
-        if (store && (!held.at(i) || (again && rows)))
+        if (store && (!held.at(i) || !stored.at(i) || (again && rows)))
             store->SaveMessage(inMemory ? inMemory : &lines[i]);
     }
     {

@@ -196,6 +196,7 @@ private slots:
     void anOpenRoomShowsWhatItsCatchUpBrings();
     void aLiveLineDuringAFillKeepsTheReadingPlace();
     void aGapToTheEndOfTimeIsAskedFromItsEnd();
+    void aTrimmedRoomIsReachableToItsFirstLineAfterARestart();
 
 private:
     // A room holding the archive's lines outside [gapFrom, gapTo] but the
@@ -537,6 +538,40 @@ void TestHistoryGaps::aGapToTheEndOfTimeIsAskedFromItsEnd()
     for (HVMessage* message : ChatSession::getSortedMessages(room))
         held << message->getID();
     QCOMPARE(held, archive.ids(0, 119));
+}
+
+// Opening a room of more than 500 stored lines keeps its newest 100 in the
+// store; what lies above them is marked, and scrolling up after a restart
+// reaches the room's first line, every line once, in order.
+void TestHistoryGaps::aTrimmedRoomIsReachableToItsFirstLineAfterARestart()
+{
+    const Archive archive { "jzt_1_gap_trimmed", 620, -1, -1 };
+    const QString id = archive.room;
+    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    HVSession stored;
+    stored.setID(id);
+    stored.setType(HV_SESSION_ROOM);
+    HVSession* room = ctx()->OnAddSession(stored);
+    MsgRecordsBody all;
+    for (int i = 0; i < archive.lines; ++i)
+        all.msgList << archive.record(i);
+    ChatSession::mergeHistoryMessages(room, all, true, false);
+    // Opened: its newest page is asked, and the store trimmed.
+    ChatSession::loadHistory(room, 100);
+    QCOMPARE(storedLines(m_store, id), archive.ids(520, 619));
+
+    // A later run reads the row and the lines from the store.
+    m_store->LoadMessages(id, 1);
+    DefaultPersistenceService reopened;
+    HVSession restarted = reopened.LoadSessions().value(id);
+    const QList<ChatSession::HistoryGap> gaps = ChatSession(&restarted).historyGaps();
+    QCOMPARE(gaps.size(), 1);
+    QCOMPARE(gaps.first().to, archive.timeOf(520));
+    // Scrolled up a page at a time, as the view fills its marks.
+    for (int page = 0; page < 20 && !ChatSession(room).historyGaps().isEmpty(); ++page)
+        QVERIFY(ChatSession::fillHistoryGap(id, ChatSession(room).historyGaps().constLast().to));
+    QVERIFY(ChatSession(room).historyGaps().isEmpty());
+    QCOMPARE(storedLines(m_store, id), archive.ids(0, 619));
 }
 
 QTEST_MAIN(TestHistoryGaps)
