@@ -650,6 +650,8 @@ bool HVContextServiceImpl::settleLine(
             session->setInc(session->getInc() + 1);
         }
     }
+    if (road == Road::Kept)
+        state.newestKept = std::max(state.newestKept, time);
     if (road != Road::Kept || (state.oldestKept > 0 && time >= state.oldestKept))
         return false;
     state.oldestKept = time;

@@ -221,6 +221,11 @@ private:
     // The next pass due for the room, taken as asked; false for none. The
     // pass names the room whenever the room is held.
     bool nextPass(const QString& sessionId, RoadPass* pass);
+    // Where the lines a room's kept lines do not hold begin: its oldest
+    // kept line, or its newest once the kept lines filled the store. Under
+    // the message lock.
+    struct CatchUp;
+    qint64 keptLinesEnd(const CatchUp& state) const;
     // Fetches, decodes, merges and stores one pass; raises the room's event.
     // False when the service did not answer.
     bool runPass(IRoomHistorySource* source, const RoadPass& pass);
@@ -257,6 +262,7 @@ private:
     struct CatchUp
     {
         qint64 oldestKept = 0;
+        qint64 newestKept = 0;
         QHash<QString, qint64> uncounted;
         bool asked = false;
         qint64 reach = 0;

@@ -265,6 +265,14 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
     }
 }
 
+qint64 HVContextServiceImpl::keptLinesEnd(const CatchUp& state) const
+{
+    // A full store kept every line from its first on: the pages need not
+    // go through what it kept, only past its newest line. Short of its
+    // limit, lines between kept ones went to another computer: asked too.
+    return m_keptLines >= m_keptLimit && state.newestKept > 0 ? state.newestKept : state.oldestKept;
+}
+
 bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
 {
     qint64 newestHeld = 0;
@@ -290,11 +298,6 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
         }
         return true;
     }
-    // Lines kept for the user older than what the history brought: the
-    // lines between came while she was away too. Asked once from each
-    // oldest kept line, so a failed answer is not asked again and again.
-    // None when the line the history reached was kept too: the server
-    // kept every line up to its limit, so the lines between were kept.
     // A stretch a failed page left is asked again with the room: its
     // connection may be back.
     if (state.holeAfter > 0) {
@@ -304,11 +307,16 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
         state.holeAfter = 0;
         return true;
     }
+    // Lines kept for the user older than what the history brought: the
+    // lines between came while she was away too. Asked once from each
+    // oldest kept line, so a failed answer is not asked again and again.
+    // None when the line the history reached was kept too: the server
+    // kept every line up to its limit, so the lines between were kept.
     if (state.oldestKept > 0 && state.reach > 0 && state.oldestKept < state.reach && !state.reachKept
         && state.gapAskedFrom != state.oldestKept) {
         state.gapAskedFrom = state.oldestKept;
         pass->ask = RoadAsk::KeptGap;
-        pass->from = state.oldestKept;
+        pass->from = keptLinesEnd(state);
         pass->upTo = state.reach;
         return true;
     }
@@ -408,9 +416,9 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 state.reachId = reachId;
                 state.reachKept = held && held->isKept();
             }
-            from = state.oldestKept;
+            from = keptLinesEnd(state);
             if (from > 0 && upTo > 0 && from < upTo) {
-                state.gapAskedFrom = from;
+                state.gapAskedFrom = state.oldestKept;
                 if (state.reachKept)
                     from = 0;
             }

@@ -234,6 +234,7 @@ private slots:
     void historyAnswersAreTakenOnlyAsAsked();
     void catchUpMergesOffTheGuiThread();
     void aRoomLeftWhileItsCatchUpSavesGetsNoRows();
+    void aFullStoreIsPagedPastItsNewestKeptLine();
 
 private:
     // A room this home held at login with one line the server dated, at
@@ -1042,8 +1043,9 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
         QTRY_COMPARE(m_events->count(27), asked.size());
     }
     m_service->SetRoomHistorySource(nullptr);
+    // The store kept every line from its first on: asked past its newest.
     asked.replaceInStrings(QStringLiteral("after from the oldest kept"),
-        QStringLiteral("after %1").arg(history.timeOf(100) - 1));
+        QStringLiteral("after %1").arg(history.timeOf(keptTo - 1) - 1));
     QCOMPARE(history.asked(), asked);
     QCOMPARE(m_service->GetHVMessageList("room").size(), 50);
     QCOMPARE(m_service->GetSession("room")->getInc(), 50u);
@@ -1286,6 +1288,34 @@ void TestHVContextService::aRoomLeftWhileItsCatchUpSavesGetsNoRows()
         QVERIFY2(!calls.at(i).startsWith(QLatin1String("message:h")), qPrintable(calls.at(i)));
         QVERIFY2(calls.at(i) != QLatin1String("session:room"), qPrintable(calls.at(i)));
     }
+}
+
+// The server kept 1,200 lines of a room, as many as its store holds, and
+// refused the 300 after them: the room asks past its newest kept line, not
+// through what it kept, and counts every line that came.
+void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
+{
+    m_service->OnAddSession(session("room"));
+    FakeHistory history(1700000000000, 1500);
+    m_service->SetKeptLineLimit(1200);
+    {
+        HVContextServiceImpl::LineBurst burst(m_service.get());
+        for (int n = 0; n < 1200; ++n) {
+            HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
+            kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+            kept.setDelay(true);
+            kept.setKept(true);
+            m_service->OnAddMessage(kept, false);
+        }
+    }
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(history.asked().value(1), QStringLiteral("after %1").arg(history.timeOf(1199) - 1));
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 1500);
+    QCOMPARE(m_service->GetSession("room")->getInc(), 1500u);
+    QVERIFY(history.asked().filter(QStringLiteral("left out")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)
