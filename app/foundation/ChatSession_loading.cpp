@@ -27,7 +27,6 @@
 #include <QThreadPool>
 
 #include <algorithm>
-#include <limits>
 
 using ChatSessionParts::adminsOf;
 using ChatSessionParts::completionLock;
@@ -637,7 +636,8 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
     }
     // Merged oldest first, as the archive holds them.
     std::reverse(page.begin(), page.end());
-    qint64 left = gap.from > std::numeric_limits<qint64>::min() ? gap.from - 1 : gap.from; // what stays missing ends here
+    // What stays missing ends here (a gap starts at 0 at the earliest).
+    qint64 left = gap.from - 1;
     if (page.size() >= size && page.constFirst().timePeg >= gap.from) {
         const qint64 oldest = page.constFirst().timePeg;
         if (oldest == page.constLast().timePeg) {

@@ -342,8 +342,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         failed = !answered;
         if (pass.ask == RoadAsk::Hole) {
             // What came of the stretch left out leaves its mark.
-            const qint64 to = paged.done ? (pass.upTo > 0 ? pass.upTo : QDateTime::currentMSecsSinceEpoch() + kLatestPastClock)
-                                         : paged.last;
+            const qint64 end = pass.upTo > 0 ? pass.upTo : QDateTime::currentMSecsSinceEpoch() + kLatestPastClock;
+            const qint64 to = paged.done ? end : paged.last;
             if (to > pass.from)
                 source->LinesFetched(id, pass.from, to);
             holeAfter = 0;
