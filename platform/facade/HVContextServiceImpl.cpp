@@ -765,9 +765,11 @@ bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
         const auto state = m_catchUp.find(sessionId);
         if (state == m_catchUp.end() || !state->asked)
             return false;
-        // Lines that never went out have no place in the room's history.
+        // Only lines the server dated: one that never went out, a notice
+        // made here or a clock running ahead would skip what came meanwhile.
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (const HVMessage* message : m_store->getMessageList(sessionId)) {
-            if (message && message->getSendStatus() == HVMessage::Sent)
+            if (message && serverDated(*message, now))
                 newest = std::max(newest, static_cast<qint64>(message->getTime()));
         }
         state->asked = false;
