@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 using ChatSessionParts::adminsOf;
 using ChatSessionParts::business;
@@ -445,9 +446,41 @@ QList<HVMessage*> ChatSession::getSortedMessages(HVSession* session)
 {
     if (!session)
         return {};
-    QList<HVMessage*> messages = session->getMsgList();
-    std::sort(messages.begin(), messages.end(), &ChatSession::messageTimeLess);
-    return messages;
+    const QList<HVMessage*> messages = session->getMsgList();
+    // Each field read takes the record's lock and a look-up: read once per
+    // message, not twice per comparison (a room of 10,000 lines is opened
+    // with this order). The creation time is read only for lines that share
+    // a millisecond.
+    struct Keyed
+    {
+        HVMessage* message;
+        unsigned long long time;
+        quint64 arrival;
+        mutable qint64 created;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(messages.size()));
+    for (HVMessage* message : messages)
+        keyed.push_back({ message, message->getTime(), message->arrival(), -1 });
+    const auto createdOf = [](const Keyed& k) {
+        if (k.created < 0)
+            k.created = createTimeOf(k.message);
+        return k.created;
+    };
+    std::sort(keyed.begin(), keyed.end(), [&createdOf](const Keyed& a, const Keyed& b) {
+        if (a.time != b.time)
+            return a.time < b.time;
+        const qint64 createdA = createdOf(a);
+        const qint64 createdB = createdOf(b);
+        if (createdA != createdB)
+            return createdA < createdB;
+        return a.arrival < b.arrival;
+    });
+    QList<HVMessage*> sorted;
+    sorted.reserve(messages.size());
+    for (const Keyed& k : keyed)
+        sorted.append(k.message);
+    return sorted;
 }
 
 bool ChatSession::messageTimeLess(HVMessage* a, HVMessage* b)
