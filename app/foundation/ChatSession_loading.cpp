@@ -480,26 +480,40 @@ void ChatSession::loadHistory(HVSession* session, int count)
         const bool fullPage = reply.body.msgList.size() >= count;
         const qint64 pageOldest = reply.body.msgList.isEmpty() ? 0 : reply.body.msgList.constFirst().timePeg;
         mergeHistoryMessages(session, reply.body, false, false);
-        const QList<HVMessage*> sorted = getSortedMessages(session);
-        if (sorted.size() > kTrimThreshold) {
-            // Rewritten oldest first: rows of one time are read back in the
-            // order they were written.
-            const QList<HVMessage*> newest = sorted.mid(sorted.size() - kMessagesKept);
-            // Delete and rewrite together: a failure leaves the stored
-            // messages as they were.
-            auto* store = dynamic_cast<DefaultPersistenceService*>(HVPlatform::instance()->getDataPersistence());
-            // What lies above the oldest line kept is a gap like any other:
-            // fetched a page at a time as she scrolls, in this run and the
-            // next.
-            if (store && store->replaceSessionMessages(id, newest))
-                markHistoryGap(id, 0, static_cast<qint64>(newest.constFirst()->getTime()));
-        } else if (fullPage && !sorted.isEmpty() && static_cast<qint64>(sorted.constFirst()->getTime()) >= pageOldest) {
+        if (fullPage) {
             // The room's newest page is all it holds: older lines wait above.
-            markHistoryGap(id, 0, pageOldest);
+            // Marked before the view hears of the history, which shows it.
+            qint64 oldestHeld = 0;
+            bool any = false;
+            for (const HVMessage* message : session->getMsgList()) {
+                const qint64 time = static_cast<qint64>(message->getTime());
+                oldestHeld = any ? std::min(oldestHeld, time) : time;
+                any = true;
+            }
+            if (any && oldestHeld >= pageOldest)
+                markHistoryGap(id, 0, pageOldest);
         }
     }
+    // The view shows the room from memory: it waits neither for the order of
+    // a large room's lines nor for the store's rewrite below, which takes a
+    // room of 10,000 lines a few hundred milliseconds.
     if (HVSession* stored = findSession(id))
         context()->OnUpdateSession(*stored, 21);
+    if (!reply.isSuccess())
+        return;
+    const QList<HVMessage*> sorted = getSortedMessages(session);
+    if (sorted.size() > kTrimThreshold) {
+        // Rewritten oldest first: rows of one time are read back in the
+        // order they were written.
+        const QList<HVMessage*> newest = sorted.mid(sorted.size() - kMessagesKept);
+        // Delete and rewrite together: a failure leaves the stored
+        // messages as they were.
+        auto* store = dynamic_cast<DefaultPersistenceService*>(HVPlatform::instance()->getDataPersistence());
+        // What lies above the oldest line kept is a gap like any other:
+        // fetched a page at a time as she scrolls, in the next run.
+        if (store && store->replaceSessionMessages(id, newest))
+            markHistoryGap(id, 0, static_cast<qint64>(newest.constFirst()->getTime()));
+    }
 }
 
 void ChatSession::loadHistoryAscending(HVSession* session, QDate day, bool persist)
