@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "CHVChatViewItemObject.h"
 #include "CHVChatViewItemTalk.h"
@@ -183,6 +185,9 @@ CTKSGraphicsView::CTKSGraphicsView(QWidget* parent)
             player->play(path);
     };
 
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CTKSGraphicsView::scheduleEarlierPage);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &CTKSGraphicsView::scheduleEarlierPage);
+
     HVOssInterface* oss = HVOssInterface::GetInstance();
     oss->RegisterEvent(this, "1onUploadProgress(const HVFileInfo&, uint)", RegUploadProcess);
     oss->RegisterEvent(this, "1onUploadFinished(const HVFileInfo&, uint)", RegUploadFinished);
@@ -239,10 +244,123 @@ int CTKSGraphicsView::addFiltered(const QList<HVMessage*>& messages, int typeFil
     return added;
 }
 
+QList<HVMessage*> CTKSGraphicsView::newestPage(
+    unsigned long long before, bool bounded, int typeFilter, bool* more) const
+{
+    *more = false;
+    HVSession* s = getCurSession();
+    if (!s)
+        return {};
+    // A room of 10,000 lines is opened with its newest: each line's time is
+    // read once, the rest of a line only for the page's.
+    std::vector<std::pair<unsigned long long, HVMessage*>> older;
+    const QList<HVMessage*> all = s->getMsgList();
+    older.reserve(size_t(all.size()));
+    for (HVMessage* message : all) {
+        const unsigned long long time = message->getTime();
+        if (!bounded || time < before)
+            older.emplace_back(time, message);
+    }
+    std::sort(older.begin(), older.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    size_t next = 0;
+    int rows = 0;
+    for (; next < older.size() && rows < kShownPage; ++next) {
+        HVMessage* message = older[next].second;
+        if (passes(message, typeFilter) && hasChatViewItem(message))
+            ++rows;
+    }
+    // The oldest millisecond whole: lines older than the page are then
+    // exactly those before its oldest time.
+    while (next > 0 && next < older.size() && older[next].first == older[next - 1].first)
+        ++next;
+    *more = next < older.size();
+    older.resize(next);
+    // The rest of the order is read only where times are equal.
+    std::sort(older.begin(), older.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : ChatSession::messageTimeLess(a.second, b.second);
+    });
+    QList<HVMessage*> page;
+    page.reserve(int(older.size()));
+    for (const auto& line : older)
+        page << line.second;
+    return page;
+}
+
 void CTKSGraphicsView::loadMessages(const QString& id, int typeFilter)
 {
     sessionId = id;
-    addFiltered(sortedMessages(), typeFilter);
+    if (paged) {
+        QList<HVMessage*> unshown;
+        for (HVMessage* message : sortedMessages()) {
+            if (passes(message, typeFilter) && !items.contains(message->getID()))
+                unshown << message;
+        }
+        for (HVMessage* message : qAsConst(unshown))
+            addMessage(message);
+        return;
+    }
+    paged = true;
+    pagedFilter = typeFilter;
+    bool more = false;
+    const QList<HVMessage*> page = newestPage(0, false, typeFilter, &more);
+    earlierLines = more && !page.isEmpty();
+    placedFrom = earlierLines ? page.constFirst()->getTime() : 0;
+    holdChangesForEarlierRows(earlierLines);
+    addFiltered(page, typeFilter);
+    scheduleEarlierPage();
+}
+
+void CTKSGraphicsView::scheduleEarlierPage()
+{
+    if (!earlierLines || earlierPageDue)
+        return;
+    earlierPageDue = true;
+    // Not inside the scroll bar's or the layout's own change.
+    QTimer::singleShot(0, this, &CTKSGraphicsView::placeEarlierPage);
+}
+
+void CTKSGraphicsView::placeEarlierPage()
+{
+    earlierPageDue = false;
+    if (!earlierLines)
+        return;
+    // Within a screen of the top; until the layout settles the view will
+    // show its newest rows.
+    const int screen = viewport()->height();
+    const int above = m_bLayoutDeferred ? m_nContentHeight - screen : verticalScrollBar()->value();
+    if (above >= screen)
+        return;
+    bool more = false;
+    const QList<HVMessage*> page = newestPage(placedFrom, true, pagedFilter, &more);
+    earlierLines = more && !page.isEmpty();
+    if (!page.isEmpty())
+        placedFrom = page.constFirst()->getTime();
+    QVector<PendingItem> rows;
+    for (HVMessage* message : page) {
+        const QString messageId = message->getID();
+        if (!passes(message, pagedFilter) || items.contains(messageId) || !hasChatViewItem(message))
+            continue;
+        items.insert(messageId, nullptr);
+        rows.append({ messageId, estimatedHeight(message) });
+    }
+    addEarlierPendingItems(rows);
+    if (!earlierLines)
+        holdChangesForEarlierRows(false);
+    // Marks whose places have come.
+    const auto waiting = [this](const QPair<qint64, qint64>& gap) {
+        return std::none_of(gapMarks.cbegin(), gapMarks.cend(), [&gap](const auto& mark) { return mark.second == gap.second; });
+    };
+    if (std::any_of(gapsGiven.cbegin(), gapsGiven.cend(), waiting)) {
+        // They go among the lines just placed, above what she reads.
+        QScrollBar* bar = verticalScrollBar();
+        const bool atBottom = bar->value() >= bar->maximum();
+        const int value = bar->value();
+        const int maximum = bar->maximum();
+        showGapMarks(QList<QPair<qint64, qint64>>(gapsGiven));
+        if (!atBottom)
+            bar->setValue(value + bar->maximum() - maximum);
+    }
+    scheduleEarlierPage();
 }
 
 int CTKSGraphicsView::loadLastMessages(int count, int typeFilter)
@@ -322,6 +440,9 @@ void CTKSGraphicsView::addMessage(HVMessage* message)
 {
     if (!message || items.contains(message->getID()))
         return;
+    // One older than the lines placed comes with its page.
+    if (earlierLines && message->getTime() < placedFrom)
+        return;
     CHVChatViewItem* item = buildItem(message);
     if (!item)
         return;
@@ -369,7 +490,11 @@ void CTKSGraphicsView::showGapMarks(const QList<QPair<qint64, qint64>>& gaps)
             removeItem(item);
     }
     HVSession* s = getCurSession();
+    gapsGiven = gaps;
     for (const auto& gap : gaps) {
+        // Its place is among the older lines not placed yet: it comes with them.
+        if (earlierLines && gap.first < static_cast<qint64>(placedFrom))
+            continue;
         auto notice = std::make_unique<NoticeMessage>();
         notice->setID(QStringLiteral("%1_gap_%2").arg(sessionId).arg(gap.second));
         notice->setSessionId(sessionId);
@@ -462,14 +587,26 @@ void CTKSGraphicsView::clearMessages()
     const auto marks = std::exchange(gapMarks, {});
     removeAllItems();
     items.clear();
+    paged = false;
+    earlierLines = false;
+    placedFrom = 0;
+    gapsGiven.clear();
 }
 
 void CTKSGraphicsView::addUnshownMessages()
 {
-    for (HVMessage* message : sortedMessages()) {
-        if (!items.contains(message->getID()))
-            addMessage(message);
+    HVSession* s = getCurSession();
+    if (!s)
+        return;
+    // Older lines than those placed come with their pages.
+    QList<HVMessage*> unshown;
+    for (HVMessage* message : s->getMsgList()) {
+        if ((!earlierLines || message->getTime() >= placedFrom) && !items.contains(message->getID()))
+            unshown << message;
     }
+    std::sort(unshown.begin(), unshown.end(), &ChatSession::messageTimeLess);
+    for (HVMessage* message : qAsConst(unshown))
+        addMessage(message);
 }
 
 void CTKSGraphicsView::updateMessageItem(HVMessage* message)

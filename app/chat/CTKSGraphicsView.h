@@ -30,6 +30,10 @@ class CTKSGraphicsView : public CHVChatView
 
 public:
     static constexpr int kPageSize = 50;
+    // Rows a conversation places at once when it opens, and each time the
+    // user scrolls up near its top: the newest lines, then older ones. As
+    // many as the store keeps of a room before it trims it: those open whole.
+    static constexpr int kShownPage = 500;
     // Type filter value that keeps every message type.
     static constexpr int kAllTypes = 17;
 
@@ -40,7 +44,11 @@ public:
     void setSession(HVSession* session);
     QString getSessionId() const { return sessionId; }
 
+    // The session's newest lines; older ones a page at a time as the user
+    // scrolls up near the top. Again: the lines not shown yet in their place.
     void loadMessages(const QString& sessionId, int typeFilter);
+    // Whether older lines of the session wait to be placed above.
+    bool hasEarlierLines() const { return earlierLines; }
     int loadLastMessages(int count, int typeFilter);
     // Messages whose time in seconds lies in [from, to).
     void loadMessagesBetween(uint from, uint to, int typeFilter, int* added);
@@ -57,6 +65,7 @@ public:
     // Marks where the session's history has gaps (start and end of each,
     // milliseconds): a notice row below every line not later than the
     // gap's start. Replaces the marks shown; lines placed later pass them.
+    // A gap among the older lines not placed yet is marked when they are.
     void showGapMarks(const QList<QPair<qint64, qint64>>& gaps);
     int gapMarkCount() const { return int(gapMarks.size()); }
     // The end of each gap whose mark is on screen.
@@ -108,6 +117,14 @@ private:
     // later than it.
     int rowFor(HVMessage* message) const;
     bool isGapMark(const QString& key) const;
+    // The newest lines older than `before` (all when not bounded) that
+    // pass the filter and have a bubble, up to kShownPage and the rest of
+    // the oldest one's millisecond, oldest first; `more` tells whether older
+    // lines are left.
+    QList<HVMessage*> newestPage(unsigned long long before, bool bounded, int typeFilter, bool* more) const;
+    // The page of older lines goes above, when she is near the top.
+    void scheduleEarlierPage();
+    void placeEarlierPage();
     int addFiltered(const QList<HVMessage*>& messages, int typeFilter);
     HVMessage* transferMessage(const HVFileInfo& file) const;
 
@@ -134,6 +151,15 @@ private:
     // Every message shown; null while its row waits to come into view.
     QHash<QString, CHVChatViewItem*> items;
     QSet<QString> heldSending;
+    // Lines placed from this time (milliseconds) on, while older ones wait
+    // (earlierLines) to come a page at a time as she scrolls up to them.
+    bool paged = false;
+    bool earlierLines = false;
+    bool earlierPageDue = false;
+    unsigned long long placedFrom = 0;
+    int pagedFilter = kAllTypes;
+    // The gaps as last given, marked as their places are placed.
+    QList<QPair<qint64, qint64>> gapsGiven;
     // Gap marks by their message id, each with its gap's end; owned here.
     std::vector<std::pair<std::unique_ptr<HVMessage>, qint64>> gapMarks;
     MsgReadUserWnd* readStateWnd = nullptr;

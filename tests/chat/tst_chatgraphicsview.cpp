@@ -69,6 +69,14 @@ QList<QPair<QString, qint64>> lines(const QString& text)
     return result;
 }
 
+// Its layout settled at once, as 100 ms after the first resize, and kept
+// where she scrolls to.
+class SettledView final : public CTKSGraphicsView
+{
+public:
+    using CTKSGraphicsView::on_timeout;
+};
+
 } // namespace
 
 class TestChatGraphicsView : public QObject
@@ -85,6 +93,7 @@ private slots:
     void pagesOfTheStore();
     void sessionObjectLoadsWhole();
     void longConversationBuildsBubblesInView();
+    void aLongRoomOpensAtItsNewestPage();
     void transferEvents_data();
     void transferEvents();
     void transferQueueReachesTheView();
@@ -326,6 +335,72 @@ void TestChatGraphicsView::longConversationBuildsBubblesInView()
     view.updateItems();
     QCOMPARE(view.getCount(), bubbles);
     QVERIFY(view.hasMessageItem(QStringLiteral("L000")));
+}
+
+void TestChatGraphicsView::aLongRoomOpensAtItsNewestPage()
+{
+    // More lines than a page: the newest page shows at once, in order, the
+    // oldest millisecond of it whole; older lines come a page at a time as
+    // she scrolls up to them, above what she reads, in the select mode she
+    // is in and with the mark of a gap among them.
+    const QString id = QStringLiteral("jzt_1_paged");
+    addSession(id);
+    constexpr int kPage = CTKSGraphicsView::kShownPage;
+    constexpr int kLines = 3 * kPage + kPage / 2;
+    constexpr int kBurst = kLines - kPage - 10;
+    const auto key = [](int i) { return QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')); };
+    // Twenty lines share a millisecond: the newest page's last row is
+    // inside it.
+    const auto secs = [](int i) { return kDay + (i >= kBurst && i <= kBurst + 20 ? kBurst : i); };
+    QStringList all;
+    for (int i = 0; i < kLines; ++i) {
+        addMessage(makeMessage(id, key(i), 2, secs(i)));
+        all << key(i);
+    }
+
+    SettledView view;
+    configure(view, id);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.loadMessages(id, 17);
+    view.on_timeout();
+    view.setscrollmax(false);
+    const qint64 gapEnd = secs(60) * 1000;
+    view.showGapMarks({ qMakePair(secs(50) * 1000, gapEnd) });
+    QCOMPARE(shownIds(view), all.mid(kBurst));
+    QVERIFY(view.hasEarlierLines());
+    QCOMPARE(view.gapMarkCount(), 0);
+    QScrollBar* bar = view.verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+    view.setAllCanSelected(true, true);
+
+    // A history line older than those shown waits for its page.
+    HVMessage late = makeMessage(id, QStringLiteral("late"), 2, secs(100));
+    late.setTime(late.getTime() + 500);
+    view.addMessage(addMessage(late));
+    QVERIFY(!view.hasMessageItem(QStringLiteral("late")));
+
+    for (int page = 0; view.hasEarlierLines(); ++page) {
+        QVERIFY(page < 5);
+        const int count = view.getCount();
+        bar->setValue(0);
+        // The line she reads at the top of the screen, before its page comes.
+        auto* read = dynamic_cast<CHVChatViewItem*>(view.itemAt(QPoint(view.viewport()->width() / 2, 2)));
+        QVERIFY(read);
+        const int readAt = view.mapFromScene(read->sceneBoundingRect().topLeft()).y();
+        QTRY_VERIFY(view.getCount() > count);
+        QCOMPARE(view.mapFromScene(read->sceneBoundingRect().topLeft()).y(), readAt);
+    }
+    bar->setValue(0);
+    QCoreApplication::processEvents();
+    QStringList expected = all;
+    expected.insert(101, QStringLiteral("late"));
+    expected.insert(51, QStringLiteral("%1_gap_%2").arg(id).arg(gapEnd));
+    QCOMPARE(shownIds(view), expected);
+    QCOMPARE(view.gapMarkCount(), 1);
+    auto* oldest = dynamic_cast<CHVChatViewItemTalk*>(view.messageItem(key(0)));
+    QVERIFY(oldest && oldest->getCanSelected());
 }
 
 void TestChatGraphicsView::transferEvents_data()

@@ -21,7 +21,9 @@
 // asked for), "stall <ms>" (the longest the event loop was busy since the
 // main window showed), "history-requests <n>" (the history pages asked so
 // far of the rooms whose ids start with the prefix asked for), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
-// conversation list scrolled through and back, see Scroller).
+// conversation list scrolled through and back, see Scroller), "chat-top <1|0>"
+// (whether the open conversation shows its first line held, after half a
+// screen up).
 // "status <sent|sending|failed|none> <text>" (the send state of the open
 // conversation's line of that text, when asked), "member-chat <member id>" once that member's chat button of the open
 // room's member panel was clicked; "transfer <member id>" once the
@@ -29,7 +31,7 @@
 // once the user's new nickname is the service's and the program's.
 // Lines in: "login <account> <password>", "login-account", "auto-login" (ticks the login
 // window's auto-login box, for the next login), "rows [counted]", "row-count [prefix]",
-// "stall", "history-requests [prefix]", "scroll", "preview <session id>", "time <session id>", "news",
+// "stall", "history-requests [prefix]", "scroll", "chat-up", "chat-top", "preview <session id>", "time <session id>", "news",
 // "news-open" (clicks the news entry, then as "news"), "total",
 // "click <session id>", "status <text>",
 // "service" (the customer-service row), "send <text>", "shown",
@@ -272,6 +274,8 @@ private:
             shown();
         else if (command == QLatin1String("chat-up"))
             chatUp();
+        else if (command == QLatin1String("chat-top"))
+            chatTop();
         else if (command == QLatin1String("status"))
             sendStatus(rest);
         else if (command == QLatin1String("member-chat"))
@@ -560,6 +564,21 @@ private:
         QScrollBar* bar = messages->verticalScrollBar();
         bar->setValue(bar->value() - bar->pageStep() / 2);
         say(QStringLiteral("chat-up %1").arg(messages->gapMarkCount()));
+    }
+
+    // Scrolls the conversation half a screen up; says 1 once it shows its
+    // first line held (no older lines left to come), else 0.
+    void chatTop()
+    {
+        QWidget* view = openView();
+        auto* messages = view ? view->findChild<CTKSGraphicsView*>() : nullptr;
+        if (!messages) {
+            say(QStringLiteral("error no open conversation"));
+            return;
+        }
+        QScrollBar* bar = messages->verticalScrollBar();
+        bar->setValue(bar->value() - bar->pageStep() / 2);
+        say(QStringLiteral("chat-top %1").arg(!messages->hasEarlierLines() && bar->value() == 0 ? 1 : 0));
     }
 
     void sendStatus(const QString& line)

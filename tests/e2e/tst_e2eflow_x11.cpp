@@ -230,6 +230,9 @@ public:
         const QString answer = askLine(QStringLiteral("chat-up"), QStringLiteral("chat-up "));
         return answer.isNull() ? -1 : answer.toInt();
     }
+    // Scrolls the open conversation half a screen up; whether it shows its
+    // first line held.
+    bool chatTop() { return askLine(QStringLiteral("chat-top"), QStringLiteral("chat-top ")) == QLatin1String("1"); }
     // Session ids in list order.
     QStringList rowIds()
     {
@@ -1323,6 +1326,8 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
             QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + room), kStepMs);
             QVERIFY2(QTest::qWaitFor([&] { return wang->chatUp() == 1; }, kStepMs), qPrintable(wang->report()));
             QVERIFY2(QTest::qWaitFor([&] { return wang->chatUp() == 0; }, kStepMs * 2), qPrintable(wang->report()));
+            // On up to its first line: the older lines come as she scrolls.
+            QVERIFY2(QTest::qWaitFor([&] { return wang->chatTop(); }, kStepMs * 2), qPrintable(wang->report()));
             QStringList texts;
             for (const QString& line : wang->ask(QStringLiteral("shown"), QStringLiteral("shown-end"))) {
                 if (line.contains(QStringLiteral("两台")))

@@ -14,6 +14,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "CHVChatViewItem.h"
 #include "CHVChatViewScene.h"
@@ -291,14 +293,60 @@ void CHVChatView::addPendingItems(const QVector<PendingItem>& rows)
     syncShownItems();
 }
 
+void CHVChatView::addEarlierPendingItems(const QVector<PendingItem>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const bool atBottom = bar->value() >= bar->maximum();
+    const quint32 added = m_earlierAdded != 0 ? m_earlierAdded : ++m_changeCount;
+    std::vector<CHVChatViewScene::Row> pending;
+    pending.reserve(size_t(rows.size()));
+    int height = 0;
+    for (const PendingItem& row : rows) {
+        CHVChatViewScene::Row made;
+        made.key = row.key;
+        made.height = qMax(0, row.estimatedHeight);
+        made.added = added;
+        height += made.height;
+        pending.push_back(std::move(made));
+    }
+    m_pScene->addPendingAtTop(std::move(pending));
+    m_nContentHeight += height;
+    markRowsChanged(0);
+    if (m_bLayoutDeferred) {
+        m_bLayoutDirty = true;
+        return;
+    }
+    // Every row moves down by what came above it, and so does the screen.
+    ensureTops();
+    updateSceneRect();
+    if (atBottom)
+        scrollToBottom();
+    else
+        bar->setValue(bar->value() + height);
+    syncShownItems();
+}
+
+void CHVChatView::holdChangesForEarlierRows(bool hold)
+{
+    if (!hold)
+        m_earlierAdded = 0;
+    else if (m_earlierAdded == 0)
+        m_earlierAdded = ++m_changeCount;
+}
+
 void CHVChatView::applyToAllItems(const std::function<void(CHVChatViewItem*)>& change)
 {
-    if (m_pScene->getPendingCount() == 0) {
+    if (m_pScene->getPendingCount() == 0 && m_earlierAdded == 0) {
         m_changesForPending.clear();
     } else {
-        // A change made before every row still pending was added applies to
-        // none of them: the log holds only what a later build replays.
-        const quint32 oldest = m_pScene->oldestPendingAdded();
+        // A change made before every row still pending (or still to come
+        // above) was added applies to none of them: the log holds only what
+        // a later build replays.
+        quint32 oldest = m_pScene->getPendingCount() == 0 ? m_earlierAdded : m_pScene->oldestPendingAdded();
+        if (m_earlierAdded != 0)
+            oldest = qMin(oldest, m_earlierAdded);
         m_changesForPending.erase(std::remove_if(m_changesForPending.begin(), m_changesForPending.end(),
                                       [oldest](const auto& logged) { return logged.first <= oldest; }),
             m_changesForPending.end());
@@ -411,6 +459,7 @@ void CHVChatView::removeAllItems()
     m_pContextItem = nullptr;
     m_pScene->removeAllItems();
     m_changesForPending.clear();
+    m_earlierAdded = 0;
     m_itemTops.clear();
     m_topsFrom = 0;
     m_nContentHeight = 0;

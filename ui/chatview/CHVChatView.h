@@ -55,6 +55,14 @@ public:
         int estimatedHeight = 0;
     };
     void addPendingItems(const QVector<PendingItem>& rows);
+    // Pending rows above all the others, added later (the older lines a view
+    // places as the user scrolls up to them): what is on screen stays where
+    // it is. They take the changes made to all items since
+    // holdChangesForEarlierRows(true).
+    void addEarlierPendingItems(const QVector<PendingItem>& rows);
+    // While held, a change to all items is kept for the rows that
+    // addEarlierPendingItems adds later, as for the rows pending now.
+    void holdChangesForEarlierRows(bool hold);
     // A change to every message item: made now to the items built, and to
     // the rows pending now once their items are built.
     void applyToAllItems(const std::function<void(CHVChatViewItem*)>& change);
@@ -361,5 +369,8 @@ private:
     // the changes made after it was added when its item is built.
     quint32 m_changeCount = 0;
     QVector<QPair<quint32, std::function<void(CHVChatViewItem*)>>> m_changesForPending;
+    // The count of changes the earlier rows count as added at; 0 while none
+    // are to come.
+    quint32 m_earlierAdded = 0;
     bool m_bSyncing = false;
 };

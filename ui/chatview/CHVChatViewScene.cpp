@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
 
 CHVChatViewScene::CHVChatViewScene(QObject* parent)
     : QGraphicsScene(parent)
@@ -57,6 +58,14 @@ void CHVChatViewScene::addPending(const QString& key, int estimatedHeight, quint
     row.pending = true;
     m_rows.push_back(std::move(row));
     ++m_pendingCount;
+}
+
+void CHVChatViewScene::addPendingAtTop(std::vector<Row> rows)
+{
+    for (Row& row : rows)
+        row.pending = true;
+    m_pendingCount += int(rows.size());
+    m_rows.insert(m_rows.begin(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
 }
 
 void CHVChatViewScene::removeItem(QGraphicsItem* item)

@@ -48,6 +48,8 @@ public:
     void insertItem(QGraphicsItem* item, int at);
     // A pending row at the bottom.
     void addPending(const QString& key, int estimatedHeight, quint32 added);
+    // Pending rows at the top, in this order.
+    void addPendingAtTop(std::vector<Row> rows);
     void reserve(int rows) { m_rows.reserve(size_t(rows)); }
     // Removes and deletes the item.
     void removeItem(QGraphicsItem* item);
