@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -68,6 +69,10 @@ private slots:
     void remindAgainIsWritten_data();
     void remindAgainIsWritten();
     void closeButtonHiddenOnRequest();
+    void keysDoNotAnswerABoxWithoutDefault_data();
+    void keysDoNotAnswerABoxWithoutDefault();
+    void boxComesUpOverTheMiddleOfItsWindow_data();
+    void boxComesUpOverTheMiddleOfItsWindow();
     void noBoxOnceClosedForTheExit();
 };
 
@@ -301,6 +306,82 @@ void TestCHVMessageBox::closeButtonHiddenOnRequest()
     QCOMPARE(int(CHVMessageBox::information(nullptr, "t", "x", 0x01, CHVMessageBox::NoButton, false)), 1);
     QVERIFY(!closeVisible);
     QCOMPARE(policy, Qt::NoFocus);
+}
+
+void TestCHVMessageBox::keysDoNotAnswerABoxWithoutDefault_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+}
+
+void TestCHVMessageBox::keysDoNotAnswerABoxWithoutDefault()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    // Keys typed for the window below as the box comes up reach the box
+    // and whatever in it has the focus.
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bool openAfterKeys = false;
+    QStringList keyTakers;
+    whenShown([&](CHVMessageBoxPri* box) {
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            if (button->hasFocus() || button->isDefault() || button->autoDefault()
+                || button->focusPolicy() != Qt::NoFocus)
+                keyTakers << button->objectName();
+        }
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* target : { static_cast<QWidget*>(box), focus ? focus : box })
+            QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        QCoreApplication::processEvents();
+        openAfterKeys = box->isVisible();
+        // Only a click answers it.
+        clickButton(box, "是");
+    });
+    QCOMPARE(int(CHVMessageBox::information(&window, "t", "x", CHVMessageBox::Ok, CHVMessageBox::NoButton, false)),
+        int(CHVMessageBox::Ok));
+    QVERIFY(openAfterKeys);
+    QVERIFY2(keyTakers.isEmpty(), qPrintable(keyTakers.join(QLatin1Char(' '))));
+}
+
+void TestCHVMessageBox::boxComesUpOverTheMiddleOfItsWindow_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<bool>("fromChild");
+    QTest::addColumn<QPoint>("boxCentre");
+    // The screen is 800 x 600; the box 360 x 254.
+    QTest::newRow("window itself") << QRect(40, 30, 700, 520) << false << QRect(40, 30, 700, 520).center();
+    // The list at the window's left asks: still the window's middle.
+    QTest::newRow("from a child at its left") << QRect(40, 30, 700, 520) << true << QRect(40, 30, 700, 520).center();
+    // A window mostly off the screen: the box stays on the screen.
+    QTest::newRow("window past the screen's corner") << QRect(-700, -600, 850, 720) << false << QPoint(179, 126);
+}
+
+void TestCHVMessageBox::boxComesUpOverTheMiddleOfItsWindow()
+{
+    QFETCH(QRect, window);
+    QFETCH(bool, fromChild);
+    QFETCH(QPoint, boxCentre);
+    QWidget owner(nullptr, Qt::FramelessWindowHint);
+    owner.setGeometry(window);
+    auto* list = new QWidget(&owner);
+    list->setGeometry(0, 0, 250, window.height());
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 600));
+    QRect placed;
+    whenShown([&](CHVMessageBoxPri* box) {
+        placed = box->frameGeometry();
+        box->close();
+    });
+    CHVMessageBox::information(fromChild ? list : &owner, "t", "x");
+    QCOMPARE(placed.size(), QSize(360, 254));
+    QCOMPARE(placed.center(), boxCentre);
 }
 
 void TestCHVMessageBox::noBoxOnceClosedForTheExit()

@@ -4,8 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QVariant>
+
+#include <algorithm>
 
 struct CHVMessageBoxPri::Body
 {
@@ -56,10 +60,16 @@ CHVMessageBoxPri::CHVMessageBoxPri(QWidget* parent, CHVMessageBox::MessageType t
     if (!showClose)
         getClose()->hide();
     if (defaultButton == CHVMessageBox::NoButton) {
-        if (showClose)
+        if (showClose) {
             getClose()->setFocus(Qt::OtherFocusReason);
-        else
-            getClose()->setFocusPolicy(Qt::NoFocus);
+        } else {
+            // No button takes a key: a Return or a space meant for the
+            // window below cannot answer the box, only a click does.
+            for (QPushButton* button : findChildren<QPushButton*>()) {
+                button->setAutoDefault(false);
+                button->setFocusPolicy(Qt::NoFocus);
+            }
+        }
     }
     m_result = 0;
 }
@@ -150,6 +160,27 @@ void CHVMessageBoxPri::buildBody(CHVMessageBox::MessageType type, const QString&
         b.*(info.slot) = button;
         connect(button, &QPushButton::clicked, this, info.handler);
     }
+}
+
+void CHVMessageBoxPri::showEvent(QShowEvent* event)
+{
+    CHVDialogBase::showEvent(event);
+    // QDialog leaves room for a window frame this box does not have, and
+    // so puts it up and to the left: over the middle of the owner's window
+    // instead, inside its screen.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (event->spontaneous() || !owner || !owner->isVisible())
+        return;
+    // Its own geometry: before the box is on screen its frame is still a
+    // guess.
+    QRect placed(QPoint(), size());
+    placed.moveCenter(owner->frameGeometry().center());
+    if (QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+        placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    }
+    setGeometry(placed);
 }
 
 void CHVMessageBoxPri::finish(int result)

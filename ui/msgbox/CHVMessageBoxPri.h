@@ -21,6 +21,9 @@ public:
     int buttonResult() const { return m_result; }
     QCheckBox* checkBox() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private slots:
     void on_msgBox_btnYes_clicked();
     void on_msgBox_btnOk_clicked();
