@@ -529,6 +529,14 @@ void CChatViewBase::showConnectingTip()
     showNetTip(0, text, 0);
 }
 
+void CChatViewBase::showNotSentTip()
+{
+    // The connecting bar alone does not say that what was typed stayed
+    // here; the next connection's bar replaces this one.
+    showConnectingTip();
+    showNetTip(0, QStringLiteral("未连接服务器，消息未发送"), 0);
+}
+
 void CChatViewBase::showConnectedTip()
 {
     showNetTip(1, QStringLiteral("连接服务器成功！"), kConnectedTipMs);
@@ -619,7 +627,7 @@ void CChatViewBase::on_pushButtonSendMsg_clicked()
         || (parts.size() == 1 && parts.at(0).type == HVTextPart::Text && parts.at(0).text.trimmed().isEmpty()))
         return;
     if (!isImActive()) {
-        showConnectingTip();
+        showNotSentTip();
         return;
     }
     QStringList refused;
@@ -672,7 +680,7 @@ void CChatViewBase::sendPicture(const QString& path)
         return;
     }
     if (!isImActive()) {
-        showConnectingTip();
+        showNotSentTip();
         return;
     }
     HVMessage message = makePictureMessage(path);
@@ -704,7 +712,7 @@ void CChatViewBase::sendFile(QString path)
         return;
     }
     if (!isImActive()) {
-        showConnectingTip();
+        showNotSentTip();
         return;
     }
     FileMessage message;

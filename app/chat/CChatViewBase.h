@@ -63,6 +63,8 @@ public:
     void showNetTip(int state, QString text, int msecs);
     void showConnectingTip();
     void showConnectedTip();
+    // A send refused for want of a connection: the bar says it did not go.
+    void showNotSentTip();
     void showChatTip(QString title, QString text);
     void showRiskTip(QString title, QString text, int msecs);
 

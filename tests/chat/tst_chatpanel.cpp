@@ -62,6 +62,7 @@ public:
     }
     using CChatViewBase::makeInputImageMessage;
     using CChatViewBase::makePictureMessage;
+    using CChatViewBase::sendPicture;
 };
 
 // Answers every modal box that opens while it lives and keeps its texts.
@@ -136,6 +137,8 @@ private slots:
     void enterKeys_data();
     void enterKeys();
     void blankInputIsNotSent();
+    void offlineSendSaysItDidNotGo_data();
+    void offlineSendSaysItDidNotGo();
     void fileChecks_data();
     void fileChecks();
     void pictureButtonChecks();
@@ -456,6 +459,53 @@ void TestChatPanel::blankInputIsNotSent()
     panel.on_pushButtonSendMsg_clicked();
     QVERIFY(!panel.netBreakTip()->isVisible());
     QCOMPARE(input->toPlainText(), QStringLiteral("   "));
+}
+
+void TestChatPanel::offlineSendSaysItDidNotGo_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Return in the input") << "return";
+    QTest::newRow("send button") << "button";
+    QTest::newRow("picture button") << "picture";
+    QTest::newRow("dropped file") << "file";
+}
+
+void TestChatPanel::offlineSendSaysItDidNotGo()
+{
+    QFETCH(QString, way);
+    const QString id = addSession(QStringLiteral("jzt_1_offline_") + way);
+    Panel panel(id);
+    panel.resize(735, 677);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    CNetBreakTip* tip = panel.netBreakTip();
+    tip->hide();
+    CHVRichEdit* input = panel.form()->textEditSendMsg;
+    const QString typed = QStringLiteral("还没发出去的一句");
+    input->setPlainText(typed);
+    input->moveCursor(QTextCursor::End);
+    const QString picture = writeImage(m_files.path(), QStringLiteral("offline.png"), QSize(10, 10));
+    if (way == QLatin1String("return"))
+        sendKey(input, Qt::Key_Return, Qt::NoModifier);
+    else if (way == QLatin1String("button"))
+        QTest::mouseClick(panel.form()->pushButtonSendMsg, Qt::LeftButton);
+    else if (way == QLatin1String("picture"))
+        panel.sendPicture(picture);
+    else
+        panel.sendFiles({ picture });
+
+    // Said in so many words, over the chat view; what was typed stays and
+    // nothing is stored or sent.
+    QVERIFY(tip->isVisible());
+    QCOMPARE(tip->text(), QStringLiteral("未连接服务器，消息未发送"));
+    QVERIFY(tip->iconStyle().contains(QLatin1String("loginerror.png")));
+    QVERIFY(!tip->isTimerActive());
+    QCOMPARE(input->toPlainText(), typed);
+    QVERIFY(ChatSession::findSession(id)->getMsgList().isEmpty());
+
+    // The connection's return takes the bar's place.
+    EventMessageReceiver::instance()->sendEvent(8, HVEventMessage());
+    QCOMPARE(tip->text(), QStringLiteral("连接服务器成功！"));
 }
 
 void TestChatPanel::fileChecks_data()
