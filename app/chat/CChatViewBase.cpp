@@ -15,6 +15,7 @@
 #include "CScreenshotOption.h"
 #include "CTKSGraphicsView.h"
 #include "CTKSWebMainWindow.h"
+#include "ChatDrafts.h"
 #include "ChatMessage.h"
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
@@ -65,6 +66,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <algorithm>
@@ -177,6 +179,13 @@ CChatViewBase::CChatViewBase(QWidget* parent, QString sessionId)
         this, "1OnDownloadFinished(const HVFileInfo&, uint)", RegDownloadFinished);
 
     QMetaObject::connectSlotsByName(this);
+
+    // What was typed here before the program restarted for a new login.
+    const QString draft = ChatDrafts::take(myId(), m_sessionId);
+    if (!draft.isEmpty()) {
+        m_ui->textEditSendMsg->setPlainText(draft);
+        m_ui->textEditSendMsg->moveCursor(QTextCursor::End);
+    }
 }
 
 CChatViewBase::~CChatViewBase()
@@ -203,6 +212,15 @@ void CChatViewBase::focusInput()
 void CChatViewBase::hideInputArea()
 {
     m_ui->groupBoxSendmsg->hide();
+}
+
+QString CChatViewBase::unsentText() const
+{
+    // Pictures in the input stand as object characters; pasted ones do not
+    // outlive the program.
+    QString text = m_ui->textEditSendMsg->toPlainText();
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text.trimmed().isEmpty() ? QString() : text;
 }
 
 // ---- Events, focus and title ------------------------------------------------------

@@ -42,6 +42,8 @@ public:
 
     void focusInput();
     void hideInputArea();
+    // The input's text, without its pictures; empty when only blanks.
+    QString unsentText() const;
 
     // Set while the pay-on-behalf card of this conversation is open; the
     // card clears it when it goes.

@@ -146,6 +146,8 @@ private:
     void onLoginExpired(const QString& message);
     // Own lines still waiting for the server's receipt become failed.
     void failUnconfirmedLines();
+    // What each open conversation's input holds, kept for the next login.
+    void keepUnsentInput();
     void runInMinePage(const QString& script);
     void runInToolsPage(const QString& script);
     void showMinePageRoute(const QString& script);

@@ -6,12 +6,14 @@
 #include "AppStartup.h"
 #include "AttachmentSendQueue.h"
 #include "BackgroundWorker.h"
+#include "CChatViewBase.h"
 #include "CDebugMsgDlg.h"
 #include "CFriendsImpl.h"
 #include "CHVMessageBox.h"
 #include "CPushButtonOnlineState.h"
 #include "CTKSAboutWnd.h"
 #include "CTKSWebMainWindow.h"
+#include "ChatDrafts.h"
 #include "HVConfiger.h"
 #include "HVLoginInfo.h"
 #include "HVMessage.h"
@@ -32,6 +34,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFrame>
+#include <QHash>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -261,13 +264,19 @@ void CTKSMainWindow::onLoginExpired(const QString& message)
     if (g_loginExpiredHandled || messageBoxesClosed())
         return;
     g_loginExpiredHandled = true;
+    // Before anything can end the program: what was typed and not sent
+    // comes back after the next login.
+    keepUnsentInput();
     // Nothing of this login reaches the service any more: the chat
     // connection ends now, so the state says so and nothing more is sent
     // on a login the service has dropped.
     HVPlatform::instance()->LoginOut();
     refreshOnlineState();
     failUnconfirmedLines();
-    CHVMessageBox::information(this, QStringLiteral("提示"), message, CHVMessageBox::Ok);
+    // Without a close button or a default: a Return meant for the input as
+    // the box comes up does not answer it.
+    CHVMessageBox::information(
+        this, QStringLiteral("提示"), message, CHVMessageBox::Ok, CHVMessageBox::NoButton, false);
     // No sign-off (the service would refuse it too): the login window, with
     // the account filled in and no automatic login.
     setMessageBoxesClosed(true);
@@ -299,6 +308,22 @@ void CTKSMainWindow::failUnconfirmedLines()
     }
     for (const HVMessage& message : qAsConst(failed))
         context->OnUpdateMessage(message);
+}
+
+void CTKSMainWindow::keepUnsentInput()
+{
+    IContextService* context = contextService();
+    HVUser* me = context ? context->GetMySelf() : nullptr;
+    if (!me)
+        return;
+    QHash<QString, QString> texts;
+    for (const CChatViewBase* panel : findChildren<CChatViewBase*>()) {
+        const QString text = panel->unsentText();
+        if (!text.isEmpty())
+            texts.insert(panel->getSessionId(), text);
+    }
+    if (!texts.isEmpty())
+        ChatDrafts::keep(me->getID(), texts);
 }
 
 void CTKSMainWindow::on_pushMessage(PushMessage pushMsg)

@@ -3,9 +3,11 @@
 // title-menu actions, against a fake REST service and a recording IM service.
 #include "ApiServiceBase.h"
 #include "CHVChatViewItemTalk.h"
+#include "CHVRichEdit.h"
 #include "CListItemWidgetData.h"
 #include "CMsgChatView.h"
 #include "CTKSGraphicsView.h"
+#include "ChatDrafts.h"
 #include "ChatMessage.h"
 #include "ChatNotices.h"
 #include "ChatRoomWidget.h"
@@ -32,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QtTest>
@@ -191,6 +194,7 @@ private slots:
     void agentsAndOtherKindsSendAtOnce();
     void ownBubbleShowsTheTimeStored_data();
     void ownBubbleShowsTheTimeStored();
+    void keptTextComesBackInItsConversation();
 
     void projectRoomTitleFollowsSender();
     void memberPanelReloadsOnce();
@@ -653,6 +657,50 @@ void TestMsgChatView::ownBubbleShowsTheTimeStored()
 }
 
 // ---- Room errors and pushed notices --------------------------------------------------
+
+void TestMsgChatView::keptTextComesBackInItsConversation()
+{
+    // Kept by the program that ended for a new login, this user's and
+    // another's on the same computer.
+    const QString me = ctx()->GetMySelf()->getID();
+    QVERIFY(!me.isEmpty());
+    const QString first = addSession(QStringLiteral("jzt_1_kept_first"), SessionSetup())->getID();
+    const QString second = addSession(QStringLiteral("jzt_1_kept_second"), SessionSetup())->getID();
+    const QString path = ChatDrafts::filePath(me);
+    QVERIFY(ChatDrafts::keep(me, { { first, QStringLiteral("第一行\n第二行") } }));
+    QVERIFY(ChatDrafts::keep(me, { { second, QStringLiteral("另一句") } }));
+    QVERIFY(ChatDrafts::keep(me + QLatin1Char('9'), { { first, QStringLiteral("别人的") } }));
+    QCOMPARE(QFile::permissions(path),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    {
+        auto view = openView(first);
+        CHVRichEdit* input = view->form()->textEditSendMsg;
+        QCOMPARE(input->toPlainText(), QStringLiteral("第一行\n第二行"));
+        QCOMPARE(input->textCursor().position(), input->toPlainText().size());
+        QCOMPARE(view->unsentText(), QStringLiteral("第一行\n第二行"));
+    }
+    // Back once: the conversation opened again starts empty.
+    {
+        auto view = openView(first);
+        QVERIFY(view->form()->textEditSendMsg->toPlainText().isEmpty());
+        QVERIFY(view->unsentText().isEmpty());
+    }
+    QVERIFY(QFile::exists(path));
+    {
+        auto view = openView(second);
+        QCOMPARE(view->form()->textEditSendMsg->toPlainText(), QStringLiteral("另一句"));
+        // Blanks are nothing to keep.
+        view->form()->textEditSendMsg->setPlainText(QStringLiteral("  \n "));
+        QVERIFY(view->unsentText().isEmpty());
+    }
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(ChatDrafts::take(me + QLatin1Char('9'), first), QStringLiteral("别人的"));
+
+    // An id that is not a plain name names no file.
+    QVERIFY(ChatDrafts::filePath(QStringLiteral("../") + me).isEmpty());
+    QVERIFY(!ChatDrafts::keep(QStringLiteral("../") + me, { { first, QStringLiteral("x") } }));
+}
 
 void TestMsgChatView::projectRoomTitleFollowsSender()
 {

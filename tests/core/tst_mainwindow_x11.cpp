@@ -7,7 +7,10 @@
 #include "AttachmentSendQueue.h"
 #include "BusinessImplExt.h"
 #include "CCardsIntroducePage.h"
+#include "CChatViewBase.h"
 #include "CDebugMsgDlg.h"
+#include "CHVRichEdit.h"
+#include "CMsgChatPage.h"
 #include "CHVMessageBox.h"
 #include "CPushButtonOnlineState.h"
 #include "CTKSAboutWnd.h"
@@ -37,6 +40,7 @@
 #include "IContextService.h"
 #include "LoggerView.h"
 #include "MessageBoxGate.h"
+#include "MsgChatViewForm.h"
 #include "PHPUpdater_wfn.h"
 #include "QtImageViewer.h"
 #include "QIconMenuButton.h"
@@ -99,6 +103,8 @@ public:
     QRect menuGeometry;
     QString menuChoice;
     std::function<void(QWidget*)> otherDialog;
+    // Looks at each message box before it is answered.
+    std::function<void(QWidget*)> beforeAnswer;
 
     UserAtScreen()
     {
@@ -135,6 +141,8 @@ private:
             return;
         }
         boxTexts << text->text();
+        if (beforeAnswer)
+            beforeAnswer(modal);
         if (tickCheckBox)
             if (auto* check = modal->findChild<QCheckBox*>(QStringLiteral("msgChcekBox_question")))
                 check->setChecked(true);
@@ -685,11 +693,39 @@ void TestMainWindow::expiredLoginOpensTheLoginWindowOnce()
     AttachmentSendQueue::instance()->add(*context->GetHVMessage(roomId, QStringLiteral("uploading")));
 
     CTKSMainWindow* w = window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
     w->refreshOnlineState();
     QCOMPARE(w->pushButtonOnlineState()->text(), QStringLiteral("在线"));
+    // Two conversations open, one with a line typed and not sent.
+    const QString kept = QStringLiteral("还没发出去的一句");
+    auto* typedIn = new CChatViewBase(w->pageMsgPage(), roomId);
+    auto* blank = new CChatViewBase(w->pageMsgPage(), QStringLiteral("expired-blank"));
+    w->pageMsgPage()->stack()->addWidget(typedIn);
+    w->pageMsgPage()->stack()->addWidget(blank);
+    typedIn->form()->textEditSendMsg->setPlainText(kept);
+    blank->form()->textEditSendMsg->setPlainText(QStringLiteral("   "));
     UserAtScreen user;
     QString stateWhileAsked;
     user.buttons << QStringLiteral("msgBox_btnOk");
+    // A Return meant for the input lands on the box: the box stays. It
+    // comes up over the middle of the window.
+    QRect boxGeometry;
+    bool keysLeftItOpen = false;
+    user.beforeAnswer = [&](QWidget* box) {
+        boxGeometry = box->frameGeometry();
+        for (QPushButton* button : box->findChildren<QPushButton*>())
+            QVERIFY2(!button->hasFocus() && !button->isDefault() && !button->autoDefault(),
+                qPrintable(button->objectName()));
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* target : { box, focus ? focus : box }) {
+            QTest::keyClick(target, Qt::Key_Return);
+            QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+            QTest::keyClick(target, Qt::Key_Space);
+        }
+        QCoreApplication::processEvents();
+        keysLeftItOpen = box->isVisible() && QApplication::activeModalWidget() == box;
+    };
     ApiResponseHeader reply;
     reply.setReturnCode(QStringLiteral("401"));
     reply.setReturnMsg(QStringLiteral("登录已失效，请重新登录"));
@@ -698,6 +734,18 @@ void TestMainWindow::expiredLoginOpensTheLoginWindowOnce()
     w->onAppRemoteLogin(reply);
     w->onAppRemoteLogin(reply);
     QCOMPARE(user.boxTexts, QStringList { QStringLiteral("登录已失效，请重新登录") });
+    QVERIFY(keysLeftItOpen);
+    QVERIFY2(qAbs(boxGeometry.center().x() - w->frameGeometry().center().x()) <= 1
+            && qAbs(boxGeometry.center().y() - w->frameGeometry().center().y()) <= 1,
+        qPrintable(QStringLiteral("box %1,%2 %3x%4 in window %5,%6 %7x%8")
+                       .arg(boxGeometry.x())
+                       .arg(boxGeometry.y())
+                       .arg(boxGeometry.width())
+                       .arg(boxGeometry.height())
+                       .arg(w->frameGeometry().x())
+                       .arg(w->frameGeometry().y())
+                       .arg(w->frameGeometry().width())
+                       .arg(w->frameGeometry().height())));
     // While the box showed, the chat connection was already gone.
     QCOMPARE(stateWhileAsked, QStringLiteral("离线"));
     QVERIFY(!HVPlatform::instance()->getImAccountService());
@@ -722,6 +770,12 @@ void TestMainWindow::expiredLoginOpensTheLoginWindowOnce()
     QTRY_VERIFY_WITH_TIMEOUT(HVPlatform::instance()->getImAccountService()
             && HVPlatform::instance()->getImAccountService()->IsActive() && !HVPlatform::instance()->isLogining(),
         30000);
+    // The typed line is back in its conversation's input after that login;
+    // the blank one left nothing.
+    CChatViewBase reopened(nullptr, roomId);
+    QCOMPARE(reopened.form()->textEditSendMsg->toPlainText(), kept);
+    CChatViewBase reopenedBlank(nullptr, QStringLiteral("expired-blank"));
+    QVERIFY(reopenedBlank.form()->textEditSendMsg->toPlainText().isEmpty());
 }
 
 void TestMainWindow::logoutAfterTheLoginExpiredAsksOnly()

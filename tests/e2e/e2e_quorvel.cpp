@@ -16,7 +16,9 @@
 // "shown <sender id> <text>" ... "shown-end", "login-tip <text>" (the login
 // window's message, when it changes), "state <text>" (the main window's
 // online state, when it changes), "login-account <text>" (the login
-// window's account field, when asked), "error <text>".
+// window's account field, when asked), "box-place <dx> <dy>" (after a box's
+// line while the main window shows: the box's middle less the window's),
+// "error <text>".
 // "row-count <n>" (rows shown whose session id starts with the prefix
 // asked for), "stall <ms>" (the longest the event loop was busy since the
 // main window showed), "history-requests <n>" (the history pages asked so
@@ -25,7 +27,8 @@
 // (whether the open conversation shows its first line held, after half a
 // screen up).
 // "status <sent|sending|failed|none> <text>" (the send state of the open
-// conversation's line of that text, when asked), "member-chat <member id>" once that member's chat button of the open
+// conversation's line of that text, when asked), "input <session id> <text>"
+// (what the open conversation's input holds, when asked), "member-chat <member id>" once that member's chat button of the open
 // room's member panel was clicked; "transfer <member id>" once the
 // hand-over dialog was confirmed with that colleague chosen; "renamed <nick>"
 // once the user's new nickname is the service's and the program's.
@@ -34,7 +37,8 @@
 // "stall", "history-requests [prefix]", "scroll", "chat-up", "chat-top", "preview <session id>", "time <session id>", "news",
 // "news-open" (clicks the news entry, then as "news"), "total",
 // "click <session id>", "status <text>",
-// "service" (the customer-service row), "send <text>", "shown",
+// "service" (the customer-service row), "send <text>", "type <text>" (into
+// the open conversation's input, not sent), "input", "shown",
 // "member-chat <member id>" (waits for the member's row), "transfer <member
 // id>" (转单 in the open conversation, to that colleague), "rename <nick>"
 // (the mine page's rename: the service, then the page's command),
@@ -270,6 +274,10 @@ private:
             clickService();
         else if (command == QLatin1String("send"))
             send(rest);
+        else if (command == QLatin1String("type"))
+            type(rest);
+        else if (command == QLatin1String("input"))
+            input();
         else if (command == QLatin1String("shown"))
             shown();
         else if (command == QLatin1String("chat-up"))
@@ -510,21 +518,42 @@ private:
         return view && view->findChild<CTKSGraphicsView*>() ? view : nullptr;
     }
 
-    void send(const QString& text)
+    // Types into the open conversation's input; false when none is open.
+    bool type(const QString& text)
     {
         QWidget* view = openView();
         auto* edit = view ? view->findChild<CHVRichEdit*>() : nullptr;
-        auto* button = view ? view->findChild<QPushButton*>(QStringLiteral("pushButtonSendMsg")) : nullptr;
-        if (!edit || !button) {
+        if (!edit) {
             say(QStringLiteral("error no open conversation"));
-            return;
+            return false;
         }
         edit->setFocus();
         // Chinese text arrives from the input method, committed whole.
         QInputMethodEvent typed;
         typed.setCommitString(text);
         QApplication::sendEvent(edit, &typed);
-        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+
+    void send(const QString& text)
+    {
+        QWidget* view = openView();
+        auto* button = view ? view->findChild<QPushButton*>(QStringLiteral("pushButtonSendMsg")) : nullptr;
+        if (button && type(text))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (!button)
+            say(QStringLiteral("error no open conversation"));
+    }
+
+    void input()
+    {
+        QWidget* view = openView();
+        auto* edit = view ? view->findChild<CHVRichEdit*>() : nullptr;
+        auto* messages = view ? view->findChild<CTKSGraphicsView*>() : nullptr;
+        if (!edit || !messages)
+            say(QStringLiteral("error no open conversation"));
+        else
+            say(QStringLiteral("input %1 %2").arg(messages->getSessionId(), oneLine(edit->toPlainText())));
     }
 
     void dropConnection()
@@ -768,6 +797,11 @@ private:
             return;
         m_lastBox = modal;
         say(QStringLiteral("box ") + oneLine(text->text()));
+        // Where it came up, against the main window's middle.
+        if (CTKSMainWindow* window = mainWindow(); window && window->isVisible()) {
+            const QPoint off = modal->frameGeometry().center() - window->frameGeometry().center();
+            say(QStringLiteral("box-place %1 %2").arg(off.x()).arg(off.y()));
+        }
         // The exit question is answered as the test asked; every other box
         // is closed (the test fails on it).
         QAbstractButton* answer = nullptr;

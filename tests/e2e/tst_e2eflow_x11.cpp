@@ -233,6 +233,12 @@ public:
     // Scrolls the open conversation half a screen up; whether it shows its
     // first line held.
     bool chatTop() { return askLine(QStringLiteral("chat-top"), QStringLiteral("chat-top ")) == QLatin1String("1"); }
+    // What the open conversation's input holds; null without an answer.
+    QString input(const QString& sessionId)
+    {
+        const QString answer = askLine(QStringLiteral("input"), QStringLiteral("input ") + sessionId);
+        return answer.isNull() ? answer : answer.trimmed();
+    }
     // Session ids in list order.
     QStringList rowIds()
     {
@@ -1514,14 +1520,19 @@ void TstE2eFlow::anExpiredLoginLeadsBackIn()
     first->command(QStringLiteral("login %1 %2").arg(user, community.password(user)));
     QVERIFY2(QTest::qWaitFor([&] { return first->has(QStringLiteral("online")); }, kProgramStartMs),
         qPrintable(first->report()));
-    // The room opens once its row is listed.
-    const auto open = [&room](Program& program) {
-        if (!QTest::qWaitFor([&] { return program.rowIds().contains(room); }, kStepMs))
+    // A room opens once its row is listed.
+    const auto open = [](Program& program, const QString& id) {
+        if (!QTest::qWaitFor([&] { return program.rowIds().contains(id); }, kStepMs))
             return false;
-        program.command(QStringLiteral("click ") + room);
-        return QTest::qWaitFor([&] { return program.has(QStringLiteral("open ") + room); }, kStepMs);
+        program.command(QStringLiteral("click ") + id);
+        return QTest::qWaitFor([&] { return program.has(QStringLiteral("open ") + id); }, kStepMs);
     };
-    QVERIFY2(open(*first), qPrintable(first->report()));
+    // A line begun in the group and left there, then the chat with 王芳.
+    const QString group = QStringLiteral("jzt_1_standin_partners");
+    const QString begun = QStringLiteral("下午的报价单稍后发");
+    QVERIFY2(open(*first, group), qPrintable(first->report()));
+    first->command(QStringLiteral("type ") + begun);
+    QVERIFY2(open(*first, room), qPrintable(first->report()));
 
     // The service restarts and forgets every login; a line is written.
     QVERIFY2(community.restart(kStartMs), qPrintable(community.report()));
@@ -1535,6 +1546,12 @@ void TstE2eFlow::anExpiredLoginLeadsBackIn()
     QCOMPARE(first->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->process().exitCode(), 0);
     QCOMPARE(first->boxes(), QStringList { expired });
+    // Over the middle of the window, not over its list.
+    const QStringList places = first->child().output().split(QLatin1Char('\n')).filter(QStringLiteral("box-place "));
+    QVERIFY2(places.size() == 1, qPrintable(first->report()));
+    const int dx = places.first().section(QLatin1Char(' '), 1, 1).toInt();
+    const int dy = places.first().section(QLatin1Char(' '), 2, 2).toInt();
+    QVERIFY2(qAbs(dx) <= 1 && qAbs(dy) <= 1, qPrintable(places.first()));
     const QStringList output = first->child().output().split(QLatin1Char('\n'));
     QVERIFY2(output.indexOf(QStringLiteral("state 离线")) >= 0
             && output.indexOf(QStringLiteral("state 离线")) < output.indexOf(QStringLiteral("box ") + expired),
@@ -1564,11 +1581,17 @@ void TstE2eFlow::anExpiredLoginLeadsBackIn()
     // The line written as the service restarted went out before the loss
     // was known, or failed then (or, typed while the connection was down,
     // never left the input): it does not come back still sending.
-    QVERIFY2(open(*second), qPrintable(second->report()));
+    QVERIFY2(open(*second, room), qPrintable(second->report()));
     second->command(QStringLiteral("status ") + written);
     QVERIFY2(QTest::qWaitFor([&] { return second->child().hasLineStarting(QStringLiteral("status ")); }, kStepMs),
         qPrintable(second->report()));
     QVERIFY2(!second->has(QStringLiteral("status sending ") + written), qPrintable(second->report()));
+    // Nothing typed is lost: a line that never left is back in its input,
+    // and so is the one begun in the group.
+    const QString left = second->has(QStringLiteral("status none ") + written) ? written : QString();
+    QCOMPARE(second->input(room), left);
+    QVERIFY2(open(*second, group), qPrintable(second->report()));
+    QCOMPARE(second->input(group), begun);
     QVERIFY2(second->boxes().isEmpty(), qPrintable(second->report()));
     QVERIFY2(second->errors().isEmpty(), qPrintable(second->report()));
     QVERIFY(endProgram(*second));
