@@ -42,9 +42,9 @@ constexpr uint kPageKeyEvent = 1017;
 // Alt, Ctrl and Shift as the main window's hot keys read them.
 constexpr unsigned kForwardedModifierBits = 1 | 2 | 4;
 constexpr auto kDocumentProperty = "__hvDocument";
-// Dropped page commands are logged at most once per this interval, with a
-// count: a foreign page could otherwise flush the log.
-constexpr int kDropReportIntervalMs = 10000;
+// What a page keeps doing wrong is logged at most once per this interval,
+// with a count.
+constexpr int kReportIntervalMs = 10000;
 // How long a new window's page waits for its first address.
 constexpr int kPopupPageLifeMs = 30000;
 // New windows' pages waiting for their address, per page: each holds engine
@@ -53,6 +53,14 @@ constexpr int kMaxWaitingPopups = 4;
 // A pop-up opens in place at most once in this interval: a page cannot keep
 // reloading itself through pop-ups.
 constexpr int kPopupIntervalMs = 3000;
+// This many pop-ups refused within the interval make a burst, which pauses
+// the page's pop-ups that come without a click for a while.
+constexpr int kPopupBurstLimit = 20;
+constexpr int kPopupBurstMs = 3000;
+constexpr int kPopupPauseMs = 10000;
+// A foreign frame with this many pop-ups refused within that interval is
+// unloaded.
+constexpr int kPopupSourceLimit = 4;
 
 // Runs first in every document: gives it a random id the page cannot change.
 // The main document gets window.cpp, which queues calls until the channel is
@@ -231,6 +239,64 @@ QString originText(const QUrl& url)
         + QLatin1Char('/');
 }
 
+// For the log: a document of no origin (sandboxed, data) is nobody known.
+QString originName(const QUrl& url)
+{
+    return url.isValid() && !url.host().isEmpty() ? originText(url) : QStringLiteral("a document of no origin");
+}
+
+// Where the interceptor sends a main-frame navigation it refuses: the page
+// turns the redirect down, so the navigation ends where it began and the
+// document stays. The query names who started it, for the log.
+constexpr auto kRefusedNavigationHost = "navigation-refused.invalid";
+
+QUrl refusedNavigationUrl(const QUrl& initiator)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QLatin1String(kRefusedNavigationHost));
+    url.setPath(QStringLiteral("/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("by"), originName(initiator));
+    url.setQuery(query);
+    return url;
+}
+
+bool isRefusedNavigation(const QUrl& url)
+{
+    return url.scheme() == QLatin1String("http") && url.host() == QLatin1String(kRefusedNavigationHost);
+}
+
+// A navigation of the main frame that a document of another origin started:
+// a frame in the page (an advert, a map) may not move it anywhere, with a
+// click or without. The client's own loads, back, forward and reloads are
+// nobody's document's; a document of no origin (a sandboxed or data frame)
+// counts as another. The community's own documents may move any page.
+bool movedByAnotherOrigin(const QWebEngineUrlRequestInfo& info)
+{
+    switch (info.navigationType()) {
+    case QWebEngineUrlRequestInfo::NavigationTypeTyped:
+    case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
+    case QWebEngineUrlRequestInfo::NavigationTypeReload:
+        return false;
+    default:
+        break;
+    }
+    // The document the main frame shows.
+    const QUrl shown = info.firstPartyUrl();
+    if (shown.isEmpty())
+        return false;
+    const QUrl initiator = info.initiator();
+    if (initiator.isEmpty())
+        return true;
+    if (initiator.scheme() == QLatin1String("file") && shown.scheme() == QLatin1String("file"))
+        return false;
+    if (sameOrigin(initiator, shown))
+        return false;
+    const QString base = HVConfiger::instance()->getBusinessBaseUrl();
+    return base.isEmpty() || !sameOrigin(initiator, QUrl(base));
+}
+
 constexpr auto kTokenParameter = "accessToken";
 // Page addresses whose token is kept for their return.
 constexpr int kMaxTokenPages = 256;
@@ -327,6 +393,12 @@ public:
     {
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && catchPopupRequest(info))
             return;
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && movedByAnotherOrigin(info)) {
+            // Blocked, the request would put an error document in the
+            // page's place.
+            info.redirect(refusedNavigationUrl(info.initiator()));
+            return;
+        }
         // The client's own loads (typed) carry what it chose.
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
             && info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeTyped && giveTokenBack(info))
@@ -410,10 +482,12 @@ QString popupKey(const QUrl& url)
 
 // The page the engine gets for a new window. It keeps no document: its
 // first address is handed on with the origin that asked for it, and the page
-// goes once it has one or after a while without (window.open of an empty
-// address). Only a web address's request names who started it: such a
-// navigation goes as far as its request, which is stopped there; any other
-// address is handed on as it comes, from nobody known.
+// goes once it has one. Only a web address's request names who started it:
+// such a navigation goes as far as its request, which is stopped there; any
+// other address is handed on as it comes, from nobody known. A window still
+// without an address once the script that opened it has run (window.open of
+// an empty address) is handed on empty, with its opener's origin, which its
+// blank document has.
 class PopupPage final : public QWebEnginePage
 {
 public:
@@ -422,12 +496,21 @@ public:
     PopupPage(QWebEngineProfile* profile, QObject* parent, HandOn handOn)
         : QWebEnginePage(profile, parent)
         , m_handOn(std::move(handOn))
+        , m_alive(std::make_shared<bool>(true))
     {
         QTimer::singleShot(kPopupPageLifeMs, this, &QObject::deleteLater);
         connect(this, &QWebEnginePage::windowCloseRequested, this, &QObject::deleteLater);
+        // Once the engine has given the page the window's contents. The
+        // window's blank document runs beside its opener: its second answer
+        // comes after whatever the opener's script asked of the window.
+        QTimer::singleShot(0, this, [this] { checkSettled(2); });
     }
 
-    ~PopupPage() override { forget(); }
+    ~PopupPage() override
+    {
+        *m_alive = false;
+        forget();
+    }
 
     void handOn(const QUrl& url, const QUrl& initiator)
     {
@@ -447,8 +530,10 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
         // An empty window's blank document is no address yet.
-        if (!isMainFrame || !m_handOn || !m_key.isEmpty() || url == QUrl(QStringLiteral("about:blank")))
+        if (!isMainFrame || !m_handOn || !m_key.isEmpty() || url == QUrl(QStringLiteral("about:blank"))
+            || isRefusedNavigation(url))
             return false;
+        m_addressAsked = true;
         if (isWebAddress(url)) {
             m_key = popupKey(url);
             waitingPopups().insert(m_key, this);
@@ -468,8 +553,26 @@ private:
         m_key.clear();
     }
 
+    void checkSettled(int answers)
+    {
+        const std::shared_ptr<bool> alive = m_alive;
+        // In a world of its own: the opener can script the window's blank
+        // document, not that world.
+        runJavaScript(QStringLiteral("self.origin"), QWebEngineScript::ApplicationWorld,
+            [this, alive, answers](const QVariant& origin) {
+            if (!*alive || !m_handOn || m_addressAsked)
+                return;
+            if (answers > 1)
+                checkSettled(answers - 1);
+            else
+                handOn(QUrl(), QUrl(origin.toString()));
+        });
+    }
+
     HandOn m_handOn;
     QString m_key;
+    bool m_addressAsked = false;
+    std::shared_ptr<bool> m_alive;
 };
 
 bool catchPopupRequest(QWebEngineUrlRequestInfo& info)
@@ -665,18 +768,24 @@ void ClientHandler::processInbox()
 
 void ClientHandler::noteDroppedCommand()
 {
-    ++m_droppedCommands;
-    if (m_dropReportDue)
+    m_droppedCommands.note(this,
+        QStringLiteral("page command from a foreign page or another document dropped: ")
+            + url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+}
+
+void ClientHandler::Reporter::note(QObject* context, const QString& warning)
+{
+    ++m_count;
+    if (m_due)
         return;
-    qCWarning(lcHandler) << "page command from a foreign page or another document dropped:"
-                         << url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-    m_droppedCommands = 0;
-    m_dropReportDue = true;
-    QTimer::singleShot(kDropReportIntervalMs, this, [this] {
-        m_dropReportDue = false;
-        if (m_droppedCommands > 0)
-            qCWarning(lcHandler) << m_droppedCommands << "more page commands dropped";
-        m_droppedCommands = 0;
+    qCWarning(lcHandler).noquote() << warning;
+    m_count = 0;
+    m_due = true;
+    QTimer::singleShot(kReportIntervalMs, context, [this] {
+        m_due = false;
+        if (m_count > 0)
+            qCWarning(lcHandler) << m_count << m_moreText;
+        m_count = 0;
     });
 }
 
@@ -730,6 +839,13 @@ QString ClientHandler::mainDocument(const QString& document)
 
 bool ClientHandler::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    if (isMainFrame && isRefusedNavigation(url)) {
+        m_refusedNavigations.note(this,
+            QStringLiteral("navigation refused: started by ")
+                + QUrlQuery(url).queryItemValue(QStringLiteral("by"), QUrl::FullyDecoded));
+        emit navigationRefused();
+        return false;
+    }
     if (isMainFrame) {
         bool byClient = false;
         if (type == NavigationTypeTyped && m_clientLoadExpected) {
@@ -772,6 +888,12 @@ QWebEnginePage* ClientHandler::createWindow(WebWindowType)
 
 void ClientHandler::openPopupInPlace(const QUrl& url, const QUrl& initiator)
 {
+    if (url.isEmpty()) {
+        // Released at once; the community's own empty windows are no fault.
+        if (!isTrustedUrl(initiator))
+            notePopupRefused(QStringLiteral("no address, opened by ") + originName(initiator), initiator);
+        return;
+    }
     // Web addresses, and the local pages this frame shows itself: no script
     // address runs in this page for whoever asked, no other local file opens.
     const bool web = isWebAddress(url);
@@ -782,7 +904,7 @@ void ClientHandler::openPopupInPlace(const QUrl& url, const QUrl& initiator)
     // Only the community's own documents move its page: a foreign frame in
     // it (an advert, a map) may not, with or without a click.
     if (web && !isTrustedUrl(initiator)) {
-        notePopupRefused(QStringLiteral("started by ") + originText(initiator));
+        notePopupRefused(QStringLiteral("started by ") + originName(initiator), initiator);
         return;
     }
     if (m_lastPopup.isValid() && m_lastPopup.elapsed() < kPopupIntervalMs) {
@@ -793,20 +915,61 @@ void ClientHandler::openPopupInPlace(const QUrl& url, const QUrl& initiator)
     load(url);
 }
 
-void ClientHandler::notePopupRefused(const QString& why)
+void ClientHandler::notePopupRefused(const QString& why, const QUrl& source)
 {
-    ++m_refusedPopups;
-    if (m_popupReportDue)
+    m_refusedPopups.note(this, QStringLiteral("pop-up refused: ") + why);
+    // The engine makes each window before it asks for a page, refused or
+    // not: a burst is stopped where it starts. While paused, the engine
+    // refuses a window opened without a click before making it.
+    if (!m_popupBurst.isValid() || m_popupBurst.elapsed() > kPopupBurstMs) {
+        m_popupBurst.start();
+        m_popupBurstRefusals = 0;
+        m_refusedSources.clear();
+    }
+    if (++m_popupBurstRefusals >= kPopupBurstLimit && !m_popupsPaused) {
+        m_popupsPaused = true;
+        qCWarning(lcHandler) << "pop-ups without a click paused: too many refused";
+        const bool before = settings()->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows);
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        QTimer::singleShot(kPopupPauseMs, this, [this, before] {
+            m_popupsPaused = false;
+            settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, before);
+        });
+    }
+    // A foreign frame whose windows keep being refused goes.
+    if (!isWebAddress(source) || source.host().isEmpty() || isTrustedUrl(source))
         return;
-    qCWarning(lcHandler).noquote() << "pop-up refused:" << why;
-    m_refusedPopups = 0;
-    m_popupReportDue = true;
-    QTimer::singleShot(kDropReportIntervalMs, this, [this] {
-        m_popupReportDue = false;
-        if (m_refusedPopups > 0)
-            qCWarning(lcHandler) << m_refusedPopups << "more pop-ups refused";
-        m_refusedPopups = 0;
-    });
+    const QString origin = originText(source);
+    if (++m_refusedSources[origin] == kPopupSourceLimit)
+        unloadFramesOf(source);
+}
+
+void ClientHandler::unloadFramesOf(const QUrl& origin)
+{
+    qCWarning(lcHandler).noquote() << "frames of" << originText(origin) << "unloaded: too many pop-ups refused";
+    // In a world of its own, which the page's scripts cannot change; into
+    // the frames of the page's origin, whose documents it can reach.
+    const QString origins = jsStringLiteral(originText(origin).chopped(1));
+    runJavaScript(QStringLiteral("(function (origin) {\n"
+                                 "    var walk = function (doc) {\n"
+                                 "        var frames = doc.querySelectorAll('iframe, frame');\n"
+                                 "        for (var i = 0; i < frames.length; ++i) {\n"
+                                 "            var from = null;\n"
+                                 "            try { from = new URL(frames[i].src, doc.baseURI).origin; } catch (e) {}\n"
+                                 "            if (from === origin) {\n"
+                                 "                frames[i].src = 'about:blank';\n"
+                                 "                continue;\n"
+                                 "            }\n"
+                                 "            var inner = null;\n"
+                                 "            try { inner = frames[i].contentDocument; } catch (e) {}\n"
+                                 "            if (inner)\n"
+                                 "                walk(inner);\n"
+                                 "        }\n"
+                                 "    };\n"
+                                 "    walk(document);\n"
+                                 "})(%1);")
+                      .arg(origins),
+        QWebEngineScript::ApplicationWorld);
 }
 
 bool ClientHandler::certificateError(const QWebEngineCertificateError& error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -103,6 +104,9 @@ signals:
     void mainFrameNavigation(bool byClient);
     // The page's navigation turned into a download: it keeps its document.
     void downloadAsked();
+    // A navigation of the main frame was refused: the page keeps its
+    // document.
+    void navigationRefused();
     void printFinished(bool ok);
 
 protected:
@@ -118,9 +122,28 @@ private:
         QString text;
     };
 
+    // A warning written at most once per interval, then the count of what
+    // came meanwhile: a foreign page could otherwise flush the log.
+    class Reporter
+    {
+    public:
+        explicit Reporter(const char* moreText)
+            : m_moreText(moreText)
+        {
+        }
+        void note(QObject* context, const QString& warning);
+
+    private:
+        const char* m_moreText;
+        int m_count = 0;
+        bool m_due = false;
+    };
+
     void installBridge();
     void openPopupInPlace(const QUrl& url, const QUrl& initiator);
-    void notePopupRefused(const QString& why);
+    // The source, when known, is the origin that asked for the window.
+    void notePopupRefused(const QString& why, const QUrl& source = QUrl());
+    void unloadFramesOf(const QUrl& origin);
     void onBridgeMessage(const QString& document, const QString& text);
     void processInbox();
     void noteDroppedCommand();
@@ -143,11 +166,14 @@ private:
     QString m_trustedDocument;
     QString m_commandDocument;
     bool m_querying = false;
-    int m_droppedCommands = 0;
-    bool m_dropReportDue = false;
+    Reporter m_droppedCommands { "more page commands dropped" };
     int m_waitingPopups = 0;
     QElapsedTimer m_lastPopup;
-    int m_refusedPopups = 0;
-    bool m_popupReportDue = false;
+    QElapsedTimer m_popupBurst;
+    int m_popupBurstRefusals = 0;
+    bool m_popupsPaused = false;
+    QHash<QString, int> m_refusedSources;
+    Reporter m_refusedPopups { "more pop-ups refused" };
+    Reporter m_refusedNavigations { "more navigations refused" };
     std::shared_ptr<bool> m_alive;
 };

@@ -84,10 +84,13 @@ HVBrowserFrame::HVBrowserFrame(QWidget* parent)
     connect(handler, &ClientHandler::mainFrameNavigation, this, &HVBrowserFrame::onMainFrameNavigation);
     connect(handler, &QWebEnginePage::loadStarted, this, [this] { m_downloadInLoad = false; });
     connect(handler, &QWebEnginePage::loadFinished, this, &HVBrowserFrame::onPageLoadFinished);
-    connect(handler, &ClientHandler::downloadAsked, this, [this] {
+    // Either way the navigation ends without a new document.
+    const auto keepsDocument = [this] {
         m_downloadInLoad = true;
         hideLoadFailure();
-    });
+    };
+    connect(handler, &ClientHandler::downloadAsked, this, keepsDocument);
+    connect(handler, &ClientHandler::navigationRefused, this, keepsDocument);
     m_controller.CreateBrowser(this);
 
     connect(&m_fileOpener, &FileOpener::mediaStatusChanged, this, &HVBrowserFrame::onMediaStatusChanged);

@@ -37,6 +37,7 @@
 #include <QWebEngineView>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 #include <unistd.h>
@@ -63,18 +64,28 @@ FakeRestServer::Reply html(const QByteArray& body)
     return FakeRestServer::raw(body, "text/html; charset=utf-8");
 }
 
+// Runs a script in the page; false when the page has not answered in time.
+// An answer later than the wait finds its own place.
+bool answersWithin(HVBrowserFrame* frame, const QString& script, int timeoutMs, QVariant* value = nullptr)
+{
+    const auto answer = std::make_shared<QPair<bool, QVariant>>();
+    frame->webPage()->runJavaScript(script, [answer](const QVariant& result) { *answer = { true, result }; });
+    QElapsedTimer timer;
+    timer.start();
+    while (!answer->first && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    if (value)
+        *value = answer->second;
+    return answer->first;
+}
+
 // Runs a script of the test's own in the page and waits for its answer: a
 // round trip through the page's renderer.
 QVariant evaluate(HVBrowserFrame* frame, const QString& script)
 {
-    // An answer later than the wait finds its own place.
-    const auto answer = std::make_shared<QPair<bool, QVariant>>();
-    frame->webPage()->runJavaScript(script, [answer](const QVariant& value) { *answer = { true, value }; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!answer->first && timer.elapsed() < 20000)
-        QTest::qWait(20);
-    return answer->second;
+    QVariant value;
+    answersWithin(frame, script, 20000, &value);
+    return value;
 }
 
 // Every 1017 event, as (option, info).
@@ -174,8 +185,9 @@ QList<QWidget*> shownWindows()
 }
 
 // Where a pop-up's script runs: in the community's page, or in a foreign
-// frame of it (an advert) once loaded or on a click into it.
-enum class PopupFrom { Page, Frame, FrameClick };
+// frame of it (an advert) once loaded or on a click into it, or in a frame
+// of the community's own.
+enum class PopupFrom { Page, Frame, FrameClick, OwnFrame };
 
 QStringList actionTexts(QMenu* menu)
 {
@@ -206,8 +218,13 @@ private slots:
     void popupsOnlyFromTheCommunity_data();
     void popupsOnlyFromTheCommunity();
     void foreignFrameCannotReloadThePage();
+    void onlyTheCommunityMovesThePage_data();
+    void onlyTheCommunityMovesThePage();
     void popupPagesBounded_data();
     void popupPagesBounded();
+    void popupBurstStoppedAtItsSource_data();
+    void popupBurstStoppedAtItsSource();
+    void emptyWindowsLeaveTheCommunitysPopups();
     void contextMenuEntries();
     void reloadReturnsToFirstUrl();
     void downloadOffersDocumentsFolder();
@@ -228,6 +245,7 @@ private slots:
 private:
     std::unique_ptr<HVBrowserFrame> openFrame(const QString& url, std::unique_ptr<CommandLog>& log, bool ready);
     std::unique_ptr<HVBrowserFrame> openWithAdvert(const QByteArray& script, PopupFrom from, std::unique_ptr<CommandLog>& log);
+    void clickUntil(HVBrowserFrame* frame, const std::function<bool()>& done);
     void writeConfig(bool devTools);
 
     TestHome m_home;
@@ -422,17 +440,37 @@ void TestPageHandler::ownNavigationKeepsReadyDocument()
 std::unique_ptr<HVBrowserFrame> TestPageHandler::openWithAdvert(
     const QByteArray& script, PopupFrom from, std::unique_ptr<CommandLog>& log)
 {
-    // The advert covers the page, so that a click lands in it.
-    m_foreign.setReply(QStringLiteral("/advert.html"),
-        html("<!DOCTYPE html><html><body><script>function go(){" + script + "}"
+    // The advert covers the page, so that a click lands in it. The
+    // community's own frame comes from the page's server.
+    FakeRestServer& host = from == PopupFrom::OwnFrame ? m_site : m_foreign;
+    host.setReply(QStringLiteral("/advert.html"),
+        html("<!DOCTYPE html><html><body><script>var busy=false;"
+             "function go(){if(busy)return;busy=true;try{" + script + "}finally{busy=false;}}"
             + (from == PopupFrom::FrameClick ? "document.addEventListener('click',go);"
                                              : "window.addEventListener('load',function(){setTimeout(go,0);});")
             + "</script></body></html>"));
     m_site.setReply(QStringLiteral("/withadvert.html"),
         html(sitePage("withadvert",
             "<iframe style=\"position:fixed;left:0;top:0;width:100%;height:100%;border:0\" "
-            "onload=\"record('advert')\" src=\"" + m_foreign.baseUrl().toUtf8() + "/advert.html\"></iframe>")));
+            "onload=\"record('advert')\" src=\"" + host.baseUrl().toUtf8() + "/advert.html\"></iframe>")));
     return openFrame(m_site.baseUrl() + QStringLiteral("/withadvert.html"), log, false);
+}
+
+void TestPageHandler::clickUntil(HVBrowserFrame* frame, const std::function<bool()>& done)
+{
+    auto* view = frame->findChild<QWebEngineView*>();
+    QVERIFY(view);
+    // A page that has only just been shown may not take input yet.
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 30000) {
+        if (QWidget* target = view->focusProxy())
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+        QElapsedTimer click;
+        click.start();
+        while (!done() && click.elapsed() < 2000)
+            QTest::qWait(20);
+    }
 }
 
 void TestPageHandler::popupsOnlyFromTheCommunity_data()
@@ -494,21 +532,8 @@ void TestPageHandler::popupsOnlyFromTheCommunity()
         frame = openWithAdvert(script.toUtf8(), from, log);
         QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("advert")), 20000);
     }
-    if (from == PopupFrom::FrameClick) {
-        auto* view = frame->findChild<QWebEngineView*>();
-        QVERIFY(view);
-        // A page that has only just been shown may not take input yet.
-        QElapsedTimer timer;
-        timer.start();
-        while (refused.count() == 0 && timer.elapsed() < 30000) {
-            if (QWidget* target = view->focusProxy())
-                QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-            QElapsedTimer click;
-            click.start();
-            while (refused.count() == 0 && click.elapsed() < 2000)
-                QTest::qWait(20);
-        }
-    }
+    if (from == PopupFrom::FrameClick)
+        clickUntil(frame.get(), [&] { return refused.count() > 0; });
     if (refusal)
         QTRY_VERIFY_WITH_TIMEOUT(refused.count() >= 1, 20000);
     const QString shows = opens ? QStringLiteral("target") : home;
@@ -540,12 +565,102 @@ void TestPageHandler::foreignFrameCannotReloadThePage()
     auto frame = openWithAdvert("var n=0;setInterval(function(){window.open('" + again
             + "');new Image().src='/tried?'+(++n);},300);",
         PopupFrom::Frame, log);
-    QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/tried")) >= 5, 20000);
+    // A frame whose pop-ups keep being refused is unloaded after a few.
+    QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/tried")) >= 3, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(refused.count() >= 1, 20000);
     evaluate(frame.get(), QStringLiteral("1"));
     evaluate(frame.get(), QStringLiteral("1"));
     QCOMPARE(log->types().count(QStringLiteral("pageup")), 1);
     QCOMPARE(frame->webPage()->url(), QUrl(m_site.baseUrl() + QStringLiteral("/withadvert.html")));
+}
+
+void TestPageHandler::onlyTheCommunityMovesThePage_data()
+{
+    // "%U" stands for where the script sends the page: a foreign page of
+    // the advert's own, or the community's target page. A foreign frame
+    // moves the page nowhere, clicked or not; the community's page and its
+    // own frames move it where they like.
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<PopupFrom>("from");
+    QTest::addColumn<bool>("foreignTarget");
+    QTest::addColumn<bool>("moves");
+    const QString form = QStringLiteral("var f=document.createElement('form');f.action='%U';f.target='_top';"
+                                        "var i=document.createElement('input');i.name='q';i.value='1';"
+                                        "f.appendChild(i);document.body.appendChild(f);f.submit();");
+    const QList<QPair<const char*, QString>> roads {
+        { "link with target _top",
+            QStringLiteral("var a=document.createElement('a');a.href='%U';a.target='_top';"
+                           "document.body.appendChild(a);a.click();") },
+        { "window.open into _top", QStringLiteral("window.open('%U','_top')") },
+        { "top.location", QStringLiteral("top.location='%U'") },
+        { "form with target _top", form },
+        { "beacon, then form with target _top", QStringLiteral("navigator.sendBeacon('/beacon','x');") + form },
+    };
+    for (const auto& road : roads) {
+        QTest::addRow("%s, foreign frame", road.first) << road.second << PopupFrom::Frame << true << false;
+        QTest::addRow("%s, foreign frame, clicked", road.first) << road.second << PopupFrom::FrameClick << true << false;
+        QTest::addRow("%s, community page", road.first) << road.second << PopupFrom::Page << false << true;
+        QTest::addRow("%s, community page to a foreign site", road.first)
+            << road.second << PopupFrom::Page << true << true;
+        QTest::addRow("%s, community frame", road.first) << road.second << PopupFrom::OwnFrame << false << true;
+    }
+}
+
+void TestPageHandler::onlyTheCommunityMovesThePage()
+{
+    QFETCH(QString, script);
+    QFETCH(PopupFrom, from);
+    QFETCH(bool, foreignTarget);
+    QFETCH(bool, moves);
+    m_foreign.setReply(QStringLiteral("/landing.html"),
+        html("<!DOCTYPE html><html><head><title>landing</title></head><body></body></html>"));
+    const QString target = foreignTarget ? m_foreign.baseUrl() + QStringLiteral("/landing.html")
+                                         : m_site.baseUrl() + QStringLiteral("/target.html");
+    script.replace(QStringLiteral("%U"), target);
+    // The script tells its own server once it has run, refused or not.
+    script = QStringLiteral("try{%1}finally{new Image().src='/tried';}").arg(script);
+    m_foreign.clearRequests();
+    m_site.clearRequests();
+    WarningCount refused("navigation refused");
+    std::unique_ptr<CommandLog> log;
+    std::unique_ptr<HVBrowserFrame> frame;
+    QString home = QStringLiteral("withadvert");
+    if (from == PopupFrom::Page) {
+        home = QStringLiteral("site");
+        frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
+        evaluate(frame.get(), script);
+    } else {
+        frame = openWithAdvert(script.toUtf8(), from, log);
+        QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("advert")), 20000);
+    }
+    const QUrl before = frame->webPage()->url();
+    FakeRestServer& scriptHost = from == PopupFrom::OwnFrame || from == PopupFrom::Page ? m_site : m_foreign;
+    if (from == PopupFrom::FrameClick)
+        clickUntil(frame.get(), [&] { return refused.count() > 0; });
+    if (moves) {
+        const QString title = foreignTarget ? QStringLiteral("landing") : QStringLiteral("target");
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title, 20000);
+        QCOMPARE(refused.count(), 0);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(scriptHost.requestCount(QStringLiteral("/tried")) >= 1, 20000);
+    if (from == PopupFrom::FrameClick)
+        QVERIFY(refused.count() >= 1);
+    // Where it would have gone, it would be by now: the page stays where it
+    // was, answers the client and is not shown as failed.
+    QElapsedTimer alive;
+    alive.start();
+    while (alive.elapsed() < 3000)
+        QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), home);
+    QCOMPARE(frame->webPage()->url(), before);
+    QCOMPARE(m_foreign.requestCount(QStringLiteral("/landing.html")), 0);
+    QCOMPARE(log->types().count(QStringLiteral("pageup")), 1);
+    const auto* failure = frame->findChild<QWidget*>(QStringLiteral("loadFailure"));
+    QVERIFY(!failure || failure->isHidden());
+    pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
+    QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000);
+    frame->executeJavaScript(QStringLiteral("record('still')"));
+    QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("still")), 20000);
 }
 
 void TestPageHandler::popupPagesBounded_data()
@@ -603,6 +718,60 @@ void TestPageHandler::popupPagesBounded()
     alive.start();
     while (alive.elapsed() < 5000)
         QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title);
+}
+
+void TestPageHandler::popupBurstStoppedAtItsSource_data()
+{
+    QTest::addColumn<QByteArray>("open");
+    QTest::newRow("empty windows") << QByteArray("window.open('')");
+    QTest::newRow("named windows") << QByteArray("window.open('','w'+i)");
+    QTest::newRow("foreign addresses") << QByteArray("window.open('/x'+i)");
+}
+
+void TestPageHandler::popupBurstStoppedAtItsSource()
+{
+    // A foreign frame opens a thousand windows without a click: the page it
+    // sits in answers the client within seconds, and keeps answering.
+    QFETCH(QByteArray, open);
+    m_foreign.clearRequests();
+    WarningCount refused("pop-up refused");
+    std::unique_ptr<CommandLog> log;
+    auto frame = openWithAdvert("new Image().src='/started';for(var i=0;i<1000;++i){" + open
+            + ";}new Image().src='/done';",
+        PopupFrom::Frame, log);
+    QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("advert")), 20000);
+    QVariant title;
+    QVERIFY(answersWithin(frame.get(), QStringLiteral("document.title"), 5000, &title));
+    QCOMPARE(title.toString(), QStringLiteral("withadvert"));
+    QVERIFY(refused.count() >= 1);
+    QElapsedTimer alive;
+    alive.start();
+    while (alive.elapsed() < 5000) {
+        QVERIFY(answersWithin(frame.get(), QStringLiteral("document.title"), 2000, &title));
+        QCOMPARE(title.toString(), QStringLiteral("withadvert"));
+    }
+    QCOMPARE(log->types().count(QStringLiteral("pageup")), 1);
+    const auto waiting = frame->webPage()->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY2(waiting.size() <= 4, qPrintable(QString::number(waiting.size())));
+}
+
+void TestPageHandler::emptyWindowsLeaveTheCommunitysPopups()
+{
+    // A foreign frame keeps opening empty windows that never get an
+    // address: they go as soon as its script has run, the frame is unloaded
+    // and the community's own pop-up opens in place.
+    m_foreign.clearRequests();
+    std::unique_ptr<CommandLog> log;
+    auto frame = openWithAdvert("var n=0;var batch=function(){for(var i=0;i<6;++i)window.open('');"
+                                "new Image().src='/opened?'+(++n);};batch();setInterval(batch,5000);",
+        PopupFrom::Frame, log);
+    QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/opened")) >= 1, 20000);
+    evaluate(frame.get(), QStringLiteral("window.open('/target.html')"));
+    QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
+    QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
+        QStringLiteral("target"));
+    // The frame was unloaded from the page it left.
+    QCOMPARE(m_foreign.requestCount(QStringLiteral("/opened")), 1);
 }
 
 void TestPageHandler::contextMenuEntries()
