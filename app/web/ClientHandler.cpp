@@ -560,13 +560,13 @@ private:
         // document, not that world.
         runJavaScript(QStringLiteral("self.origin"), QWebEngineScript::ApplicationWorld,
             [this, alive, answers](const QVariant& origin) {
-            if (!*alive || !m_handOn || m_addressAsked)
-                return;
-            if (answers > 1)
-                checkSettled(answers - 1);
-            else
-                handOn(QUrl(), QUrl(origin.toString()));
-        });
+                if (!*alive || !m_handOn || m_addressAsked)
+                    return;
+                if (answers > 1)
+                    checkSettled(answers - 1);
+                else
+                    handOn(QUrl(), QUrl(origin.toString()));
+            });
     }
 
     HandOn m_handOn;

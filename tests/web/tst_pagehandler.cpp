@@ -635,8 +635,12 @@ void TestPageHandler::onlyTheCommunityMovesThePage()
     }
     const QUrl before = frame->webPage()->url();
     FakeRestServer& scriptHost = from == PopupFrom::OwnFrame || from == PopupFrom::Page ? m_site : m_foreign;
-    if (from == PopupFrom::FrameClick)
+    if (from == PopupFrom::FrameClick) {
+        // A ready page: the refused navigation leaves it ready.
+        pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
+        QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000);
         clickUntil(frame.get(), [&] { return refused.count() > 0; });
+    }
     if (moves) {
         const QString title = foreignTarget ? QStringLiteral("landing") : QStringLiteral("target");
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title, 20000);
@@ -657,7 +661,8 @@ void TestPageHandler::onlyTheCommunityMovesThePage()
     QCOMPARE(log->types().count(QStringLiteral("pageup")), 1);
     const auto* failure = frame->findChild<QWidget*>(QStringLiteral("loadFailure"));
     QVERIFY(!failure || failure->isHidden());
-    pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
+    if (from != PopupFrom::FrameClick)
+        pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
     QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000);
     frame->executeJavaScript(QStringLiteral("record('still')"));
     QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("still")), 20000);
