@@ -512,6 +512,16 @@ public:
         forget();
     }
 
+    bool addressAsked() const { return m_addressAsked; }
+
+    // Goes without handing anything on.
+    void drop()
+    {
+        forget();
+        m_handOn = nullptr;
+        deleteLater();
+    }
+
     void handOn(const QUrl& url, const QUrl& initiator)
     {
         forget();
@@ -872,17 +882,31 @@ QWebEnginePage* ClientHandler::createWindow(WebWindowType)
     // page cannot take): that page shows nothing, and its first address is
     // loaded here instead. The engine does not say who asked (a foreign
     // frame of the page may): the new page's first request does.
-    if (m_waitingPopups >= kMaxWaitingPopups) {
+    m_waitingPopups.removeAll(QPointer<QWebEnginePage>());
+    if (m_waitingPopups.size() >= kMaxWaitingPopups) {
         notePopupRefused(QStringLiteral("too many windows waiting"));
-        return nullptr;
+        // The oldest window that has asked for no address yet makes room:
+        // windows a foreign frame opens may not hold the places of the
+        // community's, which get their address at once.
+        PopupPage* oldest = nullptr;
+        for (const QPointer<QWebEnginePage>& page : qAsConst(m_waitingPopups)) {
+            auto* waiting = static_cast<PopupPage*>(page.data());
+            if (!waiting->addressAsked()) {
+                oldest = waiting;
+                break;
+            }
+        }
+        if (!oldest)
+            return nullptr;
+        m_waitingPopups.removeOne(oldest);
+        oldest->drop();
     }
     const QPointer<ClientHandler> self(this);
     auto* popup = new PopupPage(profile(), this, [self](const QUrl& url, const QUrl& initiator) {
         if (self)
             self->openPopupInPlace(url, initiator);
     });
-    ++m_waitingPopups;
-    connect(popup, &QObject::destroyed, this, [this] { --m_waitingPopups; });
+    m_waitingPopups.append(popup);
     return popup;
 }
 

@@ -167,7 +167,8 @@ private:
     QString m_commandDocument;
     bool m_querying = false;
     Reporter m_droppedCommands { "more page commands dropped" };
-    int m_waitingPopups = 0;
+    // New windows' pages waiting for their address, oldest first.
+    QList<QPointer<QWebEnginePage>> m_waitingPopups;
     QElapsedTimer m_lastPopup;
     QElapsedTimer m_popupBurst;
     int m_popupBurstRefusals = 0;

@@ -771,6 +771,7 @@ void TestPageHandler::emptyWindowsLeaveTheCommunitysPopups()
                                 "new Image().src='/opened?'+(++n);};batch();setInterval(batch,5000);",
         PopupFrom::Frame, log);
     QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/opened")) >= 1, 20000);
+    // Opened while the frame's windows may still be waiting.
     evaluate(frame.get(), QStringLiteral("window.open('/target.html')"));
     QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
     QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
