@@ -33,14 +33,23 @@ void keepResponsive()
 
 // NUL, line breaks and the rest of C0, DEL and C1, the line and paragraph
 // separators, every format character (the bidirectional controls, zero-width
-// spaces and joiners, the soft hyphen, tags), the combining grapheme joiner
-// and the Hangul fillers: each makes a name read otherwise than it is stored,
-// or "app" plus one of them read as the program "app".
+// spaces and joiners, the soft hyphen, tags), the combining grapheme joiner,
+// the variation selectors, the Hangul fillers, the Khmer inherent vowels and
+// the blank braille pattern: each makes a name read otherwise than it is
+// stored, or "app" plus one of them read as the program "app".
 bool isHiddenCharacter(uint u)
 {
     const QChar::Category category = QChar::category(u);
     return category == QChar::Other_Control || category == QChar::Other_Format || u == 0x2028 || u == 0x2029
-        || u == 0x034F || u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0 || (u >= 0xE0000 && u <= 0xE007F);
+        || u == 0x034F || u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0 || (u >= 0xE0000 && u <= 0xE007F)
+        || (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0100 && u <= 0xE01EF) || (u >= 0x180B && u <= 0x180F) || u == 0x17B4
+        || u == 0x17B5 || u == 0x2800;
+}
+
+// Spaces other than the ASCII one look like it, or like nothing.
+bool isOtherSpace(uint u)
+{
+    return u != 0x20 && QChar::isSpace(u);
 }
 
 // The code points of a name; a surrogate without its pair stands for itself.
@@ -79,6 +88,9 @@ bool isSafeEntryName(const QString& name)
         const QString& segment = segments.at(i);
         if (segment == QLatin1String("..") || segment == QLatin1String("."))
             return false;
+        // "app " and "app\u00a0" read as "app" and would install beside it.
+        if (!segment.isEmpty() && (segment.front().isSpace() || segment.back().isSpace()))
+            return false;
         // Only a folder entry's trailing "/" leaves an empty last segment.
         if (segment.isEmpty() && i != segments.size() - 1)
             return false;
@@ -86,15 +98,15 @@ bool isSafeEntryName(const QString& name)
     return true;
 }
 
-// A name as a log line can show it: hidden characters as \uXXXX (\UXXXXXXXX
-// beyond the first plane).
+// A name as a log line can show it: hidden characters and spaces other than
+// the ASCII one as \uXXXX (\UXXXXXXXX beyond the first plane).
 QString printableName(const QString& name)
 {
     QString shown;
     for (const uint u : codePoints(name)) {
         if (u > 0xFFFF && isHiddenCharacter(u))
             shown += QStringLiteral("\\U%1").arg(u, 8, 16, QLatin1Char('0'));
-        else if (isHiddenCharacter(u) || QChar::isSurrogate(u))
+        else if (isHiddenCharacter(u) || isOtherSpace(u) || QChar::isSurrogate(u))
             shown += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         else
             shown += QString::fromUcs4(&u, 1);

@@ -153,6 +153,25 @@ void TstUpdateFiles::hostileEntriesAreRefused_data()
     QTest::newRow("cancel tag") << ZipEntry { QStringLiteral("app\U000e007f"), "x" };
     QTest::newRow("unassigned tag") << ZipEntry { QStringLiteral("app\U000e0000"), "x" };
     QTest::newRow("musical format character") << ZipEntry { QStringLiteral("app\U0001d173"), "x" };
+    QTest::newRow("variation selector") << ZipEntry { QStringLiteral("app\ufe0f"), "x" };
+    QTest::newRow("first variation selector") << ZipEntry { QStringLiteral("app\ufe00"), "x" };
+    QTest::newRow("supplementary variation selector") << ZipEntry { QStringLiteral("app\U000e0100"), "x" };
+    QTest::newRow("last supplementary variation selector") << ZipEntry { QStringLiteral("app\U000e01ef"), "x" };
+    QTest::newRow("Mongolian variation selector") << ZipEntry { QStringLiteral("app\u180b"), "x" };
+    QTest::newRow("Mongolian fourth variation selector") << ZipEntry { QStringLiteral("app\u180f"), "x" };
+    QTest::newRow("Khmer inherent vowel aq") << ZipEntry { QStringLiteral("app\u17b4"), "x" };
+    QTest::newRow("Khmer inherent vowel aa") << ZipEntry { QStringLiteral("ap\u17b5p"), "x" };
+    QTest::newRow("blank braille pattern") << ZipEntry { QStringLiteral("app\u2800"), "x" };
+    // Spaces at either end of a name or a folder's name.
+    QTest::newRow("trailing space") << ZipEntry { QStringLiteral("app "), "x" };
+    QTest::newRow("leading space") << ZipEntry { QStringLiteral(" app"), "x" };
+    QTest::newRow("trailing no-break space") << ZipEntry { QStringLiteral("app\u00a0"), "x" };
+    QTest::newRow("leading ideographic space") << ZipEntry { QStringLiteral("\u3000app"), "x" };
+    QTest::newRow("trailing narrow no-break space") << ZipEntry { QStringLiteral("app\u202f"), "x" };
+    QTest::newRow("trailing em space") << ZipEntry { QStringLiteral("app\u2003"), "x" };
+    QTest::newRow("trailing ogham space mark") << ZipEntry { QStringLiteral("app\u1680"), "x" };
+    QTest::newRow("folder's name ending in a space") << ZipEntry { QStringLiteral("bin /app"), "x" };
+    QTest::newRow("folder's name starting with a no-break space") << ZipEntry { QStringLiteral("\u00a0bin/app"), "x" };
 }
 
 void TstUpdateFiles::hostileEntriesAreRefused()
@@ -169,12 +188,13 @@ void TstUpdateFiles::hostileEntriesAreRefused()
     // The refusal names the entry with its hidden characters spelled out
     // (no row's name has a character beyond the first plane but hidden ones).
     QVERIFY(!logged.isEmpty());
-    const QVector<ushort> invisible { 0x034F, 0x115F, 0x1160, 0x3164, 0xFFA0 };
+    const QVector<ushort> invisible { 0x034F, 0x115F, 0x1160, 0x3164, 0xFFA0, 0x17B4, 0x17B5, 0x2800, 0x180F };
     for (const QString& line : qAsConst(logged)) {
         for (const QChar c : line)
             QVERIFY2(c.unicode() >= 0x20 && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format
                     && c.category() != QChar::Separator_Line && c.category() != QChar::Separator_Paragraph
-                    && !c.isSurrogate() && !invisible.contains(c.unicode()),
+                    && (c == QLatin1Char(' ') || !c.isSpace()) && !c.isSurrogate() && !invisible.contains(c.unicode())
+                    && (c.unicode() < 0xFE00 || c.unicode() > 0xFE0F) && (c.unicode() < 0x180B || c.unicode() > 0x180D),
                 qPrintable(QString::number(c.unicode(), 16)));
     }
     QCOMPARE(tree(m_unzip), (QMap<QString, QByteArray>()));
@@ -192,6 +212,8 @@ void TstUpdateFiles::refusalSpellsOutHiddenCharacters_data()
     QTest::newRow("Hangul filler") << QStringLiteral("app\u3164") << QStringLiteral("app\\u3164");
     QTest::newRow("tag beyond the first plane") << QStringLiteral("app\U000e0061x")
                                                 << QStringLiteral("app\\U000e0061x");
+    QTest::newRow("variation selector") << QStringLiteral("app\ufe0f") << QStringLiteral("app\\ufe0f");
+    QTest::newRow("no-break space") << QStringLiteral("app\u00a0") << QStringLiteral("app\\u00a0");
 }
 
 void TstUpdateFiles::refusalSpellsOutHiddenCharacters()
@@ -217,6 +239,7 @@ void TstUpdateFiles::visibleNamesInstall_data()
     QTest::newRow("Arabic") << QStringLiteral("ملف.txt");
     QTest::newRow("accent") << QStringLiteral("café.txt");
     QTest::newRow("beyond the first plane") << QStringLiteral("\U0001f697.png");
+    QTest::newRow("spaces inside") << QStringLiteral("read me/报价\u3000单.txt");
 }
 
 void TstUpdateFiles::visibleNamesInstall()
