@@ -11,6 +11,7 @@
 
 #include "CHVChatView.h"
 #include "ChatMessage.h"
+#include "HVMessage.h"
 #include "HVUiHelper.h"
 #include "PeerImageCache.h"
 #include "PeerImageReader.h"
@@ -56,10 +57,12 @@ void CHVChatViewItemImg::loadImage()
     m_nLastState = state;
     m_bRefused = refused;
     const QSize before = m_image.size();
-    // Decoded off the GUI thread: a peer's picture may claim any size.
+    // Decoded off the GUI thread: a peer's picture may claim any size. One
+    // sender's large pictures take turns with another's.
     bool decoding = false;
-    QImage image = present && !refused ? PeerImageCache::instance()->image(thumb, GetImageThumbBox(), &decoding)
-                                       : QImage();
+    QImage image = present && !refused
+        ? PeerImageCache::instance()->image(thumb, GetImageThumbBox(), &decoding, m_pMessage->getSenderId())
+        : QImage();
     if (decoding)
         relayoutWhenDecoded(thumb);
     m_bHavePreview = !image.isNull();

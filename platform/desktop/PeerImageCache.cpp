@@ -68,7 +68,7 @@ QString PeerImageCache::keyOf(const QString& path, const QSize& box)
         .arg(box.height());
 }
 
-QImage PeerImageCache::image(const QString& path, const QSize& box, bool* pending)
+QImage PeerImageCache::image(const QString& path, const QSize& box, bool* pending, const QString& source)
 {
     if (pending)
         *pending = false;
@@ -87,8 +87,11 @@ QImage PeerImageCache::image(const QString& path, const QSize& box, bool* pendin
     if (m_running.contains(key))
         return QImage();
     m_running.insert(key);
-    PeerImageReader::readLater(path, box, PeerImageReader::kPreviewPixels,
-        [this, generation = m_generation, key, path](const QImage& image) { postDecoded(generation, key, path, image); });
+    PeerImageReader::readLater(
+        path, box, PeerImageReader::kPreviewPixels,
+        [this, generation = m_generation, key, path](
+            const QImage& image) { postDecoded(generation, key, path, image); },
+        source);
     return QImage();
 }
 

@@ -30,8 +30,10 @@ public:
 
     // The picture at path fitted into box once decoded; null while its decode
     // runs or when it was refused. `pending` tells the two apart. Pictures
-    // compiled into the program are read at once (and kept).
-    QImage image(const QString& path, const QSize& box, bool* pending = nullptr);
+    // compiled into the program are read at once (and kept). `source` names
+    // the peer the picture came from: large decodes of different peers take
+    // turns.
+    QImage image(const QString& path, const QSize& box, bool* pending = nullptr, const QString& source = QString());
     // Calls `then` once, in context's thread while context lives, when the
     // decode of path finishes. Painting asks again and again: a context waits
     // once per path, its newest `then` replacing an earlier one.

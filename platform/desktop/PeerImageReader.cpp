@@ -5,7 +5,9 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QThread>
 #include <QThreadPool>
 
@@ -16,7 +18,10 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -873,8 +878,98 @@ QThreadPool& threadsFor(Lane lane)
     return *pools[int(lane)];
 }
 
+// Large decodes wait here, in a queue per source (the peer a picture came
+// from), and go on to their bytes and the heavy threads in turn: the source
+// with the fewest under way first, sources alike in the order they came.
+// One peer's thirty large pictures then hold another's back by a decode or
+// two, not by all thirty. No more are under way than there are heavy
+// threads, so that the turns are taken here and not in the pool's queue.
+class LargeTurns final
+{
+public:
+    static LargeTurns& shared()
+    {
+        // Never destroyed: a decode may still end while the program ends.
+        static auto* turns = new LargeTurns;
+        return *turns;
+    }
+
+    // Calls start once the source's turn comes: at once on this thread, or
+    // on the thread of the decode whose end makes room (so start should only
+    // hand the work on). Each started one ends with finished(source).
+    void add(const QString& source, std::function<void()> start)
+    {
+        std::vector<std::function<void()>> starts;
+        {
+            std::lock_guard<std::mutex> locker(m_mutex);
+            std::deque<std::function<void()>>& waiting = m_waiting[source];
+            if (waiting.empty())
+                m_order.push_back(source);
+            waiting.push_back(std::move(start));
+            starts = takeTurnsLocked();
+        }
+        for (const auto& started : starts)
+            started();
+    }
+
+    void finished(const QString& source)
+    {
+        std::vector<std::function<void()>> starts;
+        {
+            std::lock_guard<std::mutex> locker(m_mutex);
+            --m_running;
+            auto running = m_runningBySource.find(source);
+            if (running != m_runningBySource.end() && --running.value() <= 0)
+                m_runningBySource.erase(running);
+            starts = takeTurnsLocked();
+        }
+        for (const auto& started : starts)
+            started();
+    }
+
+    // Whether none waits for its turn or is under way.
+    bool idle()
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        return m_running == 0 && m_order.empty();
+    }
+
+private:
+    std::vector<std::function<void()>> takeTurnsLocked()
+    {
+        std::vector<std::function<void()>> starts;
+        const int limit = qMax(1, threadsFor(Lane::Heavy).maxThreadCount());
+        while (m_running < limit && !m_order.empty()) {
+            auto next = m_order.begin();
+            for (auto it = m_order.begin(); it != m_order.end(); ++it) {
+                if (m_runningBySource.value(*it) < m_runningBySource.value(*next))
+                    next = it;
+            }
+            const QString source = *next;
+            m_order.erase(next);
+            std::deque<std::function<void()>>& waiting = m_waiting[source];
+            starts.push_back(std::move(waiting.front()));
+            waiting.pop_front();
+            if (waiting.empty())
+                m_waiting.remove(source);
+            else
+                m_order.push_back(source);
+            ++m_running;
+            ++m_runningBySource[source];
+        }
+        return starts;
+    }
+
+    std::mutex m_mutex;
+    QHash<QString, std::deque<std::function<void()>>> m_waiting;
+    // Sources with a decode waiting, the next in turn first among equals.
+    std::deque<QString> m_order;
+    QHash<QString, int> m_runningBySource;
+    int m_running = 0;
+};
+
 // One picture asked for with readLater: its header read on a quick thread,
-// then, once its bytes are held, its decode.
+// then, once its turn comes and its bytes are held, its decode.
 struct LaterRead
 {
     QString path;
@@ -883,6 +978,9 @@ struct LaterRead
     std::function<void(const QImage&)> done;
     // Null until the bytes are held.
     std::shared_ptr<PictureDecodeBudget::Lease> lease;
+    QString source;
+    // Holds one of the large decodes' turns, given back when it ends.
+    bool turn = false;
 
     void operator()();
 };
@@ -890,14 +988,17 @@ struct LaterRead
 // Hands a read over to a pool's thread. Out of line, so that the thread
 // checker's list of Qt's hand-overs can name it: the pool's lock is invisible
 // to the checker.
-Q_NEVER_INLINE void handOverRead(QThreadPool* pool, const QString& path, const QSize& box, qint64 maxPixels,
-    const std::function<void(const QImage&)>& done, const std::shared_ptr<PictureDecodeBudget::Lease>& lease)
+Q_NEVER_INLINE void handOverRead(QThreadPool* pool, const LaterRead& read)
 {
-    pool->start(LaterRead{path, box, maxPixels, done, lease});
+    pool->start(read);
 }
 
 void LaterRead::operator()()
 {
+    const auto giveBackTurn = qScopeGuard([this] {
+        if (turn)
+            LargeTurns::shared().finished(source);
+    });
     if (isOwnResource(path)) {
         done(PeerImageReader::read(path, box, maxPixels));
         return;
@@ -914,25 +1015,38 @@ void LaterRead::operator()()
         } else {
             // Changed meanwhile into a larger decode: asked for anew.
             file.close();
-            PeerImageReader::readLater(path, box, maxPixels, done);
+            PeerImageReader::readLater(path, box, maxPixels, done, source);
         }
         return;
     }
     file.close();
-    PictureDecodeBudget& budget = PictureDecodeBudget::shared();
     // Little to hold and little to go through: an avatar, a preview of a
     // photo decoded at an eighth. Anything else (a few kilobytes can make a
-    // decoder go through 16 megapixels) runs on the heavy threads.
-    const bool quick = plan.bytes <= budget.smallBytes()
+    // decoder go through 16 megapixels) runs on the heavy threads, in turn.
+    const bool quick = plan.bytes <= PictureDecodeBudget::shared().smallBytes()
         && decodeplan::pixelsDecoded(plan.format, plan.header, plan.out) <= kQuickPixels;
-    QThreadPool* lane = &threadsFor(quick ? Lane::Quick : Lane::Heavy);
     // The header is read again once the bytes are held: nothing of the file
     // is kept while the decode waits.
-    const bool queued = budget.whenGranted(plan.bytes,
-        [lane, path = path, box = box, maxPixels = maxPixels, done = done](
-            std::shared_ptr<PictureDecodeBudget::Lease> held) { handOverRead(lane, path, box, maxPixels, done, held); });
-    if (!queued)
-        done(QImage());
+    LaterRead next { path, box, maxPixels, done, nullptr, source, !quick };
+    const qint64 bytes = plan.bytes;
+    const auto start = [next, bytes] {
+        QThreadPool* lane = &threadsFor(next.turn ? Lane::Heavy : Lane::Quick);
+        const bool queued = PictureDecodeBudget::shared().whenGranted(
+            bytes, [lane, next](std::shared_ptr<PictureDecodeBudget::Lease> held) {
+                LaterRead read = next;
+                read.lease = std::move(held);
+                handOverRead(lane, read);
+            });
+        if (!queued) {
+            next.done(QImage());
+            if (next.turn)
+                LargeTurns::shared().finished(next.source);
+        }
+    };
+    if (quick)
+        start();
+    else
+        LargeTurns::shared().add(source, start);
 }
 
 } // namespace
@@ -1013,10 +1127,10 @@ QImage PeerImageReader::read(QIODevice* device, const QSize& box, qint64 maxPixe
     return decodePlanned(source.device, plan, box, maxPixels);
 }
 
-void PeerImageReader::readLater(
-    const QString& path, const QSize& box, qint64 maxPixels, std::function<void(const QImage&)> done)
+void PeerImageReader::readLater(const QString& path, const QSize& box, qint64 maxPixels,
+    std::function<void(const QImage&)> done, const QString& source)
 {
-    handOverRead(&threadsFor(Lane::Quick), path, box, maxPixels, done, nullptr);
+    handOverRead(&threadsFor(Lane::Quick), LaterRead { path, box, maxPixels, std::move(done), nullptr, source, false });
 }
 
 QThreadPool* PeerImageReader::threads()
@@ -1038,7 +1152,7 @@ bool PeerImageReader::waitForDone(int msecs)
         }
         for (Lane lane : { Lane::Quick, Lane::Heavy, Lane::Waiting })
             idle = idle && threadsFor(lane).activeThreadCount() == 0;
-        if (idle && PictureDecodeBudget::shared().waiting() == 0)
+        if (idle && PictureDecodeBudget::shared().waiting() == 0 && LargeTurns::shared().idle())
             return true;
         if (msecs >= 0 && clock.elapsed() >= msecs)
             return false;

@@ -68,9 +68,11 @@ public:
     // What read(path, box, maxPixels) returns, made on the reader's own
     // threads: a decode waiting for its bytes holds none of them, and one that
     // needs little of the budget (an avatar) is neither queued nor run behind
-    // those that need much. `done` is called once, on one of those threads.
-    static void readLater(
-        const QString& path, const QSize& box, qint64 maxPixels, std::function<void(const QImage&)> done);
+    // those that need much. Large decodes of different sources (the peers
+    // the pictures came from) take turns. `done` is called once, on one of
+    // those threads.
+    static void readLater(const QString& path, const QSize& box, qint64 maxPixels,
+        std::function<void(const QImage&)> done, const QString& source = QString());
     // Threads of the reader's own for work that calls read() and may wait
     // there for its bytes.
     static QThreadPool* threads();

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -222,6 +225,8 @@ private slots:
     void concurrentDecodesShareOneBudget();
     void largeDecodesHoldNeitherThePoolNorAnAvatar_data();
     void largeDecodesHoldNeitherThePoolNorAnAvatar();
+    void decodesNeedNoThreadOfTheGlobalPool();
+    void largeDecodesTakeTurnsBySender();
     void decodeStopsAtTheLastRow_data();
     void decodeStopsAtTheLastRow();
     void decodeHoldsNoMoreThanItCounts_data();
@@ -585,6 +590,77 @@ void TstPeerImageReader::largeDecodesHoldNeitherThePoolNorAnAvatar()
     for (const QString& path : paths)
         QCOMPARE(cache->image(path, QSize(170, 170)).size(), QSize(170, 170));
     cache->clear();
+}
+
+// The reader's threads are its own: decodes that take real time, large and
+// small, and reads on its threads for callers, go on while every thread of
+// the global pool is taken.
+void TstPeerImageReader::decodesNeedNoThreadOfTheGlobalPool()
+{
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int threads = global->maxThreadCount();
+    QSemaphore taken;
+    QSemaphore letGo;
+    for (int i = 0; i < threads; ++i) {
+        global->start([&] {
+            taken.release();
+            letGo.acquire();
+        });
+    }
+    const auto release = qScopeGuard([&] {
+        letGo.release(threads);
+        global->waitForDone();
+    });
+    QVERIFY(taken.tryAcquire(threads, 60000));
+
+    // 4000 x 4000 at 16 bits a channel, fitted row by row: each goes through
+    // 128 MB of samples.
+    const QByteArray slow = zeroPng(QSize(4000, 4000), 16, 6, false);
+    const QString avatar = write(QStringLiteral("avatarOwnThreads.png"), encodedImage(gradient(100, 100), "png"));
+    constexpr int kSlow = 4;
+    std::atomic<int> decoded(0);
+    const auto count = [&decoded](const QImage& image) { decoded += image.isNull() ? 0 : 1; };
+    for (int i = 0; i < kSlow; ++i) {
+        PeerImageReader::readLater(
+            write(QStringLiteral("slow%1.png").arg(i), slow), QSize(170, 170), PeerImageReader::kPreviewPixels, count);
+    }
+    PeerImageReader::readLater(avatar, QSize(100, 100), PeerImageReader::kPreviewPixels, count);
+    const QString slowPath = m_dir.filePath(QStringLiteral("slow0.png"));
+    PeerImageReader::threads()->start([&, slowPath] { count(PeerImageReader::read(slowPath, QSize(170, 170))); });
+    QTRY_COMPARE_WITH_TIMEOUT(decoded.load(), kSlow + 2, 60000);
+    QVERIFY(PeerImageReader::waitForDone(60000));
+}
+
+// One sender's many large pictures hold another sender's back by a decode or
+// two, not by their whole queue.
+void TstPeerImageReader::largeDecodesTakeTurnsBySender()
+{
+    // Each holds a quarter of the budget: a few decode at once.
+    const QByteArray large = zeroPng(QSize(4000, 4000), 8, 0, true);
+    constexpr int kFlood = 20;
+    std::mutex lock;
+    QStringList order;
+    const auto note = [&](const QString& path) {
+        return [&lock, &order, path](const QImage& image) {
+            std::lock_guard<std::mutex> locker(lock);
+            order << (image.isNull() ? QStringLiteral("refused ") : QString()) + path;
+        };
+    };
+    for (int i = 0; i < kFlood; ++i) {
+        const QString path = write(QStringLiteral("flood%1.png").arg(i), large);
+        PeerImageReader::readLater(
+            path, QSize(170, 170), PeerImageReader::kPreviewPixels, note(path), QStringLiteral("bu1001"));
+    }
+    const QString other = write(QStringLiteral("other.png"), large);
+    PeerImageReader::readLater(
+        other, QSize(170, 170), PeerImageReader::kPreviewPixels, note(other), QStringLiteral("bu1002"));
+    QVERIFY(PeerImageReader::waitForDone(240000));
+    std::lock_guard<std::mutex> locker(lock);
+    QCOMPARE(order.size(), kFlood + 1);
+    const int at = order.indexOf(other);
+    qInfo("the other sender's picture came %d of %d", at + 1, kFlood + 1);
+    // Meant: after the few that were under way when it came.
+    QVERIFY2(at >= 0 && at < kFlood / 2, qPrintable(order.join(QLatin1Char('\n'))));
 }
 
 void TstPeerImageReader::decodeStopsAtTheLastRow_data()
