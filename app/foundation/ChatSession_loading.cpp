@@ -694,7 +694,7 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         if (!held.at(i))
             fresh << lines.at(i);
         else if (rows && split.contains(static_cast<qint64>(lines.at(i).getTime())))
-            rows->removeMessage(lines.at(i).getID());
+            rows->removeMessage(sessionId, lines.at(i).getID());
     }
     // Lines she scrolls to are read, not unread.
     if (!fresh.isEmpty())

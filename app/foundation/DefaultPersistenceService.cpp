@@ -52,6 +52,12 @@ bool keepsPassword(const HVLoginInfo& info)
     return info.getRememberPwd() && info.getLoginModel() == 0;
 }
 
+// A line's row is its room's: the same id in two rooms is two rows.
+QString messageRowKey(const QString& sessionId, const QString& id)
+{
+    return sessionId + QLatin1Char('\n') + id;
+}
+
 } // namespace
 
 // Named: the writer, a member's class, holds them.
@@ -225,24 +231,15 @@ public:
         queued();
     }
 
-    // The session of the newest row of the message with this id that is not
-    // in the file yet, as the file will have it once written; nothing when
-    // no such row waits.
-    std::optional<QString> heldMessageSession(const QString& id)
+    // Whether a row of the session's message with this id is not in the
+    // file yet.
+    bool holdsMessage(const QString& sessionId, const QString& id)
     {
         std::lock_guard<std::mutex> locker(m_lock);
-        std::optional<QString> session;
-        // Oldest first, as the rows reach the file: the last found wins.
-        const auto look = [&](const PendingRows& rows) {
-            const auto at = rows.at.constFind(id);
-            // The message rows are messages' snapshots.
-            if (at != rows.at.constEnd())
-                session = static_cast<const HVMessage&>(*rows.rows.at(*at)).getSessionId();
-        };
-        look(m_writingMessages);
-        look(m_messages);
-        m_batches.forEach([&](const WriteBatch& batch) { look(batch.messages); });
-        return session;
+        const QString key = messageRowKey(sessionId, id);
+        bool held = m_writingMessages.at.contains(key) || m_messages.at.contains(key);
+        m_batches.forEach([&](const WriteBatch& batch) { held = held || batch.messages.at.contains(key); });
+        return held;
     }
 
     // Whether every row of the session's messages not in the file yet is
@@ -252,8 +249,9 @@ public:
         std::lock_guard<std::mutex> locker(m_lock);
         const auto among = [&](const PendingRows& rows) {
             for (int i = 0; i < rows.rows.size(); ++i) {
-                if (!ids.contains(rows.keys.at(i))
-                    && static_cast<const HVMessage&>(*rows.rows.at(i)).getSessionId() == sessionId)
+                // The message rows are messages' snapshots.
+                const auto& message = static_cast<const HVMessage&>(*rows.rows.at(i));
+                if (message.getSessionId() == sessionId && !ids.contains(message.getID()))
                     return false;
             }
             return true;
@@ -586,7 +584,7 @@ void DefaultPersistenceService::SaveMessage(HVMessage* message)
         return;
     }
     ensureMessageDB();
-    m_writer->saveMessage(message->getID(), message->snapshotCopy());
+    m_writer->saveMessage(messageRowKey(message->getSessionId(), message->getID()), message->snapshotCopy());
 }
 
 QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString sessionId, int limit)
@@ -614,8 +612,8 @@ bool DefaultPersistenceService::HasMessage(const QString& sessionId, const QStri
         return false;
     // A row still on its way answers for the file it goes to: no wait for
     // the writer's commit, which a backlog would pay a line.
-    if (const std::optional<QString> held = m_writer->heldMessageSession(id))
-        return *held == sessionId;
+    if (m_writer->holdsMessage(sessionId, id))
+        return true;
     QList<QVariantMap> rows;
     ensureMessageDB()->queryRows(QStringLiteral("select id from %1 where id=? and session_id=? limit 1").arg(messageTable()),
         { id, sessionId }, rows);
@@ -655,8 +653,8 @@ bool DefaultPersistenceService::replaceSessionMessages(const QString& sessionId,
     return ensureMessageDB()->replaceWhere(messageTable(), QStringLiteral("session_id"), sessionId, kept);
 }
 
-void DefaultPersistenceService::removeMessage(QString id)
+void DefaultPersistenceService::removeMessage(const QString& sessionId, const QString& id)
 {
     waitForWrites();
-    ensureMessageDB()->remove(messageTable(), id);
+    ensureMessageDB()->removeMessage(sessionId, id);
 }

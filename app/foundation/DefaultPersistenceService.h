@@ -45,7 +45,7 @@ public:
     // Leaves exactly these messages of the session in the store, in one
     // transaction; false (store unchanged) when it fails.
     bool replaceSessionMessages(const QString& sessionId, const QList<HVMessage*>& kept);
-    void removeMessage(QString id);
+    void removeMessage(const QString& sessionId, const QString& id);
     // Returns once every save made before the call is in the file, those
     // held in any thread's open batch included.
     void waitForWrites();

@@ -14,6 +14,9 @@ public:
 
     static QString databaseName(const QString& orgId, const QString& userId);
 
+    // The room's line with this id; the same id in other rooms stays.
+    bool removeMessage(const QString& sessionId, const QString& id);
+
     using SqliteDB::clear;
     using SqliteDB::remove;
 

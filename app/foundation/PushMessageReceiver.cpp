@@ -92,19 +92,28 @@ void PushMessageReceiver::fileIntoSession(PushMessage& push)
     if (!distinct.isEmpty()) {
         // Notices with one key describe one business object: the newest
         // keeps its own content and replaces every earlier row of that key.
-        QStringList earlier;
+        // Rows by session and id: a row is one session's.
+        QList<QPair<QString, QString>> rows;
         for (const PushMessage& stored : ChatSession::getPushMessages(push.noticeType)) {
             HVMessage* source = stored.getMessage();
-            if (source && source != notice && source->getID() != notice->getID() && distinctOf(stored) == distinct)
-                earlier << source->getID();
+            if (source && source != notice && source->getID() != notice->getID() && distinctOf(stored) == distinct) {
+                rows.append({ source->getSessionId(), source->getID() });
+                rows.append({ session->getID(), source->getID() });
+            }
         }
+        // The notice moves from the notices' own session into the push
+        // session, its row with it.
+        if (notice->getSessionId() != session->getID())
+            rows.append({ notice->getSessionId(), notice->getID() });
         IDataPersitenceService* persistence = HVPlatform::instance()->getDataPersistence();
         notice->setSessionId(session->getID());
         if (persistence)
             persistence->SaveMessage(notice);
         if (auto* store = dynamic_cast<DefaultPersistenceService*>(persistence)) {
-            for (const QString& id : qAsConst(earlier))
-                store->removeMessage(id);
+            for (const auto& row : qAsConst(rows)) {
+                if (row.first != session->getID() || row.second != notice->getID())
+                    store->removeMessage(row.first, row.second);
+            }
         }
     }
     session->setInc(session->getInc() + 1);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -17,6 +18,7 @@
 #include <QThreadStorage>
 #include <QVector>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -388,10 +390,28 @@ void SqliteDB::registeTable(const QString& table, const QString& primaryKey, con
 
     QList<QVariantMap> columns;
     innerQuery(QStringLiteral("PRAGMA table_info('%1')").arg(table), {}, columns);
+    // The stored table's columns that the sample lacks, with their types,
+    // and its primary key in order.
+    QStringList extraColumns;
+    bool extrasNameable = true;
+    QMap<int, QString> storedKeyAt;
     if (!columns.isEmpty()) {
         QStringList existing;
-        for (const QVariantMap& c : qAsConst(columns))
-            existing << c.value(QStringLiteral("name")).toString();
+        for (const QVariantMap& c : qAsConst(columns)) {
+            const QString name = c.value(QStringLiteral("name")).toString();
+            const QString type = c.value(QStringLiteral("type")).toString();
+            existing << name;
+            if (!sample.contains(name)) {
+                extraColumns << name + QLatin1Char(' ') + type;
+                extrasNameable = extrasNameable && isValidIdentifier(name)
+                    && std::all_of(type.cbegin(), type.cend(), [](QChar ch) {
+                           return ch.isLetterOrNumber() || ch == QLatin1Char(' ') || ch == QLatin1Char('(')
+                               || ch == QLatin1Char(')') || ch == QLatin1Char(',');
+                       });
+            }
+            if (c.value(QStringLiteral("pk")).toInt() > 0)
+                storedKeyAt.insert(c.value(QStringLiteral("pk")).toInt(), name);
+        }
         for (const HvProperty& p : sample) {
             if (!existing.contains(p.key()))
                 innerExecuteNonQuery(QStringLiteral("ALTER TABLE '%1' ADD COLUMN '%2' %3")
@@ -419,15 +439,52 @@ void SqliteDB::registeTable(const QString& table, const QString& primaryKey, con
         replace += p.key();
         placeholders += QLatin1Char('?');
     }
+    for (const QString& extra : qAsConst(extraColumns))
+        create += QLatin1Char(',') + extra;
     create += QStringLiteral(",PRIMARY KEY(") + primaryKey + QStringLiteral("));");
     replace += QStringLiteral(") values ") + placeholders + QLatin1Char(')');
 
-    m_tables.insert(table + QStringLiteral("_PRIMARY_KEY"), primaryKey);
+    QString key = primaryKey;
+    const QStringList storedKey = storedKeyAt.values();
+    if (!columns.isEmpty()
+        && QSet<QString>(storedKey.cbegin(), storedKey.cend())
+            != QSet<QString>(keyColumns.cbegin(), keyColumns.cend())) {
+        QStringList copied = sample.keys();
+        for (const QString& extra : qAsConst(extraColumns))
+            copied << extra.section(QLatin1Char(' '), 0, 0);
+        // Failing, the table keeps the key it has, and writes keep working.
+        if (!(extrasNameable && rekeyTable(table, create, copied)) && !storedKey.isEmpty())
+            key = storedKey.join(QLatin1Char(','));
+    }
+
+    m_tables.insert(table + QStringLiteral("_PRIMARY_KEY"), key);
     m_tables.insert(table + QStringLiteral("_REPLACE_SQL"), replace);
     m_columns.insert(table, sample.keys());
 
     if (columns.isEmpty())
         innerExecuteNonQuery(create, {});
+}
+
+bool SqliteDB::rekeyTable(const QString& table, const QString& create, const QStringList& columns)
+{
+    const QString old = table + QStringLiteral("_rekeyed");
+    const QString list = columns.join(QLatin1Char(','));
+    QSqlDatabase db = getDB();
+    if (!db.isOpen() || !db.transaction()) {
+        qCWarning(lcSqlite).noquote() << QStringLiteral("SqliteDB cannot change the key of %1").arg(table);
+        return false;
+    }
+    // The rowids come along: rows kept in place are read in their order.
+    const bool ok = innerExecuteNonQuery(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, old), {})
+        && innerExecuteNonQuery(create, {})
+        && innerExecuteNonQuery(
+            QStringLiteral("insert into %1 (rowid,%2) select rowid,%2 from %3").arg(table, list, old), {})
+        && innerExecuteNonQuery(QStringLiteral("DROP TABLE %1").arg(old), {}) && db.commit();
+    if (!ok) {
+        db.rollback();
+        qCWarning(lcSqlite).noquote() << QStringLiteral("SqliteDB cannot change the key of %1").arg(table);
+    }
+    return ok;
 }
 
 void SqliteDB::keepRowsInPlace(const QString& table)

@@ -77,6 +77,9 @@ public:
 protected:
     virtual void initTables() = 0;
 
+    // A table stored with another primary key is made anew with this one,
+    // its rows, their order and its other columns kept (indexes made outside
+    // this are not); when its rows do not fit the new key, it keeps the old.
     void registeTable(const QString& table, const QString& primaryKey, const HvProperties& sample);
     // A registered table whose rows keep their rowid when saved again (an
     // update in place rather than a delete and insert): reading in rowid
@@ -106,6 +109,8 @@ private:
     using RowReader = std::function<void(const QVariantMap&)>;
 
     bool innerExecuteNonQuery(const QString& sql, const QList<QVariant>& values);
+    // Copies the table into one made by `create`, in one transaction.
+    bool rekeyTable(const QString& table, const QString& create, const QStringList& columns);
     // Runs one statement on this thread's connection; rows go to reader.
     bool run(const QString& sql, const QList<QVariant>& values, const RowReader& reader);
     bool execute(const QString& sql, const QList<QVariant>& values, QSqlQuery& query);

@@ -111,6 +111,8 @@ private slots:
     void linesOfOneTimeComeBackInTheirOrder();
     void deleteScopes();
     void olderDatabaseGainsColumns();
+    void oneIdInTwoRoomsIsTwoLines();
+    void olderFileKeyedByIdKeepsItsLines();
     void saveList();
     void saveListOnAnUnopenableDatabase();
     void writeBatch();
@@ -448,6 +450,95 @@ void TestDefaultPersistenceService::linesOfOneTimeComeBackInTheirOrder()
     QCOMPARE(newestOfBurst->getID(), burst.last().getID());
 }
 
+// A line is one room's: the same id sent in another room neither moves nor
+// changes it.
+void TestDefaultPersistenceService::oneIdInTwoRoomsIsTwoLines()
+{
+    DefaultPersistenceService store;
+    HVMessage first = message(QStringLiteral("s1"), 1);
+    HVMessage later = message(QStringLiteral("s1"), 2);
+    store.SaveMessage(&first);
+    store.SaveMessage(&later);
+    store.waitForWrites();
+    HVMessage copy = message(QStringLiteral("s1"), 1);
+    copy.setSessionId(QStringLiteral("s2"));
+    copy.setBody(QStringLiteral("in the other room"));
+    // Both on their way to the file, then in it.
+    store.BeginWriteBatch();
+    store.SaveMessage(&copy);
+    first.setSendStatus(HVMessage::SendFailed);
+    store.SaveMessage(&first);
+    QVERIFY(store.HasMessage(QStringLiteral("s1"), first.getID()));
+    QVERIFY(store.HasMessage(QStringLiteral("s2"), first.getID()));
+    store.EndWriteBatch();
+
+    const QMap<QString, HVMessage> s1 = store.LoadMessages(QStringLiteral("s1"), 0);
+    QCOMPARE(s1.keys(), (QStringList { first.getID(), later.getID() }));
+    QCOMPARE(s1.value(first.getID()).getBody(), QStringLiteral("body 1"));
+    QCOMPARE(s1.value(first.getID()).getSendStatus(), uint(HVMessage::SendFailed));
+    const QMap<QString, HVMessage> s2 = store.LoadMessages(QStringLiteral("s2"), 0);
+    QCOMPARE(s2.keys(), QStringList { first.getID() });
+    QCOMPARE(s2.value(first.getID()).getBody(), QStringLiteral("in the other room"));
+    QCOMPARE(s2.value(first.getID()).getSendStatus(), uint(HVMessage::Sending));
+    QVERIFY(store.StoresOnlyMessages(QStringLiteral("s2"), { first.getID() }));
+
+    // Removing one room's line leaves the other's.
+    store.removeMessage(QStringLiteral("s2"), first.getID());
+    QVERIFY(!store.HasMessage(QStringLiteral("s2"), first.getID()));
+    QVERIFY(store.HasMessage(QStringLiteral("s1"), first.getID()));
+    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).size(), 2);
+}
+
+// A file whose lines were keyed by their id alone is read as it was, its
+// rows in their order, and takes a line of the same id in another room.
+void TestDefaultPersistenceService::olderFileKeyedByIdKeepsItsLines()
+{
+    QVERIFY(QDir().mkpath(m_home->filePath(QStringLiteral("localdb"))));
+    const QString file = dbFile(QStringLiteral("o1_u1_msg"));
+    QVERIFY(rawExec(file,
+        { QStringLiteral("create table hv_message (id text not null, session_id text, msg_body text, msg_time bigint, "
+                         "retired text, PRIMARY KEY(id))"),
+            QStringLiteral("create index hv_message_session_time on hv_message (session_id, msg_time)"),
+            QStringLiteral("insert into hv_message values ('b','s1','second stored',1700000000000,'x')"),
+            QStringLiteral("insert into hv_message values ('a','s1','first stored',1700000000000,'y')") }));
+
+    {
+        DefaultPersistenceService store;
+        const QMap<QString, HVMessage> old = store.LoadMessages(QStringLiteral("s1"), 0);
+        QCOMPARE(old.keys(), (QStringList { "a", "b" }));
+        QCOMPARE(old.value(QStringLiteral("a")).getBody(), QStringLiteral("first stored"));
+        // Lines of one time come back in the order they were stored.
+        QVERIFY(old.value(QStringLiteral("b")).arrival() < old.value(QStringLiteral("a")).arrival());
+
+        HVMessage elsewhere;
+        elsewhere.setID(QStringLiteral("b"));
+        elsewhere.setSessionId(QStringLiteral("s2"));
+        elsewhere.setBody(QStringLiteral("other room"));
+        elsewhere.setTime(1700000000001ull);
+        store.SaveMessage(&elsewhere);
+        store.waitForWrites();
+        QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).value(QStringLiteral("b")).getBody(),
+            QStringLiteral("second stored"));
+        QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 0).value(QStringLiteral("b")).getBody(),
+            QStringLiteral("other room"));
+    }
+    QStringList key;
+    for (const QVariantMap& c : rawRows(file, QStringLiteral("PRAGMA table_info('hv_message')"))) {
+        if (c.value(QStringLiteral("pk")).toInt() > 0)
+            key << c.value(QStringLiteral("name")).toString();
+    }
+    key.sort();
+    QCOMPARE(key, (QStringList { "id", "session_id" }));
+    // A column this program no longer writes keeps what it held.
+    QCOMPARE(rawRows(file, QStringLiteral("select retired from hv_message where id='a'")).value(0).value("retired"),
+        QVariant(QStringLiteral("y")));
+    const QList<QVariantMap> indexes
+        = rawRows(file, QStringLiteral("select name from sqlite_master where type='index' and tbl_name='hv_message'"));
+    QVERIFY(std::any_of(indexes.cbegin(), indexes.cend(), [](const QVariantMap& row) {
+        return row.value(QStringLiteral("name")).toString() == QLatin1String("hv_message_session_time");
+    }));
+}
+
 void TestDefaultPersistenceService::deleteScopes()
 {
     DefaultPersistenceService store;
@@ -475,7 +566,7 @@ void TestDefaultPersistenceService::deleteScopes()
     HVMessage b = message(QStringLiteral("s2"), 2);
     store.SaveMessage(&a);
     store.SaveMessage(&b);
-    store.removeMessage(a.getID());
+    store.removeMessage(QStringLiteral("s2"), a.getID());
     QCOMPARE(store.LoadMessages(QStringLiteral("s2"), 0).keys(), QStringList { b.getID() });
 }
 
@@ -607,7 +698,7 @@ void TestDefaultPersistenceService::writeBatch()
 
     // Reads and deletions on this thread come after the saves before them.
     QVERIFY(store.HasMessage(QStringLiteral("s1"), removed.getID()));
-    store.removeMessage(removed.getID());
+    store.removeMessage(QStringLiteral("s1"), removed.getID());
     kept.setBody(QStringLiteral("changed"));
     store.SaveMessage(&kept);
     // A row the table refuses costs only itself.
@@ -667,7 +758,7 @@ void TestDefaultPersistenceService::queuedSavesComeFirst()
         store.deleteSessionMessages(QStringLiteral("s2"));
         HVMessage late = message(QStringLiteral("s1"), 500);
         store.SaveMessage(&late);
-        store.removeMessage(late.getID());
+        store.removeMessage(QStringLiteral("s1"), late.getID());
         store.waitForWrites();
         QVERIFY(rawRows(file, QStringLiteral("select id from hv_message where session_id='s2'")).isEmpty());
         QVERIFY(!store.HasMessage(QStringLiteral("s1"), late.getID()));
@@ -704,7 +795,7 @@ void TestDefaultPersistenceService::deletionComesAfterOtherThreadsBatches_data()
         store.deleteSessionMessages(room.getID());
     }) << true;
     QTest::newRow("message") << Deletion([](DefaultPersistenceService& store, HVSession&, HVMessage& line) {
-        store.removeMessage(line.getID());
+        store.removeMessage(line.getSessionId(), line.getID());
     }) << true;
     QTest::newRow("messages replaced") << Deletion([](DefaultPersistenceService& store, HVSession& room, HVMessage&) {
         QVERIFY(store.replaceSessionMessages(room.getID(), {}));
@@ -846,7 +937,7 @@ void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
         store.SaveMessage(&queued);
         if (writerWaits)
             QTRY_VERIFY_WITH_TIMEOUT(watch.otherThreadWaited(), 20000);
-        // Saved again under another session: the later row is what counts.
+        // The same id saved under another session: a row in each.
         HVMessage moved = message(s1, 3);
         store.SaveMessage(&moved);
         moved.setSessionId(s2);
@@ -878,7 +969,7 @@ void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
             { s2, written.getID(), false },
             { s1, queued.getID(), true },
             { s2, queued.getID(), false },
-            { s1, moved.getID(), false },
+            { s1, moved.getID(), true },
             { s2, moved.getID(), true },
             { s1, batched.getID(), true },
             { s1, elsewhere.getID(), true },
@@ -900,12 +991,13 @@ void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
             bool only;
         };
         const QList<Only> onlies {
-            { s1, { written.getID(), queued.getID(), batched.getID(), elsewhere.getID() }, true },
+            { s1, { written.getID(), queued.getID(), moved.getID(), batched.getID(), elsewhere.getID() }, true },
             // Held by another thread's batch.
-            { s1, { written.getID(), queued.getID(), batched.getID() }, false },
+            { s1, { written.getID(), queued.getID(), moved.getID(), batched.getID() }, false },
             // In the file.
-            { s1, { queued.getID(), batched.getID(), elsewhere.getID() }, false },
-            // Moved to the other session by its later save.
+            { s1, { queued.getID(), moved.getID(), batched.getID(), elsewhere.getID() }, false },
+            // The other session's row of the same id.
+            { s1, { written.getID(), queued.getID(), batched.getID(), elsewhere.getID() }, false },
             { s2, { moved.getID() }, true },
             { s2, {}, false },
             { QStringLiteral("s3"), {}, true },
@@ -934,7 +1026,7 @@ void TestDefaultPersistenceService::lookUpAnswersFromRowsNotWritten()
 
         // The same answers once everything is in the file.
         store.waitForWrites();
-        QCOMPARE(rawRows(file, QStringLiteral("select id from hv_message")).size(), 5);
+        QCOMPARE(rawRows(file, QStringLiteral("select id from hv_message")).size(), 6);
         QCOMPARE(answers(), expected);
         QCOMPARE(onlyAnswers(), expectedOnly);
     }

@@ -131,6 +131,8 @@ private slots:
     void removeByTextKeyList();
     void databaseFilesArePrivate();
     void compositeKeyAllowsOnlyColumnDeletes();
+    void tableStoredUnderAnotherKeyTakesTheDeclaredOne_data();
+    void tableStoredUnderAnotherKeyTakesTheDeclaredOne();
     void escapesLikePatterns_data();
     void escapesLikePatterns();
     void refusesBadNames_data();
@@ -581,6 +583,43 @@ void TestSqliteDB::compositeKeyAllowsOnlyColumnDeletes()
     QVERIFY(store.selectWhere("t", {}, rows));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.first().value("v").toString(), QStringLiteral("y"));
+}
+
+void TestSqliteDB::tableStoredUnderAnotherKeyTakesTheDeclaredOne_data()
+{
+    QTest::addColumn<QVariant>("secondRoom");
+    QTest::addColumn<bool>("rekeyed");
+    QTest::newRow("rows fit the declared key") << QVariant(QStringLiteral("r2")) << true;
+    // A row whose key would lack a value: the table keeps the key it has.
+    QTest::newRow("a row without a key column's value") << QVariant() << false;
+}
+
+void TestSqliteDB::tableStoredUnderAnotherKeyTakesTheDeclaredOne()
+{
+    QFETCH(QVariant, secondRoom);
+    QFETCH(bool, rekeyed);
+    const HvProperties sample(QVariantMap{{"id", QString()}, {"room", QString()}, {"body", QString()}});
+    {
+        TestStore store("rekey", {{"line", "id", sample}});
+        QVERIFY(store.save("line", QVariant(QVariantMap{{"id", "m1"}, {"room", "r1"}, {"body", "one"}})));
+        QVERIFY(store.save("line", QVariant(QVariantMap{{"id", "m2"}, {"room", secondRoom}, {"body", "two"}})));
+    }
+    if (!rekeyed) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("SqliteDB.execute SQL--"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot change the key of line"));
+    }
+    TestStore store("rekey", {{"line", "room, id", sample}});
+    QCOMPARE(store.getPrimaryKey("line"), rekeyed ? QStringLiteral("room, id") : QStringLiteral("id"));
+    // Writes work under either key; under the declared one the same id in
+    // another room is a row of its own.
+    QVERIFY(store.save("line", QVariant(QVariantMap{{"id", "m1"}, {"room", "r9"}, {"body", "nine"}})));
+    QList<QVariantMap> rows;
+    QVERIFY(store.selectWhere("line", {{"id", "m1"}}, rows));
+    QCOMPARE(rows.size(), rekeyed ? 2 : 1);
+    rows.clear();
+    QVERIFY(store.selectWhere("line", {{"id", "m2"}}, rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value("body").toString(), QStringLiteral("two"));
 }
 
 void TestSqliteDB::escapesLikePatterns_data()
