@@ -273,10 +273,13 @@ private slots:
     void everyServiceTheClientCallsIsAnswered();
     void childrenEndWithTheStandin();
     void groupChatKeepsItsLinesAndMembersOverARestart();
+    void changesAndSeededTimesLastOverARestart();
     void restartKeepsPortsAndClearsAStaleProsody();
 
 private:
     std::unique_ptr<ChildProcess> client(const QStringList& arguments, QTemporaryDir& home);
+    // Starts a stand-in on the state of the first, once that one is stopped.
+    bool startOnItsState(ChildProcess& standin);
     bool restLogin(const Account& account, LoginRespBody* body = nullptr);
     QString smsCodeFor(const QString& phone, int seen);
     // A raw XMPP client logged in as the seeded user.
@@ -1297,15 +1300,17 @@ void TestStandin::childrenEndWithTheStandin()
     QVERIFY(!QFile::exists(m_standin.statePath(QStringLiteral("standin.json"))));
 }
 
+bool TestStandin::startOnItsState(ChildProcess& standin)
+{
+    standin.start({ QStringLiteral("--state"), m_standin.statePath() });
+    return QTest::qWaitFor([&] { return standin.hasLine(QStringLiteral("ready")); }, kStartMs);
+}
+
 void TestStandin::groupChatKeepsItsLinesAndMembersOverARestart()
 {
     // A group chat made through the room service (群聊) and written in, then
     // the stand-in restarted on its state: its members still read its lines
     // and its details, as the chat server still holds both.
-    const auto startOn = [this](ChildProcess& standin) {
-        standin.start({ QStringLiteral("--state"), m_standin.statePath() });
-        return QTest::qWaitFor([&] { return standin.hasLine(QStringLiteral("ready")); }, kStartMs);
-    };
     const QString room = QStringLiteral("jzt_1_standin_restarted");
     const QString title = QStringLiteral("重启前的群");
     const QStringList lines { QStringLiteral("第一条"), QStringLiteral("第二条"), QStringLiteral("第三条") };
@@ -1319,7 +1324,7 @@ void TestStandin::groupChatKeepsItsLinesAndMembersOverARestart()
     };
 
     ChildProcess before(QStringLiteral(STANDIN_PROGRAM));
-    QVERIFY2(startOn(before), qPrintable(before.report()));
+    QVERIFY2(startOnItsState(before), qPrintable(before.report()));
     QVERIFY(restLogin(m_accounts.value(QStringLiteral("zhangwei"))));
     ApiResponse<GroupChat> made;
     ApiService::instance()->createChatRoom(room, title, id("wangfang"), id("zhangwei"), 0, &made);
@@ -1338,7 +1343,7 @@ void TestStandin::groupChatKeepsItsLinesAndMembersOverARestart()
     before.stop();
 
     ChildProcess after(QStringLiteral(STANDIN_PROGRAM));
-    QVERIFY2(startOn(after), qPrintable(after.report()));
+    QVERIFY2(startOnItsState(after), qPrintable(after.report()));
     for (const char* user : { "zhangwei", "wangfang" }) {
         QVERIFY(restLogin(m_accounts.value(QString::fromLatin1(user))));
         QCOMPARE(history(), lines);
@@ -1354,6 +1359,50 @@ void TestStandin::groupChatKeepsItsLinesAndMembersOverARestart()
         expected.sort();
         QCOMPARE(members, expected);
     }
+    after.stop();
+}
+
+void TestStandin::changesAndSeededTimesLastOverARestart()
+{
+    // What a user changed through the service is the community's, and so are
+    // the seeded lines with their times: a restart on the same state keeps
+    // both, as clients stored them.
+    const QString room = QStringLiteral("organ_0_102_101_1004_1002");
+    const auto seededTimes = [&] {
+        QList<qint64> times;
+        ApiResponse<MsgRecordsBody> reply;
+        if (restLogin(m_accounts.value(QStringLiteral("lina01"))))
+            ApiService::instance()->getRoomMsgRecords(room, 20, false, &reply);
+        for (const MsgRecord& record : qAsConst(reply.body.msgList))
+            times << qint64(record.timePeg);
+        return times;
+    };
+    const auto nickOfWangFang = [&] {
+        ApiResponse<SessionUserInfo> user;
+        if (restLogin(m_accounts.value(QStringLiteral("zhangwei"))))
+            ApiService::instance()->getSessionUserInfoByBuId(id("wangfang"), &user);
+        return user.isSuccess() ? user.body.nickName : user.getReturnMsg();
+    };
+    const auto rename = [&](const QString& nick) {
+        ApiResponse<void*> renamed;
+        if (restLogin(m_accounts.value(QStringLiteral("wangfang"))))
+            ApiService::instance()->updateUserInfo(QString(), QString(), nick, QString(), QString(), &renamed);
+        return renamed.isSuccess();
+    };
+
+    ChildProcess before(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startOnItsState(before), qPrintable(before.report()));
+    QVERIFY(rename(QStringLiteral("芳姐")));
+    QCOMPARE(nickOfWangFang(), QStringLiteral("芳姐"));
+    const QList<qint64> times = seededTimes();
+    QVERIFY(!times.isEmpty());
+    before.stop();
+
+    ChildProcess after(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startOnItsState(after), qPrintable(after.report()));
+    QCOMPARE(nickOfWangFang(), QStringLiteral("芳姐"));
+    QCOMPARE(seededTimes(), times);
+    QVERIFY(rename(QStringLiteral("王芳")));
     after.stop();
 }
 

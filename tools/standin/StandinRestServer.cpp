@@ -49,7 +49,6 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
     , m_archive(m_peers.archiveFile)
     , m_held(m_peers.heldFile)
     , m_log(std::move(log))
-    , m_startMs(QDateTime::currentMSecsSinceEpoch())
     , m_handlers {
         { QStringLiteral("oum101"), { &StandinRestServer::login, false } },
         { QStringLiteral("sys010"), { &StandinRestServer::sendSmsCode, false } },
@@ -152,6 +151,16 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
     }
 {
     m_createdRooms = readCreatedRooms(m_peers.createdFile);
+    // Later entries are later changes.
+    for (const QJsonObject& change : readJsonLines(m_peers.changesFile)) {
+        const StandinSeed::User* user = m_seed.userById(change.value(QStringLiteral("user")).toInt());
+        const QString nick = change.value(QStringLiteral("nickName")).toString();
+        if (user && !nick.isEmpty())
+            m_nickNames.insert(user->id, nick);
+        const int joined = change.value(QStringLiteral("joinedGroup")).toInt();
+        if (m_seed.organById(joined))
+            m_joinedOrgans.insert(joined);
+    }
 }
 
 StandinRestServer::~StandinRestServer()

@@ -48,6 +48,10 @@ public:
         // Group chats clients made through this service: read at start,
         // appended to as they are made.
         QString createdFile;
+        // What the services changed of the seeded data (nicknames,
+        // organisations that joined the business group): read at start,
+        // appended to as it changes.
+        QString changesFile;
         // The version check's reply body; none when no update is offered.
         std::function<QVariant(const QVariantMap& param)> appVersion;
         QString pushFolder; // spool of prosody's standinpush module
@@ -268,7 +272,6 @@ private:
     const StandinJournal m_archive; // of m_peers.archiveFile
     const StandinJournal m_held; // of m_peers.heldFile
     const std::function<void(const QString&)> m_log;
-    const qint64 m_startMs; // seeded history is dated back from here
     const QHash<QString, QPair<Handler, bool>> m_handlers; // service -> (handler, needs a login)
     StandinSmsCodes m_smsCodes;
 
@@ -276,7 +279,7 @@ private:
     QHash<QString, QString> m_tokens; // access token -> member id
     QHash<QString, QList<RegistrationKey>> m_registrationKeys; // by asking address, oldest first
     QList<StandinSeed::Room> m_createdRooms;
-    QSet<int> m_joinedOrgans; // joined the business group while running
+    QSet<int> m_joinedOrgans; // joined the business group (seeded ones kept across restarts)
     QList<Invitation> m_invitations; // pushed, so they can be answered
     QSet<QPair<QString, int>> m_joinApplications; // (room, user number)
 
@@ -298,5 +301,7 @@ private:
     int m_heldRequests = 0; // waiting in waitWhileHistoryHeld
 
     mutable QMutex m_nickMutex;
-    QHash<int, QString> m_nickNames; // user number -> nickname set through the user-info service
+    // User number -> nickname set through the user-info service (seeded
+    // users' kept across restarts).
+    QHash<int, QString> m_nickNames;
 };

@@ -3,6 +3,7 @@
 #include "StandinSeed.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -43,6 +44,11 @@ inline int secondsNow()
 {
     return static_cast<int>(QDateTime::currentSecsSinceEpoch());
 }
+
+// One JSON object a line, appended to a file only its owner reads: the
+// stand-in's records of what changed while it ran. No path: nothing is kept.
+QList<QJsonObject> readJsonLines(const QString& path);
+bool appendJsonLine(const QString& path, const QJsonObject& entry);
 
 // Group chats made through the service, one JSON object a line, so that a
 // restart still knows their titles and members: the chat server keeps their

@@ -26,7 +26,8 @@ constexpr int kMaxNickLength = 30;
 } // namespace
 
 // The user-info service as the mine page uses it: only the nickname is kept
-// (for as long as the stand-in runs), and only the caller's own.
+// (a seeded user's in the state folder, as the community keeps it), and only
+// the caller's own.
 QVariant StandinRestServer::updateUserInfo(const Call& call)
 {
     const QString nick = call.param.value(QStringLiteral("nickName")).toString().trimmed();
@@ -34,6 +35,12 @@ QVariant StandinRestServer::updateUserInfo(const Call& call)
         throw Refusal { QStringLiteral("500"), QStringLiteral("昵称过长") };
     if (!nick.isEmpty()) {
         QMutexLocker locker(&m_nickMutex);
+        // Members registered here are not kept across restarts; their
+        // numbers may be handed out again.
+        if (m_seed.userById(call.user->id)
+            && !appendJsonLine(m_peers.changesFile,
+                QJsonObject { { QStringLiteral("user"), call.user->id }, { QStringLiteral("nickName"), nick } }))
+            throw Refusal { QStringLiteral("500"), QStringLiteral("修改失败") };
         m_nickNames.insert(call.user->id, nick);
     }
     return QVariant();

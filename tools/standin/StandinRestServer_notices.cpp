@@ -51,9 +51,9 @@ QVariant StandinRestServer::newsList(const Call& call)
 
 int StandinRestServer::newsTime(int index) const
 {
-    // An hour apart, the last seeded an hour before the start: listed oldest
-    // first, so a client that keeps the first one's time has news to show.
-    return static_cast<int>(m_startMs / 1000) - 3600 * (m_seed.news.size() - index);
+    // An hour apart, the last seeded an hour before the first start: listed
+    // oldest first, so a client that keeps the first one's time has news to show.
+    return static_cast<int>(m_seed.seededAtMs / 1000) - 3600 * (m_seed.news.size() - index);
 }
 
 QVariant StandinRestServer::latestNews(const Call& call)

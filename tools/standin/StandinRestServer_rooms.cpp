@@ -20,14 +20,32 @@ using namespace StandinRestServerUtil;
 
 namespace StandinRestServerUtil {
 
+QList<QJsonObject> readJsonLines(const QString& path)
+{
+    QList<QJsonObject> entries;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return entries;
+    while (!file.atEnd())
+        entries << QJsonDocument::fromJson(file.readLine()).object();
+    return entries;
+}
+
+bool appendJsonLine(const QString& path, const QJsonObject& entry)
+{
+    if (path.isEmpty())
+        return true;
+    QFile file(path);
+    if (!file.open(QIODevice::Append) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
+    return file.write(line) == line.size() && file.flush();
+}
+
 QList<StandinSeed::Room> readCreatedRooms(const QString& path)
 {
     QList<StandinSeed::Room> rooms;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return rooms;
-    while (!file.atEnd()) {
-        const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
+    for (const QJsonObject& entry : readJsonLines(path)) {
         StandinSeed::Room room;
         room.id = entry.value(QStringLiteral("room")).toString();
         room.title = entry.value(QStringLiteral("title")).toString();
@@ -42,18 +60,12 @@ QList<StandinSeed::Room> readCreatedRooms(const QString& path)
 
 bool keepCreatedRoom(const QString& path, const StandinSeed::Room& room)
 {
-    if (path.isEmpty())
-        return true;
     QJsonArray members;
     for (int member : room.members)
         members << member;
     const QJsonObject entry { { QStringLiteral("room"), room.id }, { QStringLiteral("title"), room.title },
         { QStringLiteral("type"), room.type }, { QStringLiteral("members"), members } };
-    QFile file(path);
-    if (!file.open(QIODevice::Append) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
-    const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
-    return file.write(line) == line.size() && file.flush();
+    return appendJsonLine(path, entry);
 }
 
 } // namespace StandinRestServerUtil
@@ -255,7 +267,7 @@ QList<MsgRecord> StandinRestServer::roomRecords(const StandinSeed::Room& room) c
             { "sendMsgKey", QStringLiteral("%1_standin-%2-%3").arg(sender->buId, room.id).arg(++serial) },
             { "content", QJsonObject { { "text", entry.text } } }, { "user", user } };
         MsgRecord record;
-        record.timePeg = m_startMs - entry.minutesAgo * 60 * 1000;
+        record.timePeg = m_seed.seededAtMs - entry.minutesAgo * 60 * 1000;
         record.sengderJid = jid(*sender);
         record.senderName = nickOf(*sender);
         record.body = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));

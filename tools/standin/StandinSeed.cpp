@@ -1,5 +1,6 @@
 #include "StandinSeed.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -160,6 +161,12 @@ bool StandinSeed::load(const QString& accountsFile, const QString& singleGroup, 
         user.imToken = entry.value(QStringLiteral("imToken")).toString();
         stored.insert(key, entry);
     }
+
+    if (!stored.value(QStringLiteral("seededAt")).isDouble()) {
+        stored.insert(QStringLiteral("seededAt"), double(QDateTime::currentMSecsSinceEpoch()));
+        changed = true;
+    }
+    seed.seededAtMs = qint64(stored.value(QStringLiteral("seededAt")).toDouble());
 
     if (changed) {
         QSaveFile save(accountsFile);

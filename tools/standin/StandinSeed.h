@@ -8,7 +8,8 @@
 // them customer-service staff), one business group and a few rooms with
 // history. Passwords and IM tokens are made at the first start and kept in
 // the state folder, so a client that logged in once keeps working across
-// restarts. A client built for a single business group adds "a<group>" to its
+// restarts; so is the time the history is dated back from, so that a line
+// keeps its time as a client stored it. A client built for a single business group adds "a<group>" to its
 // member id wherever it names itself in chat; the seeded member ids carry it
 // too, so that accounts, rooms and history use the names clients use.
 struct StandinSeed
@@ -86,6 +87,9 @@ struct StandinSeed
     QList<News> news;
     // The business group the clients are built for; empty: none.
     QString singleGroup;
+    // When the data set was first seeded (ms since the epoch): its history
+    // and news are dated back from here.
+    qint64 seededAtMs = 0;
 
     // The fixed data set for clients of singleGroup, with the secrets read
     // from accountsFile or, on the first start, made and written there

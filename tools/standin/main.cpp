@@ -352,6 +352,7 @@ int main(int argc, char** argv)
     peers.archiveFile = archiveFile;
     peers.heldFile = heldFile;
     peers.createdFile = stateDir.filePath(QStringLiteral("rooms-created.jsonl"));
+    peers.changesFile = stateDir.filePath(QStringLiteral("changes.jsonl"));
     StandinUpdate update;
     if (parser.isSet(updateOption) && !update.start(parser.value(updateOption), &error)) {
         complain(error);
