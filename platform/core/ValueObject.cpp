@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <shared_mutex>
@@ -21,7 +22,8 @@ constexpr auto kExtendParamKey = "extendParam";
 // Every record read takes one, on every thread: a stripe per cache line, so
 // that readers of unrelated records neither wait on a writer of another nor
 // pass one line between processors.
-constexpr std::size_t kLockStripes = 256;
+constexpr int kLockStripeBits = 8;
+constexpr std::size_t kLockStripes = std::size_t(1) << kLockStripeBits;
 
 struct alignas(64) LockStripe
 {
@@ -31,8 +33,12 @@ struct alignas(64) LockStripe
 std::shared_mutex& lockFor(const ValueObject::ParamTable* table)
 {
     static std::array<LockStripe, kLockStripes> locks;
-    const auto slot = std::hash<const void*>()(table) / alignof(ValueObject::ParamTable);
-    return locks[slot % kLockStripes].lock;
+    // A table sits at the same offset in every block the allocator hands out
+    // (16 bytes into a 16-aligned one), so its address's low bits say
+    // nothing: all of them are mixed in (Fibonacci hashing) and the top ones
+    // taken.
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(table));
+    return locks[static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kLockStripeBits))].lock;
 }
 
 QString groupKey(const QString& key, const QString& group)
