@@ -2,9 +2,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
+
+#include <memory>
 
 #include "CHVChatViewConfiguration.h"
 #include "CHVChatViewItem.h"
+#include "CMsgChatView.h"
 #include "CTKSGraphicsView.h"
 #include "ChatMessage.h"
 #include "HVMessage.h"
@@ -67,6 +71,20 @@ inline QStringList shownIds(const CHVChatView& view)
     for (int i = 0; i < view.getCount(); ++i)
         ids << view.getItem(i)->getMsgID();
     return ids;
+}
+
+// A session's chat view at the tests' size; with shown, shown and exposed
+// (null when it was not).
+inline std::unique_ptr<CMsgChatView> openChatView(const QString& id, bool shown = false)
+{
+    auto view = std::make_unique<CMsgChatView>(nullptr, id);
+    view->resize(800, 600);
+    if (shown) {
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return nullptr;
+    }
+    return view;
 }
 
 inline void configure(CTKSGraphicsView& view, const QString& sessionId)

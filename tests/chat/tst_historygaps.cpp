@@ -7,6 +7,7 @@
 #include "CHVChatViewItem.h"
 #include "CTKSGraphicsView.h"
 #include "ChatSession.h"
+#include "ChatViewFixture.h"
 #include "DefaultPersistenceService.h"
 #include "FakeRestServer.h"
 #include "HVConfiger.h"
@@ -202,7 +203,6 @@ private:
     // A room holding the archive's lines outside [gapFrom, gapTo] but the
     // gap's ends themselves, stored, with the gap marked.
     HVSession* holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo);
-    std::unique_ptr<CMsgChatView> openView(const QString& id);
 
     TestHome m_home;
     FakeRestServer m_server;
@@ -262,16 +262,6 @@ HVSession* TestHistoryGaps::holdRoom(const QString& id, const Archive& archive, 
     return session;
 }
 
-std::unique_ptr<CMsgChatView> TestHistoryGaps::openView(const QString& id)
-{
-    auto view = std::make_unique<CMsgChatView>(nullptr, id);
-    view->resize(800, 600);
-    view->show();
-    if (!QTest::qWaitForWindowExposed(view.get()))
-        return nullptr;
-    return view;
-}
-
 void TestHistoryGaps::scrollingUpFillsTheGapInOrder_data()
 {
     QTest::addColumn<Archive>("archive");
@@ -324,7 +314,7 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
     }
     room->setInc(0);
 
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id, true);
     QVERIFY(view);
     CTKSGraphicsView* chat = view->form()->graphicsViewChat;
     QCOMPARE(chat->gapMarkCount(), 1);
@@ -362,7 +352,7 @@ void TestHistoryGaps::aFailedPageKeepsTheMarkForTheNextScroll()
         return *down ? failed() : archive.answer(call);
     });
     HVSession* room = holdRoom(id, archive, 40, 120);
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id, true);
     QVERIFY(view);
     CTKSGraphicsView* chat = view->form()->graphicsViewChat;
 
@@ -450,7 +440,7 @@ void TestHistoryGaps::anOpenRoomShowsWhatItsCatchUpBrings()
         held.msgList << archive.record(i);
     ChatSession::mergeHistoryMessages(room, held, true, false);
     ctx()->OnBatchSession({ { id, *room } });
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id, true);
     QVERIFY(view);
     CTKSGraphicsView* chat = view->form()->graphicsViewChat;
     QCOMPARE(shownLines(chat), archive.ids(0, 29));
@@ -471,7 +461,7 @@ void TestHistoryGaps::aLiveLineDuringAFillKeepsTheReadingPlace()
     const QString id = archive.room;
     m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
     holdRoom(id, archive, 40, 120);
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id, true);
     QVERIFY(view);
     CTKSGraphicsView* chat = view->form()->graphicsViewChat;
     // The view settles first: its layout waits for the window's size, then

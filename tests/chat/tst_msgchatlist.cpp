@@ -275,6 +275,22 @@ private:
         return order;
     }
 
+    // A shown list and a room new to it whose history the service holds back.
+    struct WaitingHistory
+    {
+        std::unique_ptr<CMsgChatList> list;
+        HVSession* room = nullptr;
+        // The history requests made before the room was listed.
+        int requestsBefore = 0;
+    };
+    // The service answers the room's history once gate lets it (at most
+    // 20 s), anything else with the service room; with atFirstSave, deliver
+    // runs as the store saves the room's first line, once, and sets
+    // delivered. The room is null when it was not listed.
+    WaitingHistory listRoomWhoseHistoryWaits(const QString& roomId, const History& history, qint64 start,
+        const std::shared_ptr<QSemaphore>& gate, bool atFirstSave, const std::function<void()>& deliver,
+        bool& delivered);
+
     TestHome m_home;
     FakeRestServer m_server;
     RecordingPersistence* m_store = nullptr;
@@ -1046,38 +1062,16 @@ void TestMsgChatList::linesThatComeWhileTheHistoryIsAskedCountOnce()
         for (int i = history.size() - joinHistory; i < history.size(); ++i)
             ctx()->OnAddMessage(deliveredLine(roomId, history, i, start, false), true);
     };
+    // The first answer waits for the lines.
     auto gate = std::make_shared<QSemaphore>(whileMerged ? 1 : 0);
-    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
-        if (call.request.path.endsWith(QLatin1String("/rms004"))) {
-            // The first answer waits for the lines (at most 20 s).
-            gate->tryAcquire(1, 20000);
-            gate->release();
-            return historyReply(call, roomId, history, start);
-        }
-        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
-    });
     bool delivered = false;
-    if (whileMerged) {
-        m_store->onSaveMessage = [&](HVMessage* message) {
-            if (delivered || message->getSessionId() != roomId)
-                return;
-            delivered = true;
-            deliverFirst();
-        };
-    }
-    CMsgChatList list;
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    const int before = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
-
-    HVSession listed;
-    listed.setID(roomId);
-    listed.setType(HV_SESSION_ROOM);
-    ctx()->OnAddSession(listed);
-    HVSession* room = ChatSession::findSession(roomId);
+    const WaitingHistory held
+        = listRoomWhoseHistoryWaits(roomId, history, start, gate, whileMerged, deliverFirst, delivered);
+    CMsgChatList& list = *held.list;
+    HVSession* room = held.room;
     QVERIFY(room);
     if (!whileMerged) {
-        QTRY_VERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) > before);
+        QTRY_VERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) > held.requestsBefore);
         delivered = true;
         deliverFirst();
         QCOMPARE(room->getInc(), static_cast<uint>(keptFirst + joinHistory));
@@ -1097,6 +1091,41 @@ void TestMsgChatList::linesThatComeWhileTheHistoryIsAskedCountOnce()
     auto* row = dynamic_cast<ChatListItemWidget*>(list.findItemBySessionId(roomId)->getWidget());
     QVERIFY(row);
     QTRY_COMPARE(row->badge()->text(), QString::number(history.size()));
+}
+
+TestMsgChatList::WaitingHistory TestMsgChatList::listRoomWhoseHistoryWaits(const QString& roomId,
+    const History& history, qint64 start, const std::shared_ptr<QSemaphore>& gate, bool atFirstSave,
+    const std::function<void()>& deliver, bool& delivered)
+{
+    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
+        if (call.request.path.endsWith(QLatin1String("/rms004"))) {
+            gate->tryAcquire(1, 20000);
+            gate->release();
+            return historyReply(call, roomId, history, start);
+        }
+        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
+    });
+    if (atFirstSave) {
+        m_store->onSaveMessage = [&delivered, roomId, deliver](HVMessage* message) {
+            if (delivered || message->getSessionId() != roomId)
+                return;
+            delivered = true;
+            deliver();
+        };
+    }
+    WaitingHistory held;
+    held.list = std::make_unique<CMsgChatList>();
+    held.list->show();
+    if (!QTest::qWaitForWindowExposed(held.list.get()))
+        return held;
+    held.requestsBefore = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
+
+    HVSession listed;
+    listed.setID(roomId);
+    listed.setType(HV_SESSION_ROOM);
+    ctx()->OnAddSession(listed);
+    held.room = ChatSession::findSession(roomId);
+    return held;
 }
 
 void TestMsgChatList::roomNewToTheRunningClientCountsWhatCameLive_data()
@@ -1127,36 +1156,14 @@ void TestMsgChatList::roomNewToTheRunningClientCountsWhatCameLive()
         }
     };
     auto gate = std::make_shared<QSemaphore>(order == 0 ? 0 : 1);
-    m_server.setHandler([=](const FakeRestServer::Recorded& call) {
-        if (call.request.path.endsWith(QLatin1String("/rms004"))) {
-            gate->tryAcquire(1, 20000);
-            gate->release();
-            return historyReply(call, roomId, history, start);
-        }
-        return ok(QVariantMap { { QStringLiteral("roomId"), QString::fromLatin1(kServiceRoom) } });
-    });
     bool delivered = false;
-    if (order == 1) {
-        m_store->onSaveMessage = [&](HVMessage* message) {
-            if (delivered || message->getSessionId() != roomId)
-                return;
-            delivered = true;
-            deliverLive();
-        };
-    }
-    CMsgChatList list;
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
-    const int before = m_server.requestCount(QStringLiteral("/ctx/tks2/rms004"));
-
-    HVSession listed;
-    listed.setID(roomId);
-    listed.setType(HV_SESSION_ROOM);
-    ctx()->OnAddSession(listed);
-    HVSession* room = ChatSession::findSession(roomId);
+    const WaitingHistory held
+        = listRoomWhoseHistoryWaits(roomId, history, start, gate, order == 1, deliverLive, delivered);
+    CMsgChatList& list = *held.list;
+    HVSession* room = held.room;
     QVERIFY(room);
     if (order == 0) {
-        QTRY_VERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) > before);
+        QTRY_VERIFY(m_server.requestCount(QStringLiteral("/ctx/tks2/rms004")) > held.requestsBefore);
         delivered = true;
         deliverLive();
         gate->release();

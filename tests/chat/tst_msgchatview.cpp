@@ -12,6 +12,7 @@
 #include "ChatNotices.h"
 #include "ChatRoomWidget.h"
 #include "ChatSession.h"
+#include "ChatViewFixture.h"
 #include "ChatViewItemFactory.h"
 #include "EventMessageReceiver.h"
 #include "FakeLogin.h"
@@ -219,7 +220,6 @@ private slots:
     void indoorStaffAddedAsDelta();
 
 private:
-    std::unique_ptr<CMsgChatView> openView(const QString& id);
     QList<OpenedPage> openedPages() const;
     int noticesIn(HVSession* session, const QString& businessType) const;
 
@@ -283,13 +283,6 @@ void TestMsgChatView::cleanup()
 void TestMsgChatView::cleanupTestCase()
 {
     HVPlatform::instance()->uninit();
-}
-
-std::unique_ptr<CMsgChatView> TestMsgChatView::openView(const QString& id)
-{
-    auto view = std::make_unique<CMsgChatView>(nullptr, id);
-    view->resize(800, 600);
-    return view;
 }
 
 QList<OpenedPage> TestMsgChatView::openedPages() const
@@ -416,7 +409,7 @@ void TestMsgChatView::titleMenuByKindAndRole()
     setup.name = QStringLiteral("Room");
     addSession(id, setup);
 
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id);
     view->updateTitleInfo();
     QCOMPARE(titleButtons(*view), buttons);
     if (!lines.isEmpty() && !lines.first().isEmpty())
@@ -433,7 +426,7 @@ void TestMsgChatView::titleMenuNotDuplicated()
     setup.admins = QStringList { QStringLiteral("1001") };
     setup.organId = QStringLiteral("9");
     addSession(QStringLiteral("organ_0_twice"), setup);
-    auto view = openView(QStringLiteral("organ_0_twice"));
+    auto view = chatfixture::openChatView(QStringLiteral("organ_0_twice"));
     view->updateTitleInfo();
     const QStringList first = titleButtons(*view);
     view->updateTitleInfo();
@@ -446,7 +439,7 @@ void TestMsgChatView::stickStateBeforeMenu()
     SessionSetup setup;
     setup.organId = QStringLiteral("5");
     addSession(QStringLiteral("organ_0_stick"), setup);
-    auto view = openView(QStringLiteral("organ_0_stick"));
+    auto view = chatfixture::openChatView(QStringLiteral("organ_0_stick"));
     QSignalSpy stick(view.get(), &CMsgChatView::sgChatStick);
     view->setStickState(true);
     view->updateTitleInfo();
@@ -478,12 +471,12 @@ void TestMsgChatView::historyFromServerOrLocal()
     local.setBody(QStringLiteral("hi"));
     ctx()->OnAddMessage(local, false);
 
-    auto freshView = openView(QStringLiteral("jzt_1_fresh"));
+    auto freshView = chatfixture::openChatView(QStringLiteral("jzt_1_fresh"));
     QTRY_COMPARE(m_server.requests(restPath("rms004")).size(), 1);
     QCOMPARE(m_server.requests(restPath("rms004")).first().map().value("param").toMap().value("size").toInt(), 100);
 
     m_server.clearRequests();
-    auto knownView = openView(QStringLiteral("jzt_1_known"));
+    auto knownView = chatfixture::openChatView(QStringLiteral("jzt_1_known"));
     QVERIFY(knownView->isMessagesLoaded());
     QVERIFY(knownView->form()->graphicsViewChat->hasMessageItem(QStringLiteral("local-1")));
     QThreadPool::globalInstance()->waitForDone();
@@ -510,7 +503,7 @@ void TestMsgChatView::serviceNoticeFollowsMessage()
     setup.members = QStringList { QStringLiteral("1001") };
     HVSession* session = addSession(QStringLiteral("jzt_0_ask"), setup);
     m_server.setReply(restPath("cs003"), FakeRestServer::delayed(300, ok(agentReply)));
-    auto view = openView(QStringLiteral("jzt_0_ask"));
+    auto view = chatfixture::openChatView(QStringLiteral("jzt_0_ask"));
 
     view->sendMessage(textMessage(QStringLiteral("jzt_0_ask"), QStringLiteral("hello")));
     QVERIFY(view->isWaitingServiceNotice());
@@ -544,7 +537,7 @@ void TestMsgChatView::closingWhileWaitingLosesNothing()
     setup.members = QStringList { QStringLiteral("1001") };
     HVSession* session = addSession(QStringLiteral("jzt_0_close"), setup);
     m_server.setReply(restPath("cs003"), FakeRestServer::delayed(300, ok()));
-    auto view = openView(QStringLiteral("jzt_0_close"));
+    auto view = chatfixture::openChatView(QStringLiteral("jzt_0_close"));
     view->sendMessage(textMessage(QStringLiteral("jzt_0_close"), QStringLiteral("bye")));
     view.reset();
 
@@ -559,7 +552,7 @@ void TestMsgChatView::noticeWaitEndsAtDeadline()
     addSession(QStringLiteral("jzt_4_late"), setup);
     CMsgChatView::setServiceNoticeWaitMs(200);
     m_server.setReply(restPath("cs003"), FakeRestServer::delayed(1500, ok()));
-    auto view = openView(QStringLiteral("jzt_4_late"));
+    auto view = chatfixture::openChatView(QStringLiteral("jzt_4_late"));
     view->sendMessage(textMessage(QStringLiteral("jzt_4_late"), QStringLiteral("late")));
     QTRY_COMPARE(m_im->sentBodies(), QStringList { "late" });
     QVERIFY(!view->isWaitingServiceNotice());
@@ -588,7 +581,7 @@ void TestMsgChatView::agentsAndOtherKindsSendAtOnce()
     SessionSetup setup;
     setup.members = members;
     addSession(id, setup);
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id);
     view->sendMessage(textMessage(id, QStringLiteral("direct")));
     QVERIFY(!view->isWaitingServiceNotice());
     QCOMPARE(m_im->sentBodies(), QStringList { "direct" });
@@ -625,7 +618,7 @@ void TestMsgChatView::ownBubbleShowsTheTimeStored()
     SessionSetup setup;
     setup.members = QStringList { QStringLiteral("1001"), QStringLiteral("2002") };
     addSession(id, setup);
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id);
     HVMessage line = textMessage(id, QStringLiteral("on time"));
     line.setTime(static_cast<unsigned long long>(written) * 1000);
     view->sendMessage(line);
@@ -674,7 +667,7 @@ void TestMsgChatView::keptTextComesBackInItsConversation()
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     {
-        auto view = openView(first);
+        auto view = chatfixture::openChatView(first);
         CHVRichEdit* input = view->form()->textEditSendMsg;
         QCOMPARE(input->toPlainText(), QStringLiteral("第一行\n第二行"));
         QCOMPARE(input->textCursor().position(), input->toPlainText().size());
@@ -682,13 +675,13 @@ void TestMsgChatView::keptTextComesBackInItsConversation()
     }
     // Back once: the conversation opened again starts empty.
     {
-        auto view = openView(first);
+        auto view = chatfixture::openChatView(first);
         QVERIFY(view->form()->textEditSendMsg->toPlainText().isEmpty());
         QVERIFY(view->unsentText().isEmpty());
     }
     QVERIFY(QFile::exists(path));
     {
-        auto view = openView(second);
+        auto view = chatfixture::openChatView(second);
         QCOMPARE(view->form()->textEditSendMsg->toPlainText(), QStringLiteral("另一句"));
         // Blanks are nothing to keep.
         view->form()->textEditSendMsg->setPlainText(QStringLiteral("  \n "));
@@ -707,7 +700,7 @@ void TestMsgChatView::projectRoomTitleFollowsSender()
     SessionSetup setup;
     setup.name = QStringLiteral("Project");
     addSession(QStringLiteral("hctprojectroom_t"), setup);
-    auto view = openView(QStringLiteral("hctprojectroom_t"));
+    auto view = chatfixture::openChatView(QStringLiteral("hctprojectroom_t"));
     ChatMessage mine;
     mine.setID(QStringLiteral("p-1"));
     mine.setSessionId(QStringLiteral("hctprojectroom_t"));
@@ -737,7 +730,7 @@ void TestMsgChatView::memberPanelReloadsOnce()
     SessionSetup setup;
     setup.members = QStringList { QStringLiteral("1001"), QStringLiteral("2002") };
     addSession(QStringLiteral("jzt_1_panel"), setup);
-    auto view = openView(QStringLiteral("jzt_1_panel"));
+    auto view = chatfixture::openChatView(QStringLiteral("jzt_1_panel"));
     view->show();
     QVERIFY(!view->form()->widgetChatRoom->isVisible());
     m_server.clearRequests();
@@ -758,7 +751,7 @@ void TestMsgChatView::roomErrorPromptOnce()
     setup.members = QStringList { QStringLiteral("1001"), QStringLiteral("3003") };
     setup.admins = QStringList { QStringLiteral("3003") };
     HVSession* session = addSession(QStringLiteral("organ_0_error"), setup);
-    auto view = openView(QStringLiteral("organ_0_error"));
+    auto view = chatfixture::openChatView(QStringLiteral("organ_0_error"));
     HVEventMessage error;
     error.setID(QStringLiteral("organ_0_error"));
 
@@ -783,7 +776,7 @@ void TestMsgChatView::roomErrorPromptOnce()
     SessionSetup strangers;
     strangers.members = QStringList { QStringLiteral("1001"), QStringLiteral("2002") };
     HVSession* other = addSession(QStringLiteral("jzt_1_strangers"), strangers);
-    auto otherView = openView(QStringLiteral("jzt_1_strangers"));
+    auto otherView = chatfixture::openChatView(QStringLiteral("jzt_1_strangers"));
     error.setID(QStringLiteral("jzt_1_strangers"));
     EventMessageReceiver::instance()->sendEvent(26, error);
     QTRY_COMPARE(noticesIn(other, QStringLiteral("muc_applyjoin")), 1);
@@ -794,7 +787,7 @@ void TestMsgChatView::roomErrorOfOtherSessionIgnored()
     SessionSetup setup;
     setup.members = QStringList { QStringLiteral("1001") };
     HVSession* session = addSession(QStringLiteral("jzt_1_calm"), setup);
-    auto view = openView(QStringLiteral("jzt_1_calm"));
+    auto view = chatfixture::openChatView(QStringLiteral("jzt_1_calm"));
     HVEventMessage error;
     error.setID(QStringLiteral("jzt_1_elsewhere"));
     EventMessageReceiver::instance()->sendEvent(26, error);
@@ -823,7 +816,7 @@ void TestMsgChatView::pushedNoticeOwnedByView()
     SessionSetup setup;
     setup.organId = QStringLiteral("9");
     HVSession* session = addSession(QStringLiteral("organ_0_push"), setup);
-    auto view = openView(QStringLiteral("organ_0_push"));
+    auto view = chatfixture::openChatView(QStringLiteral("organ_0_push"));
     PushMessage push;
     push.busiType = busiType;
     push.params = params;
@@ -848,7 +841,7 @@ void TestMsgChatView::purchaseAndQuotePages()
     setup.unionId = QStringLiteral("25");
     setup.unionName = QStringLiteral("Union");
     addSession(QStringLiteral("organ_0_pages"), setup);
-    auto view = openView(QStringLiteral("organ_0_pages"));
+    auto view = chatfixture::openChatView(QStringLiteral("organ_0_pages"));
     view->on_pushButtonPurchase_clicked();
     view->on_pushButtonQuote_clicked();
     QList<OpenedPage> pages = openedPages();
@@ -867,7 +860,7 @@ void TestMsgChatView::purchaseAndQuotePages()
     SessionSetup guest = setup;
     guest.admins = QStringList { QStringLiteral("2002"), QStringLiteral("3003"), QStringLiteral("4004") };
     addSession(QStringLiteral("organ_0_guestq"), guest);
-    auto guestView = openView(QStringLiteral("organ_0_guestq"));
+    auto guestView = chatfixture::openChatView(QStringLiteral("organ_0_guestq"));
     guestView->on_pushButtonQuote_clicked();
     pages = openedPages();
     QCOMPARE(pages.size(), 1);
@@ -881,7 +874,7 @@ void TestMsgChatView::quoteCancelledInGroup()
     SessionSetup setup;
     setup.members = QStringList { QStringLiteral("1001"), QStringLiteral("2002") };
     addSession(QStringLiteral("jzt_1_quote"), setup);
-    auto view = openView(QStringLiteral("jzt_1_quote"));
+    auto view = chatfixture::openChatView(QStringLiteral("jzt_1_quote"));
     bool accept = false;
     CMsgChatView::dialogs().selectQuoteUser = [&](QWidget*, const QString& sessionId, QStringList& ids) {
         [&] { QCOMPARE(sessionId, QStringLiteral("jzt_1_quote")); }();
@@ -931,7 +924,7 @@ void TestMsgChatView::agentHandOver()
         ids = QStringList { QStringLiteral("77") };
         return true;
     };
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id);
     view->on_pushButtonTransferOrder_clicked();
     QCOMPARE(askedMode, mode);
     QCOMPARE(askedGroup, mode == 3 ? 25 : 0);
@@ -982,7 +975,7 @@ void TestMsgChatView::colleagueHandOver()
               messageIds = chosen;
               return true;
           };
-    auto view = openView(QStringLiteral("organ_0_hand"));
+    auto view = chatfixture::openChatView(QStringLiteral("organ_0_hand"));
     view->on_pushButtonTransferOrder_clicked();
     QCOMPARE(excluded, QStringLiteral("1001"));
     // Joining the colleague's session announces me there first; the pack follows.
@@ -1062,7 +1055,7 @@ void TestMsgChatView::groupChatCreatesRoom()
         chosenTopic = typed.isEmpty() ? topic : typed;
         return true;
     };
-    auto view = openView(QStringLiteral("organ_0_topic"));
+    auto view = chatfixture::openChatView(QStringLiteral("organ_0_topic"));
     view->updateTitleInfo();
     QIconMenuButton* button = view->titleMenuButton(CMsgChatView::GroupChat);
     QVERIFY(button);
@@ -1117,7 +1110,7 @@ void TestMsgChatView::renameOnSuccessOnly()
         chosen = QStringLiteral("New topic");
         return true;
     };
-    auto view = openView(QStringLiteral("jzt_1_rename"));
+    auto view = chatfixture::openChatView(QStringLiteral("jzt_1_rename"));
     view->updateTitleInfo();
     view->on_pushButtonEditTitle_clicked();
     QTRY_COMPARE(m_server.requests(restPath("rms008")).size(), 1);
@@ -1160,7 +1153,7 @@ void TestMsgChatView::exitAndEndService()
         m_server.setReply(QLatin1String(kRest) + path, success ? ok() : failed());
     m_im->quits.clear();
     CMsgChatView::dialogs().confirmExit = [confirm](QWidget*) { return confirm; };
-    auto view = openView(id);
+    auto view = chatfixture::openChatView(id);
     view->on_pushButtonExitChat_clicked();
     if (!path.isEmpty())
         QTRY_COMPARE(m_server.requests(QLatin1String(kRest) + path).size(), 1);
@@ -1190,7 +1183,7 @@ void TestMsgChatView::indoorStaffAddedAsDelta()
     setup.organId = QStringLiteral("9");
     HVSession* session = addSession(QStringLiteral("organ_0_duty"), setup);
     session->setDutyMap(QVariantMap { { "5", "3003" } });
-    auto view = openView(QStringLiteral("organ_0_duty"));
+    auto view = chatfixture::openChatView(QStringLiteral("organ_0_duty"));
     view->onAddIndoorStaff();
     QVERIFY(session->members().contains(member));
     QCOMPARE(m_im->added(), QStringList { QStringLiteral("organ_0_duty/") + member });
