@@ -584,7 +584,13 @@ bool TstE2eFlow::endProgram(Program& program)
 {
     program.command(QStringLiteral("exit"));
     if (!program.process().waitForFinished(kStepMs)) {
-        qWarning().noquote() << program.report();
+        // Where it stands: every thread's stack, before the process is killed.
+        QProcess stacks;
+        stacks.start(QStringLiteral("gdb"),
+            { QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(program.process().processId()),
+                QStringLiteral("-ex"), QStringLiteral("thread apply all bt 20") });
+        stacks.waitForFinished(kStepMs);
+        qWarning().noquote() << program.report() << QString::fromLocal8Bit(stacks.readAllStandardOutput());
         return false;
     }
     return program.process().exitStatus() == QProcess::NormalExit && program.process().exitCode() == 0;
