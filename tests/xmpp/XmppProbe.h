@@ -48,7 +48,7 @@ struct ProbeMessage
     bool hasRoommates = false;
 };
 
-class XmppProbe final : public gloox::ConnectionListener, public gloox::MessageHandler
+class XmppProbe : public gloox::ConnectionListener, public gloox::MessageHandler
 {
 public:
     XmppProbe(const ProsodyServer& server, const QString& user, const QString& password,

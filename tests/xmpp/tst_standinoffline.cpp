@@ -2,7 +2,9 @@
 // who is away go out in parts at the next login, in order, each with its delay
 // stamp, and once; a login that ends midway leaves the lines it was not sent,
 // and lines kept meanwhile, for the next; lines kept before the chat server
-// restarts come out after it.
+// restarts come out after it; the answer to a request sent right after the
+// login's presence comes after the last of them, as from prosody's own
+// handler.
 #include "ProsodyServer.h"
 #include "XmppProbe.h"
 
@@ -10,6 +12,10 @@
 #include <QFile>
 #include <QtTest>
 
+#include <gloox/carbons.h>
+#include <gloox/iqhandler.h>
+
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -27,6 +33,28 @@ QStringList bodiesOf(const XmppProbe& probe)
     return bodies;
 }
 
+// Enables carbons as soon as the login's presence is out and notes how many
+// lines had come when the answer did.
+class CarbonsProbe final : public XmppProbe, public gloox::IqHandler
+{
+public:
+    using XmppProbe::XmppProbe;
+    // The client's thread calls in here: it ends first.
+    ~CarbonsProbe() override { stop(); }
+
+    void onConnect() override
+    {
+        XmppProbe::onConnect();
+        gloox::IQ iq(gloox::IQ::Set, gloox::JID(), client().getID());
+        iq.addExtension(new gloox::Carbons(gloox::Carbons::Enable));
+        client().send(iq, this, 1);
+    }
+    bool handleIq(const gloox::IQ&) override { return false; }
+    void handleIqID(const gloox::IQ&, int) override { linesBeforeAnswer = messages().size(); }
+
+    std::atomic<int> linesBeforeAnswer { -1 };
+};
+
 } // namespace
 
 class TestStandinOffline : public QObject
@@ -38,6 +66,7 @@ private slots:
     void linesComeOnceInOrderWithStamps();
     void aLoginEndedMidwayLeavesTheRest();
     void linesKeptBeforeARestartComeAfterIt();
+    void theCarbonsAnswerFollowsTheKeptLines();
 
 private:
     // The lines kept for alice in the store's file.
@@ -188,6 +217,22 @@ void TestStandinOffline::linesKeptBeforeARestartComeAfterIt()
     for (int n = 0; n < 6; ++n)
         expected << lineText(n);
     QCOMPARE(lines, expected);
+    QTRY_COMPARE_WITH_TIMEOUT(keptInFile(), 0, 15000);
+}
+
+void TestStandinOffline::theCarbonsAnswerFollowsTheKeptLines()
+{
+    constexpr int kLines = 300;
+    std::unique_ptr<XmppProbe> bob = connect(QStringLiteral("bob"), QStringLiteral("w5"));
+    QTRY_VERIFY_WITH_TIMEOUT(bob->m_connected.load(), 15000);
+    keepForAlice(*bob, 0, kLines);
+    bob.reset();
+
+    // A hundred parts: the request is read while the first goes out.
+    CarbonsProbe alice(m_prosody, QStringLiteral("alice"), QStringLiteral("pw-a"), QStringLiteral("r6"));
+    alice.start();
+    QTRY_VERIFY_WITH_TIMEOUT(alice.linesBeforeAnswer.load() >= 0, 30000);
+    QCOMPARE(alice.linesBeforeAnswer.load(), kLines);
     QTRY_COMPARE_WITH_TIMEOUT(keptInFile(), 0, 15000);
 }
 

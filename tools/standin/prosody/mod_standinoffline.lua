@@ -28,6 +28,28 @@ end
 
 local held = {}; -- username -> { { stanza =, when = }, ... } as in the store
 local sending = {}; -- username -> true while a login is being sent them
+-- A session's request to enable carbons, answered once its lines are out:
+-- prosody's handler sends them all before it reads the session's next
+-- stanza, and clients take that answer as the end of what was kept.
+local awaiting = {}; -- session -> true while its lines are held or going out
+local deferred = {}; -- session -> the carbons event left to answer
+
+module:hook("iq-set/self/urn:xmpp:carbons:2:enable", function(event)
+	local origin = event.origin;
+	if awaiting[origin] and not origin.destroyed then
+		deferred[origin] = event;
+		return true;
+	end
+end, 10);
+
+local function answer_deferred(origin)
+	awaiting[origin] = nil;
+	local event = deferred[origin];
+	deferred[origin] = nil;
+	if event and not origin.destroyed then
+		module:fire_event("iq-set/self/urn:xmpp:carbons:2:enable", event);
+	end
+end
 
 local function held_lines(username)
 	local lines = held[username];
@@ -74,8 +96,11 @@ end, 1);
 broadcast = function(origin)
 	local username, host = origin.username, origin.host;
 	if held_back(username) then
+		awaiting[origin] = true;
 		module:add_timer(0.1, function()
 			if origin.destroyed then
+				awaiting[origin] = nil;
+				deferred[origin] = nil;
 				return;
 			end
 			if held_back(username) then
@@ -88,16 +113,20 @@ broadcast = function(origin)
 	-- Another resource's login is being sent them: prosody's handler, which
 	-- sends all at once, would have left nothing for this one either.
 	if sending[username] then
+		answer_deferred(origin);
 		return true;
 	end
 	local lines = held_lines(username);
 	if not lines or #lines == 0 then
+		answer_deferred(origin);
 		return true;
 	end
 	sending[username] = true;
+	awaiting[origin] = true;
 	local sent = 0;
 	local function finish()
 		sending[username] = nil;
+		answer_deferred(origin);
 		-- Lines kept while the parts went out (the user's sessions all gone
 		-- meanwhile) follow the unsent ones, in the store as here.
 		local rest = #lines - sent;
