@@ -118,6 +118,7 @@ public:
     bool HeldLinesAtLogin(const QString& sessionId) override;
     qint64 OldestKeptLine(const QString& sessionId) override;
     void SetRoomHistorySource(IRoomHistorySource* source) override;
+    bool PagesRoomHistory() override;
     void CatchUpRoom(const QString& sessionId) override;
     void CatchUpRooms(const QStringList& sessionIds) override;
     // The chat connection dropped and came back: a room whose catch-up ran

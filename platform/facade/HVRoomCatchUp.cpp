@@ -172,6 +172,12 @@ void HVContextServiceImpl::SetRoomHistorySource(IRoomHistorySource* source)
         m_roadPool->waitForDone();
 }
 
+bool HVContextServiceImpl::PagesRoomHistory()
+{
+    std::lock_guard<std::mutex> road(m_roadLock);
+    return m_historySource != nullptr;
+}
+
 void HVContextServiceImpl::CatchUpRoom(const QString& sessionId)
 {
     queueRoads(QStringList { sessionId }, true);

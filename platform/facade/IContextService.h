@@ -97,6 +97,10 @@ public:
     // Where rooms catch up from. nullptr: nowhere; the catch-ups under way
     // end first, so the caller may then let the source go.
     virtual void SetRoomHistorySource(IRoomHistorySource* source) { Q_UNUSED(source) }
+    // Whether rooms catch up from a source here: each is paged from its
+    // newest line the server dated, so a join need ask the chat server for
+    // no history of its own.
+    virtual bool PagesRoomHistory() { return false; }
     // Brings a room up to date from its history, off the calling thread: a
     // room this home held lines of at login gets what is newer than its
     // newest line, another its newest lines and every line since the oldest

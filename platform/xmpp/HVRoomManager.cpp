@@ -85,6 +85,14 @@ std::string roomJid(const QString& roomId, const QString& nick)
 }
 
 // A room message as far as it does not depend on who sent it.
+// Kept means it came from the server's store: the room hands a member who
+// is away her lines there, to her bare address; what it sends her live goes
+// to her connection, whatever delay a poster put on it.
+bool cameFromStore(const gloox::Message& msg)
+{
+    return HVMessageManager::keptOffline(msg) && msg.to().resource().empty();
+}
+
 HVMessage roomLine(const gloox::Message& msg)
 {
     HVMessage message;
@@ -95,10 +103,7 @@ HVMessage roomLine(const gloox::Message& msg)
     // though another computer took it. A poster's own delay is no history:
     // the room service strips only claims of the room's.
     QString timeText;
-    // Kept means it came from the server's store: the room hands a member
-    // who is away her lines there, to her bare address; what it sends her
-    // live goes to her connection, whatever delay a poster put on it.
-    const bool kept = HVMessageManager::keptOffline(msg) && msg.to().resource().empty();
+    const bool kept = cameFromStore(msg);
     if (const gloox::DelayedDelivery* delay = msg.when()) {
         timeText = QString::fromStdString(delay->stamp());
         message.setDelay(kept || delay->from().bare() == msg.from().bare());
@@ -353,6 +358,18 @@ void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
     // lines from the server's offline store asks the same: a full store
     // refuses newer lines, and only the room's history still has them.
     IContextService* ctx = context();
+    // The catch-up pages the room from its newest line the server dated,
+    // and a member's client not in the room is sent its lines meanwhile:
+    // the room's history here would bring the same lines a second time, up
+    // to a page a room, while the server is still sending the kept ones.
+    if (pagedRoomHistory()) {
+        {
+            QMutexLocker lock(&m_roomMutex);
+            m_heldRepeats.remove(roomId);
+        }
+        room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
+        return;
+    }
     qint64 newest = 0;
     for (const HVMessage* message : ctx ? ctx->GetHVMessageList(roomId) : QList<HVMessage*>()) {
         if (message)
@@ -720,12 +737,16 @@ bool HVRoomManager::knowsOccupants(gloox::MUCRoom* room)
     return m_occupants.value(room).contains(QString::fromStdString(room->nick()));
 }
 
-void HVRoomManager::holdLine(const gloox::Message& msg, const QString& roomId, const QString& nick)
+bool HVRoomManager::pagedRoomHistory()
 {
-    if (msg.body().empty())
-        return;
-    // The room is filed under its conversation when the join below makes it,
-    // as it would be had its line been stored first.
+    IContextService* ctx = context();
+    return ctx && ctx->PagesRoomHistory();
+}
+
+void HVRoomManager::fileRoom(const QString& roomId)
+{
+    // The room is filed under its conversation before its join makes it, as
+    // it would be had its line been stored first.
     IContextService* ctx = context();
     if (ctx && !ctx->GetSession(roomId)) {
         HVSession session;
@@ -733,6 +754,13 @@ void HVRoomManager::holdLine(const gloox::Message& msg, const QString& roomId, c
         session.setType(HV_SESSION_ROOM);
         ctx->OnAddSession(session);
     }
+}
+
+void HVRoomManager::holdLine(const gloox::Message& msg, const QString& roomId, const QString& nick)
+{
+    if (msg.body().empty())
+        return;
+    fileRoom(roomId);
     const QString body = QString::fromStdString(msg.body());
     const qint64 bytes = kHeldLineBytes + 2 * (body.size() + nick.size());
     {
@@ -839,6 +867,14 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
         // gloox keeps handing the room's messages here once one came before
         // the room was entered.
         handleRoomMessage(msg, nick, attributedSender(room, nick), false);
+    } else if (cameFromStore(msg) && pagedRoomHistory()) {
+        // Kept while she was away: who holds the nickname now says nothing
+        // of who wrote under it then, so the line is shown as it comes,
+        // under its nickname, as a poster's who left is. (Where the join
+        // asks the room's history, it is held to be known among the lines
+        // that history repeats.)
+        fileRoom(roomId);
+        handleRoomMessage(msg, nick, nick, false);
     } else {
         holdLine(msg, roomId, nick);
     }

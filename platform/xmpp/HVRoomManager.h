@@ -149,6 +149,11 @@ private:
     // from a room the account has not entered waits for the list its join
     // brings.
     void holdLine(const gloox::Message& msg, const QString& roomId, const QString& nick);
+    // Whether rooms are paged from a history source here, so joins ask
+    // the chat server for no history.
+    bool pagedRoomHistory();
+    // Gives a room named by a line its conversation, if it has none yet.
+    void fileRoom(const QString& roomId);
     // Delivers the lines held for roomId, attributed by room's occupants;
     // without room (the join failed or its stream ended), under the room's
     // address.

@@ -40,6 +40,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -184,6 +185,7 @@ private slots:
     void cleanupTestCase();
     void everyRoomIsJoinedAgainAfterADrop();
     void whatAnotherComputerTookMeanwhileIsCaughtUp();
+    void keptLinesGoAsTheyComeWhereTheCatchUpPages();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -425,6 +427,52 @@ void TestRoomReconnect::whatAnotherComputerTookMeanwhileIsCaughtUp()
     QVERIFY2(joins.constLast().contains(QLatin1String("maxstanzas='0'")), qPrintable(joins.constLast()));
 
     XmppProbe::release(phone);
+    ctx()->SetRoomHistorySource(nullptr);
+}
+
+// Where the catch-up pages the rooms, a line the server kept for her is hers
+// as it comes, before the join that the end of the kept lines sends; nobody
+// in the room then says who wrote it.
+void TestRoomReconnect::keptLinesGoAsTheyComeWhereTheCatchUpPages()
+{
+    const QString quiet = m_rooms.at(0);
+    ctx()->SetRoomHistorySource(&m_history);
+    std::atomic<int> joinsAtLine { -1 };
+    const QMetaObject::Connection watch = QObject::connect(
+        HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
+        [quiet, &joinsAtLine](uint, HVEventMessage) {
+            if (joinsAtLine.load() < 0 && ctx()->GetHVMessage(quiet, QStringLiteral("bob_kept")))
+                joinsAtLine = joinsOf(quiet).size();
+        },
+        Qt::DirectConnection);
+
+    const int lost = m_events.count(9);
+    const int back = m_events.count(8);
+    const int joined = m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice"));
+    const int joinsBefore = joinsOf(quiet).size();
+    cutAlice();
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + quiet + QStringLiteral("/alice")), joined, 15000);
+    m_history.add(quiet, QStringLiteral("bob_kept"), QStringLiteral("kept for her"));
+    bobPosts(quiet, QStringLiteral("bob_kept"), QStringLiteral("kept for her"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_kept|")), 15000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice")), joined + 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(joinsAtLine.load() >= 0, 15000);
+    QObject::disconnect(watch);
+    QCOMPARE(joinsAtLine.load(), joinsBefore);
+    const HVMessage* kept = ctx()->GetHVMessage(quiet, QStringLiteral("bob_kept"));
+    QVERIFY(kept);
+    QCOMPARE(kept->getSenderId(), QStringLiteral("bob"));
+    // The join asked for no history: the catch-up pages the room.
+    const QStringList joins = joinsOf(quiet);
+    QVERIFY2(joins.constLast().contains(QLatin1String("maxstanzas='0'")), qPrintable(joins.constLast()));
+    int copies = 0;
+    for (const HVMessage* line : ctx()->GetHVMessageList(quiet))
+        copies += line->getBody() == QLatin1String("kept for her");
+    QCOMPARE(copies, 1);
+
     ctx()->SetRoomHistorySource(nullptr);
 }
 
