@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCache>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <QtConcurrent>
 
 #include "CHVChatView.h"
 #include "ChatMessage.h"
@@ -25,6 +29,22 @@ constexpr unsigned int kViewCode = 7;
 bool fileExists(const QString& path)
 {
     return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+// The viewer's answers for pictures already asked about, by file (its path,
+// size and time): a room opened again shows its previews at once. GUI
+// thread only.
+QCache<QString, bool>& viewerAnswers()
+{
+    static QCache<QString, bool> answers(4096);
+    return answers;
+}
+
+QString viewerAnswerKey(const QString& path)
+{
+    const QFileInfo info(path);
+    return path + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
+        + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
 } // namespace
@@ -47,20 +67,23 @@ void CHVChatViewItemImg::loadImage()
     const int state = chat.getFileState();
     const bool present = fileExists(thumb);
     // A picture the viewer refuses as too large shows the placeholder here
-    // as well, not a preview of what cannot be opened.
-    const bool refused = state == ChatMessage::FilePresent && viewerRefuses(chat.getLocalPath());
+    // as well, not a preview of what cannot be opened; so does one whose
+    // answer is still on its way, as a preview not decoded yet does.
+    bool asking = false;
+    const bool refused = state == ChatMessage::FilePresent && viewerRefuses(chat.getLocalPath(), &asking);
+    const bool held = refused || asking;
     // Nothing new: same preview already shown, or still missing in the same state.
-    if (thumb == m_strThumbPath && refused == m_bRefused
+    if (thumb == m_strThumbPath && held == m_bRefused
         && (m_bHavePreview || (!present && state == m_nLastState)))
         return;
     m_strThumbPath = thumb;
     m_nLastState = state;
-    m_bRefused = refused;
+    m_bRefused = held;
     const QSize before = m_image.size();
     // Decoded off the GUI thread: a peer's picture may claim any size. One
     // sender's large pictures take turns with another's.
     bool decoding = false;
-    QImage image = present && !refused
+    QImage image = present && !held
         ? PeerImageCache::instance()->image(thumb, GetImageThumbBox(), &decoding, m_pMessage->getSenderId())
         : QImage();
     if (decoding)
@@ -69,7 +92,7 @@ void CHVChatViewItemImg::loadImage()
     if (m_bHavePreview) {
         m_strShownPath = thumb;
     } else {
-        if (refused || state == ChatMessage::FileNone || state == ChatMessage::FilePresent)
+        if (held || state == ChatMessage::FileNone || state == ChatMessage::FilePresent)
             m_strShownPath = QString::fromLatin1(kPlaceholder);
         else if (state == ChatMessage::FileDownloading)
             m_strShownPath = QString::fromLatin1(kDownloading);
@@ -83,15 +106,40 @@ void CHVChatViewItemImg::loadImage()
     }
 }
 
-bool CHVChatViewItemImg::viewerRefuses(const QString& path)
+bool CHVChatViewItemImg::viewerRefuses(const QString& path, bool* asking)
 {
     if (!fileExists(path))
         return false;
-    // The header only, once: painting asks on every frame.
+    // The header only, once a path: painting asks on every frame. A JPEG's
+    // header is read through the whole file, which a large or slow file
+    // makes long: read on the reader's threads, never while painting.
     if (path != m_strCheckedPath) {
         m_strCheckedPath = path;
-        m_bCheckedRefused = PeerImageReader::refusedByItsHeader(path, QSize(), PeerImageReader::kViewerPixels);
+        const QString key = viewerAnswerKey(path);
+        if (const bool* known = viewerAnswers().object(key)) {
+            m_bCheckedRefused = *known;
+            m_bCheckAsked = false;
+        } else {
+            m_bCheckedRefused = false;
+            m_bCheckAsked = true;
+            auto* answer = new QFutureWatcher<bool>(this);
+            connect(answer, &QFutureWatcher<bool>::finished, this, [this, answer, path, key] {
+                answer->deleteLater();
+                viewerAnswers().insert(key, new bool(answer->result()));
+                // A later path asked meanwhile: its own answer counts.
+                if (path != m_strCheckedPath)
+                    return;
+                m_bCheckAsked = false;
+                m_bCheckedRefused = answer->result();
+                loadImage();
+                update();
+            });
+            answer->setFuture(QtConcurrent::run(PeerImageReader::threads(), [path] {
+                return PeerImageReader::refusedByItsHeader(path, QSize(), PeerImageReader::kViewerPixels);
+            }));
+        }
     }
+    *asking = m_bCheckAsked;
     return m_bCheckedRefused;
 }
 

@@ -32,8 +32,9 @@ protected:
 private:
     // Lays the view out again once the preview being decoded is ready.
     void relayoutWhenDecoded(const QString& path);
-    // Whether the viewer refuses the whole picture at path, read once a path.
-    bool viewerRefuses(const QString& path);
+    // Whether the viewer refuses the whole picture at path, asked once a path
+    // off the GUI thread; `asking` while the answer is on its way.
+    bool viewerRefuses(const QString& path, bool* asking);
 
     QString m_strThumbPath;
     QString m_strDecoding;
@@ -44,4 +45,5 @@ private:
     bool m_bRefused = false;
     QString m_strCheckedPath;
     bool m_bCheckedRefused = false;
+    bool m_bCheckAsked = false;
 };

@@ -8,11 +8,15 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QUrl>
 #include <QtTest>
+
+#include <memory>
 
 #include "BubbleFixture.h"
 #include "CHVChatViewItemAudio.h"
@@ -109,6 +113,7 @@ private slots:
     void hostilePreviewKeepsThePlaceholder();
     void previewOnlyOfWhatTheViewerShows_data();
     void previewOnlyOfWhatTheViewerShows();
+    void viewerAnswerComesOffThePaintingThread();
     void imageReleaseRaisesView();
     void copyImage_data();
     void copyImage();
@@ -367,6 +372,60 @@ void TestAttachmentBubbles::previewOnlyOfWhatTheViewerShows()
     QCOMPARE(item.imageSize(), placeholder.size());
     ::layout(&item, 600);
     QCOMPARE(item.getContentRect().size(), QSizeF(placeholder.size() + QSize(12, 12)));
+}
+
+// Whether the viewer takes the whole picture is read from its header on the
+// reader's threads: with every one of them busy, a bubble lays out and paints
+// what it shows for a preview not decoded yet, and takes the answer when it
+// comes. A picture asked about before is answered at once.
+void TestAttachmentBubbles::viewerAnswerComesOffThePaintingThread()
+{
+    const QString seen = m_dir.filePath(QStringLiteral("seen.png"));
+    const QString whole = m_dir.filePath(QStringLiteral("answered.png"));
+    const QString thumb = m_dir.filePath(QStringLiteral("answered@800w_800h.png"));
+    QVERIFY(writePng(seen, 800, 400));
+    QVERIFY(writePng(whole, 800, 400));
+    QVERIFY(writePng(thumb, 400, 200));
+    HVMessage message = makeMessage(5);
+    ChatMessage chat(message);
+    chat.setLocalPath(seen);
+    chat.setThumb1000LocalPath(thumb);
+    chat.setFileState(ChatMessage::FilePresent);
+    BubbleView view;
+    // A first bubble leaves the preview decoded: a later one has it at once.
+    {
+        CHVChatViewItemImg first(&message, new IChatViewTalkItemData(false, true, QString()));
+        first.setChatView(&view);
+        ::layout(&first, 600);
+        QTRY_COMPARE_WITH_TIMEOUT((paintItem(&first), first.shownPath()), thumb, 10000);
+    }
+
+    QThreadPool* readers = PeerImageReader::threads();
+    const int busy = readers->maxThreadCount();
+    auto gate = std::make_shared<QSemaphore>();
+    auto open = qScopeGuard([gate, busy] { gate->release(busy); });
+    for (int i = 0; i < busy; ++i)
+        readers->start([gate] { gate->acquire(); });
+
+    CHVChatViewItemImg again(&message, new IChatViewTalkItemData(false, true, QString()));
+    again.setChatView(&view);
+    ::layout(&again, 600);
+    QCOMPARE(again.shownPath(), thumb);
+
+    chat.setLocalPath(whole);
+    CHVChatViewItemImg item(&message, new IChatViewTalkItemData(false, true, QString()));
+    item.setChatView(&view);
+    ::layout(&item, 600);
+    QCoreApplication::processEvents();
+    paintItem(&item);
+    QCOMPARE(item.shownPath(), QString::fromLatin1(CHVChatViewItemImg::kPlaceholder));
+
+    open.dismiss();
+    gate->release(busy);
+    // The bubble updates itself once the answer is in, unpainted.
+    QTRY_COMPARE_WITH_TIMEOUT(item.shownPath(), thumb, 10000);
+    QCOMPARE(item.imageSize(), QSize(170, 85));
+    QVERIFY(PeerImageReader::waitForDone(10000));
 }
 
 void TestAttachmentBubbles::imageReleaseRaisesView()
