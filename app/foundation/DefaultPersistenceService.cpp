@@ -58,6 +58,9 @@ QString messageRowKey(const QString& sessionId, const QString& id)
     return sessionId + QLatin1Char('\n') + id;
 }
 
+// How long the end of the event loop waits for rows not yet in the file.
+constexpr int kQuitWriteWaitMs = 3000;
+
 } // namespace
 
 // Named: the writer, a member's class, holds them.
@@ -264,17 +267,24 @@ public:
     // Returns once every save made before the call is written, those that
     // open batches of any thread hold included: what a read or a deletion
     // comes after, on whichever thread.
-    void settle()
+    // With a bound, false when they are not written by then.
+    bool settle(std::optional<std::chrono::milliseconds> bound = std::nullopt)
     {
         std::unique_lock<std::mutex> locker(m_lock);
         m_batches.forEach([this](WriteBatch& batch) { queue(std::exchange(batch, {})); });
         const quint64 target = m_queued;
         if (m_written >= target)
-            return;
+            return true;
         ++m_waiting;
         m_wake.notify_one();
-        m_done.wait(locker, [&] { return m_written >= target; });
+        const auto written = [&] { return m_written >= target; };
+        bool settled = true;
+        if (bound)
+            settled = m_done.wait_for(locker, *bound, written);
+        else
+            m_done.wait(locker, written);
         --m_waiting;
+        return settled;
     }
 
     // Writes what is left, open batches' rows too, then ends the thread.
@@ -466,7 +476,16 @@ DefaultPersistenceService::DefaultPersistenceService()
     // uses.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         m_quitWatch = std::make_unique<QObject>();
-        QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitWatch.get(), [this] { waitForWrites(); },
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, m_quitWatch.get(),
+            [this] {
+                // A disk that does not answer must not keep the program from
+                // ending; what is left is still written as the store goes,
+                // as far as the rest of the shutdown allows.
+                if (!waitForWrites(kQuitWriteWaitMs))
+                    qCWarning(lcStore).noquote()
+                        << QStringLiteral("exit: rows still being written after %1 ms").arg(kQuitWriteWaitMs);
+            },
             Qt::DirectConnection);
         {
             LiveStores& live = liveStores();
@@ -540,6 +559,11 @@ void DefaultPersistenceService::EndWriteBatch()
 void DefaultPersistenceService::waitForWrites()
 {
     m_writer->settle();
+}
+
+bool DefaultPersistenceService::waitForWrites(int msecs)
+{
+    return m_writer->settle(std::chrono::milliseconds(msecs));
 }
 
 void DefaultPersistenceService::SaveSession(HVSession* session)

@@ -49,6 +49,9 @@ public:
     // Returns once every save made before the call is in the file, those
     // held in any thread's open batch included.
     void waitForWrites();
+    // The same, waiting at most msecs; false when some are not written by
+    // then (they still are, later).
+    bool waitForWrites(int msecs);
 
     // Null until the first session or message operation.
     MessageDB* messageDB() const { return m_messageDB.get(); }

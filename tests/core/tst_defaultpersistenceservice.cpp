@@ -10,15 +10,19 @@
 #include "MessageDB.h"
 #include "TestHome.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -127,6 +131,7 @@ private slots:
     void linesOfOneTimeFromTwoThreadsKeepTheOrderMet_data();
     void linesOfOneTimeFromTwoThreadsKeepTheOrderMet();
     void lineThatFailsAloneIsNamedAndNotStored();
+    void quitWaitsForTheDiskWithinItsBound();
 
 private:
     QString dbFile(const QString& name) const { return m_home->filePath(QStringLiteral("localdb/%1.db").arg(name)); }
@@ -1155,6 +1160,30 @@ void TestDefaultPersistenceService::lineThatFailsAloneIsNamedAndNotStored()
     QVERIFY(!store.HasMessage(QStringLiteral("s1"), refused.getID()));
     QVERIFY(store.HasMessage(QStringLiteral("s1"), before.getID()));
     QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).keys(), (QStringList { before.getID(), after.getID() }));
+}
+
+// A disk that does not answer (here: the file held by another connection)
+// keeps the end of the event loop waiting for the rows only so long; the
+// rows are written once it answers.
+void TestDefaultPersistenceService::quitWaitsForTheDiskWithinItsBound()
+{
+    DefaultPersistenceService store;
+    QVERIFY(store.LoadSessions().isEmpty());
+    const QString file = store.messageDB()->filePath();
+    sqlite3* holder = nullptr;
+    QCOMPARE(sqlite3_open(file.toUtf8().constData(), &holder), SQLITE_OK);
+    const auto close = qScopeGuard([holder] { sqlite3_close(holder); });
+    QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    HVMessage line = message(QStringLiteral("s1"), 1);
+    store.SaveMessage(&line);
+    QVERIFY(!store.waitForWrites(50));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^exit: rows still being written")));
+    QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+
+    QCOMPARE(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    QVERIFY(store.waitForWrites(30000));
+    QCOMPARE(store.LoadMessages(QStringLiteral("s1"), 0).keys(), QStringList { line.getID() });
 }
 
 QTEST_GUILESS_MAIN(TestDefaultPersistenceService)
