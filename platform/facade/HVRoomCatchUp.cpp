@@ -168,6 +168,9 @@ void HVContextServiceImpl::SetRoomHistorySource(IRoomHistorySource* source)
         std::lock_guard<std::mutex> road(m_roadLock);
         m_historySource = source;
     }
+    // Not bounded: a catch-up still asking holds the source, and the
+    // services behind it, which its owner may free once this returns. The
+    // program takes its source back only as it ends, under its exit deadline.
     if (!source)
         m_roadPool->waitForDone();
 }
