@@ -1025,6 +1025,22 @@ void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QS
         if (!spilledCopy.getID().isEmpty() && known(spilledCopy))
             return;
     }
+    // Under the room address, a line whose poster the room did not name (a
+    // hold that ended without the occupant list: a refused join, a closed
+    // stream). The history names its lines by their posters: where it
+    // brought this one first, it is held under its poster's id already.
+    if (!system && codec && sender == roomAddress(message.getSessionId(), nick)) {
+        HVMessage named;
+        named.copy(message);
+        named.setSenderId(nick);
+        codec->Decode(named, body);
+        if (!named.getID().isEmpty() && named.getID() != message.getID() && known(named)) {
+            // It may count now, as the line that came by another road.
+            if (ctx->GetHVMessage(named.getSessionId(), named.getID()))
+                ctx->OnAddMessage(named, false);
+            return;
+        }
+    }
     if (sender != ownId(m_account))
         ctx->OnAddMessage(message, true);
     else

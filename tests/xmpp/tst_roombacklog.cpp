@@ -2,9 +2,10 @@
 // server's offline store hands them over, and each room they name joins
 // asking only for the history since its newest line, which must neither
 // repeat them nor miss what a full store refused; the room's catch-up from
-// its history brings what neither road did. Against a real prosody with the
-// stand-in's room module, which keeps room lines for members who are
-// offline.
+// its history brings what neither road did, and a line it brought first
+// stays one line when the room names no poster for it. Against a real
+// prosody with the stand-in's room module, which keeps room lines for
+// members who are offline.
 #include "HVConfiger.h"
 #include "HVContextServiceImpl.h"
 #include "HVImAccountServiceImpl.h"
@@ -162,6 +163,7 @@ private slots:
     void awayLinesAreStoredAndCountedOnce_data();
     void awayLinesAreStoredAndCountedOnce();
     void fullStoreLeavesTheRestToTheCatchUp();
+    void aLineHistoryBroughtIsOneWhenItsJoinFails();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -180,6 +182,8 @@ private:
     // Written last, when the offline store is nearly full: it keeps the
     // room's first lines and refuses the rest.
     const BacklogRoom m_cutRoom{ QStringLiteral("backlogcut"), 300, 20, false };
+    // carol holds alice's nickname in it: every join of alice's is refused.
+    const QString m_refusedRoom = QStringLiteral("backlogrefused");
     int keptLines() const
     {
         int lines = 0;
@@ -203,6 +207,7 @@ private:
     }() };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
+    std::unique_ptr<XmppProbe> m_carol;
     StoredLines* m_stored = nullptr; // the platform's
     SenderKeyCodec* m_codec = nullptr; // the platform's
     PostedHistory m_history;
@@ -214,16 +219,39 @@ void TestRoomBacklog::initTestCase()
     const QList<BacklogRoom> posted = m_rooms + QList<BacklogRoom>{ m_cutRoom };
     for (const BacklogRoom& room : posted)
         rooms << QVariantMap{ { "id", room.id }, { "title", room.id }, { "members", QStringList{ "alice", "bob" } } };
+    rooms << QVariantMap{ { "id", m_refusedRoom }, { "title", m_refusedRoom },
+        { "members", QStringList{ "alice", "bob", "carol" } } };
     const QVariantMap seed{ { "rooms", rooms },
                             { "users", QVariantMap{ { "alice", QVariantMap{ { "id", 1 } } },
-                                                    { "bob", QVariantMap{ { "id", 2 } } } } } };
+                                                    { "bob", QVariantMap{ { "id", 2 } } },
+                                                    { "carol", QVariantMap{ { "id", 3 } } } } } };
     QFile file(m_seedDir.filePath("rooms.json"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QJsonDocument::fromVariant(seed).toJson());
     file.close();
-    QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
+    QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b")
+        && m_prosody.registerUser("carol", "pw-c"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
     QVERIFY(configureImServer(m_prosody, m_home));
+
+    // In before alice comes, under her nickname. A note to herself after
+    // it: once it is back, the server has taken her in.
+    m_carol = std::make_unique<XmppProbe>(m_prosody, "carol", "pw-c");
+    m_carol->start();
+    QTRY_VERIFY_WITH_TIMEOUT(m_carol->m_connected.load(), 15000);
+    {
+        const QString to = roomJid(m_refusedRoom) + QStringLiteral("/alice");
+        const QString self = m_prosody.jid("carol");
+        m_carol->post([this, to, self] {
+            gloox::Tag* presence = stanza("presence", to);
+            (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
+            m_carol->client().send(presence);
+            gloox::Tag* note = stanza("message", self, "chat");
+            new gloox::Tag(note, "body", "carol is in");
+            m_carol->client().send(note);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(m_carol->hasBody(QStringLiteral("carol is in")), 15000);
+    }
 
     // alice is away while bob writes: the service keeps every line for her.
     m_bob = std::make_unique<XmppProbe>(m_prosody, "bob", "pw-b");
@@ -290,6 +318,7 @@ void TestRoomBacklog::cleanupTestCase()
 {
     m_service.reset();
     XmppProbe::release(m_bob);
+    XmppProbe::release(m_carol);
 }
 
 void TestRoomBacklog::bobEnters(const QString& room)
@@ -432,6 +461,51 @@ void TestRoomBacklog::fullStoreLeavesTheRestToTheCatchUp()
         if (ctx()->GetHVMessage(id, line))
             QTRY_COMPARE(m_stored->saves(id, line), 1);
     }
+}
+
+// A line comes by two roads: the room's history names it by its poster,
+// the room relays it to alice before she is in, held for the room's
+// occupants. Her join is refused: the hold ends without them, and the line
+// goes out under the room's address, as another id. It is one line.
+void TestRoomBacklog::aLineHistoryBroughtIsOneWhenItsJoinFails()
+{
+    const QString id = m_refusedRoom;
+    const QString first = QStringLiteral("bob_%1_0").arg(id);
+    // The room is new in this home: as the list does, it asks to catch up,
+    // and the history brings bob's line.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    m_history.add(id, first, QStringLiteral("by two roads"), now);
+    if (!ctx()->GetSession(id)) {
+        HVSession session;
+        session.setID(id);
+        session.setType(HV_SESSION_ROOM);
+        ctx()->OnAddSession(session);
+    }
+    ctx()->SetRoomHistorySource(&m_history);
+    ctx()->CatchUpRoom(id);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(id, first), 30000);
+    ctx()->SetRoomHistorySource(nullptr);
+
+    // Then the room relays it, and a line the history did not bring: once
+    // that one is in, so is the hold it came in.
+    bobEnters(id);
+    bobPosts(id, first, QStringLiteral("by two roads"));
+    bobPosts(id, QStringLiteral("bob_%1_1").arg(id), QStringLiteral("by one road"));
+    const auto bodies = [id](const QString& body) {
+        int n = 0;
+        for (HVMessage* m : ctx()->GetHVMessageList(id))
+            n += m->getBody() == body;
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(bodies(QStringLiteral("by one road")), 1, 30000);
+    bobLeaves(id);
+    // Its hold ended without the occupants: it is the room address's.
+    for (HVMessage* m : ctx()->GetHVMessageList(id)) {
+        if (m->getBody() == QLatin1String("by one road"))
+            QCOMPARE(m->getSenderId(), roomJid(id) + QStringLiteral("/bob"));
+    }
+    QCOMPARE(bodies(QStringLiteral("by two roads")), 1);
+    QCOMPARE(m_stored->twice(id), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRoomBacklog)
