@@ -261,18 +261,35 @@ QList<HVMessage*> CTKSGraphicsView::newestPage(
         if (!bounded || time < before)
             older.emplace_back(time, message);
     }
-    std::sort(older.begin(), older.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Newest first, put in order only as far as the page reaches: the
+    // lines before `ordered` are in order and none older than one after it.
+    const auto newer = [](const auto& a, const auto& b) { return a.first > b.first; };
+    size_t ordered = 0;
+    const auto orderNext = [&older, &ordered, &newer] {
+        const size_t end = std::min(older.size(), std::max(size_t(kShownPage), 2 * ordered));
+        if (end < older.size())
+            std::nth_element(older.begin() + long(ordered), older.begin() + long(end), older.end(), newer);
+        std::sort(older.begin() + long(ordered), older.begin() + long(end), newer);
+        ordered = end;
+    };
     size_t next = 0;
     int rows = 0;
     for (; next < older.size() && rows < kShownPage; ++next) {
+        if (next == ordered)
+            orderNext();
         HVMessage* message = older[next].second;
         if (passes(message, typeFilter) && hasChatViewItem(message))
             ++rows;
     }
     // The oldest millisecond whole: lines older than the page are then
     // exactly those before its oldest time.
-    while (next > 0 && next < older.size() && older[next].first == older[next - 1].first)
+    while (next > 0 && next < older.size()) {
+        if (next == ordered)
+            orderNext();
+        if (older[next].first != older[next - 1].first)
+            break;
         ++next;
+    }
     *more = next < older.size();
     older.resize(next);
     // The rest of the order is read only where times are equal.

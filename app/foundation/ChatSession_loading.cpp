@@ -483,14 +483,12 @@ void ChatSession::loadHistory(HVSession* session, int count)
         if (fullPage) {
             // The room's newest page is all it holds: older lines wait above.
             // Marked before the view hears of the history, which shows it.
-            qint64 oldestHeld = 0;
-            bool any = false;
-            for (const HVMessage* message : session->getMsgList()) {
-                const qint64 time = static_cast<qint64>(message->getTime());
-                oldestHeld = any ? std::min(oldestHeld, time) : time;
-                any = true;
-            }
-            if (any && oldestHeld >= pageOldest)
+            // The first older line held settles it: a large room is not
+            // read through before it opens.
+            const QList<HVMessage*> held = session->getMsgList();
+            const bool olderHeld = std::any_of(held.cbegin(), held.cend(),
+                [pageOldest](const HVMessage* message) { return static_cast<qint64>(message->getTime()) < pageOldest; });
+            if (!held.isEmpty() && !olderHeld)
                 markHistoryGap(id, 0, pageOldest);
         }
     }
