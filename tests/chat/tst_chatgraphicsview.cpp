@@ -94,6 +94,7 @@ private slots:
     void sessionObjectLoadsWhole();
     void longConversationBuildsBubblesInView();
     void aLongRoomOpensAtItsNewestPage();
+    void theNewestPageReachesPastLinesWithoutBubbles();
     void transferEvents_data();
     void transferEvents();
     void transferQueueReachesTheView();
@@ -401,6 +402,55 @@ void TestChatGraphicsView::aLongRoomOpensAtItsNewestPage()
     QCOMPARE(view.gapMarkCount(), 1);
     auto* oldest = dynamic_cast<CHVChatViewItemTalk*>(view.messageItem(key(0)));
     QVERIFY(oldest && oldest->getCanSelected());
+}
+
+void TestChatGraphicsView::theNewestPageReachesPastLinesWithoutBubbles()
+{
+    // Two lines in three have no bubble: the newest page's rows reach three
+    // times as far back as a page of lines, past lines of one millisecond
+    // that keep the order they came in, and the rest come as she scrolls.
+    const QString id = QStringLiteral("jzt_1_sparse");
+    HVSession* session = addSession(id);
+    constexpr int kPage = CTKSGraphicsView::kShownPage;
+    constexpr int kLines = 4 * kPage;
+    const auto key = [](int i) { return QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')); };
+    const auto secs = [](int i) { return kDay + (i >= 2 * kPage - 10 && i <= 2 * kPage + 10 ? 2 * kPage : i); };
+    QStringList bubbles;
+    for (int i = kLines - 1; i >= 0; --i) {
+        // Newest first, as a history page comes: one millisecond keeps this order.
+        const bool bubble = i % 3 == 0;
+        addMessage(makeMessage(id, key(i), bubble ? 2 : 3, secs(i)));
+    }
+    QCOMPARE(session->getMsgList().size(), kLines);
+    QStringList burst;
+    for (int i = 2 * kPage + 10; i >= 2 * kPage - 10; --i)
+        if (i % 3 == 0)
+            burst << key(i);
+    for (int i = 0; i < kLines; ++i) {
+        if (i == 2 * kPage - 10)
+            bubbles << burst;
+        else if (i % 3 == 0 && (i < 2 * kPage - 10 || i > 2 * kPage + 10))
+            bubbles << key(i);
+    }
+
+    SettledView view;
+    configure(view, id);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.loadMessages(id, 17);
+    view.on_timeout();
+    view.setscrollmax(false);
+    QCOMPARE(shownIds(view), bubbles.mid(bubbles.size() - kPage));
+    QVERIFY(view.hasEarlierLines());
+    QScrollBar* bar = view.verticalScrollBar();
+    for (int page = 0; view.hasEarlierLines(); ++page) {
+        QVERIFY(page < 3);
+        const int count = view.getCount();
+        bar->setValue(0);
+        QTRY_VERIFY(view.getCount() > count);
+    }
+    QCOMPARE(shownIds(view), bubbles);
 }
 
 void TestChatGraphicsView::transferEvents_data()
