@@ -459,14 +459,17 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         // Another road brought it first: it may count now, once.
         const unsigned int before = session->getInc();
         const bool gap = settleLine(session, copy.getID(), static_cast<qint64>(copy.getTime()), road, false, false);
+        QStringList reask;
         if (road == Road::Kept)
-            noteKeptLine(static_cast<qint64>(copy.getTime()), &countedElsewhere);
+            noteKeptLine(static_cast<qint64>(copy.getTime()), &countedElsewhere, &reask);
         countedElsewhere.removeAll(sessionId);
         const bool changed = session->getInc() != before;
         locker.unlock();
         saveCounted(countedElsewhere);
-        if (gap)
-            askKeptGap(sessionId);
+        if (gap && !reask.contains(sessionId))
+            reask << sessionId;
+        for (const QString& id : qAsConst(reask))
+            askKeptGap(id);
         if (changed) {
             raise(21, sessionId, QStringLiteral("更新群组信息"));
             if (plugins.persistence)
@@ -484,15 +487,18 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     const bool gap = stored
         && settleLine(session, stored->getID(), static_cast<qint64>(stored->getTime()), road, true,
             countsAsUnread(*stored, me));
+    QStringList reask;
     if (road == Road::Kept)
-        noteKeptLine(static_cast<qint64>(copy.getTime()), &countedElsewhere);
+        noteKeptLine(static_cast<qint64>(copy.getTime()), &countedElsewhere, &reask);
     countedElsewhere.removeAll(sessionId);
     // Listeners on the calling thread run inside raise and read messages
     // back through this lock.
     locker.unlock();
     saveCounted(countedElsewhere);
-    if (gap)
-        askKeptGap(sessionId);
+    if (gap && !reask.contains(sessionId))
+        reask << sessionId;
+    for (const QString& id : qAsConst(reask))
+        askKeptGap(id);
 
     if (notify) {
         raise(16, sessionId, copy.getID());
@@ -661,12 +667,25 @@ bool HVContextServiceImpl::settleLine(
     return state.reach > 0 && time < state.reach && !state.reachKept;
 }
 
-void HVContextServiceImpl::noteKeptLine(qint64 time, QStringList* changed)
+void HVContextServiceImpl::noteKeptLine(qint64 time, QStringList* changed, QStringList* reask)
 {
     ++m_keptLines;
     m_newestKept = std::max(m_newestKept, time);
     if (m_keptLines < m_keptLimit)
         return;
+    if (m_keptLines == m_keptLimit) {
+        // Just full: what the store refused lies past a room's newest kept
+        // line, which pages asked from its oldest one while it was short
+        // did not reach. Asked as a stretch left unfetched.
+        for (auto room = m_catchUp.begin(); room != m_catchUp.end(); ++room) {
+            if (room->keptGapTo > room->newestKept && room->newestKept > 0 && room->holeAfter == 0) {
+                room->holeAfter = room->newestKept;
+                room->holeBefore = room->keptGapTo;
+                *reask << room.key();
+            }
+            room->keptGapTo = 0;
+        }
+    }
     // The store is full: what history brought past its newest line came
     // while she was away, whichever road came first.
     for (auto room = m_catchUp.begin(); room != m_catchUp.end(); ++room) {

@@ -196,8 +196,9 @@ private:
     bool historyCounts(qint64 time) const;
     // A kept line met: the store may now be full, and the history waiting
     // past its newest line counts. The sessions whose count changed go to
-    // *changed. Under the message lock.
-    void noteKeptLine(qint64 time, QStringList* changed);
+    // *changed; those with lines past their newest kept one still to ask,
+    // to *reask. Under the message lock.
+    void noteKeptLine(qint64 time, QStringList* changed, QStringList* reask);
     // Raises and stores the rows of sessions whose count changed.
     void saveCounted(const QStringList& sessionIds);
     // Asks for the lines of a gap a kept line opened; within a burst, at its
@@ -270,6 +271,10 @@ private:
         QString reachId;
         bool reachKept = false;
         qint64 gapAskedFrom = 0;
+        // How far the lines between were asked from the oldest kept line
+        // while the store was short of full: pages that go through what it
+        // kept end at their bound before the lines it refused.
+        qint64 keptGapTo = 0;
         // A stretch a failed page left unfetched: after the last line
         // taken, up to the time given (0: to the newest). Asked again with
         // the room, until it is in.

@@ -327,6 +327,8 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
         pass->ask = RoadAsk::KeptGap;
         pass->from = keptLinesEnd(state);
         pass->upTo = state.reach;
+        if (pass->from == state.oldestKept)
+            state.keptGapTo = std::max(state.keptGapTo, state.reach);
         return true;
     }
     return false;
@@ -430,6 +432,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 state.gapAskedFrom = state.oldestKept;
                 if (state.reachKept)
                     from = 0;
+                else if (from == state.oldestKept)
+                    state.keptGapTo = std::max(state.keptGapTo, upTo);
             }
         }
         if (from > 0 && upTo > 0 && from < upTo) {

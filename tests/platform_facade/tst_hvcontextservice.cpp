@@ -235,6 +235,7 @@ private slots:
     void catchUpMergesOffTheGuiThread();
     void aRoomLeftWhileItsCatchUpSavesGetsNoRows();
     void aFullStoreIsPagedPastItsNewestKeptLine();
+    void aStoreFillingAfterItsLinesBetweenWereAskedIsPagedPastItsNewestKeptLine();
 
 private:
     // A room this home held at login with one line the server dated, at
@@ -1319,4 +1320,37 @@ void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)
+// The room's catch-up asked its lines between while the first part of the
+// kept lines was in and the store looked short: those pages went through
+// what it kept and ended at their bound. Once the rest fill the store, what
+// it refused past the newest kept line is asked and counts.
+void TestHVContextService::aStoreFillingAfterItsLinesBetweenWereAskedIsPagedPastItsNewestKeptLine()
+{
+    m_service->OnAddSession(session("room"));
+    FakeHistory history(1700000000000, 1500);
+    m_service->SetKeptLineLimit(1200);
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    const auto keep = [&](int from, int to) {
+        HVContextServiceImpl::LineBurst burst(m_service.get());
+        for (int n = from; n < to; ++n) {
+            HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
+            kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+            kept.setDelay(true);
+            kept.setKept(true);
+            m_service->OnAddMessage(kept, false);
+        }
+    };
+    keep(0, 200);
+    QTRY_COMPARE(m_events->count(27), 2);
+    QVERIFY(!history.asked().filter(QStringLiteral("left out")).isEmpty());
+    keep(200, 1200);
+    QTRY_COMPARE(m_service->GetHVMessageList("room").size(), 1500);
+    QTRY_COMPARE(m_service->GetSession("room")->getInc(), 1500u);
+    m_service->SetRoomHistorySource(nullptr);
+    QVERIFY2(history.asked().contains(QStringLiteral("after %1").arg(history.timeOf(1199) - 1)),
+        qPrintable(history.asked().join(QLatin1Char('\n'))));
+}
+
 #include "tst_hvcontextservice.moc"
