@@ -77,6 +77,20 @@ public:
     using CTKSGraphicsView::on_timeout;
 };
 
+// Shows the room's view as a user opens it: at its newest page, laid out.
+bool openAtTheNewestPage(SettledView& view, const QString& id)
+{
+    configure(view, id);
+    view.resize(400, 300);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    view.loadMessages(id, 17);
+    view.on_timeout();
+    view.setscrollmax(false);
+    return true;
+}
+
 } // namespace
 
 class TestChatGraphicsView : public QObject
@@ -360,13 +374,7 @@ void TestChatGraphicsView::aLongRoomOpensAtItsNewestPage()
     }
 
     SettledView view;
-    configure(view, id);
-    view.resize(400, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.loadMessages(id, 17);
-    view.on_timeout();
-    view.setscrollmax(false);
+    QVERIFY(openAtTheNewestPage(view, id));
     const qint64 gapEnd = secs(60) * 1000;
     view.showGapMarks({ qMakePair(secs(50) * 1000, gapEnd) });
     QCOMPARE(shownIds(view), all.mid(kBurst));
@@ -434,13 +442,7 @@ void TestChatGraphicsView::theNewestPageReachesPastLinesWithoutBubbles()
     }
 
     SettledView view;
-    configure(view, id);
-    view.resize(400, 300);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.loadMessages(id, 17);
-    view.on_timeout();
-    view.setscrollmax(false);
+    QVERIFY(openAtTheNewestPage(view, id));
     QCOMPARE(shownIds(view), bubbles.mid(bubbles.size() - kPage));
     QVERIFY(view.hasEarlierLines());
     QScrollBar* bar = view.verticalScrollBar();
