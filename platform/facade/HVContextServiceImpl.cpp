@@ -466,10 +466,7 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         const bool changed = session->getInc() != before;
         locker.unlock();
         saveCounted(countedElsewhere);
-        if (gap && !reask.contains(sessionId))
-            reask << sessionId;
-        for (const QString& id : qAsConst(reask))
-            askKeptGap(id);
+        askKeptGaps(gap ? sessionId : QString(), reask);
         if (changed) {
             raise(21, sessionId, QStringLiteral("更新群组信息"));
             if (plugins.persistence)
@@ -495,10 +492,7 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     // back through this lock.
     locker.unlock();
     saveCounted(countedElsewhere);
-    if (gap && !reask.contains(sessionId))
-        reask << sessionId;
-    for (const QString& id : qAsConst(reask))
-        askKeptGap(id);
+    askKeptGaps(gap ? sessionId : QString(), reask);
 
     if (notify) {
         raise(16, sessionId, copy.getID());
@@ -552,6 +546,14 @@ void HVContextServiceImpl::askKeptGap(const QString& sessionId)
         }
     }
     CatchUpRoom(sessionId);
+}
+
+void HVContextServiceImpl::askKeptGaps(const QString& sessionId, QStringList others)
+{
+    if (!sessionId.isEmpty() && !others.contains(sessionId))
+        others << sessionId;
+    for (const QString& id : qAsConst(others))
+        askKeptGap(id);
 }
 
 void HVContextServiceImpl::EndLineBurst()

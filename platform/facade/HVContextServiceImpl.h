@@ -204,6 +204,8 @@ private:
     // Asks for the lines of a gap a kept line opened; within a burst, at its
     // end.
     void askKeptGap(const QString& sessionId);
+    // Asks the gaps of sessionId (none when empty) and of others, each once.
+    void askKeptGaps(const QString& sessionId, QStringList others);
     // Adds lines of history, each once, counted by the rule (a gap's never);
     // the lines new here go to *fresh when given. True when lines counted.
     // Under no lock.

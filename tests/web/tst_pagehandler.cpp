@@ -44,6 +44,15 @@
 
 namespace {
 
+// A script that submits a form of one field to action, into target.
+QString formSubmitting(const QString& action, const QString& target)
+{
+    return QStringLiteral("var f=document.createElement('form');f.action='%1';f.target='%2';"
+                          "var i=document.createElement('input');i.name='q';i.value='1';"
+                          "f.appendChild(i);document.body.appendChild(f);f.submit();")
+        .arg(action, target);
+}
+
 // Reports "pageup" once loaded; record(v) comes back as "recorded"; the
 // bundle's calls are recorded with their names.
 QByteArray sitePage(const QByteArray& name, const QByteArray& extra = QByteArray(), const QByteArray& head = QByteArray())
@@ -484,9 +493,7 @@ void TestPageHandler::popupsOnlyFromTheCommunity_data()
     QTest::addColumn<bool>("refusal");
     const QString link = QStringLiteral("var a=document.createElement('a');a.href='%T';a.target='_blank';%1"
                                         "document.body.appendChild(a);a.click();");
-    const QString form = QStringLiteral("var f=document.createElement('form');f.action='%T';f.target='_blank';"
-                                        "var i=document.createElement('input');i.name='q';i.value='1';"
-                                        "f.appendChild(i);document.body.appendChild(f);f.submit();");
+    const QString form = formSubmitting(QStringLiteral("%T"), QStringLiteral("_blank"));
     const QList<QPair<const char*, QString>> roads {
         { "window.open", QStringLiteral("window.open('%T')") },
         { "window.open with features", QStringLiteral("window.open('%T','_blank','width=300,height=200')") },
@@ -584,9 +591,7 @@ void TestPageHandler::onlyTheCommunityMovesThePage_data()
     QTest::addColumn<PopupFrom>("from");
     QTest::addColumn<bool>("foreignTarget");
     QTest::addColumn<bool>("moves");
-    const QString form = QStringLiteral("var f=document.createElement('form');f.action='%U';f.target='_top';"
-                                        "var i=document.createElement('input');i.name='q';i.value='1';"
-                                        "f.appendChild(i);document.body.appendChild(f);f.submit();");
+    const QString form = formSubmitting(QStringLiteral("%U"), QStringLiteral("_top"));
     const QList<QPair<const char*, QString>> roads {
         { "link with target _top",
             QStringLiteral("var a=document.createElement('a');a.href='%U';a.target='_top';"
