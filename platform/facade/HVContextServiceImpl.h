@@ -132,6 +132,11 @@ public:
     // server's default unless told. The kept lines are counted anew from
     // here, as at a login: the server hands its store over once.
     void SetKeptLineLimit(int lines);
+    // The chat server is handing over the lines it kept for the user (from
+    // the start of a connection until its end of them, or the stream's). A
+    // room's history is asked only once they are in: a line of the same
+    // millisecond as a kept one, fetched first, would stand before it.
+    void KeptLinesComing(bool coming);
 
     // Lines added on this thread between these two change their sessions'
     // rows once, at the end, as they then stand, instead of once a line.
@@ -304,6 +309,9 @@ private:
     QSet<QString> m_roadSettled;
     std::deque<QString> m_roadQueue;
     int m_roadRunners = 0;
+    // Rooms due while the kept lines come, asked once they are in.
+    bool m_keptComing = false;
+    QStringList m_roadWaiting;
     // Their own threads: a catch-up waits on the network, and a login
     // catches up hundreds of rooms, a few at a time.
     std::unique_ptr<QThreadPool> m_roadPool;

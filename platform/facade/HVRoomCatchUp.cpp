@@ -244,12 +244,32 @@ void HVContextServiceImpl::runRoads()
     }
 }
 
+void HVContextServiceImpl::KeptLinesComing(bool coming)
+{
+    QStringList waiting;
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        m_keptComing = coming;
+        if (!coming)
+            waiting = std::exchange(m_roadWaiting, {});
+    }
+    if (!waiting.isEmpty())
+        queueRoads(waiting, false);
+}
+
 void HVContextServiceImpl::runRoad(const QString& sessionId)
 {
     for (;;) {
         IRoomHistorySource* source = nullptr;
         {
             std::lock_guard<std::mutex> road(m_roadLock);
+            if (m_keptComing && m_historySource) {
+                if (!m_roadWaiting.contains(sessionId))
+                    m_roadWaiting << sessionId;
+                m_roadAgain.remove(sessionId);
+                m_roadRooms.remove(sessionId);
+                return;
+            }
             source = m_historySource;
             m_roadAgain.remove(sessionId);
         }

@@ -216,6 +216,10 @@ void HVImAccount::connect()
         return;
     m_active = true;
     m_conflict = false;
+    // From the first attempt: a catch-up asked before the stream is up
+    // waits for the kept lines as well.
+    if (m_roomManager)
+        HVRoomManager::keptLinesComing(true);
     // Running from here on: a release waits for the thread even before it
     // starts.
     m_connThreadStopped = false;

@@ -550,6 +550,7 @@ void HVRoomManager::streamEnded()
     m_listAsked = false;
     // What waited for the backlog goes out below, under the rooms' addresses.
     m_backlogOpen = false;
+    keptLinesComing(false);
     m_madeRooms.clear();
     m_createAsked.clear();
     QList<HVMUCRoom*> rooms;
@@ -899,6 +900,13 @@ void HVRoomManager::joinForLine(const QString& roomId)
 void HVRoomManager::backlogBegins()
 {
     m_backlogOpen = true;
+    keptLinesComing(true);
+}
+
+void HVRoomManager::keptLinesComing(bool coming)
+{
+    if (HVContextServiceImpl* context = HVPlatform::instance()->getContextServiceImpl())
+        context->KeptLinesComing(coming);
 }
 
 void HVRoomManager::handleIqID(const gloox::IQ&, int context)
@@ -911,6 +919,7 @@ void HVRoomManager::handleIqID(const gloox::IQ&, int context)
 void HVRoomManager::backlogEnded()
 {
     m_backlogOpen = false;
+    keptLinesComing(false);
     const QStringList rooms = std::exchange(m_deferredJoins, {});
     m_deferredSet.clear();
     for (const QString& roomId : rooms) {

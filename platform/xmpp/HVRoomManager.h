@@ -103,6 +103,9 @@ protected:
     // server that sends its whole store first, a join asks for history since
     // the newest line.
     void backlogBegins();
+    // Whether the server is handing over the lines it kept for the user: the
+    // rooms' catch-ups wait for them.
+    static void keptLinesComing(bool coming);
 
 private:
     // Connection-thread halves of the operations.

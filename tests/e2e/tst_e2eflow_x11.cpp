@@ -1178,15 +1178,27 @@ void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
         QVERIFY(endProgram(*wang));
     }
 
-    // One more while she is away, and a new computer where the history comes
-    // first: it counts none of its lines, until the kept line, which it
-    // holds, comes and counts once.
+    // One more while she is away, and a new computer whose first connection
+    // drops before the kept line comes: the history, asked once the stream
+    // is gone, comes first. It counts none of its lines, until the kept
+    // line, which it holds, comes on the next connection and counts once.
     const QString fifth = post();
     QVERIFY2(QTest::qWaitFor([&] { return archived(fifth) && !nothingKept(); }, kStepMs), qPrintable(contact.report()));
     QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("offline"), true, kStepMs));
+    // Held on, the flows after this one would wait for kept lines that never come.
+    const auto release
+        = qScopeGuard([this] { m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("offline"), false, kStepMs); });
     {
         auto wang = startProgram(QStringLiteral("wangfang"));
         QVERIFY(wang);
+        const auto stateLines = [&](const QString& state) {
+            return wang->child().output().count(QStringLiteral("\nstate ") + state + QLatin1Char('\n'));
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(stateLines(QStringLiteral("在线")) > 0, qPrintable(wang->report()), kStepMs);
+        // The room's history waits for the kept lines while the stream lasts.
+        QTest::qWait(1000);
+        QVERIFY2(!wang->rowIds().contains(room) || !wang->preview(room).contains(fifth), qPrintable(wang->report()));
+        wang->command(QStringLiteral("drop-connection"));
         // Asked for its preview once listed: the driver reports a row asked
         // for before that as an error.
         QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(room); }, kStepMs), qPrintable(wang->report()));
