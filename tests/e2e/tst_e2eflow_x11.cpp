@@ -400,6 +400,51 @@ bool endProcess(qint64 pid, int timeoutMs)
     return QTest::qWaitFor(gone, timeoutMs);
 }
 
+// The ids of a room's lines in a home's store, oldest first.
+QStringList storedRoomIds(const QString& home, const QString& room)
+{
+    QStringList ids;
+    const QDir localdb(QDir(home).filePath(QStringLiteral("localdb")));
+    for (const QFileInfo& file : localdb.entryInfoList({ QStringLiteral("*.db") }, QDir::Files)) {
+        const QString name = QStringLiteral("e2e-stored-%1").arg(ids.size());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file.filePath());
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("select id from hv_message where session_id=? order by msg_time, rowid"));
+                query.addBindValue(room);
+                if (query.exec()) {
+                    while (query.next())
+                        ids << query.value(0).toString();
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return ids;
+}
+
+// Where two lists of ids part: the index and a few of each from there.
+QString whereTheyPart(const QStringList& got, const QStringList& expected)
+{
+    int same = 0;
+    while (same < got.size() && same < expected.size() && got.at(same) == expected.at(same))
+        ++same;
+    return QStringLiteral("%1 of %2, at %3: %4 where %5")
+        .arg(got.size())
+        .arg(expected.size())
+        .arg(same)
+        .arg(QStringList(got.mid(same, 3)).join(QLatin1Char(',')), QStringList(expected.mid(same, 3)).join(QLatin1Char(',')));
+}
+
+// How many lines of the server's room archive hold text.
+int archivedWith(const QString& archivePath, const QString& text)
+{
+    QFile archive(archivePath);
+    return archive.open(QIODevice::ReadOnly) ? QString::fromUtf8(archive.readAll()).count(text) : 0;
+}
+
 } // namespace
 
 class TstE2eFlow : public QObject
@@ -420,6 +465,8 @@ private slots:
     void aRoomNeverReadCountsAlikeWhicheverComesFirst();
     void aComputerSheComesBackToGetsWhatAnotherTook_data();
     void aComputerSheComesBackToGetsWhatAnotherTook();
+    void aTrimmedRoomIsReachedToItsFirstLineAfterARestart();
+    void aNewHomeCountsEveryLinePastTheServersStore();
     void noticesAndNewsOutlastARestart();
     void agentKeepsHerRoomsAcrossARestart();
     void anExpiredLoginLeadsBackIn();
@@ -429,6 +476,14 @@ private:
     // Logged in and online, on the message page; in home when given.
     std::unique_ptr<Program> startProgram(const QString& userName, const QString& home = QString());
     bool endProgram(Program& program);
+    // 张伟 on a client of his own, online; null (with its report given) when
+    // it did not come online.
+    std::unique_ptr<ChildProcess> startContact(const QString& home);
+    // Posts count lines to room from contact, text "<prefix>第<n>条" with n
+    // from 1 and ids keyed as the sender's, appended to posted and keys; true
+    // once every one of them is in the server's room.
+    bool postBacklog(ChildProcess& contact, const QString& room, const QString& prefix, int count,
+        QStringList* posted, QStringList* keys);
 
     TestHome m_home;
     StandinCommunity m_standin { QStringLiteral(STANDIN_PROGRAM) };
@@ -594,6 +649,47 @@ bool TstE2eFlow::endProgram(Program& program)
         return false;
     }
     return program.process().exitStatus() == QProcess::NormalExit && program.process().exitCode() == 0;
+}
+
+std::unique_ptr<ChildProcess> TstE2eFlow::startContact(const QString& home)
+{
+    auto contact = std::make_unique<ChildProcess>(QStringLiteral(E2E_CLIENT_PROGRAM));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUORVEL_HOME"), home);
+    contact->start({ QStringLiteral("--api"), m_standin.apiUrl(), QStringLiteral("--ca"), m_standin.caFile(),
+                       QStringLiteral("--user"), QStringLiteral("zhangwei"), QStringLiteral("--password"),
+                       m_standin.password(QStringLiteral("zhangwei")) },
+        environment);
+    if (!QTest::qWaitFor([&] { return contact->hasLine(QStringLiteral("online")); }, kProgramStartMs)) {
+        qWarning().noquote() << contact->report();
+        return nullptr;
+    }
+    return contact;
+}
+
+bool TstE2eFlow::postBacklog(ChildProcess& contact, const QString& room, const QString& prefix, int count,
+    QStringList* posted, QStringList* keys)
+{
+    const QString zhangId = QStringLiteral("bu1001a") + m_standin.group();
+    const QString archive = m_standin.statePath(QStringLiteral("room-archive.jsonl"));
+    const QString marker = prefix + QStringLiteral("第");
+    const int before = archivedWith(archive, marker);
+    // A share at a time, each once the chat server has taken the one before:
+    // tens of thousands at once, it drops some.
+    constexpr int kShare = 2000;
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1 && (n - 1) % kShare == 0
+            && !QTest::qWaitFor([&] { return archivedWith(archive, marker) >= before + n - 1; }, kProgramStartMs))
+            break;
+        *posted << QStringLiteral("%1第%2条").arg(prefix).arg(n);
+        *keys << QStringLiteral("%1_%2-%3").arg(zhangId, room).arg(n);
+        contact.write(QStringLiteral("send %1 %2 %3").arg(room, keys->constLast(), posted->constLast()));
+    }
+    if (QTest::qWaitFor([&] { return archivedWith(archive, marker) >= before + count; }, kProgramStartMs))
+        return true;
+    qWarning().noquote() << QStringLiteral("%1 of %2 lines reached the room").arg(archivedWith(archive, marker) - before).arg(count)
+                         << contact.report().right(3000);
+    return false;
 }
 
 void TstE2eFlow::twoUsersConverse()
@@ -1391,6 +1487,136 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
     }
     contact.write(QStringLiteral("quit"));
     contact.process().waitForFinished(10000);
+}
+
+// A room of more lines than the store keeps on opening: opened, it keeps its
+// newest lines and marks what lies above them as not held; after a restart,
+// scrolled up, every line of the room comes back in order, once each, up to
+// the first one posted.
+void TstE2eFlow::aTrimmedRoomIsReachedToItsFirstLineAfterARestart()
+{
+    const QString room = QStringLiteral("jzt_1_e2e_trimmed");
+    const QString wangId = QStringLiteral("bu1003a") + m_standin.group();
+    const QString prefix = QStringLiteral("修剪");
+    constexpr int kLines = 1160;
+    // What the store keeps of a room opened with more than 500 lines.
+    constexpr int kKeptOnOpening = 100;
+    // The room's lines in the store, its own notices aside.
+    const QString ours = QStringLiteral("_%1-").arg(room);
+    QTemporaryDir contactHome;
+    auto contact = startContact(contactHome.path());
+    QVERIFY(contact);
+    // Made while she is away, every line of it posted then.
+    contact->write(QStringLiteral("room %1 %2 修剪群").arg(room, wangId));
+    QVERIFY2(QTest::qWaitFor([&] { return contact->hasLine(QStringLiteral("room %1 ok").arg(room)); }, kStepMs),
+        qPrintable(contact->report()));
+    QStringList posted;
+    QStringList keys;
+    QVERIFY(postBacklog(*contact, room, prefix, kLines, &posted, &keys));
+
+    QTemporaryDir home;
+    {
+        auto wang = startProgram(QStringLiteral("wangfang"), home.path());
+        QVERIFY(wang);
+        QStringList stored;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         stored = storedRoomIds(home.path(), room).filter(ours);
+                         return stored == keys;
+                     },
+                     kProgramStartMs),
+            qPrintable(whereTheyPart(stored, keys) + QLatin1Char('\n') + wang->report()));
+        wang->command(QStringLiteral("click ") + room);
+        QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + room), kStepMs);
+        QStringList kept;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         kept = storedRoomIds(home.path(), room).filter(ours);
+                         return kept == keys.mid(kLines - kKeptOnOpening);
+                     },
+                     kStepMs),
+            qPrintable(whereTheyPart(kept, keys.mid(kLines - kKeptOnOpening))));
+        QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+        QVERIFY(endProgram(*wang));
+    }
+
+    // Started again in the same home and scrolled up, half a screen at a
+    // time, until it shows its first line with nothing left to fetch.
+    auto wang = startProgram(QStringLiteral("wangfang"), home.path());
+    QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(room); }, kStepMs), qPrintable(wang->report()));
+    wang->command(QStringLiteral("click ") + room);
+    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + room), kStepMs);
+    QStringList texts;
+    const auto shownLines = [&] {
+        texts.clear();
+        for (const QString& line : wang->ask(QStringLiteral("shown"), QStringLiteral("shown-end"))) {
+            if (line.contains(prefix + QStringLiteral("第")))
+                texts << line.section(QLatin1Char(' '), 2);
+        }
+        return texts.size();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return wang->chatTop() && wang->chatUp() == 0 && shownLines() >= kLines; },
+                 kProgramStartMs),
+        qPrintable(QStringLiteral("%1 of %2 shown\n").arg(texts.size()).arg(kLines) + wang->report()));
+    int same = 0;
+    while (same < texts.size() && same < posted.size() && texts.at(same) == posted.at(same))
+        ++same;
+    QVERIFY2(same == posted.size() && texts.size() == posted.size(),
+        qPrintable(QStringList(texts.mid(same, 3)).join(QLatin1Char(',')) + QStringLiteral(" where ")
+            + QStringList(posted.mid(same, 3)).join(QLatin1Char(','))
+            + QStringLiteral(" at %1 of %2 shown").arg(same).arg(texts.size())));
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY(endProgram(*wang));
+    contact->write(QStringLiteral("quit"));
+    contact->process().waitForFinished(10000);
+}
+
+// More lines come to a room while she is away from every computer than the
+// chat server's offline store keeps for her: it keeps the first 10,000 and
+// refuses the rest, which only the room's history has. A new home counts
+// every line once and holds every one of them.
+void TstE2eFlow::aNewHomeCountsEveryLinePastTheServersStore()
+{
+    const QString room = QStringLiteral("jzt_1_e2e_fullstore");
+    const QString wangId = QStringLiteral("bu1003a") + m_standin.group();
+    // The server's store takes 10,000 lines a user.
+    constexpr int kLines = 10100;
+    const QString ours = QStringLiteral("_%1-").arg(room);
+    QTemporaryDir contactHome;
+    auto contact = startContact(contactHome.path());
+    QVERIFY(contact);
+    contact->write(QStringLiteral("room %1 %2 满库群").arg(room, wangId));
+    QVERIFY2(QTest::qWaitFor([&] { return contact->hasLine(QStringLiteral("room %1 ok").arg(room)); }, kStepMs),
+        qPrintable(contact->report()));
+    QStringList posted;
+    QStringList keys;
+    QVERIFY(postBacklog(*contact, room, QStringLiteral("满库"), kLines, &posted, &keys));
+    contact->write(QStringLiteral("quit"));
+    contact->process().waitForFinished(10000);
+
+    auto wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == kLines; }, kProgramStartMs),
+        qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+    // Every line held once. Lines of one millisecond that came by two roads
+    // are held in the order they came, not always the order posted.
+    const QSet<QString> every(keys.cbegin(), keys.cend());
+    QStringList stored;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     stored = storedRoomIds(wang->home(), room).filter(ours);
+                     return stored.size() == kLines && QSet<QString>(stored.cbegin(), stored.cend()) == every;
+                 },
+                 kProgramStartMs),
+        qPrintable(QString::number(stored.size()) + QLatin1Char('\n') + wang->report()));
+    QVERIFY2(wang->preview(room).contains(posted.constLast()), qPrintable(wang->preview(room)));
+    // Once each: nothing counted again once all are in.
+    QCOMPARE(wang->badge(room), kLines);
+    QString page;
+    QVERIFY2(QTest::qWaitFor([&] { return wang->tabAddsUpThePage(&page); }, kStepMs), qPrintable(page));
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY(endProgram(*wang));
 }
 
 void TstE2eFlow::noticesAndNewsOutlastARestart()
