@@ -632,8 +632,9 @@ bool HVContextServiceImpl::historyCounts(qint64 time) const
     // Kept lines short of the server's limit are all that came while she
     // was away from every computer: a line newer than one of them that was
     // not kept itself went to another of her computers. Once they fill the
-    // store, what came after the newest was refused, not taken elsewhere.
-    return m_keptLines >= m_keptLimit && m_newestKept > 0 && time > m_newestKept;
+    // store, what came after the newest was refused, not taken elsewhere,
+    // its own millisecond's other lines too.
+    return m_keptLines >= m_keptLimit && m_newestKept > 0 && time >= m_newestKept;
 }
 
 bool HVContextServiceImpl::settleLine(

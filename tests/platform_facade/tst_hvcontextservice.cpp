@@ -236,6 +236,7 @@ private slots:
     void aRoomLeftWhileItsCatchUpSavesGetsNoRows();
     void aFullStoreIsPagedPastItsNewestKeptLine();
     void aStoreFillingAfterItsLinesBetweenWereAskedIsPagedPastItsNewestKeptLine();
+    void aRoomsHistoryWaitsForTheKeptLines();
 
 private:
     // A room this home held at login with one line the server dated, at
@@ -1351,6 +1352,40 @@ void TestHVContextService::aStoreFillingAfterItsLinesBetweenWereAskedIsPagedPast
     m_service->SetRoomHistorySource(nullptr);
     QVERIFY2(history.asked().contains(QStringLiteral("after %1").arg(history.timeOf(1199) - 1)),
         qPrintable(history.asked().join(QLatin1Char('\n'))));
+}
+
+// The server's store is full at a room's second line, and the third, which
+// it refused, was posted in the same millisecond. Asked while the kept lines
+// come, the history's newest line would be held first and the kept line of
+// its millisecond would then stand after it, as the room's newest.
+void TestHVContextService::aRoomsHistoryWaitsForTheKeptLines()
+{
+    m_service->OnAddSession(session("room"));
+    FakeHistory history(1700000000000, 3);
+    history.burst(1, 2);
+    m_service->SetKeptLineLimit(2);
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRoom("room");
+    QVERIFY2(!QTest::qWaitFor([&] { return !history.asked().isEmpty(); }, 300),
+        qPrintable(history.asked().join(QLatin1Char('\n'))));
+    {
+        HVContextServiceImpl::LineBurst burst(m_service.get());
+        for (int n = 0; n < 2; ++n) {
+            HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
+            kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+            kept.setDelay(true);
+            kept.setKept(true);
+            m_service->OnAddMessage(kept, false);
+        }
+    }
+    m_service->KeptLinesComing(false);
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
+    HVSession* room = m_service->GetSession("room");
+    QCOMPARE(m_service->GetHVMessageList("room").size(), 3);
+    QCOMPARE(room->getLastMessage()->getID(), QStringLiteral("h2"));
+    QCOMPARE(room->getInc(), 3u);
 }
 
 #include "tst_hvcontextservice.moc"
