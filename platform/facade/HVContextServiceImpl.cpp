@@ -373,6 +373,7 @@ void HVContextServiceImpl::OnDeleteSession(HVSession* session)
         // What its roads brought goes with it.
         QMutexLocker messages(&m_messageLock);
         m_catchUp.remove(id);
+        m_roomAddressCopies.remove(id);
     }
     {
         std::lock_guard<std::mutex> road(m_roadLock);
@@ -597,6 +598,11 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
     QList<HVSession*> counted;
     for (const HVMessage& message : messages) {
         HVSession* session = GetSession(message.getSessionId());
+        // Held under the room's address already: the same line.
+        const auto copies = m_roomAddressCopies.constFind(message.getSessionId());
+        if (session && copies != m_roomAddressCopies.cend()
+            && session->getMessage(copies->value(message.getID())))
+            continue;
         const unsigned int before = session ? session->getInc() : 0;
         if (!session || session->getMessage(message.getID())) {
             m_store->addMessge(message);
@@ -718,6 +724,12 @@ void HVContextServiceImpl::saveCounted(const QStringList& sessionIds)
         if (persistence)
             saveSessionRow(persistence, id);
     }
+}
+
+void HVContextServiceImpl::NoteRoomAddressCopy(const QString& sessionId, const QString& posterId, const QString& heldId)
+{
+    QMutexLocker locker(&m_messageLock);
+    m_roomAddressCopies[sessionId].insert(posterId, heldId);
 }
 
 void HVContextServiceImpl::SetKeptLineLimit(int lines)

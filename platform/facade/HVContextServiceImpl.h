@@ -137,6 +137,10 @@ public:
     // room's history is asked only once they are in: a line of the same
     // millisecond as a kept one, fetched first, would stand before it.
     void KeptLinesComing(bool coming);
+    // A room line held under the room's address (its poster unnamed when
+    // it came) is the line a history names heldId's poster's way: taken as
+    // held when the history brings it.
+    void NoteRoomAddressCopy(const QString& sessionId, const QString& posterId, const QString& heldId);
 
     // Lines added on this thread between these two change their sessions'
     // rows once, at the end, as they then stand, instead of once a line.
@@ -309,6 +313,9 @@ private:
     QSet<QString> m_roadSettled;
     std::deque<QString> m_roadQueue;
     int m_roadRunners = 0;
+    // Per room, the ids a history gives lines held under the room's address,
+    // and the ids they are held under. Under the message lock.
+    QHash<QString, QHash<QString, QString>> m_roomAddressCopies;
     // Rooms due while the kept lines come, asked once they are in.
     bool m_keptComing = false;
     QStringList m_roadWaiting;

@@ -1049,6 +1049,9 @@ void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QS
                 ctx->OnAddMessage(named, false);
             return;
         }
+        // Where it brings this one later, it is the line held here.
+        if (held && !named.getID().isEmpty() && named.getID() != message.getID())
+            held->NoteRoomAddressCopy(message.getSessionId(), named.getID(), message.getID());
     }
     if (sender != ownId(m_account))
         ctx->OnAddMessage(message, true);

@@ -466,7 +466,8 @@ void TestRoomBacklog::fullStoreLeavesTheRestToTheCatchUp()
 // A line comes by two roads: the room's history names it by its poster,
 // the room relays it to alice before she is in, held for the room's
 // occupants. Her join is refused: the hold ends without them, and the line
-// goes out under the room's address, as another id. It is one line.
+// goes out under the room's address, as another id. It is one line, in
+// either order.
 void TestRoomBacklog::aLineHistoryBroughtIsOneWhenItsJoinFails()
 {
     const QString id = m_refusedRoom;
@@ -505,6 +506,23 @@ void TestRoomBacklog::aLineHistoryBroughtIsOneWhenItsJoinFails()
             QCOMPARE(m->getSenderId(), roomJid(id) + QStringLiteral("/bob"));
     }
     QCOMPARE(bodies(QStringLiteral("by two roads")), 1);
+
+    // The other order: the history brings the line held under the room's
+    // address later, under bob's id (dated by the service a little after
+    // this client's receipt), when her connection comes back.
+    qint64 heldAt = 0;
+    for (HVMessage* m : ctx()->GetHVMessageList(id)) {
+        if (m->getBody() == QLatin1String("by one road"))
+            heldAt = static_cast<qint64>(m->getTime());
+    }
+    QVERIFY(heldAt > 0);
+    m_history.add(id, QStringLiteral("bob_%1_1").arg(id), QStringLiteral("by one road"), heldAt + 1);
+    ctx()->SetRoomHistorySource(&m_history);
+    const int asked = m_history.asked();
+    QVERIFY(HVPlatform::instance()->getContextServiceImpl()->CatchUpAfterReturn(id));
+    QTRY_VERIFY_WITH_TIMEOUT(m_history.asked() > asked, 30000);
+    ctx()->SetRoomHistorySource(nullptr);
+    QCOMPARE(bodies(QStringLiteral("by one road")), 1);
     QCOMPARE(m_stored->twice(id), QStringList());
 }
 
