@@ -252,14 +252,15 @@ QList<HVMessage*> CTKSGraphicsView::newestPage(
     if (!s)
         return {};
     // A room of 10,000 lines is opened with its newest: each line's time is
-    // read once, the rest of a line only for the page's.
+    // read once, all lines together, the rest of a line only for the page's.
     std::vector<std::pair<unsigned long long, HVMessage*>> older;
     const QList<HVMessage*> all = s->getMsgList();
+    const std::vector<unsigned long long> times = HVMessage::timesOf(all);
     older.reserve(size_t(all.size()));
-    for (HVMessage* message : all) {
-        const unsigned long long time = message->getTime();
+    for (int i = 0; i < all.size(); ++i) {
+        const unsigned long long time = times[size_t(i)];
         if (!bounded || time < before)
-            older.emplace_back(time, message);
+            older.emplace_back(time, all.at(i));
     }
     // Newest first, put in order only as far as the page reaches: the
     // lines before `ordered` are in order and none older than one after it.

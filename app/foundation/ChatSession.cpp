@@ -448,9 +448,9 @@ QList<HVMessage*> ChatSession::getSortedMessages(HVSession* session)
         return {};
     const QList<HVMessage*> messages = session->getMsgList();
     // Each field read takes the record's lock and a look-up: read once per
-    // message, not twice per comparison (a room of 10,000 lines is opened
-    // with this order). The creation time is read only for lines that share
-    // a millisecond.
+    // message, all messages together, not twice per comparison (a room of
+    // 10,000 lines is opened with this order). The creation time is read
+    // only for lines that share a millisecond.
     struct Keyed
     {
         HVMessage* message;
@@ -458,10 +458,12 @@ QList<HVMessage*> ChatSession::getSortedMessages(HVSession* session)
         quint64 arrival;
         mutable qint64 created;
     };
+    const std::vector<unsigned long long> times = HVMessage::timesOf(messages);
+    const std::vector<quint64> arrivals = HVMessage::arrivalsOf(messages);
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(messages.size()));
-    for (HVMessage* message : messages)
-        keyed.push_back({ message, message->getTime(), message->arrival(), -1 });
+    for (int i = 0; i < messages.size(); ++i)
+        keyed.push_back({ messages.at(i), times[size_t(i)], arrivals[size_t(i)], -1 });
     const auto createdOf = [](const Keyed& k) {
         if (k.created < 0)
             k.created = createTimeOf(k.message);

@@ -485,10 +485,7 @@ void ChatSession::loadHistory(HVSession* session, int count)
             // Marked before the view hears of the history, which shows it.
             // The first older line held settles it: a large room is not
             // read through before it opens.
-            const QList<HVMessage*> held = session->getMsgList();
-            const bool olderHeld = std::any_of(held.cbegin(), held.cend(),
-                [pageOldest](const HVMessage* message) { return static_cast<qint64>(message->getTime()) < pageOldest; });
-            if (!held.isEmpty() && !olderHeld)
+            if (session->hasMessages() && !session->holdsMessageBefore(pageOldest))
                 markHistoryGap(id, 0, pageOldest);
         }
     }

@@ -30,15 +30,25 @@ struct alignas(64) LockStripe
     std::shared_mutex lock;
 };
 
-std::shared_mutex& lockFor(const ValueObject::ParamTable* table)
+std::array<LockStripe, kLockStripes>& lockStripes()
 {
     static std::array<LockStripe, kLockStripes> locks;
+    return locks;
+}
+
+std::size_t stripeOf(const ValueObject::ParamTable* table)
+{
     // A table sits at the same offset in every block the allocator hands out
     // (16 bytes into a 16-aligned one), so its address's low bits say
     // nothing: all of them are mixed in (Fibonacci hashing) and the top ones
     // taken.
     const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(table));
-    return locks[static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kLockStripeBits))].lock;
+    return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - kLockStripeBits));
+}
+
+std::shared_mutex& lockFor(const ValueObject::ParamTable* table)
+{
+    return lockStripes()[stripeOf(table)].lock;
 }
 
 QString groupKey(const QString& key, const QString& group)
@@ -194,6 +204,57 @@ ValueObject::ParamTable ValueObject::snapshot() const
     ParamTable copy = *m_params;
     copy.detach();
     return copy;
+}
+
+std::vector<QVariant> ValueObject::readParams(const std::vector<const ValueObject*>& records, const QString& key)
+{
+    std::vector<QVariant> values(records.size());
+    // A look-up waits for memory at each step (the record, its table, the
+    // table's data, its bucket, its node), one record after the other behind
+    // each lock's fence: for thousands of records those waits are the cost.
+    // Here each lock is taken once for the records under it, and a first
+    // pass, whose steps do not depend on each other, brings their tables in
+    // together. Each table is still read under its own lock, and no two locks
+    // are held at once.
+    std::vector<std::uint32_t> firstOf(kLockStripes + 1, 0);
+    std::vector<const ParamTable*> tables(records.size());
+    std::vector<std::uint16_t> stripes(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        tables[i] = records[i]->m_params.get();
+        __builtin_prefetch(tables[i]);
+        stripes[i] = static_cast<std::uint16_t>(stripeOf(tables[i]));
+        ++firstOf[stripes[i] + 1];
+    }
+    for (std::size_t stripe = 0; stripe < kLockStripes; ++stripe)
+        firstOf[stripe + 1] += firstOf[stripe];
+    std::vector<std::uint32_t> grouped(records.size());
+    std::vector<std::uint32_t> next(firstOf.begin(), firstOf.end() - 1);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        grouped[next[stripes[i]]++] = static_cast<std::uint32_t>(i);
+    // Kept, or the compiler drops the pass that loads the tables' data.
+    volatile int touched = 0;
+    for (std::size_t stripe = 0; stripe < kLockStripes; ++stripe) {
+        const std::uint32_t first = firstOf[stripe];
+        const std::uint32_t end = firstOf[stripe + 1];
+        if (first == end)
+            continue;
+        std::shared_lock<std::shared_mutex> locker(lockStripes()[stripe].lock);
+        // The tables' data, all at once: only their sizes are read.
+        int sizes = 0;
+        for (std::uint32_t at = first; at < end; ++at)
+            sizes += tables[grouped[at]]->size();
+        touched = touched + sizes;
+        for (std::uint32_t at = first; at < end; ++at) {
+            const std::uint32_t i = grouped[at];
+            values[i] = tables[i]->value(key);
+        }
+    }
+    return values;
+}
+
+std::vector<QVariant> ValueObject::readTempParams(const std::vector<const ValueObject*>& records, const QString& key)
+{
+    return readParams(records, groupKey(key, QStringLiteral("temp")));
 }
 
 void ValueObject::setID(QString id)

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 // A property bag shared between copies: copy construction shares the table
 // with the source, assignment copies its entries into this object's table.
@@ -65,6 +66,15 @@ protected:
 
     // A consistent copy of every entry, taken under the table's lock.
     ParamTable snapshot() const;
+
+    // One entry of each record, in the records' order (invalid where a record
+    // has none), each read under its table's lock. For walks over thousands
+    // of records: a read a record waits for each record's memory in turn
+    // behind its lock's fence; here each lock is taken once for all records
+    // under it and their reads overlap.
+    static std::vector<QVariant> readParams(const std::vector<const ValueObject*>& records, const QString& key);
+    // The same for a temporary entry (setTempParam).
+    static std::vector<QVariant> readTempParams(const std::vector<const ValueObject*>& records, const QString& key);
 
 private:
     void assignFrom(const ValueObject& other);

@@ -11,6 +11,11 @@ QString business()
     return QStringLiteral("business");
 }
 
+std::vector<const ValueObject*> asRecords(const QList<HVMessage*>& messages)
+{
+    return std::vector<const ValueObject*>(messages.cbegin(), messages.cend());
+}
+
 } // namespace
 
 HVMessage::HVMessage()
@@ -66,6 +71,26 @@ quint64 HVMessage::nextArrival()
 {
     static std::atomic<quint64> next { 1 };
     return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::vector<unsigned long long> HVMessage::timesOf(const QList<HVMessage*>& messages)
+{
+    const std::vector<QVariant> values = readParams(asRecords(messages), QStringLiteral("msg_time"));
+    std::vector<unsigned long long> times;
+    times.reserve(values.size());
+    for (const QVariant& value : values)
+        times.push_back(value.toULongLong());
+    return times;
+}
+
+std::vector<quint64> HVMessage::arrivalsOf(const QList<HVMessage*>& messages)
+{
+    const std::vector<QVariant> values = readTempParams(asRecords(messages), QStringLiteral("arrival"));
+    std::vector<quint64> arrivals;
+    arrivals.reserve(values.size());
+    for (const QVariant& value : values)
+        arrivals.push_back(value.toULongLong());
+    return arrivals;
 }
 
 void HVMessage::setSessionId(const QString& id)

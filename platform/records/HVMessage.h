@@ -2,9 +2,11 @@
 
 #include "ValueObject.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 // One chat message or system notice. "msg_time" is in milliseconds since the
 // epoch (UTC); "subtype" is temporary and never stored.
@@ -52,6 +54,10 @@ public:
     void setArrival(quint64 arrival);
     quint64 arrival() const;
     static quint64 nextArrival();
+    // The times and arrivals of many messages, in the order given: what a
+    // getTime() or arrival() a message reads, far faster for thousands.
+    static std::vector<unsigned long long> timesOf(const QList<HVMessage*>& messages);
+    static std::vector<quint64> arrivalsOf(const QList<HVMessage*>& messages);
 
     QMap<QString, QVariant> toMap() const override;
     void loadMap(const QMap<QString, QVariant>& map) override;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -336,6 +337,19 @@ QList<HVMessage*> HVSession::getMsgList() const
     QList<HVMessage*> list = heldMessages();
     qCDebug(lcSession) << "out HVSession::getMsgList ";
     return list;
+}
+
+bool HVSession::holdsMessageBefore(qint64 msecs) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return std::any_of(m_messages.cbegin(), m_messages.cend(),
+        [msecs](const MessagePtr& message) { return static_cast<qint64>(message->getTime()) < msecs; });
+}
+
+bool HVSession::hasMessages() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return !m_messages.isEmpty();
 }
 
 void HVSession::setLastMessage(HVMessage* message)

@@ -72,6 +72,10 @@ public:
     void batchMessage(QMap<QString, HVMessage> messages);
     HVMessage* getMessage(const QString& id) const;
     QList<HVMessage*> getMsgList() const;
+    // Whether a message older than `msecs` is held; stops at the first one
+    // met, where a list of a large room's messages would be made whole.
+    bool holdsMessageBefore(qint64 msecs) const;
+    bool hasMessages() const;
     void setLastMessage(HVMessage* message);
     HVMessage* getLastMessage() const;
     HVMessage* getLatestMessage() const;

@@ -51,6 +51,9 @@ private slots:
     void lastAndLatestMessage_data();
     void lastAndLatestMessage();
     void heldMessageSharesEntries();
+    void manyMessagesReadTogether();
+    void holdsMessageBefore_data();
+    void holdsMessageBefore();
     void setLastMessage();
     void clearMessagesKeepsCopiesValid();
     void replacedLastMessageStaysValid();
@@ -213,6 +216,63 @@ void tst_HVSession::heldMessageSharesEntries()
     session.addMessage(message(QStringLiteral("m1"), 500));
     QCOMPARE(session.getMsgList().size(), 1);
     QCOMPARE(session.getMessage(QStringLiteral("m1"))->getTime(), 500ull);
+}
+
+void tst_HVSession::manyMessagesReadTogether()
+{
+    // More messages than the record locks, each read back under its own
+    // place in the list whatever lock its table falls under.
+    HVSession session;
+    QMap<QString, HVMessage> batch;
+    for (int i = 0; i < 3000; ++i) {
+        HVMessage m = message(QStringLiteral("m%1").arg(i), 1000000ull + (i * 7919ull) % 3000);
+        if (i % 5)
+            m.setArrival(quint64(i + 1));
+        batch.insert(m.getID(), m);
+    }
+    session.batchMessage(batch);
+    // A held message changed through a copy that shares its table.
+    HVMessage sharing(*session.getMessage(QStringLiteral("m42")));
+    sharing.setTime(5ull);
+    QList<HVMessage*> list = session.getMsgList();
+    // A message of no session, and one listed twice.
+    HVMessage loose = message(QStringLiteral("loose"), 77);
+    list << &loose << list.constFirst();
+
+    const std::vector<unsigned long long> times = HVMessage::timesOf(list);
+    const std::vector<quint64> arrivals = HVMessage::arrivalsOf(list);
+    QCOMPARE(int(times.size()), list.size());
+    QCOMPARE(int(arrivals.size()), list.size());
+    for (int i = 0; i < list.size(); ++i) {
+        QCOMPARE(times[size_t(i)], list.at(i)->getTime());
+        QCOMPARE(arrivals[size_t(i)], list.at(i)->arrival());
+    }
+    QCOMPARE(times[size_t(list.indexOf(session.getMessage(QStringLiteral("m42"))))], 5ull);
+    QCOMPARE(times[size_t(list.size() - 2)], 77ull);
+    QVERIFY(HVMessage::timesOf({}).empty());
+}
+
+void tst_HVSession::holdsMessageBefore_data()
+{
+    QTest::addColumn<QList<unsigned long long>>("times");
+    QTest::addColumn<qint64>("before");
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("no messages") << QList<unsigned long long> {} << qint64(1000) << false;
+    QTest::newRow("all newer") << QList<unsigned long long> { 2000, 1500 } << qint64(1000) << false;
+    QTest::newRow("same millisecond is not older") << QList<unsigned long long> { 1000, 3000 } << qint64(1000) << false;
+    QTest::newRow("one older among many") << QList<unsigned long long> { 3000, 999, 2000 } << qint64(1000) << true;
+}
+
+void tst_HVSession::holdsMessageBefore()
+{
+    QFETCH(QList<unsigned long long>, times);
+    QFETCH(qint64, before);
+    QFETCH(bool, holds);
+    HVSession session;
+    for (int i = 0; i < times.size(); ++i)
+        session.addMessage(message(QStringLiteral("m%1").arg(i), times.at(i)));
+    QCOMPARE(session.hasMessages(), !times.isEmpty());
+    QCOMPARE(session.holdsMessageBefore(before), holds);
 }
 
 void tst_HVSession::setLastMessage()
