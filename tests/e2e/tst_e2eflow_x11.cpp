@@ -1218,15 +1218,9 @@ void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
     };
     // 张伟, on a client of his own, makes a group with 王芳 and writes in it.
     QTemporaryDir contactHome;
-    ChildProcess contact(QStringLiteral(E2E_CLIENT_PROGRAM));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_HOME"), contactHome.path());
-    contact.start({ QStringLiteral("--api"), m_standin.apiUrl(), QStringLiteral("--ca"), m_standin.caFile(),
-                      QStringLiteral("--user"), QStringLiteral("zhangwei"), QStringLiteral("--password"),
-                      m_standin.password(QStringLiteral("zhangwei")) },
-        environment);
-    QVERIFY2(QTest::qWaitFor([&] { return contact.hasLine(QStringLiteral("online")); }, kProgramStartMs),
-        qPrintable(contact.report()));
+    const auto contactProgram = startContact(contactHome.path());
+    QVERIFY(contactProgram);
+    ChildProcess& contact = *contactProgram;
     int posted = 0;
     const auto post = [&] {
         ++posted;
@@ -1353,15 +1347,9 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
         return archive.open(QIODevice::ReadOnly) && QString::fromUtf8(archive.readAll()).contains(line);
     };
     QTemporaryDir contactHome;
-    ChildProcess contact(QStringLiteral(E2E_CLIENT_PROGRAM));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUORVEL_HOME"), contactHome.path());
-    contact.start({ QStringLiteral("--api"), m_standin.apiUrl(), QStringLiteral("--ca"), m_standin.caFile(),
-                      QStringLiteral("--user"), QStringLiteral("zhangwei"), QStringLiteral("--password"),
-                      m_standin.password(QStringLiteral("zhangwei")) },
-        environment);
-    QVERIFY2(QTest::qWaitFor([&] { return contact.hasLine(QStringLiteral("online")); }, kProgramStartMs),
-        qPrintable(contact.report()));
+    const auto contactProgram = startContact(contactHome.path());
+    QVERIFY(contactProgram);
+    ChildProcess& contact = *contactProgram;
     QStringList keys;
     const auto post = [&](const QString& text) {
         // Keyed in the sender's scheme: the key is the line's id.
@@ -1400,28 +1388,7 @@ void TstE2eFlow::aComputerSheComesBackToGetsWhatAnotherTook()
     }
 
     // Back on A, twice: the newest line without a badge, every line stored.
-    const auto storedKeys = [&] {
-        QStringList ids;
-        const QDir localdb(homeA.filePath(QStringLiteral("localdb")));
-        for (const QFileInfo& file : localdb.entryInfoList({ QStringLiteral("*.db") }, QDir::Files)) {
-            const QString name = QStringLiteral("e2e-twohomes-%1").arg(ids.size());
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(file.filePath());
-                if (db.open()) {
-                    QSqlQuery query(db);
-                    query.prepare(QStringLiteral("select id from hv_message where session_id=? order by msg_time, rowid"));
-                    query.addBindValue(room);
-                    if (query.exec()) {
-                        while (query.next())
-                            ids << query.value(0).toString();
-                    }
-                }
-            }
-            QSqlDatabase::removeDatabase(name);
-        }
-        return ids;
-    };
+    const auto storedKeys = [&] { return storedRoomIds(homeA.path(), room); };
     const QString ours = QStringLiteral("_twohomes%1-").arg(taken);
     QStringList posted { QStringLiteral("两台电脑：开始") };
     for (int n = 1; n <= kTaken; ++n)
