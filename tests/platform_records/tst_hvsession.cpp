@@ -445,8 +445,12 @@ void tst_HVSession::tableSharedBetweenThreads()
         // Pointers handed out stay readable whatever the writer does next.
         if (HVMessage* last = session.getLastMessage())
             QVERIFY(last->getTime() >= 1000);
-        for (HVMessage* held : session.getMsgList())
+        const QList<HVMessage*> list = session.getMsgList();
+        for (HVMessage* held : list)
             QVERIFY(held->getTime() >= 1000);
+        // Read together, under each record lock once.
+        for (const unsigned long long time : HVMessage::timesOf(list))
+            QVERIFY(time >= 1000);
         if (HVMessage* latest = session.getLatestMessage())
             QVERIFY(latest->getTime() >= 1000);
         if (HVMessage* one = session.getMessage(QStringLiteral("m1")))
