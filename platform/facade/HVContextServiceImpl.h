@@ -234,6 +234,10 @@ private:
     // The next pass due for the room, taken as asked; false for none. The
     // pass names the room whenever the room is held.
     bool nextPass(const QString& sessionId, RoadPass* pass);
+    // Threads for the queued rooms, as many as may run; claimed under the
+    // road lock, started outside it.
+    int claimRunners();
+    void startRunners(int count);
     // Where the lines a room's kept lines do not hold begin: its oldest
     // kept line, or its newest once the kept lines filled the store. Under
     // the message lock.
@@ -316,9 +320,8 @@ private:
     // Per room, the ids a history gives lines held under the room's address,
     // and the ids they are held under. Under the message lock.
     QHash<QString, QHash<QString, QString>> m_roomAddressCopies;
-    // Rooms due while the kept lines come, asked once they are in.
+    // While the kept lines come, no thread takes a room from the queue.
     bool m_keptComing = false;
-    QStringList m_roadWaiting;
     // Their own threads: a catch-up waits on the network, and a login
     // catches up hundreds of rooms, a few at a time.
     std::unique_ptr<QThreadPool> m_roadPool;

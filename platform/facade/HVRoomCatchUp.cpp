@@ -217,13 +217,27 @@ void HVContextServiceImpl::queueRoads(const QStringList& sessionIds, bool settle
             m_roadRooms.insert(id);
             m_roadQueue.push_back(id);
         }
-        // The threads that run rooms take the rest in turn: a burst of
-        // hundreds of rooms wakes no more threads than run side by side.
-        started = std::max(0,
-            std::min(m_roadPool->maxThreadCount() - m_roadRunners, static_cast<int>(m_roadQueue.size())));
-        m_roadRunners += started;
+        started = claimRunners();
     }
-    for (int i = 0; i < started; ++i)
+    startRunners(started);
+}
+
+int HVContextServiceImpl::claimRunners()
+{
+    // While the kept lines come, the rooms wait in the queue.
+    if (m_keptComing)
+        return 0;
+    // The threads that run rooms take the rest in turn: a burst of
+    // hundreds of rooms wakes no more threads than run side by side.
+    const int started = std::max(
+        0, std::min(m_roadPool->maxThreadCount() - m_roadRunners, static_cast<int>(m_roadQueue.size())));
+    m_roadRunners += started;
+    return started;
+}
+
+void HVContextServiceImpl::startRunners(int count)
+{
+    for (int i = 0; i < count; ++i)
         m_roadPool->start([this] { runRoads(); });
 }
 
@@ -233,7 +247,7 @@ void HVContextServiceImpl::runRoads()
         QString sessionId;
         {
             std::lock_guard<std::mutex> road(m_roadLock);
-            if (m_roadQueue.empty()) {
+            if (m_roadQueue.empty() || m_keptComing) {
                 --m_roadRunners;
                 return;
             }
@@ -246,15 +260,13 @@ void HVContextServiceImpl::runRoads()
 
 void HVContextServiceImpl::KeptLinesComing(bool coming)
 {
-    QStringList waiting;
+    int started = 0;
     {
         std::lock_guard<std::mutex> road(m_roadLock);
         m_keptComing = coming;
-        if (!coming)
-            waiting = std::exchange(m_roadWaiting, {});
+        started = claimRunners();
     }
-    if (!waiting.isEmpty())
-        queueRoads(waiting, false);
+    startRunners(started);
 }
 
 void HVContextServiceImpl::runRoad(const QString& sessionId)
@@ -263,11 +275,9 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
         IRoomHistorySource* source = nullptr;
         {
             std::lock_guard<std::mutex> road(m_roadLock);
+            // Its next pass waits at the head of the queue.
             if (m_keptComing && m_historySource) {
-                if (!m_roadWaiting.contains(sessionId))
-                    m_roadWaiting << sessionId;
-                m_roadAgain.remove(sessionId);
-                m_roadRooms.remove(sessionId);
+                m_roadQueue.push_front(sessionId);
                 return;
             }
             source = m_historySource;
