@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QThread>
 
 #include <gloox/dataform.h>
 #include <gloox/delayeddelivery.h>
@@ -32,7 +33,11 @@
 #include <gloox/tag.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcXmpp)
@@ -184,14 +189,95 @@ private:
 
 } // namespace
 
+// The lines the server kept come faster than one thread both reads and
+// stores them: the connection thread reads, this one stores, each line in
+// the order it came. What gathered meanwhile is stored in one go.
+class HVRoomManager::LineQueue final : public QThread
+{
+public:
+    LineQueue() { setObjectName(QStringLiteral("room lines")); }
+
+    ~LineQueue() override
+    {
+        {
+            std::lock_guard<std::mutex> locker(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        wait();
+    }
+
+    void post(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> locker(m_lock);
+            m_tasks.push_back(std::move(task));
+            if (m_tasks.size() > 1 || m_busy)
+                return;
+        }
+        if (!isRunning())
+            start();
+        m_wake.notify_one();
+    }
+
+    bool idle()
+    {
+        std::lock_guard<std::mutex> locker(m_lock);
+        return m_tasks.empty() && !m_busy;
+    }
+
+    void drain()
+    {
+        std::unique_lock<std::mutex> locker(m_lock);
+        m_idle.wait(locker, [this] { return m_tasks.empty() && !m_busy; });
+    }
+
+protected:
+    void run() override
+    {
+        std::unique_lock<std::mutex> locker(m_lock);
+        for (;;) {
+            // Stopping still stores what was handed over: the server will
+            // not send those lines again.
+            m_wake.wait(locker, [this] { return m_stopping || !m_tasks.empty(); });
+            if (m_tasks.empty())
+                return;
+            std::deque<std::function<void()>> tasks;
+            tasks.swap(m_tasks);
+            m_busy = true;
+            locker.unlock();
+            {
+                PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
+                HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
+                for (const auto& task : tasks)
+                    task();
+            }
+            locker.lock();
+            m_busy = false;
+            if (m_tasks.empty())
+                m_idle.notify_all();
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_busy = false;
+    bool m_stopping = false;
+};
+
 HVRoomManager::HVRoomManager(HVImAccount* account)
     : m_account(account)
+    , m_lineQueue(std::make_unique<LineQueue>())
 {
     getRoomList();
 }
 
 HVRoomManager::~HVRoomManager()
 {
+    m_lineQueue.reset();
     QMutexLocker lock(&m_roomMutex);
     qDeleteAll(m_rooms.keys());
     qDeleteAll(m_serviceRooms);
@@ -398,8 +484,10 @@ void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
 void HVRoomManager::quitRoom(const QString& roomId)
 {
     m_account->post([this, roomId] {
-        // What came before an occupant list that will not be waited for.
+        // What came before an occupant list that will not be waited for,
+        // and what came before the quit, stored before the room goes.
         releaseLines(roomId);
+        drainLines();
         HVMUCRoom* room = getRoomPtr(roomId);
         if (!room) {
             doJoinRoom(roomId);
@@ -550,6 +638,7 @@ void HVRoomManager::streamEnded()
     m_listAsked = false;
     // What waited for the backlog goes out below, under the rooms' addresses.
     m_backlogOpen = false;
+    drainLines();
     keptLinesComing(false);
     m_madeRooms.clear();
     m_createAsked.clear();
@@ -919,6 +1008,8 @@ void HVRoomManager::handleIqID(const gloox::IQ&, int context)
 void HVRoomManager::backlogEnded()
 {
     m_backlogOpen = false;
+    // The catch-up and the joins below start from what the kept lines left.
+    drainLines();
     keptLinesComing(false);
     const QStringList rooms = std::exchange(m_deferredJoins, {});
     m_deferredSet.clear();
@@ -989,8 +1080,25 @@ bool HVRoomManager::repeatsHeldLine(const gloox::Message& msg, const QString& ni
     return it != m_heldRepeats.end() && it->lines.remove({ nick, QString::fromStdString(msg.body()) });
 }
 
-void HVRoomManager::deliverLine(HVMessage message, const QString& body, const QString& sender, const QString& nick,
+void HVRoomManager::deliverLine(HVMessage line, const QString& body, const QString& sender, const QString& nick,
                                 bool system, bool history)
+{
+    if (!m_backlogOpen && m_lineQueue->idle()) {
+        storeLine(std::move(line), body, sender, nick, system, history);
+        return;
+    }
+    m_lineQueue->post([this, line = std::move(line), body, sender, nick, system, history]() mutable {
+        storeLine(std::move(line), body, sender, nick, system, history);
+    });
+}
+
+void HVRoomManager::drainLines()
+{
+    m_lineQueue->drain();
+}
+
+void HVRoomManager::storeLine(HVMessage message, const QString& body, const QString& sender, const QString& nick,
+                              bool system, bool history)
 {
     IContextService* ctx = context();
     if (!ctx)

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace gloox {
 class MessageSession;
 }
@@ -138,8 +140,14 @@ private:
     // A history line (delayed) this client already has, in memory or
     // stored, is not added again; nor is one stored under the room address
     // and nick when the room's hold overflowed.
+    // While the server hands over what it kept, the storing runs on a
+    // thread of its own, in the order the lines came.
     void deliverLine(HVMessage line, const QString& body, const QString& sender, const QString& nick, bool system,
                      bool history);
+    void storeLine(HVMessage line, const QString& body, const QString& sender, const QString& nick, bool system,
+                   bool history);
+    // Returns once every line handed over so far is stored.
+    void drainLines();
     // Who a room message is from. A nickname is only a name an occupant
     // chose: an occupant whose own address the room shows is taken by that
     // address's user; one the room hides shows as its room address, never as
@@ -225,4 +233,6 @@ private:
         QSet<QPair<QString, QString>> lines;
     };
     QHash<QString, HeldRepeats> m_heldRepeats;
+    class LineQueue;
+    std::unique_ptr<LineQueue> m_lineQueue;
 };

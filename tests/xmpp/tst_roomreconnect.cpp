@@ -32,6 +32,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <gloox/presence.h>
@@ -85,6 +86,28 @@ QStringList joinsOf(const QString& room)
     return g_joins.filter(QStringLiteral("to='%1@").arg(room));
 }
 
+// The plain codec, each line taking as long as the test says: the storing
+// of kept lines then falls behind their reading.
+class PacedCodec final : public IHVCodec
+{
+public:
+    QString Encode(HVMessage message) override { return m_plain.Encode(message); }
+    void Decode(HVMessage& message, QString body) override
+    {
+        if (const int us = m_lineMicroseconds.load())
+            QThread::usleep(static_cast<unsigned long>(us));
+        m_plain.Decode(message, body);
+    }
+    void DecodePubSub(HVMessage& message, QHash<QString, QVariant> items) override
+    {
+        m_plain.DecodePubSub(message, items);
+    }
+    std::atomic<int> m_lineMicroseconds { 0 };
+
+private:
+    PlainCodec m_plain;
+};
+
 // A room's history as the service keeps it, fed with what bob posted.
 class PostedHistory final : public IRoomHistorySource
 {
@@ -96,8 +119,15 @@ public:
         m_last = std::max(m_last + 1, QDateTime::currentMSecsSinceEpoch());
         m_lines[room].append({ QStringLiteral("bob"), m_last, key + QLatin1Char('|') + text, {}, {} });
     }
+    // Called with the room on each ask, before it is answered.
+    void watch(std::function<void(const QString&)> asked)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_asked = std::move(asked);
+    }
     bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override
     {
+        asked(roomId);
         QMutexLocker lock(&m_mutex);
         const QList<RoomHistoryLine>& lines = m_lines[roomId];
         *into += lines.mid(std::max(0, int(lines.size()) - count));
@@ -105,6 +135,7 @@ public:
     }
     bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override
     {
+        asked(roomId);
         QMutexLocker lock(&m_mutex);
         for (const RoomHistoryLine& line : qAsConst(m_lines[roomId])) {
             if (line.time > after && count-- > 0)
@@ -114,7 +145,19 @@ public:
     }
 
 private:
+    void asked(const QString& roomId)
+    {
+        std::function<void(const QString&)> watcher;
+        {
+            QMutexLocker lock(&m_mutex);
+            watcher = m_asked;
+        }
+        if (watcher)
+            watcher(roomId);
+    }
+
     QMutex m_mutex;
+    std::function<void(const QString&)> m_asked;
     QHash<QString, QList<RoomHistoryLine>> m_lines;
     qint64 m_last = 0;
 };
@@ -186,6 +229,7 @@ private slots:
     void everyRoomIsJoinedAgainAfterADrop();
     void whatAnotherComputerTookMeanwhileIsCaughtUp();
     void keptLinesGoAsTheyComeWhereTheCatchUpPages();
+    void everyKeptLineIsInBeforeTheRoomIsCaughtUp();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -220,6 +264,7 @@ private:
     RoomPresences m_presences;
     EventCounter m_events;
     PostedHistory m_history;
+    PacedCodec* m_codec = nullptr; // the platform's
 };
 
 void TestRoomReconnect::initTestCase()
@@ -247,7 +292,8 @@ void TestRoomReconnect::initTestCase()
 
     QLoggingCategory::setFilterRules(QStringLiteral("gloox.debug=true"));
     g_previousHandler = qInstallMessageHandler(watchStanzas);
-    HVPlatform::instance()->init(nullptr, new StoredLines, new PlainCodec);
+    m_codec = new PacedCodec;
+    HVPlatform::instance()->init(nullptr, new StoredLines, m_codec);
     ctx()->GetMySelf()->setID(QStringLiteral("alice"));
     QObject::connect(HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
         &EventCounter::onEvent, Qt::DirectConnection);
@@ -473,6 +519,64 @@ void TestRoomReconnect::keptLinesGoAsTheyComeWhereTheCatchUpPages()
         copies += line->getBody() == QLatin1String("kept for her");
     QCOMPARE(copies, 1);
 
+    ctx()->SetRoomHistorySource(nullptr);
+}
+
+// The kept lines are read faster than they are stored. The room's catch-up,
+// which the end of the kept lines starts, pages from what they left: it
+// asks only once every one of them is in.
+void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
+{
+    const QString quiet = m_rooms.at(0);
+    constexpr int kKept = 100;
+    const auto held = [quiet] {
+        int lines = 0;
+        for (const HVMessage* line : ctx()->GetHVMessageList(quiet))
+            lines += line->getID().startsWith(QLatin1String("bob_many"));
+        return lines;
+    };
+    ctx()->SetRoomHistorySource(&m_history);
+    // As the list does at a login.
+    const int caughtUp = m_events.count(27);
+    ctx()->CatchUpRoom(quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.count(27) > caughtUp, 15000);
+    std::atomic<int> heldAtAsk { -1 };
+    m_history.watch([&](const QString& room) {
+        if (room == quiet && heldAtAsk.load() < 0)
+            heldAtAsk = held();
+    });
+
+    const int lost = m_events.count(9);
+    const int back = m_events.count(8);
+    const int joined = m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice"));
+    m_codec->m_lineMicroseconds = 10000;
+    cutAlice();
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + quiet + QStringLiteral("/alice")), joined, 15000);
+    for (int n = 0; n < kKept; ++n) {
+        const QString key = QStringLiteral("bob_many%1").arg(n);
+        m_history.add(quiet, key, QStringLiteral("kept, one of many"));
+        bobPosts(quiet, key, QStringLiteral("kept, one of many"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_many%1|").arg(kKept - 1)), 15000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(heldAtAsk.load() >= 0, 30000);
+    m_codec->m_lineMicroseconds = 0;
+    m_history.watch({});
+    QCOMPARE(heldAtAsk.load(), kKept);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice")), joined + 1, 15000);
+    // Each once, in the order posted.
+    QCOMPARE(held(), kKept);
+    QList<HVMessage*> lines = ctx()->GetHVMessageList(quiet);
+    std::stable_sort(lines.begin(), lines.end(), [](const HVMessage* a, const HVMessage* b) {
+        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
+    });
+    int next = 0;
+    for (const HVMessage* line : qAsConst(lines)) {
+        if (line->getID().startsWith(QLatin1String("bob_many")))
+            QCOMPARE(line->getID(), QStringLiteral("bob_many%1").arg(next++));
+    }
     ctx()->SetRoomHistorySource(nullptr);
 }
 
