@@ -550,6 +550,8 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
     const int back = m_events.count(8);
     const int joined = m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice"));
     m_codec->m_lineMicroseconds = 10000;
+    // Back once bob has written every line, also on a slow machine.
+    m_service->account()->setReconnectDelay(5000);
     cutAlice();
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + quiet + QStringLiteral("/alice")), joined, 15000);
@@ -561,6 +563,7 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_many%1|").arg(kKept - 1)), 15000);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
+    m_service->account()->setReconnectDelay(1500);
     QTRY_VERIFY_WITH_TIMEOUT(heldAtAsk.load() >= 0, 30000);
     m_codec->m_lineMicroseconds = 0;
     m_history.watch({});
@@ -572,11 +575,17 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
     std::stable_sort(lines.begin(), lines.end(), [](const HVMessage* a, const HVMessage* b) {
         return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
     });
-    int next = 0;
+    QStringList order;
+    QString first;
     for (const HVMessage* line : qAsConst(lines)) {
-        if (line->getID().startsWith(QLatin1String("bob_many")))
-            QCOMPARE(line->getID(), QStringLiteral("bob_many%1").arg(next++));
+        if (!line->getID().startsWith(QLatin1String("bob_many")))
+            continue;
+        const QString expected = QStringLiteral("bob_many%1").arg(order.size());
+        if (first.isEmpty() && line->getID() != expected)
+            first = expected;
+        order << QStringLiteral("%1@%2/%3").arg(line->getID()).arg(line->getTime()).arg(line->arrival());
     }
+    QVERIFY2(first.isEmpty(), qPrintable(first + QStringLiteral(" out of place: ") + order.join(QLatin1Char(' '))));
     ctx()->SetRoomHistorySource(nullptr);
 }
 
