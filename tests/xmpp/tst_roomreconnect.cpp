@@ -236,6 +236,9 @@ private:
     void bobSend(std::function<gloox::Tag*()> make) { m_bob->post([this, make] { m_bob->client().send(make()); }); }
     void bobEnters(const QString& room);
     void bobPosts(const QString& room, const QString& key, const QString& text);
+    // Lines "<prefix><n>" for n below count, each kept by the room's history
+    // as it goes.
+    void bobPostsAlsoToHistory(const QString& room, const QString& prefix, int count, const QString& text);
     // alice writes a line to the room through the service, as the chat does.
     void aliceWrites(const QString& room, const QString& id, const QString& text);
     unsigned status(const QString& room, const QString& id)
@@ -338,6 +341,15 @@ void TestRoomReconnect::bobPosts(const QString& room, const QString& key, const 
         new gloox::Tag(msg, "body", body);
         return msg;
     });
+}
+
+void TestRoomReconnect::bobPostsAlsoToHistory(const QString& room, const QString& prefix, int count, const QString& text)
+{
+    for (int n = 0; n < count; ++n) {
+        const QString key = prefix + QString::number(n);
+        m_history.add(room, key, text);
+        bobPosts(room, key, text);
+    }
 }
 
 void TestRoomReconnect::aliceWrites(const QString& room, const QString& id, const QString& text)
@@ -448,11 +460,7 @@ void TestRoomReconnect::whatAnotherComputerTookMeanwhileIsCaughtUp()
     // Out of the room for the server, who keeps nothing for her: the phone
     // is in.
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + busy + QStringLiteral("/alice")), joined, 15000);
-    for (int n = 0; n < kTaken; ++n) {
-        const QString key = QStringLiteral("bob_phone%1").arg(n);
-        m_history.add(busy, key, QStringLiteral("taken by the phone"));
-        bobPosts(busy, key, QStringLiteral("taken by the phone"));
-    }
+    bobPostsAlsoToHistory(busy, QStringLiteral("bob_phone"), kTaken, QStringLiteral("taken by the phone"));
     QTRY_VERIFY_WITH_TIMEOUT(phone->hasBody(QStringLiteral("bob_phone%1|").arg(kTaken - 1)), 15000);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
@@ -555,11 +563,7 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
     cutAlice();
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + quiet + QStringLiteral("/alice")), joined, 15000);
-    for (int n = 0; n < kKept; ++n) {
-        const QString key = QStringLiteral("bob_many%1").arg(n);
-        m_history.add(quiet, key, QStringLiteral("kept, one of many"));
-        bobPosts(quiet, key, QStringLiteral("kept, one of many"));
-    }
+    bobPostsAlsoToHistory(quiet, QStringLiteral("bob_many"), kKept, QStringLiteral("kept, one of many"));
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_many%1|").arg(kKept - 1)), 15000);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
