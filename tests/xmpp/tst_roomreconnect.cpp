@@ -230,6 +230,7 @@ private slots:
     void whatAnotherComputerTookMeanwhileIsCaughtUp();
     void keptLinesGoAsTheyComeWhereTheCatchUpPages();
     void everyKeptLineIsInBeforeTheRoomIsCaughtUp();
+    void aLineKeptInTheSecondOfTheLastLiveOneComesAfterIt();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -591,6 +592,42 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
     }
     QVERIFY2(first.isEmpty(), qPrintable(first + QStringLiteral(" out of place: ") + order.join(QLatin1Char(' '))));
     ctx()->SetRoomHistorySource(nullptr);
+}
+
+// bob writes a line alice takes live, her connection drops, and he writes
+// another in the same second, which the server keeps for her. It dates what
+// it keeps to the whole second, earlier than the live line's millisecond:
+// the kept line still comes after it.
+void TestRoomReconnect::aLineKeptInTheSecondOfTheLastLiveOneComesAfterIt()
+{
+    const QString quiet = m_rooms.at(0);
+    const int back = m_events.count(8);
+    const int lost = m_events.count(9);
+    const int joined = m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice"));
+    // Early in a second, so that both lines fall in it on a machine that
+    // is not too busy; later, the row only shows the order of two seconds.
+    QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() % 1000 < 100);
+    bobPosts(quiet, QStringLiteral("bob_live_last"), QStringLiteral("taken live"));
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(quiet, QStringLiteral("bob_live_last")), 5000);
+    m_service->account()->setReconnectDelay(3000);
+    cutAlice();
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + quiet + QStringLiteral("/alice")), joined, 15000);
+    bobPosts(quiet, QStringLiteral("bob_kept_next"), QStringLiteral("kept after it"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_kept_next|")), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
+    m_service->account()->setReconnectDelay(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(quiet, QStringLiteral("bob_kept_next")), 15000);
+
+    const HVMessage* live = ctx()->GetHVMessage(quiet, QStringLiteral("bob_live_last"));
+    const HVMessage* kept = ctx()->GetHVMessage(quiet, QStringLiteral("bob_kept_next"));
+    QVERIFY(live && kept);
+    QVERIFY(kept->isKept());
+    const QString times = QStringLiteral("live %1, kept %2").arg(live->getTime()).arg(kept->getTime());
+    QVERIFY2(kept->getTime() > live->getTime() || (kept->getTime() == live->getTime() && kept->arrival() > live->arrival()),
+        qPrintable(times));
+    // The row's newest line is the kept one.
+    QCOMPARE(ctx()->GetSession(quiet)->getLastMessage()->getID(), QStringLiteral("bob_kept_next"));
 }
 
 QTEST_GUILESS_MAIN(TestRoomReconnect)
