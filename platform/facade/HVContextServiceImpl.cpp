@@ -476,6 +476,15 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         return;
     }
 
+    // The server's store dates what it kept to the whole second. A line it
+    // kept in the second of the newest line taken live came after that one:
+    // it was kept once the user had gone.
+    const qint64 time = static_cast<qint64>(copy.getTime());
+    qint64& newestLive = m_catchUp[sessionId].newestLive;
+    if (road == Road::Kept && time % 1000 == 0 && newestLive > time && newestLive < time + 1000)
+        copy.setTime(static_cast<unsigned long long>(newestLive));
+    else if (road == Road::Live)
+        newestLive = std::max(newestLive, time);
     m_store->addMessge(copy);
     HVMessage* stored = session->getMessage(copy.getID());
     if (plugins.business && stored)

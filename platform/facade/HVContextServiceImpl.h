@@ -280,6 +280,8 @@ private:
     {
         qint64 oldestKept = 0;
         qint64 newestKept = 0;
+        // The newest line taken live.
+        qint64 newestLive = 0;
         QHash<QString, qint64> uncounted;
         bool asked = false;
         qint64 reach = 0;

@@ -1103,18 +1103,6 @@ void HVRoomManager::storeLine(HVMessage message, const QString& body, const QStr
     IContextService* ctx = context();
     if (!ctx)
         return;
-    // The server's store dates what it kept to the whole second. A line it
-    // kept in the second of the last line taken live came after that one:
-    // it was kept once the user had gone.
-    const qint64 time = static_cast<qint64>(message.getTime());
-    if (message.isKept()) {
-        const qint64 live = m_lastLive.value(message.getSessionId());
-        if (time % 1000 == 0 && live > time && live < time + 1000)
-            message.setTime(static_cast<unsigned long long>(live));
-    } else if (!history) {
-        qint64& live = m_lastLive[message.getSessionId()];
-        live = std::max(live, time);
-    }
     IHVCodec* codec = HVPlatform::instance()->getCodecImpl();
     // The context service itself, which also answers for what is stored.
     HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();

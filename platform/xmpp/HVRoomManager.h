@@ -213,9 +213,6 @@ private:
     qint64 m_heldBytes = 0;
     // Rooms that had lines go out under the room address, the hold being full.
     QSet<QString> m_spilledRooms;
-    // Per room id, the time of the newest line taken live. Stored lines go
-    // one at a time, on one thread or the other, never both at once.
-    QHash<QString, qint64> m_lastLive;
     // Connection thread only: the backlog is open, and the rooms whose
     // lines wait for it to end before joining, in the order they came.
     // Also the rooms the user was in when the last stream ended.

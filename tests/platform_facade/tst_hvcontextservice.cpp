@@ -237,6 +237,8 @@ private slots:
     void aFullStoreIsPagedPastItsNewestKeptLine();
     void aStoreFillingAfterItsLinesBetweenWereAskedIsPagedPastItsNewestKeptLine();
     void aRoomsHistoryWaitsForTheKeptLines();
+    void aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt_data();
+    void aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt();
 
 private:
     // A room this home held at login with one line the server dated, at
@@ -1318,6 +1320,44 @@ void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
     QCOMPARE(m_service->GetHVMessageList("room").size(), 1500);
     QCOMPARE(m_service->GetSession("room")->getInc(), 1500u);
     QVERIFY(history.asked().filter(QStringLiteral("left out")).isEmpty());
+}
+
+// The server's store dates a kept line to the whole second; the line taken
+// live before it may carry that second's milliseconds.
+void TestHVContextService::aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt_data()
+{
+    QTest::addColumn<qint64>("liveAt");
+    QTest::addColumn<qint64>("keptAt");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("kept in the live line's second") << kHeld + 51 << kHeld << true << kHeld + 51;
+    QTest::newRow("kept in a later second") << kHeld + 51 << kHeld + 1000 << true << kHeld + 1000;
+    QTest::newRow("kept in an earlier second") << kHeld + 1051 << kHeld << true << kHeld;
+    QTest::newRow("kept stamp to the millisecond") << kHeld + 51 << kHeld + 7 << true << kHeld + 7;
+    QTest::newRow("history, not kept") << kHeld + 51 << kHeld << false << kHeld;
+    QTest::newRow("no live line") << qint64(0) << kHeld << true << kHeld;
+}
+
+void TestHVContextService::aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt()
+{
+    QFETCH(qint64, liveAt);
+    QFETCH(qint64, keptAt);
+    QFETCH(bool, kept);
+    QFETCH(qint64, expected);
+    m_service->OnAddSession(session("chat"));
+    if (liveAt > 0) {
+        HVMessage live = message("chat", "live");
+        live.setTime(static_cast<unsigned long long>(liveAt));
+        m_service->OnAddMessage(live, true);
+    }
+    HVMessage later = message("chat", "later");
+    later.setTime(static_cast<unsigned long long>(keptAt));
+    later.setDelay(true);
+    later.setKept(kept);
+    m_service->OnAddMessage(later, true);
+    const HVMessage* held = m_service->GetHVMessage("chat", "later");
+    QVERIFY(held);
+    QCOMPARE(static_cast<qint64>(held->getTime()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)
