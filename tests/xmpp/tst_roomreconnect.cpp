@@ -250,6 +250,16 @@ private:
     // Closes alice's socket under the stream, as a network that goes away
     // does; the server sees her gone.
     void cutAlice();
+    // What was counted before a drop, to wait on what follows it.
+    struct Drop
+    {
+        int lost = 0; // losses of the connection
+        int back = 0; // returns of the connection
+        int joined = 0; // alice's entries into the room
+    };
+    // Cuts alice's stream and waits until the server has taken her out of
+    // room; check QTest::currentTestFailed() after.
+    void dropAlice(const QString& room, Drop* before);
 
     const QStringList m_rooms { QStringLiteral("dropquiet"), QStringLiteral("dropbusy") };
     TestHome m_home;
@@ -372,6 +382,15 @@ void TestRoomReconnect::cutAlice()
     QCOMPARE(::shutdown(socket, SHUT_RDWR), 0);
 }
 
+void TestRoomReconnect::dropAlice(const QString& room, Drop* before)
+{
+    const QString alice = room + QStringLiteral("/alice");
+    *before = { m_events.count(9), m_events.count(8), m_presences.count(QStringLiteral("+") + alice) };
+    cutAlice();
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), before->lost + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + alice), before->joined, 15000);
+}
+
 void TestRoomReconnect::everyRoomIsJoinedAgainAfterADrop()
 {
     const QString quiet = m_rooms.at(0);
@@ -453,19 +472,17 @@ void TestRoomReconnect::whatAnotherComputerTookMeanwhileIsCaughtUp()
     });
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alicephone")), 1, 15000);
 
-    const int lost = m_events.count(9);
-    const int back = m_events.count(8);
-    const int joined = m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alice"));
-    cutAlice();
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
     // Out of the room for the server, who keeps nothing for her: the phone
     // is in.
-    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + busy + QStringLiteral("/alice")), joined, 15000);
+    Drop drop;
+    dropAlice(busy, &drop);
+    if (QTest::currentTestFailed())
+        return;
     bobPostsAlsoToHistory(busy, QStringLiteral("bob_phone"), kTaken, QStringLiteral("taken by the phone"));
     QTRY_VERIFY_WITH_TIMEOUT(phone->hasBody(QStringLiteral("bob_phone%1|").arg(kTaken - 1)), 15000);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alice")), joined + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), drop.back + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alice")), drop.joined + 1, 15000);
     // Every line the phone took, once each.
     const auto held = [busy] {
         int lines = 0;
@@ -501,19 +518,17 @@ void TestRoomReconnect::keptLinesGoAsTheyComeWhereTheCatchUpPages()
         },
         Qt::DirectConnection);
 
-    const int lost = m_events.count(9);
-    const int back = m_events.count(8);
-    const int joined = m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice"));
     const int joinsBefore = joinsOf(quiet).size();
-    cutAlice();
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + quiet + QStringLiteral("/alice")), joined, 15000);
+    Drop drop;
+    dropAlice(quiet, &drop);
+    if (QTest::currentTestFailed())
+        return;
     m_history.add(quiet, QStringLiteral("bob_kept"), QStringLiteral("kept for her"));
     bobPosts(quiet, QStringLiteral("bob_kept"), QStringLiteral("kept for her"));
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_kept|")), 15000);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice")), joined + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), drop.back + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice")), drop.joined + 1, 15000);
     QTRY_VERIFY_WITH_TIMEOUT(joinsAtLine.load() >= 0, 15000);
     QObject::disconnect(watch);
     QCOMPARE(joinsAtLine.load(), joinsBefore);
@@ -555,25 +570,23 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
             heldAtAsk = held();
     });
 
-    const int lost = m_events.count(9);
-    const int back = m_events.count(8);
-    const int joined = m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice"));
     m_codec->m_lineMicroseconds = 10000;
     // Back once bob has written every line, also on a slow machine.
     m_service->account()->setReconnectDelay(5000);
-    cutAlice();
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + quiet + QStringLiteral("/alice")), joined, 15000);
+    Drop drop;
+    dropAlice(quiet, &drop);
+    if (QTest::currentTestFailed())
+        return;
     bobPostsAlsoToHistory(quiet, QStringLiteral("bob_many"), kKept, QStringLiteral("kept, one of many"));
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_many%1|").arg(kKept - 1)), 15000);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), drop.back + 1, 30000);
     m_service->account()->setReconnectDelay(1500);
     QTRY_VERIFY_WITH_TIMEOUT(heldAtAsk.load() >= 0, 30000);
     m_codec->m_lineMicroseconds = 0;
     m_history.watch({});
     QCOMPARE(heldAtAsk.load(), kKept);
-    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice")), joined + 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice")), drop.joined + 1, 15000);
     // Each once, in the order posted.
     QCOMPARE(held(), kKept);
     QList<HVMessage*> lines = ctx()->GetHVMessageList(quiet);
@@ -601,21 +614,19 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
 void TestRoomReconnect::aLineKeptInTheSecondOfTheLastLiveOneComesAfterIt()
 {
     const QString quiet = m_rooms.at(0);
-    const int back = m_events.count(8);
-    const int lost = m_events.count(9);
-    const int joined = m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice"));
     // Early in a second, so that both lines fall in it on a machine that
     // is not too busy; later, the row only shows the order of two seconds.
     QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() % 1000 < 100);
     bobPosts(quiet, QStringLiteral("bob_live_last"), QStringLiteral("taken live"));
     QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(quiet, QStringLiteral("bob_live_last")), 5000);
     m_service->account()->setReconnectDelay(3000);
-    cutAlice();
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + quiet + QStringLiteral("/alice")), joined, 15000);
+    Drop drop;
+    dropAlice(quiet, &drop);
+    if (QTest::currentTestFailed())
+        return;
     bobPosts(quiet, QStringLiteral("bob_kept_next"), QStringLiteral("kept after it"));
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_kept_next|")), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), drop.back + 1, 30000);
     m_service->account()->setReconnectDelay(1500);
     QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(quiet, QStringLiteral("bob_kept_next")), 15000);
 
