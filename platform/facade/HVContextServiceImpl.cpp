@@ -15,6 +15,7 @@
 #include "IImAccountService.h"
 #include "ListManager.h"
 #include "LoggerHelper.h"
+#include "PersistenceWriteBatch.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -605,6 +606,8 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
     const Plugins plugins = m_plugins();
     HVUser* me = GetMySelf();
     QList<HVSession*> counted;
+    // Held lines the history dates anew: (session, line).
+    QList<QPair<QString, QString>> redated;
     for (const HVMessage& message : messages) {
         HVSession* session = GetSession(message.getSessionId());
         // Held under the room's address already: the same line.
@@ -613,10 +616,16 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
             && session->getMessage(copies->value(message.getID())))
             continue;
         const unsigned int before = session ? session->getInc() : 0;
-        if (!session || session->getMessage(message.getID())) {
+        const HVMessage* held = session ? session->getMessage(message.getID()) : nullptr;
+        if (!session || held) {
+            // The held line takes the history's time: the server's to the
+            // millisecond, where a kept line was dated to its whole second.
+            const bool redates = held && held->getTime() != message.getTime();
             m_store->addMessge(message);
             if (session)
                 settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, false, false);
+            if (redates)
+                redated << qMakePair(session->getID(), message.getID());
         } else {
             m_store->addMessge(message);
             // Judged as the delivered line would be (notices for one side,
@@ -638,6 +647,18 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
     if (plugins.persistence) {
         for (HVSession* session : qAsConst(counted))
             plugins.persistence->SaveSession(session);
+    }
+    if (plugins.persistence && !redated.isEmpty()) {
+        // Stored with their new time too, or after a restart a kept line
+        // would stand again before the lines of its second that came before it.
+        PersistenceWriteBatch batch(plugins.persistence);
+        // Under the session lock: a room left meanwhile gets no rows back.
+        QMutexLocker sessions(&m_sessionLock);
+        for (const auto& line : qAsConst(redated)) {
+            HVSession* session = m_store->getSession(line.first);
+            if (HVMessage* held = session ? session->getMessage(line.second) : nullptr)
+                plugins.persistence->SaveMessage(held);
+        }
     }
     return !counted.isEmpty();
 }

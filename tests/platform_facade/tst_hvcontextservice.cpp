@@ -239,6 +239,7 @@ private slots:
     void aRoomsHistoryWaitsForTheKeptLines();
     void aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt_data();
     void aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt();
+    void aHeldLineTheHistoryDatesAnewIsStoredWithItsTime();
 
 private:
     // A room this home held at login with one line the server dated, at
@@ -1358,6 +1359,48 @@ void TestHVContextService::aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt()
     const HVMessage* held = m_service->GetHVMessage("chat", "later");
     QVERIFY(held);
     QCOMPARE(static_cast<qint64>(held->getTime()), expected);
+}
+
+// Bob's line "live" came live; the next, "lost", went down with her
+// connection; the server kept the third, "kept", dated to its second, so it
+// stands at the live line's time. The history brings all three, to the
+// millisecond: in memory and in the store the kept line comes last again.
+void TestHVContextService::aHeldLineTheHistoryDatesAnewIsStoredWithItsTime()
+{
+    m_service->OnAddSession(session("room"));
+    HVMessage live = message("room", "live");
+    live.setTime(static_cast<unsigned long long>(kHeld + 100));
+    m_service->OnAddMessage(live, true);
+    HVMessage kept = message("room", "kept");
+    kept.setDelay(true);
+    kept.setKept(true);
+    m_service->OnAddMessage(kept, true);
+    QCOMPARE(static_cast<qint64>(m_service->GetHVMessage("room", "kept")->getTime()), kHeld + 100);
+
+    QHash<QString, qint64> saved;
+    m_persistence->onSaveMessage = [&](HVMessage* stored) { saved.insert(stored->getID(), qint64(stored->getTime())); };
+    QList<HVMessage> page;
+    for (const auto& [id, at] : { std::pair<const char*, qint64> { "live", kHeld + 100 }, { "lost", kHeld + 300 },
+             { "kept", kHeld + 700 } }) {
+        HVMessage line = message("room", id);
+        line.setTime(static_cast<unsigned long long>(at));
+        page << line;
+    }
+    m_service->OnBatchAddMessage(page);
+    m_persistence->onSaveMessage = nullptr;
+
+    // In time, lines of one time as they came.
+    QList<HVMessage*> held = m_service->GetHVMessageList("room");
+    std::sort(held.begin(), held.end(), [](const HVMessage* a, const HVMessage* b) {
+        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
+    });
+    QStringList order;
+    for (const HVMessage* line : qAsConst(held))
+        order << line->getID();
+    QCOMPARE(order, (QStringList { "live", "lost", "kept" }));
+    QCOMPARE(saved.value("kept", -1), kHeld + 700);
+    // A line whose time stands is not written again.
+    QVERIFY(!saved.contains("live"));
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)

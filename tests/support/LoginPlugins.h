@@ -37,8 +37,8 @@ public:
 };
 
 // Messages as the disk holds them, one "<session>/<id>" per line; saves are
-// counted, so a line stored a second time shows, and so are those made
-// outside a write batch of their thread.
+// counted with the time each wrote, so a line stored again unchanged shows,
+// and so are those made outside a write batch of their thread.
 class StoredLines final : public SavedLogins
 {
 public:
@@ -47,6 +47,7 @@ public:
         QMutexLocker lock(&m_mutex);
         const QString line = key(message->getSessionId(), message->getID());
         ++m_saves[line];
+        m_times[line] << static_cast<qint64>(message->getTime());
         if (m_batchDepth.value(QThread::currentThreadId()) == 0)
             m_alone.insert(line);
     }
@@ -77,13 +78,24 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_saves.value(key(sessionId, id));
     }
-    // The session's lines stored more than once, as "<session>/<id>".
+    // The time the line was last stored with; -1 when never stored.
+    qint64 storedTime(const QString& sessionId, const QString& id)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QList<qint64> times = m_times.value(key(sessionId, id));
+        return times.isEmpty() ? -1 : times.constLast();
+    }
+    // The session's lines stored more than once with one time, as
+    // "<session>/<id>": a save that gives a line a new time is not a repeat.
     QStringList twice(const QString& sessionId)
     {
         QMutexLocker lock(&m_mutex);
         QStringList keys;
-        for (auto it = m_saves.cbegin(); it != m_saves.cend(); ++it) {
-            if (it.value() > 1 && it.key().startsWith(sessionId + QLatin1Char('/')))
+        for (auto it = m_times.cbegin(); it != m_times.cend(); ++it) {
+            if (!it.key().startsWith(sessionId + QLatin1Char('/')))
+                continue;
+            const QList<qint64>& times = it.value();
+            if (QSet<qint64>(times.cbegin(), times.cend()).size() < times.size())
                 keys << it.key();
         }
         return keys;
@@ -94,6 +106,7 @@ private:
 
     QMutex m_mutex;
     QHash<QString, int> m_saves;
+    QHash<QString, QList<qint64>> m_times;
     QHash<Qt::HANDLE, int> m_batchDepth;
     QSet<QString> m_alone;
 };

@@ -453,13 +453,15 @@ void TestRoomBacklog::fullStoreLeavesTheRestToTheCatchUp()
     const HVMessage* last = ctx()->GetSession(id)->getLastMessage();
     QVERIFY(last);
     QCOMPARE(last->getID(), prefix + QString::number(m_cutRoom.lines - 1));
-    // Each message counted once and stored once.
+    // Each message counted once and stored once, with the time it has here:
+    // a kept line, dated to its whole second, again when the history dates
+    // it to the millisecond.
     const int messages = ctx()->GetHVMessageList(id).size();
     QCOMPARE(ctx()->GetSession(id)->getInc(), unsigned(messages));
     QCOMPARE(m_stored->twice(id), QStringList());
     for (const QString& line : qAsConst(posted)) {
-        if (ctx()->GetHVMessage(id, line))
-            QTRY_COMPARE(m_stored->saves(id, line), 1);
+        if (const HVMessage* held = ctx()->GetHVMessage(id, line))
+            QTRY_COMPARE(m_stored->storedTime(id, line), static_cast<qint64>(held->getTime()));
     }
 }
 
