@@ -15,7 +15,6 @@
 #include "IImAccountService.h"
 #include "ListManager.h"
 #include "LoggerHelper.h"
-#include "PersistenceWriteBatch.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -600,14 +599,13 @@ void HVContextServiceImpl::OnBatchAddGapMessage(const QList<HVMessage>& messages
     mergeHistory(messages, nullptr, Road::Gap);
 }
 
-bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh, Road road)
+bool HVContextServiceImpl::mergeHistory(
+    const QList<HVMessage>& messages, QList<HVMessage>* fresh, Road road, QStringList* toStore)
 {
     QMutexLocker locker(&m_messageLock);
     const Plugins plugins = m_plugins();
     HVUser* me = GetMySelf();
     QList<HVSession*> counted;
-    // Held lines the history dates anew: (session, line).
-    QList<QPair<QString, QString>> redated;
     for (const HVMessage& message : messages) {
         HVSession* session = GetSession(message.getSessionId());
         // Held under the room's address already: the same line.
@@ -624,8 +622,8 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
             m_store->addMessge(message);
             if (session)
                 settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, false, false);
-            if (redates)
-                redated << qMakePair(session->getID(), message.getID());
+            if (redates && toStore)
+                toStore->append(message.getID());
         } else {
             m_store->addMessge(message);
             // Judged as the delivered line would be (notices for one side,
@@ -638,6 +636,8 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
             settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, true, countable);
             if (fresh)
                 fresh->append(message);
+            if (toStore)
+                toStore->append(message.getID());
         }
         if (session && session->getInc() != before && !counted.contains(session))
             counted << session;
@@ -647,18 +647,6 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, QList<
     if (plugins.persistence) {
         for (HVSession* session : qAsConst(counted))
             plugins.persistence->SaveSession(session);
-    }
-    if (plugins.persistence && !redated.isEmpty()) {
-        // Stored with their new time too, or after a restart a kept line
-        // would stand again before the lines of its second that came before it.
-        PersistenceWriteBatch batch(plugins.persistence);
-        // Under the session lock: a room left meanwhile gets no rows back.
-        QMutexLocker sessions(&m_sessionLock);
-        for (const auto& line : qAsConst(redated)) {
-            HVSession* session = m_store->getSession(line.first);
-            if (HVMessage* held = session ? session->getMessage(line.second) : nullptr)
-                plugins.persistence->SaveMessage(held);
-        }
     }
     return !counted.isEmpty();
 }

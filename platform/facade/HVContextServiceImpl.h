@@ -216,9 +216,12 @@ private:
     // Asks the gaps of sessionId (none when empty) and of others, each once.
     void askKeptGaps(const QString& sessionId, QStringList others);
     // Adds lines of history, each once, counted by the rule (a gap's never);
-    // the lines new here go to *fresh when given. True when lines counted.
-    // Under no lock.
-    bool mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh, Road road = Road::History);
+    // the lines new here go to *fresh when given. A held line takes the
+    // history's time. The ids of the lines to store, in the history's order,
+    // go to *toStore when given: those new here and those dated anew. True
+    // when lines counted. Under no lock.
+    bool mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh, Road road = Road::History,
+        QStringList* toStore = nullptr);
     // What a room's catch-up asks of its history in one pass.
     struct RoadPass;
     // The id a line of history gets once decoded.

@@ -511,7 +511,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     lines.clear();
 
     QList<HVMessage> fresh;
-    const bool counted = mergeHistory(messages, &fresh);
+    QStringList toStore;
+    const bool counted = mergeHistory(messages, &fresh, Road::History, &toStore);
     {
         QMutexLocker locker(&m_messageLock);
         CatchUp& state = m_catchUp[id];
@@ -531,15 +532,21 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         }
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
-    if (persistence && !fresh.isEmpty()) {
+    if (persistence && !toStore.isEmpty()) {
         // The room's new lines and its row in one go, under the session lock,
         // which a deletion holds until the store has dropped the room: a room
-        // left meanwhile gets no rows, which would come back with it.
+        // left meanwhile gets no rows, which would come back with it. A kept
+        // line, dated by the server's store to its whole second, is stored
+        // again with the history's millisecond, among the lines of its time
+        // in the history's order: otherwise after a restart it would stand
+        // before lines of its second that came before it.
         PersistenceWriteBatch batch(persistence);
         QMutexLocker locker(&m_sessionLock);
         if (HVSession* session = m_store->getSession(id)) {
-            for (HVMessage& message : fresh)
-                persistence->SaveMessage(&message);
+            for (const QString& line : qAsConst(toStore)) {
+                if (HVMessage* held = session->getMessage(line))
+                    persistence->SaveMessage(held);
+            }
             persistence->SaveSession(session);
         }
     }

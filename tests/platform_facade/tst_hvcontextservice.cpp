@@ -48,6 +48,7 @@ public:
             m_lines.append({ QStringLiteral("peer"), start + n * 1000, QStringLiteral("h%1|line").arg(n), {}, {} });
     }
     qint64 timeOf(int n) const { return m_lines.at(n).time; }
+    void dateAt(int n, qint64 time) { m_lines[n].time = time; }
     // Lines from..to share the first one's millisecond.
     void burst(int from, int to)
     {
@@ -1361,32 +1362,36 @@ void TestHVContextService::aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt()
     QCOMPARE(static_cast<qint64>(held->getTime()), expected);
 }
 
-// Bob's line "live" came live; the next, "lost", went down with her
-// connection; the server kept the third, "kept", dated to its second, so it
-// stands at the live line's time. The history brings all three, to the
-// millisecond: in memory and in the store the kept line comes last again.
+// Bob's line h0 came live; the next, h1, went down with her connection; the
+// server kept the third, h2, dated to its second, so it stands at the live
+// line's time. The room's history brings all three to the millisecond: the
+// kept line comes last again, in memory and in the store, where it is
+// written again after h1.
 void TestHVContextService::aHeldLineTheHistoryDatesAnewIsStoredWithItsTime()
 {
     m_service->OnAddSession(session("room"));
-    HVMessage live = message("room", "live");
-    live.setTime(static_cast<unsigned long long>(kHeld + 100));
+    FakeHistory history(kHeld, 3);
+    for (int n = 0; n < 3; ++n)
+        history.dateAt(n, kHeld + 100 + 300 * n);
+    HVMessage live = message("room", "h0");
+    live.setTime(static_cast<unsigned long long>(history.timeOf(0)));
     m_service->OnAddMessage(live, true);
-    HVMessage kept = message("room", "kept");
+    HVMessage kept = message("room", "h2");
     kept.setDelay(true);
     kept.setKept(true);
     m_service->OnAddMessage(kept, true);
-    QCOMPARE(static_cast<qint64>(m_service->GetHVMessage("room", "kept")->getTime()), kHeld + 100);
+    QCOMPARE(static_cast<qint64>(m_service->GetHVMessage("room", "h2")->getTime()), history.timeOf(0));
 
-    QHash<QString, qint64> saved;
-    m_persistence->onSaveMessage = [&](HVMessage* stored) { saved.insert(stored->getID(), qint64(stored->getTime())); };
-    QList<HVMessage> page;
-    for (const auto& [id, at] : { std::pair<const char*, qint64> { "live", kHeld + 100 }, { "lost", kHeld + 300 },
-             { "kept", kHeld + 700 } }) {
-        HVMessage line = message("room", id);
-        line.setTime(static_cast<unsigned long long>(at));
-        page << line;
-    }
-    m_service->OnBatchAddMessage(page);
+    QMutex lock;
+    QList<QPair<QString, qint64>> saved;
+    m_persistence->onSaveMessage = [&](HVMessage* stored) {
+        QMutexLocker locker(&lock);
+        saved << qMakePair(stored->getID(), qint64(stored->getTime()));
+    };
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
     m_persistence->onSaveMessage = nullptr;
 
     // In time, lines of one time as they came.
@@ -1397,10 +1402,10 @@ void TestHVContextService::aHeldLineTheHistoryDatesAnewIsStoredWithItsTime()
     QStringList order;
     for (const HVMessage* line : qAsConst(held))
         order << line->getID();
-    QCOMPARE(order, (QStringList { "live", "lost", "kept" }));
-    QCOMPARE(saved.value("kept", -1), kHeld + 700);
-    // A line whose time stands is not written again.
-    QVERIFY(!saved.contains("live"));
+    QCOMPARE(order, (QStringList { "h0", "h1", "h2" }));
+    // The live line's time stands: it is not written again.
+    using Saved = QList<QPair<QString, qint64>>;
+    QCOMPARE(saved, (Saved { { "h1", history.timeOf(1) }, { "h2", history.timeOf(2) } }));
 }
 
 QTEST_GUILESS_MAIN(TestHVContextService)
