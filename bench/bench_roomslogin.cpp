@@ -799,9 +799,13 @@ struct Figures
 struct BacklogFigures
 {
     std::vector<double> complete, settled, programMiB, helpersMiB, idleCpu, serverCpu, programCpu;
+    // From the chat connection's start, where it was seen.
+    std::vector<double> fromConnection;
     void add(const Login& login)
     {
         complete.push_back(login.listComplete);
+        if (login.connected >= 0)
+            fromConnection.push_back(login.listComplete - login.connected);
         serverCpu.push_back(login.serverCpuSeconds);
         programCpu.push_back(login.programCpuSeconds);
         settled.push_back(login.listSettled);
@@ -1079,6 +1083,14 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
         // Against the floor: the same lines taken and the same rooms entered
         // by a client that does nothing else, on the same server.
         const Returning& r = returning[rooms];
+        // The bare client keeps nothing: its login is a first one as much as
+        // a returning one.
+        if (!with.fromConnection.empty())
+            note(QStringLiteral("%1 rooms: first login with backlog, chat connection to list complete %2 s; the bare "
+                                "client, to its last stanza, %3 s")
+                     .arg(rooms, 3)
+                     .arg(median(with.fromConnection), 0, 'f', 2)
+                     .arg(median(r.bareComplete), 0, 'f', 2));
         const auto againstFloor = [&](const QString& what, double value, double reference, double times) {
             note(QStringLiteral("%1 rooms, returning user after %2 lines while away: %3: %4 s (goal <= %5; reference "
                                 "%6 s)%7")
