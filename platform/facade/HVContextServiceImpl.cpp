@@ -591,16 +591,15 @@ void HVContextServiceImpl::EndLineBurst()
 // live or kept, so the order of the roads does not matter.
 void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
 {
-    mergeHistory(messages, nullptr);
+    mergeHistory(messages);
 }
 
 void HVContextServiceImpl::OnBatchAddGapMessage(const QList<HVMessage>& messages)
 {
-    mergeHistory(messages, nullptr, Road::Gap);
+    mergeHistory(messages, Road::Gap);
 }
 
-bool HVContextServiceImpl::mergeHistory(
-    const QList<HVMessage>& messages, QList<HVMessage>* fresh, Road road, QStringList* toStore)
+bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road road, Merged* merged)
 {
     QMutexLocker locker(&m_messageLock);
     const Plugins plugins = m_plugins();
@@ -622,8 +621,8 @@ bool HVContextServiceImpl::mergeHistory(
             m_store->addMessge(message);
             if (session)
                 settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, false, false);
-            if (redates && toStore)
-                toStore->append(message.getID());
+            if (redates && merged)
+                merged->toStore.append(message.getID());
         } else {
             m_store->addMessge(message);
             // Judged as the delivered line would be (notices for one side,
@@ -634,10 +633,10 @@ bool HVContextServiceImpl::mergeHistory(
             const bool countable
                 = (!plugins.business || plugins.business->FilterMessage(&judged)) && countsAsUnread(judged, me);
             settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, true, countable);
-            if (fresh)
-                fresh->append(message);
-            if (toStore)
-                toStore->append(message.getID());
+            if (merged) {
+                merged->toStore.append(message.getID());
+                merged->brought = true;
+            }
         }
         if (session && session->getInc() != before && !counted.contains(session))
             counted << session;

@@ -215,13 +215,19 @@ private:
     void askKeptGap(const QString& sessionId);
     // Asks the gaps of sessionId (none when empty) and of others, each once.
     void askKeptGaps(const QString& sessionId, QStringList others);
+    // What a merge of history leaves its caller to store.
+    struct Merged
+    {
+        // The lines new here and those the history dated anew, in the
+        // history's order.
+        QStringList toStore;
+        // Whether any line was new here.
+        bool brought = false;
+    };
     // Adds lines of history, each once, counted by the rule (a gap's never);
-    // the lines new here go to *fresh when given. A held line takes the
-    // history's time. The ids of the lines to store, in the history's order,
-    // go to *toStore when given: those new here and those dated anew. True
-    // when lines counted. Under no lock.
-    bool mergeHistory(const QList<HVMessage>& messages, QList<HVMessage>* fresh, Road road = Road::History,
-        QStringList* toStore = nullptr);
+    // a held line takes the history's time. What is to be stored goes to
+    // *merged when given. True when lines counted. Under no lock.
+    bool mergeHistory(const QList<HVMessage>& messages, Road road = Road::History, Merged* merged = nullptr);
     // What a room's catch-up asks of its history in one pass.
     struct RoadPass;
     // The id a line of history gets once decoded.

@@ -510,9 +510,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     }
     lines.clear();
 
-    QList<HVMessage> fresh;
-    QStringList toStore;
-    const bool counted = mergeHistory(messages, &fresh, Road::History, &toStore);
+    Merged merged;
+    const bool counted = mergeHistory(messages, Road::History, &merged);
     {
         QMutexLocker locker(&m_messageLock);
         CatchUp& state = m_catchUp[id];
@@ -532,7 +531,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         }
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
-    if (persistence && !toStore.isEmpty()) {
+    if (persistence && !merged.toStore.isEmpty()) {
         // The room's new lines and its row in one go, under the session lock,
         // which a deletion holds until the store has dropped the room: a room
         // left meanwhile gets no rows, which would come back with it. A kept
@@ -543,7 +542,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         PersistenceWriteBatch batch(persistence);
         QMutexLocker locker(&m_sessionLock);
         if (HVSession* session = m_store->getSession(id)) {
-            for (const QString& line : qAsConst(toStore)) {
+            for (const QString& line : qAsConst(merged.toStore)) {
                 if (HVMessage* held = session->getMessage(line))
                     persistence->SaveMessage(held);
             }
@@ -552,7 +551,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     }
     HVEventMessage event;
     event.setID(id);
-    event.setOptionEnum((answered ? kCaughtUpAnswered : 0) | (fresh.isEmpty() ? 0 : kCaughtUpBrought)
+    event.setOptionEnum((answered ? kCaughtUpAnswered : 0) | (merged.brought ? kCaughtUpBrought : 0)
         | (counted ? kCaughtUpCounted : 0));
     event.setInfoString(QStringLiteral("房间记录已同步"));
     Notify(kEventRoomCaughtUp, event);

@@ -17,6 +17,7 @@
 #include "HVSession.h"
 #include "HVSessionListManager.h"
 #include "HVUser.h"
+#include "HeldOrder.h"
 #include "IContextService.h"
 #include "MsgChatViewForm.h"
 #include "MsgRecordsBody.h"
@@ -141,11 +142,8 @@ QStringList storedLines(DefaultPersistenceService* store, const QString& id)
     QList<const HVMessage*> order;
     for (const HVMessage& row : rows)
         order << &row;
-    std::stable_sort(order.begin(), order.end(), [](const HVMessage* a, const HVMessage* b) {
-        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
-    });
     QStringList ids;
-    for (const HVMessage* row : order)
+    for (const HVMessage* row : inHeldOrder(order))
         ids << row->getID();
     return ids;
 }

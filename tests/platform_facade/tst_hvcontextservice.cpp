@@ -2,6 +2,7 @@
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
 #include "HVUser.h"
+#include "HeldOrder.h"
 #include "IRoomHistorySource.h"
 #include "LoggerHelper.h"
 #include "TestHome.h"
@@ -1394,13 +1395,8 @@ void TestHVContextService::aHeldLineTheHistoryDatesAnewIsStoredWithItsTime()
     m_service->SetRoomHistorySource(nullptr);
     m_persistence->onSaveMessage = nullptr;
 
-    // In time, lines of one time as they came.
-    QList<HVMessage*> held = m_service->GetHVMessageList("room");
-    std::sort(held.begin(), held.end(), [](const HVMessage* a, const HVMessage* b) {
-        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
-    });
     QStringList order;
-    for (const HVMessage* line : qAsConst(held))
+    for (const HVMessage* line : inHeldOrder(m_service->GetHVMessageList("room")))
         order << line->getID();
     QCOMPARE(order, (QStringList { "h0", "h1", "h2" }));
     // The live line's time stands: it is not written again.

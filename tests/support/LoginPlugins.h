@@ -46,7 +46,6 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         const QString line = key(message->getSessionId(), message->getID());
-        ++m_saves[line];
         m_times[line] << static_cast<qint64>(message->getTime());
         if (m_batchDepth.value(QThread::currentThreadId()) == 0)
             m_alone.insert(line);
@@ -76,7 +75,7 @@ public:
     int saves(const QString& sessionId, const QString& id)
     {
         QMutexLocker lock(&m_mutex);
-        return m_saves.value(key(sessionId, id));
+        return m_times.value(key(sessionId, id)).size();
     }
     // The time the line was last stored with; -1 when never stored.
     qint64 storedTime(const QString& sessionId, const QString& id)
@@ -105,7 +104,7 @@ private:
     static QString key(const QString& sessionId, const QString& id) { return sessionId + QLatin1Char('/') + id; }
 
     QMutex m_mutex;
-    QHash<QString, int> m_saves;
+    // Each line's saves, by the time each wrote.
     QHash<QString, QList<qint64>> m_times;
     QHash<Qt::HANDLE, int> m_batchDepth;
     QSet<QString> m_alone;

@@ -13,6 +13,7 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
+#include "HeldOrder.h"
 #include "IContextService.h"
 #include "IHVCodec.h"
 #include "IRoomHistorySource.h"
@@ -48,12 +49,8 @@ IContextService* ctx()
 // found after a later one.
 int lastPostedInOrder(const QString& roomId, const QString& prefix, QString* fault)
 {
-    QList<HVMessage*> sorted = ctx()->GetHVMessageList(roomId);
-    std::sort(sorted.begin(), sorted.end(), [](const HVMessage* a, const HVMessage* b) {
-        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
-    });
     int previous = -1;
-    for (const HVMessage* m : qAsConst(sorted)) {
+    for (const HVMessage* m : inHeldOrder(ctx()->GetHVMessageList(roomId))) {
         if (!m->getID().startsWith(prefix))
             continue;
         const int n = m->getID().mid(prefix.size()).toInt();

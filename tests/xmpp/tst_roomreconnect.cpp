@@ -15,6 +15,7 @@
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
+#include "HeldOrder.h"
 #include "IContextService.h"
 #include "IRoomHistorySource.h"
 #include "ImTestConfig.h"
@@ -589,13 +590,9 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + quiet + QStringLiteral("/alice")), drop.joined + 1, 15000);
     // Each once, in the order posted.
     QCOMPARE(held(), kKept);
-    QList<HVMessage*> lines = ctx()->GetHVMessageList(quiet);
-    std::stable_sort(lines.begin(), lines.end(), [](const HVMessage* a, const HVMessage* b) {
-        return a->getTime() != b->getTime() ? a->getTime() < b->getTime() : a->arrival() < b->arrival();
-    });
     QStringList order;
     QString first;
-    for (const HVMessage* line : qAsConst(lines)) {
+    for (const HVMessage* line : inHeldOrder(ctx()->GetHVMessageList(quiet))) {
         if (!line->getID().startsWith(QLatin1String("bob_many")))
             continue;
         const QString expected = QStringLiteral("bob_many%1").arg(order.size());
