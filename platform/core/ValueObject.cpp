@@ -149,6 +149,25 @@ QString extendJson(const QVariantMap& extend)
 
 } // namespace
 
+void ValueObject::ParamTable::put(const QString& key, const QVariant& value)
+{
+    insert(key, value);
+    if (keepsBeside(key))
+        m_beside = value;
+}
+
+void ValueObject::ParamTable::wipe()
+{
+    clear();
+    m_beside = QVariant();
+}
+
+void ValueObject::ParamTable::keepBeside(const QString& key)
+{
+    m_besideKey = key;
+    m_beside = value(key);
+}
+
 ValueObject::ValueObject(unsigned int type)
     : m_params(std::make_shared<ParamTable>())
     , m_valueType(type)
@@ -239,14 +258,19 @@ std::vector<QVariant> ValueObject::readParams(const std::vector<const ValueObjec
         if (first == end)
             continue;
         std::shared_lock<std::shared_mutex> locker(lockStripes()[stripe].lock);
-        // The tables' data, all at once: only their sizes are read.
+        // The data of tables to look in, all at once: only their sizes are
+        // read. An entry kept beside its table needs neither.
         int sizes = 0;
-        for (std::uint32_t at = first; at < end; ++at)
-            sizes += tables[grouped[at]]->size();
+        for (std::uint32_t at = first; at < end; ++at) {
+            const ParamTable* table = tables[grouped[at]];
+            if (!table->keepsBeside(key))
+                sizes += table->size();
+        }
         touched = touched + sizes;
         for (std::uint32_t at = first; at < end; ++at) {
             const std::uint32_t i = grouped[at];
-            values[i] = tables[i]->value(key);
+            const ParamTable* table = tables[i];
+            values[i] = table->keepsBeside(key) ? table->beside() : table->value(key);
         }
     }
     return values;
@@ -342,17 +366,15 @@ void ValueObject::setParam(const QString& key, const QVariant& value)
     if (key.isEmpty())
         return;
     std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-    auto it = m_params->find(key);
-    if (it == m_params->end())
-        m_params->insert(key, QVariant(value));
-    else if (it.value() != value)
-        it.value() = QVariant(value);
+    const auto it = m_params->constFind(key);
+    if (it == m_params->cend() || it.value() != value)
+        m_params->put(key, value);
 }
 
 QVariant ValueObject::getParam(const QString& key) const
 {
     std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-    return m_params->value(key);
+    return m_params->keepsBeside(key) ? m_params->beside() : m_params->value(key);
 }
 
 QStringList ValueObject::getKeys() const
@@ -364,7 +386,13 @@ QStringList ValueObject::getKeys() const
 void ValueObject::clearParams()
 {
     std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-    m_params->clear();
+    m_params->wipe();
+}
+
+void ValueObject::keepBeside(const QString& key)
+{
+    std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
+    m_params->keepBeside(key);
 }
 
 QMap<QString, QVariant> ValueObject::toMap() const
@@ -396,10 +424,10 @@ void ValueObject::loadMap(const QMap<QString, QVariant>& map)
         std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (it.key() != QLatin1String(kExtendParamKey))
-                m_params->insert(it.key(), it.value());
+                m_params->put(it.key(), it.value());
         }
         for (auto it = extend.cbegin(); it != extend.cend(); ++it)
-            m_params->insert(it.key(), it.value());
+            m_params->put(it.key(), it.value());
     }
     const auto idIt = map.constFind(QStringLiteral("id"));
     if (idIt != map.cend())

@@ -17,7 +17,24 @@
 class ValueObject : public IMapConvertible
 {
 public:
-    using ParamTable = QHash<QString, QVariant>;
+    // A record's entries. One of them may also be kept beside the hash
+    // (keepBeside): reading it for thousands of records at once, as putting
+    // a room's lines in order does, then needs no look-up each. Written
+    // through put and wipe, which keep the two in step, under the table's
+    // lock.
+    class ParamTable : public QHash<QString, QVariant>
+    {
+    public:
+        void put(const QString& key, const QVariant& value);
+        void wipe();
+        void keepBeside(const QString& key);
+        bool keepsBeside(const QString& key) const { return !m_besideKey.isNull() && m_besideKey == key; }
+        const QVariant& beside() const { return m_beside; }
+
+    private:
+        QString m_besideKey;
+        QVariant m_beside;
+    };
 
     explicit ValueObject(unsigned int type = 5);
     ValueObject(const ValueObject& other);
@@ -60,6 +77,9 @@ protected:
     void setOwnId(const QString& id) { m_id = id; }
     // Empties the table (also for every object that shares it).
     void clearParams();
+    // Keeps the entry of this key beside the table (ParamTable), for every
+    // object that shares it and for copies of it.
+    void keepBeside(const QString& key);
 
     // The table itself, for records that hand it to a sub-record.
     std::shared_ptr<ParamTable> sharedParams() const { return m_params; }

@@ -11,6 +11,11 @@ QString business()
     return QStringLiteral("business");
 }
 
+QString timeKey()
+{
+    return QStringLiteral("msg_time");
+}
+
 std::vector<const ValueObject*> asRecords(const QList<HVMessage*>& messages)
 {
     return std::vector<const ValueObject*>(messages.cbegin(), messages.cend());
@@ -21,6 +26,8 @@ std::vector<const ValueObject*> asRecords(const QList<HVMessage*>& messages)
 HVMessage::HVMessage()
     : ValueObject(3)
 {
+    // A room's lines are put in order by their times, thousands at once.
+    keepBeside(timeKey());
     setIsShow(true);
     setTime(HVUtils::getCurrentTimestamp());
 }
@@ -28,6 +35,7 @@ HVMessage::HVMessage()
 HVMessage::HVMessage(std::shared_ptr<ParamTable> params, unsigned int type)
     : ValueObject(std::move(params), type)
 {
+    keepBeside(timeKey());
 }
 
 std::shared_ptr<const HVMessage> HVMessage::snapshotCopy() const
@@ -75,7 +83,7 @@ quint64 HVMessage::nextArrival()
 
 std::vector<unsigned long long> HVMessage::timesOf(const QList<HVMessage*>& messages)
 {
-    const std::vector<QVariant> values = readParams(asRecords(messages), QStringLiteral("msg_time"));
+    const std::vector<QVariant> values = readParams(asRecords(messages), timeKey());
     std::vector<unsigned long long> times;
     times.reserve(values.size());
     for (const QVariant& value : values)
@@ -115,12 +123,12 @@ QString HVMessage::getSenderId() const
 
 void HVMessage::setTime(unsigned long long msecs)
 {
-    setParam(QStringLiteral("msg_time"), static_cast<qulonglong>(msecs));
+    setParam(timeKey(), static_cast<qulonglong>(msecs));
 }
 
 unsigned long long HVMessage::getTime() const
 {
-    return getParam(QStringLiteral("msg_time")).toULongLong();
+    return getParam(timeKey()).toULongLong();
 }
 
 void HVMessage::setBody(const QString& body)

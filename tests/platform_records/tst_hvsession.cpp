@@ -52,6 +52,8 @@ private slots:
     void lastAndLatestMessage();
     void heldMessageSharesEntries();
     void manyMessagesReadTogether();
+    void timeReadsAsWrittenByEveryRoad_data();
+    void timeReadsAsWrittenByEveryRoad();
     void holdsMessageBefore_data();
     void holdsMessageBefore();
     void setLastMessage();
@@ -250,6 +252,105 @@ void tst_HVSession::manyMessagesReadTogether()
     QCOMPARE(times[size_t(list.indexOf(session.getMessage(QStringLiteral("m42"))))], 5ull);
     QCOMPARE(times[size_t(list.size() - 2)], 77ull);
     QVERIFY(HVMessage::timesOf({}).empty());
+}
+
+enum class TimeRoad
+{
+    Own,
+    SharingCopy,
+    GenericEntry,
+    LoadedMap,
+    Assigned,
+    CopiedKeepingType,
+    SnapshotThenChanged,
+    Wiped,
+    ReplacedInSession,
+};
+Q_DECLARE_METATYPE(TimeRoad)
+
+namespace {
+
+// Exposes the table's wipe, which sessions use on their own records.
+class WipedMessage : public HVMessage
+{
+public:
+    using ValueObject::clearParams;
+};
+
+} // namespace
+
+void tst_HVSession::timeReadsAsWrittenByEveryRoad_data()
+{
+    QTest::addColumn<TimeRoad>("road");
+    QTest::addColumn<unsigned long long>("expected");
+    QTest::newRow("set on the message") << TimeRoad::Own << 7ull;
+    QTest::newRow("set through a copy that shares its entries") << TimeRoad::SharingCopy << 8ull;
+    QTest::newRow("written as a plain entry") << TimeRoad::GenericEntry << 9ull;
+    QTest::newRow("read from a stored row") << TimeRoad::LoadedMap << 10ull;
+    QTest::newRow("assigned another message") << TimeRoad::Assigned << 11ull;
+    QTest::newRow("copied from another, keeping its type") << TimeRoad::CopiedKeepingType << 12ull;
+    QTest::newRow("snapshot, the original changed after") << TimeRoad::SnapshotThenChanged << 13ull;
+    QTest::newRow("entries wiped") << TimeRoad::Wiped << 0ull;
+    QTest::newRow("replaced in a session") << TimeRoad::ReplacedInSession << 15ull;
+}
+
+void tst_HVSession::timeReadsAsWrittenByEveryRoad()
+{
+    // A message's time is also kept beside its entries, for reads of
+    // thousands at once; every road that writes it must keep the two alike.
+    QFETCH(TimeRoad, road);
+    QFETCH(unsigned long long, expected);
+    WipedMessage m;
+    m.setID(QStringLiteral("m1"));
+    m.setTime(1);
+    HVMessage other = message(QStringLiteral("m2"), 1);
+    std::shared_ptr<const HVMessage> snapshot;
+    HVSession session;
+    const HVMessage* read = &m;
+    switch (road) {
+    case TimeRoad::Own:
+        m.setTime(7);
+        break;
+    case TimeRoad::SharingCopy:
+        HVMessage(m).setTime(8);
+        break;
+    case TimeRoad::GenericEntry:
+        m.setExtendParam(QStringLiteral("msg_time"), 9ull, QString());
+        break;
+    case TimeRoad::LoadedMap:
+        m.loadMap({ { QStringLiteral("msg_time"), 10ull } });
+        break;
+    case TimeRoad::Assigned:
+        other.setTime(11);
+        static_cast<HVMessage&>(m) = other;
+        break;
+    case TimeRoad::CopiedKeepingType:
+        other.setTime(12);
+        m.copy(other);
+        break;
+    case TimeRoad::SnapshotThenChanged:
+        m.setTime(13);
+        snapshot = m.snapshotCopy();
+        m.setTime(99);
+        read = snapshot.get();
+        break;
+    case TimeRoad::Wiped:
+        m.clearParams();
+        break;
+    case TimeRoad::ReplacedInSession:
+        session.addMessage(m);
+        m.setTime(15);
+        session.addMessage(message(QStringLiteral("m1"), 15));
+        QCOMPARE(session.getMsgList().size(), 1);
+        read = session.getMessage(QStringLiteral("m1"));
+        break;
+    }
+    // The entry itself, as the record's table holds it.
+    const auto stored = read->ValueObject::toMap().value(QStringLiteral("msg_time"));
+    QCOMPARE(stored.toULongLong(), expected);
+    QCOMPARE(stored.isValid(), road != TimeRoad::Wiped);
+    QCOMPARE(read->getTime(), expected);
+    QCOMPARE(HVMessage::timesOf({ const_cast<HVMessage*>(read) }), std::vector<unsigned long long> { expected });
 }
 
 void tst_HVSession::holdsMessageBefore_data()
