@@ -138,7 +138,12 @@ QString holdRoom(int lines)
     for (int i = 0; i < lines; ++i)
         body.msgList << recordOf(id, i);
     g_archives.insert(id, body.msgList);
-    ChatSession::mergeHistoryMessages(session, body, true, false);
+    // Off the GUI thread, as the program's catch-up merges: thousands of
+    // lines decoded here would leave this thread's heap with their
+    // temporaries to sort out in the panel's first allocations.
+    static QThreadPool catchUps;
+    catchUps.start([session, &body] { ChatSession::mergeHistoryMessages(session, body, true, false); });
+    catchUps.waitForDone();
     g_store->waitForWrites();
     return id;
 }
