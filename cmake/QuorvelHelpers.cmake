@@ -27,6 +27,12 @@ function(quorvel_add_test name)
   file(MAKE_DIRECTORY ${runtime})
   file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set(env "XDG_RUNTIME_DIR=${runtime}")
+  # Qt 5's test watchdog can miss the start of the next function when two
+  # follow closely, and then times several functions as one: a run longer
+  # than its five minutes was aborted in the middle of a function that had
+  # run for one. CTest's own limit stands in for it.
+  math(EXPR watchdog_ms "${T_TIMEOUT} * 1000")
+  list(APPEND env "QTEST_FUNCTION_TIMEOUT=${watchdog_ms}")
   if(QUORVEL_SANITIZE)
     # Findings fail the test; leaks of the libraries' one-off allocations do not.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
