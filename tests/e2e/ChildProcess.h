@@ -4,6 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+// A process that the kernel ends with the test that started it: a test that
+// aborts leaves no program behind to hold the test runner's output open.
+class OwnedProcess final : public QProcess
+{
+protected:
+    void setupChildProcess() override;
+};
+
 // A child process whose output is collected as it comes, read by lines.
 class ChildProcess
 {
@@ -27,7 +35,7 @@ public:
 
 private:
     QString m_program;
-    QProcess m_process;
+    OwnedProcess m_process;
     QString m_output;
     QString m_errors;
 };
