@@ -389,10 +389,22 @@ HVMessage* HVSession::getLastMessage() const
 HVMessage* HVSession::getLatestMessage() const
 {
     // Compared outside the lock: listed messages outlive the table entry.
+    // Times first, all read together; the finer order, which reads each
+    // line's creation date, only among lines of the newest millisecond: a
+    // burst held in its order would otherwise read two dates a line.
+    const QList<HVMessage*> held = heldMessages();
+    const std::vector<unsigned long long> times = HVMessage::timesOf(held);
     HVMessage* latest = nullptr;
-    for (HVMessage* message : heldMessages()) {
-        if (!latest || isLater(*message, *latest))
+    unsigned long long newest = 0;
+    for (int i = 0; i < held.size(); ++i) {
+        const unsigned long long time = times[size_t(i)];
+        if (latest && time < newest)
+            continue;
+        HVMessage* message = held.at(i);
+        if (!latest || time > newest || isLater(*message, *latest)) {
             latest = message;
+            newest = time;
+        }
     }
     return latest;
 }
