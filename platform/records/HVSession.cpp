@@ -77,8 +77,7 @@ HVSession::HVSession(const HVSession& other)
     m_admins = detached(other.m_admins);
     m_lastMessage = other.m_lastMessage;
     m_lastHeld = other.m_lastHeld;
-    m_messages = other.m_messages;
-    m_places = detached(other.m_places);
+    m_messages = detached(other.m_messages);
     m_retired = detached(other.m_retired);
 }
 
@@ -117,24 +116,21 @@ void HVSession::copy(const HVSession& other)
     // The source's lists are taken under its lock and copied outside it, so
     // the two locks are never held together.
     QList<QString> members;
-    std::vector<MessagePtr> source;
-    QHash<QString, int> places;
+    QHash<QString, MessagePtr> source;
     {
         std::lock_guard<std::mutex> lock(other.m_lock);
         members = detached(other.m_members);
-        source = other.m_messages;
-        places = detached(other.m_places);
+        source = detached(other.m_messages);
     }
-    std::vector<MessagePtr> copied;
+    QHash<QString, MessagePtr> copied;
     copied.reserve(source.size());
-    for (const MessagePtr& message : source)
-        copied.push_back(std::make_shared<HVMessage>(*message));
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        copied.insert(it.key(), std::make_shared<HVMessage>(*it.value()));
     std::lock_guard<std::mutex> lock(m_lock);
     m_members = std::move(members);
-    for (const auto& message : m_messages)
+    for (const auto& message : qAsConst(m_messages))
         m_retired.append(message);
     m_messages = std::move(copied);
-    m_places = std::move(places);
     m_lastMessage = nullptr;
     m_lastHeld.reset();
 }
@@ -282,19 +278,15 @@ void HVSession::putMessage(const HVMessage& message)
     std::lock_guard<std::mutex> lock(m_lock);
     // One that it replaces may still be in a reader's hands; the new copy
     // keeps its place among messages of the same time.
-    const auto previous = m_places.constFind(id);
-    if (previous != m_places.cend()) {
-        MessagePtr& slot = m_messages[size_t(previous.value())];
-        if (const quint64 arrival = slot->arrival())
+    const auto previous = m_messages.constFind(id);
+    if (previous != m_messages.cend()) {
+        if (const quint64 arrival = previous.value()->arrival())
             held->setArrival(arrival);
-        m_retired.append(slot);
-        slot = held;
-    } else {
-        m_places.insert(id, int(m_messages.size()));
-        m_messages.push_back(held);
+        m_retired.append(previous.value());
     }
     if (held->arrival() == 0)
         held->setArrival(HVMessage::nextArrival());
+    m_messages.insert(id, held);
     if (!shown)
         return;
     if (m_lastMessage && !isLater(*held, *m_lastMessage))
@@ -325,15 +317,15 @@ HVMessage* HVSession::getMessage(const QString& id) const
     // The message stays valid after the lock is released: a replaced or
     // cleared one lives on with the session.
     std::lock_guard<std::mutex> lock(m_lock);
-    const auto it = m_places.constFind(id);
-    return it == m_places.cend() ? nullptr : m_messages[size_t(it.value())].get();
+    const auto it = m_messages.constFind(id);
+    return it == m_messages.cend() ? nullptr : it.value().get();
 }
 
 QList<HVMessage*> HVSession::heldMessages() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     QList<HVMessage*> list;
-    list.reserve(int(m_messages.size()));
+    list.reserve(m_messages.size());
     for (const auto& message : m_messages)
         list.append(message.get());
     return list;
@@ -357,7 +349,7 @@ bool HVSession::holdsMessageBefore(qint64 msecs) const
 bool HVSession::hasMessages() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return !m_messages.empty();
+    return !m_messages.isEmpty();
 }
 
 void HVSession::setLastMessage(HVMessage* message)
@@ -374,9 +366,9 @@ void HVSession::setLastMessage(HVMessage* message)
     std::lock_guard<std::mutex> lock(m_lock);
     m_lastMessage = message;
     m_lastHeld.reset();
-    const auto it = m_places.constFind(id);
-    if (it != m_places.cend() && m_messages[size_t(it.value())].get() == message)
-        m_lastHeld = m_messages[size_t(it.value())];
+    const auto it = m_messages.constFind(id);
+    if (it != m_messages.cend() && it.value().get() == message)
+        m_lastHeld = it.value();
     setLastTime(time);
 }
 
@@ -413,10 +405,9 @@ void HVSession::clearMessages()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     // Readers may still hold pointers taken from the table.
-    for (const auto& message : m_messages)
+    for (const auto& message : qAsConst(m_messages))
         m_retired.append(message);
     m_messages.clear();
-    m_places.clear();
     m_lastMessage = nullptr;
     m_lastHeld.reset();
 }

@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 enum HVSessionType
 {
@@ -112,10 +111,7 @@ private:
     HVMessage* m_lastMessage = nullptr;
     MessagePtr m_lastHeld;
     // Copies of a session hold the same message objects; the last holder frees them.
-    // In the order they came, each id's place beside: listing a room of
-    // 10,000 messages reads one array instead of a hash node each.
-    std::vector<MessagePtr> m_messages;
-    QHash<QString, int> m_places;
+    QHash<QString, MessagePtr> m_messages;
     // Messages replaced in or cleared from the table live as long as the session.
     QList<MessagePtr> m_retired;
     // Built on first use: a pixmap needs the GUI application.
