@@ -381,9 +381,10 @@ HVMessage* HVSession::getLastMessage() const
 HVMessage* HVSession::getLatestMessage() const
 {
     // Compared outside the lock: listed messages outlive the table entry.
-    // Times first, all read together; the finer order, which reads each
-    // line's creation date, only among lines of the newest millisecond: a
-    // burst held in its order would otherwise read two dates a line.
+    // Times first, all read together; the finer order, which parses each
+    // line's creation date, only among lines of the newest millisecond:
+    // compared against a running newest line, a burst of one millisecond
+    // listed in its order would parse two dates a line.
     const QList<HVMessage*> held = heldMessages();
     const std::vector<unsigned long long> times = HVMessage::timesOf(held);
     HVMessage* latest = nullptr;
