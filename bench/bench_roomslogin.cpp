@@ -24,9 +24,9 @@
 // beside a bare client of this program's own (BareXmppClient.h: a TLS
 // socket, the login, the kept lines, every room entered without history)
 // that takes the same lines as another member of the rooms on the same chat
-// server right after: the program's chat connection to its list complete
-// against the bare client's connection to its last stanza, and the chat
-// server's processor time (prosody's alone) for each.
+// server right before or after (in turn from run to run): the program's chat
+// connection to its list complete against the bare client's connection to its
+// last stanza, and the chat server's processor time (prosody's alone) for each.
 // For each room count a second community is grown alike, and then the
 // contact posts LINES more lines over its rooms while the user is away, which
 // the chat server keeps in the user's offline store. Each first login is
@@ -839,9 +839,11 @@ bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, 
 // A returning user: the home of a first login on a community grown with
 // rooms rooms logs in again with nothing new, then once more after backlog
 // lines came while away, some in rooms new since. Both timed to the list
-// complete. Then, on the same chat server, the bare client takes the same
-// lines as another member of every room and enters the rooms: the floor.
-bool returningLogin(int rooms, int backlog, Login* without, Login* with, BareLogin* bare)
+// complete. On the same chat server, the bare client takes the same lines
+// as another member of every room and enters the rooms: the floor. The one
+// that goes second meets a server the first has just worked, so the two take
+// turns at going first (bareFirst) from run to run.
+bool returningLogin(int rooms, int backlog, bool bareFirst, Login* without, Login* with, BareLogin* bare)
 {
     StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
     if (!standin.start(kStartMs)) {
@@ -870,13 +872,16 @@ bool returningLogin(int rooms, int backlog, Login* without, Login* with, BareLog
         note(QStringLiteral("the lines while away were not posted or the stand-in did not settle"));
         return stopped(false);
     }
+    const int kept = std::min(kKeptOffline, (all - rooms) * kLinesPerRoom + backlog);
+    const auto floor = [&] { return bareLogin(standin, all, kept, bare) && settle(standin.process().processId()); };
+    if (bareFirst && !floor())
+        return stopped(false);
     if (!Program(standin, home.path())
              .run(standin.password(kUser), all, false, {}, with,
                  [rooms, backlog](int i) { return returningUnreadOf(i, rooms, backlog); }, 1)
         || !settle(standin.process().processId()))
         return stopped(false);
-    const int kept = std::min(kKeptOffline, (all - rooms) * kLinesPerRoom + backlog);
-    return stopped(bareLogin(standin, all, kept, bare));
+    return stopped(bareFirst || floor());
 }
 
 // Lines each room of a busy community holds.
@@ -1039,12 +1044,12 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
             }
             Login again, back;
             BareLogin bare;
-            if (!returningLogin(rooms, backlog, &again, &back, &bare))
+            if (!returningLogin(rooms, backlog, run % 2 == 1, &again, &back, &bare))
                 return 1;
             const double complete = back.connected >= 0 ? back.listComplete - back.connected : -1;
             note(QStringLiteral("run %1, %2 rooms, returning user: list complete %3 s with nothing new, %4 s after %5 "
                                 "lines while away (%6 rooms new), %7 s from the chat connection's start, the chat "
-                                "server's processor %8 s; the bare client: logged in %11 s, kept lines taken %12 s, "
+                                "server's processor %8 s; the bare client (%13): logged in %11 s, kept lines taken %12 s, "
                                 "last stanza %9 s from the connection's start, the chat server's processor %10 s")
                      .arg(run + 1)
                      .arg(rooms)
@@ -1057,7 +1062,8 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                      .arg(bare.lastStanza, 0, 'f', 2)
                      .arg(bare.prosodyCpuSeconds, 0, 'f', 2)
                      .arg(bare.loggedIn, 0, 'f', 2)
-                     .arg(bare.keptTaken, 0, 'f', 2));
+                     .arg(bare.keptTaken, 0, 'f', 2)
+                     .arg(run % 2 == 1 ? QStringLiteral("before") : QStringLiteral("after")));
             Returning& r = returning[rooms];
             r.nothingNew.push_back(again.listComplete);
             r.complete.push_back(complete);
