@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-#include <csignal>
-#include <sys/prctl.h>
-
-void OwnedProcess::setupChildProcess()
-{
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-}
-
 ChildProcess::ChildProcess(const QString& program)
     : m_program(program)
 {

@@ -1,16 +1,10 @@
 #pragma once
 
+#include "OwnedProcess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-
-// A process that the kernel ends with the test that started it: a test that
-// aborts leaves no program behind to hold the test runner's output open.
-class OwnedProcess final : public QProcess
-{
-protected:
-    void setupChildProcess() override;
-};
 
 // A child process whose output is collected as it comes, read by lines.
 class ChildProcess

@@ -1,5 +1,7 @@
 #include "ProsodyServer.h"
 
+#include "OwnedProcess.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -9,8 +11,6 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include <csignal>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -56,13 +56,6 @@ bool listensItself(qint64 pid, quint16 port)
     }
     return false;
 }
-
-// Asks the kernel to end the child with its parent.
-class ChildOfOwner final : public QProcess
-{
-protected:
-    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGTERM); }
-};
 
 } // namespace
 
@@ -197,7 +190,7 @@ bool ProsodyServer::start(int timeoutMs)
         return true;
     if (!prepare())
         return false;
-    m_process = std::make_unique<ChildOfOwner>();
+    m_process = std::make_unique<OwnedProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(filePath(QStringLiteral("stdout.log")), QIODevice::Append);
     m_process->start(QStringLiteral("prosody"), {QStringLiteral("-F"), QStringLiteral("--config"), configFile()});

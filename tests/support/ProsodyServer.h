@@ -80,7 +80,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir; // only without Options::folder
     QString m_folder;
     TestCertificates m_certs;
-    std::unique_ptr<QProcess> m_process; // a ChildOfOwner
+    std::unique_ptr<QProcess> m_process; // an OwnedProcess
     quint16 m_port = 0;
     bool m_prepared = false;
     bool m_startedOnce = false;
