@@ -330,7 +330,7 @@ QHash<QString, QVariant> ValueObject::getExtendParams(const QString& group) cons
 {
     const ParamTable all = snapshot();
     if (group.isEmpty())
-        return all;
+        return all.entries();
     const QString prefix = group + QLatin1Char('_');
     QHash<QString, QVariant> result;
     for (auto it = all.cbegin(); it != all.cend(); ++it) {

@@ -20,16 +20,34 @@ public:
     // A record's entries. One of them may also be kept beside the hash
     // (keepBeside): reading it for thousands of records at once, as putting
     // a room's lines in order does, then needs no look-up each. Written
-    // through put and wipe, which keep the two in step, under the table's
-    // lock.
-    class ParamTable : public QHash<QString, QVariant>
+    // only through put and wipe, which keep the two in step, under the
+    // table's lock.
+    class ParamTable : private QHash<QString, QVariant>
     {
+        using Hash = QHash<QString, QVariant>;
+
     public:
+        using Hash::cbegin;
+        using Hash::cend;
+        using Hash::constFind;
+        using Hash::contains;
+        using Hash::keys;
+        using Hash::size;
+        using Hash::value;
+        // The entries as a plain hash, for callers that take one.
+        const Hash& entries() const { return *this; }
+
         void put(const QString& key, const QVariant& value);
         void wipe();
         void keepBeside(const QString& key);
         bool keepsBeside(const QString& key) const { return !m_besideKey.isNull() && m_besideKey == key; }
         const QVariant& beside() const { return m_beside; }
+        // A copy that shares no data with the table it came from (snapshot).
+        void detach()
+        {
+            Hash::detach();
+            m_beside.detach();
+        }
 
     private:
         QString m_besideKey;
