@@ -873,15 +873,15 @@ bool returningLogin(int rooms, int backlog, bool bareFirst, Login* without, Logi
         return stopped(false);
     }
     const int kept = std::min(kKeptOffline, (all - rooms) * kLinesPerRoom + backlog);
-    const auto floor = [&] { return bareLogin(standin, all, kept, bare) && settle(standin.process().processId()); };
-    if (bareFirst && !floor())
+    const auto bareLogsIn = [&] { return bareLogin(standin, all, kept, bare) && settle(standin.process().processId()); };
+    if (bareFirst && !bareLogsIn())
         return stopped(false);
     if (!Program(standin, home.path())
              .run(standin.password(kUser), all, false, {}, with,
                  [rooms, backlog](int i) { return returningUnreadOf(i, rooms, backlog); }, 1)
         || !settle(standin.process().processId()))
         return stopped(false);
-    return stopped(bareFirst || floor());
+    return stopped(bareFirst || bareLogsIn());
 }
 
 // Lines each room of a busy community holds.
@@ -1044,7 +1044,8 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
             }
             Login again, back;
             BareLogin bare;
-            if (!returningLogin(rooms, backlog, run % 2 == 1, &again, &back, &bare))
+            const bool bareFirst = run % 2 == 1;
+            if (!returningLogin(rooms, backlog, bareFirst, &again, &back, &bare))
                 return 1;
             const double complete = back.connected >= 0 ? back.listComplete - back.connected : -1;
             note(QStringLiteral("run %1, %2 rooms, returning user: list complete %3 s with nothing new, %4 s after %5 "
@@ -1063,7 +1064,7 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                      .arg(bare.prosodyCpuSeconds, 0, 'f', 2)
                      .arg(bare.loggedIn, 0, 'f', 2)
                      .arg(bare.keptTaken, 0, 'f', 2)
-                     .arg(run % 2 == 1 ? QStringLiteral("before") : QStringLiteral("after")));
+                     .arg(bareFirst ? QStringLiteral("before") : QStringLiteral("after")));
             Returning& r = returning[rooms];
             r.nothingNew.push_back(again.listComplete);
             r.complete.push_back(complete);
