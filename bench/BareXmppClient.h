@@ -64,8 +64,8 @@ public:
         }
     }
 
-    // Connected, secured, authenticated, bound and stream management on; the clock of
-    // lastStanzaSeconds() starts here, at the connection's start.
+    // Connected, secured, authenticated, bound and stream management on; the
+    // clock of lastStanzaSeconds() starts here, at the connection's start.
     bool logIn(int timeoutMs)
     {
         m_clock.start();
@@ -137,9 +137,7 @@ public:
     int entered() const { return int(m_entered.size()); }
     int subjects() const { return int(m_subjects.size()); }
     int refused() const { return int(m_refused.size()); }
-    // Stanzas read since stream management came on (what it acknowledges),
-    // the server's requests for that answered, and the requests sent.
-    long handled() const { return m_handled; }
+    // Stream management: the server's requests answered, and our own sent.
     int acksAnswered() const { return m_acksAnswered; }
     int acksAsked() const { return m_acksAsked; }
     // Seconds from the connection's start to the last stanza read, and to now.
@@ -234,7 +232,8 @@ private:
             m_inMechanism = true;
     }
 
-    // Whatever went out: stanzas stanzas, as the server counts them.
+    // Writes data that holds the given number of stanzas: the server counts
+    // those, and an acknowledgement is asked by their count.
     void sendStanzas(const QByteArray& data, int stanzas)
     {
         m_socket.write(data);
@@ -358,6 +357,8 @@ private:
     int m_affiliationsAnswered = 0;
     int m_affiliationsRefused = 0;
     bool m_smOn = false;
+    // Stanzas read since stream management came on: what the server is told
+    // was handled.
     long m_handled = 0;
     long m_sent = 0;
     long m_sentAtAckRequest = 0;
