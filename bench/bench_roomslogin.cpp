@@ -1272,7 +1272,8 @@ int main(int argc, char** argv)
         const auto compare = [&](const QString& what, const std::vector<double>& manyRuns,
                                  const std::vector<double>& fewRuns, double goal) {
             const double ratio = median(manyRuns) / median(fewRuns);
-            note(QStringLiteral("%1, %2 rooms vs %3 rooms: %4 s vs %5 s, ratio %6 (goal <= %7)%8")
+            const bench::Spread spread = bench::spreadOf(ratios(manyRuns, fewRuns));
+            note(QStringLiteral("%1, %2 rooms vs %3 rooms: %4 s vs %5 s, ratio %6 (goal <= %7)%8, spread %9-%10")
                      .arg(what)
                      .arg(figures.rbegin()->first)
                      .arg(figures.begin()->first)
@@ -1280,7 +1281,9 @@ int main(int argc, char** argv)
                      .arg(median(fewRuns), 0, 'f', 2)
                      .arg(ratio, 0, 'f', 2)
                      .arg(goal, 0, 'f', 2)
-                     .arg(ratio <= goal ? QString() : QStringLiteral(" MISSED")));
+                     .arg(QString::fromLatin1(bench::verdict(ratio, goal, spread)))
+                     .arg(spread.lo, 0, 'f', 2)
+                     .arg(spread.hi, 0, 'f', 2));
         };
         // The list grows with what shows: five times the rooms cost half as
         // much again at most, and a restart shows its window as soon.
