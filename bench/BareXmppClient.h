@@ -1,7 +1,11 @@
 // The least a client can do over XMPP: a TLS socket and the stanzas of a
 // login, written by hand and read with a streaming XML reader, nothing kept,
 // nothing shown. What a returning login costs the chat server and takes
-// when nothing but the protocol's own work is done.
+// when nothing but the protocol's own work is done. Stream management as the
+// program's account does it: enabled after the bind (without resumption),
+// every request of the server answered at once, and an acknowledgement asked
+// once kAckRequestEvery stanzas went out since the last request, looked at
+// after each send and each read as the account's loop does.
 #pragma once
 
 #include <QByteArray>
@@ -33,6 +37,9 @@ public:
         quint16 port = 0; // on 127.0.0.1
     };
 
+    // As the program's account asks for acknowledgements.
+    static constexpr int kAckRequestEvery = 16;
+
     explicit BareXmppClient(Account account)
         : m_account(std::move(account))
     {
@@ -57,8 +64,8 @@ public:
         }
     }
 
-    // Connected, secured, authenticated and bound; the clock of
-    // lastStanzaSeconds() starts here, at the connection's start.
+    // Connected, secured, authenticated, bound and stream management on; the
+    // clock of lastStanzaSeconds() starts here, at the connection's start.
     bool logIn(int timeoutMs)
     {
         m_clock.start();
@@ -73,7 +80,7 @@ public:
     }
 
     // Available: the chat server sends what it kept meanwhile.
-    void sendPresence() { m_socket.write("<presence/>"); }
+    void sendPresence() { sendStanzas("<presence/>", 1); }
 
     // Each room entered at once, without its history.
     void join(const QStringList& rooms)
@@ -83,7 +90,7 @@ public:
             joins += "<presence to='" + escaped(room + QLatin1Char('/') + m_account.node)
                 + "'><x xmlns='http://jabber.org/protocol/muc'><history maxstanzas='0'/></x></presence>";
         }
-        m_socket.write(joins);
+        sendStanzas(joins, rooms.size());
     }
 
     // The account (a room's owner) makes jid a member of every room; true
@@ -96,7 +103,7 @@ public:
                 + "'><query xmlns='http://jabber.org/protocol/muc#admin'><item affiliation='member' jid='" + escaped(jid)
                 + "'/></query></iq>";
         }
-        m_socket.write(requests);
+        sendStanzas(requests, rooms.size());
         if (!waitUntil(
                 [this] { return m_affiliationsAnswered >= m_affiliationsAsked || m_state == State::Failed; }, timeoutMs))
             fail(QStringLiteral("%1 of %2 affiliations answered").arg(m_affiliationsAnswered).arg(m_affiliationsAsked));
@@ -130,6 +137,9 @@ public:
     int entered() const { return int(m_entered.size()); }
     int subjects() const { return int(m_subjects.size()); }
     int refused() const { return int(m_refused.size()); }
+    // Stream management: the server's requests answered, and our own sent.
+    int acksAnswered() const { return m_acksAnswered; }
+    int acksAsked() const { return m_acksAsked; }
     // Seconds from the connection's start to the last stanza read, and to now.
     double lastStanzaSeconds() const { return m_lastStanzaNs / 1e9; }
     double seconds() const { return m_clock.nsecsElapsed() / 1e9; }
@@ -138,12 +148,12 @@ public:
     QString error() const { return m_error; }
 
 private:
-    enum class State { Connecting, Securing, Authenticating, Binding, Bound, Closing, Failed };
+    enum class State { Connecting, Securing, Authenticating, Binding, Enabling, Bound, Closing, Failed };
 
     // What a stanza carried, as far as a login needs it.
     struct Stanza
     {
-        QString name, from, type, id;
+        QString name, ns, from, type, id;
         bool delayed = false, body = false, subject = false, selfPresence = false;
         bool startTls = false, plain = false, bind = false;
     };
@@ -164,6 +174,12 @@ private:
         if (!m_reader)
             return;
         m_reader->addData(m_socket.readAll());
+        parse();
+        askForAckWhenDue();
+    }
+
+    void parse()
+    {
         // A stream restarts after the answer that asked for it: what follows
         // belongs to the new one.
         while (m_reader && !m_reader->atEnd()) {
@@ -194,6 +210,7 @@ private:
         if (m_depth == 2) {
             m_stanza = Stanza();
             m_stanza.name = name.toString();
+            m_stanza.ns = m_reader->namespaceUri().toString();
             m_stanza.from = attributes.value(QLatin1String("from")).toString();
             m_stanza.type = attributes.value(QLatin1String("type")).toString();
             m_stanza.id = attributes.value(QLatin1String("id")).toString();
@@ -215,10 +232,37 @@ private:
             m_inMechanism = true;
     }
 
+    // Writes data that holds the given number of stanzas: the server counts
+    // those, and an acknowledgement is asked by their count.
+    void sendStanzas(const QByteArray& data, int stanzas)
+    {
+        m_socket.write(data);
+        m_sent += stanzas;
+        askForAckWhenDue();
+    }
+
+    void askForAckWhenDue()
+    {
+        if (m_state != State::Bound || m_sent - m_sentAtAckRequest < kAckRequestEvery)
+            return;
+        m_sentAtAckRequest = m_sent;
+        ++m_acksAsked;
+        m_socket.write("<r xmlns='urn:xmpp:sm:3'/>");
+    }
+
     void handle()
     {
-        m_lastStanzaNs = m_clock.nsecsElapsed();
         const Stanza& s = m_stanza;
+        if (s.ns == QLatin1String(kStreamManagement)) {
+            streamManagement();
+            return;
+        }
+        m_lastStanzaNs = m_clock.nsecsElapsed();
+        // Stanzas of the client namespace, as the server counts what it sent.
+        const bool stanza = s.name == QLatin1String("message") || s.name == QLatin1String("presence")
+            || s.name == QLatin1String("iq");
+        if (stanza && m_smOn)
+            ++m_handled;
         if (s.name == QLatin1String("message")) {
             const QString room = s.from.section(QLatin1Char('/'), 0, 0);
             if (s.subject && !s.body)
@@ -236,10 +280,12 @@ private:
                 ++m_affiliationsAnswered;
                 m_affiliationsRefused += s.type != QLatin1String("result");
             } else if (s.id == QLatin1String("bind")) {
-                if (s.type == QLatin1String("result"))
-                    m_state = State::Bound;
-                else
+                if (s.type == QLatin1String("result")) {
+                    m_state = State::Enabling;
+                    m_socket.write("<enable xmlns='urn:xmpp:sm:3'/>");
+                } else {
                     fail(QStringLiteral("resource refused"));
+                }
             }
         } else if (s.name == QLatin1String("features")) {
             if (m_state == State::Connecting && s.startTls) {
@@ -268,6 +314,23 @@ private:
         }
     }
 
+    void streamManagement()
+    {
+        const Stanza& s = m_stanza;
+        if (s.name == QLatin1String("r")) {
+            ++m_acksAnswered;
+            m_socket.write("<a xmlns='urn:xmpp:sm:3' h='" + QByteArray::number(qint64(m_handled) & 0xffffffff) + "'/>");
+        } else if (s.name == QLatin1String("enabled") && m_state == State::Enabling) {
+            // The server counts what it sends from here on.
+            m_smOn = true;
+            m_sentAtAckRequest = m_sent;
+            m_state = State::Bound;
+        } else if (s.name == QLatin1String("failed")) {
+            fail(QStringLiteral("stream management refused"));
+        }
+        // <a/>, the answer to our own request: nothing kept waits on it.
+    }
+
     void fail(const QString& why)
     {
         if (m_state == State::Failed)
@@ -275,6 +338,8 @@ private:
         m_state = State::Failed;
         m_error = why;
     }
+
+    static constexpr const char* kStreamManagement = "urn:xmpp:sm:3";
 
     Account m_account;
     QSslSocket m_socket;
@@ -291,4 +356,12 @@ private:
     int m_affiliationsAsked = 0;
     int m_affiliationsAnswered = 0;
     int m_affiliationsRefused = 0;
+    bool m_smOn = false;
+    // Stanzas read since stream management came on: what the server is told
+    // was handled.
+    long m_handled = 0;
+    long m_sent = 0;
+    long m_sentAtAckRequest = 0;
+    int m_acksAnswered = 0;
+    int m_acksAsked = 0;
 };

@@ -5,6 +5,8 @@
 // line: fifteen short repetitions, interleaved, only their summary shown.
 #pragma once
 
+#include "Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,10 +72,13 @@ public:
         return *std::min_element(it->second.begin(), it->second.end());
     }
 
-    size_t samples(const std::string& key) const
+    size_t samples(const std::string& key) const { return seconds(key).size(); }
+
+    // Wall-clock seconds per iteration of each repetition.
+    std::vector<double> seconds(const std::string& key) const
     {
         const auto it = m_seconds.find(key);
-        return it == m_seconds.end() ? 0 : it->second.size();
+        return it == m_seconds.end() ? std::vector<double>() : it->second;
     }
 
 private:
@@ -127,12 +132,16 @@ inline int runPairs(int argc, char** argv, const std::vector<Pair>& pairs)
         const double ratio = ours / reference;
         const double oursCpu = reporter.median(pair.ours, true);
         const double referenceCpu = reporter.median(pair.reference, true);
-        char goal[48] = "";
+        // The ratio's spread: the middle half of our repetitions against the
+        // reference's median.
+        Spread spread = middleHalfOf(reporter.seconds(pair.ours));
+        spread = { spread.lo / reference, spread.hi / reference };
+        char goal[64] = "";
         if (pair.goal > 0)
-            std::snprintf(goal, sizeof goal, " (goal <= %.2f)%s", pair.goal, ratio <= pair.goal ? "" : " MISSED");
-        std::printf("%-24s %10s  vs  %-24s %10s  ratio %.2f%s  [n=%zu]\n", pair.ours.c_str(), readable(ours).c_str(),
-            pair.reference.c_str(), readable(reference).c_str(), ratio, goal,
-            std::min(reporter.samples(pair.ours), reporter.samples(pair.reference)));
+            std::snprintf(goal, sizeof goal, " (goal <= %.2f)%s", pair.goal, verdict(ratio, pair.goal, spread));
+        std::printf("%-24s %10s  vs  %-24s %10s  ratio %.2f%s  [n=%zu, spread %.2f-%.2f]\n", pair.ours.c_str(),
+            readable(ours).c_str(), pair.reference.c_str(), readable(reference).c_str(), ratio, goal,
+            std::min(reporter.samples(pair.ours), reporter.samples(pair.reference)), spread.lo, spread.hi);
         if (oursCpu > 0 && referenceCpu > 0)
             std::printf("%-24s %10s  vs  %-24s %10s  ratio %.2f  (processor time)\n", "", readable(oursCpu).c_str(), "",
                 readable(referenceCpu).c_str(), oursCpu / referenceCpu);

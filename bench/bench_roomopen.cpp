@@ -304,10 +304,11 @@ int main(int argc, char** argv)
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
                                                 : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+        const bench::Spread spread = bench::middleHalfOf(sorted);
         std::printf("longest GUI-thread stall opening a room of %d lines: %.1f ms (goal <= %.0f; reference %.0f ms)%s"
-                    "  [n=%zu, worst %.1f ms]\n",
-            lines, median, kStallGoalMs, kStallGoalMs, median <= kStallGoalMs ? "" : " MISSED", sorted.size(),
-            sorted.back());
+                    "  [n=%zu, spread %.1f-%.1f ms, worst %.1f ms]\n",
+            lines, median, kStallGoalMs, kStallGoalMs, bench::verdict(median, kStallGoalMs, spread), sorted.size(),
+            spread.lo, spread.hi, sorted.back());
     }
     QThreadPool::globalInstance()->waitForDone();
     HVPlatform::instance()->uninit();

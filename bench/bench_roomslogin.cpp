@@ -20,13 +20,19 @@
 //
 // --backlog: a first login that meets a backlog, beside one that does not;
 // and a returning user: the same home logs in again after LINES came while
-// away (a tenth more rooms new since), beside its login with nothing new and
-// beside a bare client of this program's own (BareXmppClient.h: a TLS
-// socket, the login, the kept lines, every room entered without history)
-// that takes the same lines as another member of the rooms on the same chat
+// away (a tenth more rooms new since), beside its login with nothing new.
+// Both logins with lines stand beside a bare client of this program's own
+// (BareXmppClient.h: a TLS socket, the login with stream management as the
+// program does it, the kept lines, every room entered without history) that
+// takes the same lines as another member of the rooms on the same chat
 // server right before or after (in turn from run to run): the program's chat
 // connection to its list complete against the bare client's connection to its
-// last stanza, and the chat server's processor time (prosody's alone) for each.
+// last stanza (and, for the returning user, to its last kept line), and the
+// chat server's processor time (prosody's alone) for each, read once the
+// server is done with the login (the joins answered). The returning user's
+// processor time (all the program's threads) from the chat connection to the
+// list complete is judged per 10,000 kept lines. Each figure is the median
+// of the runs, with their spread; a goal within the spread is said so.
 // For each room count a second community is grown alike, and then the
 // contact posts LINES more lines over its rooms while the user is away, which
 // the chat server keeps in the user's offline store. Each first login is
@@ -45,6 +51,8 @@
 #include "BareXmppClient.h"
 #include "ChildProcess.h"
 #include "HVConfiger.h"
+#include "ProcessWatch.h"
+#include "Spread.h"
 #include "StandinCommunity.h"
 
 #include <QCommandLineParser>
@@ -78,6 +86,9 @@ namespace {
 constexpr int kLinesPerRoom = 3;
 // The list counts as settled once its rows stay as they are this long.
 constexpr int kSettledMs = 5000;
+// The chat server is done with a login once it has used no processor tick
+// (10 ms) for this long.
+constexpr int kServerIdleMs = 1000;
 constexpr int kStartMs = 60000;
 // A first login with many rooms on a loaded machine.
 constexpr int kLoginMs = 300000;
@@ -176,7 +187,7 @@ Unread unreadOf(int i, int rooms, int backlog)
     return unread;
 }
 
-// The stand-in grown as the issue describes: the contact makes the rooms
+// The stand-in grown as a busy trading community is: the contact makes the rooms
 // from made up to rooms with the user as member and posts a few lines in
 // each; then backlog lines more over all the rooms, while the user is away.
 // roomsMade, when given, runs once the rooms are made, before any line.
@@ -252,6 +263,13 @@ int newRoomsOf(int rooms)
     return std::max(1, rooms / 10);
 }
 
+// Lines the chat server keeps for a returning user: the new rooms' first
+// lines and the backlog, up to what it keeps at most.
+int returningKept(int rooms, int backlog)
+{
+    return std::min(kKeptOffline, newRoomsOf(rooms) * kLinesPerRoom + backlog);
+}
+
 // What room i may show as unread at the return: what it showed before
 // (nothing for a new room) and every line the chat server kept since, at
 // least (less one for a new room: the client learns of it by its first line).
@@ -264,35 +282,6 @@ Unread returningUnreadOf(int i, int rooms, int backlog)
         ++unread.least;
     }
     return unread;
-}
-
-// The processes a first login keeps busy: the program, the stand-in and the
-// chat server it runs.
-QStringList busyProcesses(qint64 program, qint64 standin)
-{
-    QStringList pids { QString::number(program), QString::number(standin) };
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(standin));
-    if (children.open(QIODevice::ReadOnly))
-        pids += QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return pids;
-}
-
-// Processor ticks the stand-in's processes have used so far.
-qint64 busyTicks(qint64 standin)
-{
-    qint64 ticks = 0;
-    for (const QString& pid : busyProcesses(0, standin).mid(1)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // Fields after the command's closing parenthesis; utime and stime
-        // are the 14th and 15th of the line.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12)
-            ticks += fields.at(11).toLongLong() + fields.at(12).toLongLong();
-    }
-    return ticks;
 }
 
 // The chat server goes on with what the contact left (its rooms' presences,
@@ -312,112 +301,11 @@ bool settle(qint64 standin)
     return false;
 }
 
-// `perf record` on processes until stop(), with stacks read from the
-// frames' unwind tables: the build keeps no frame pointers.
-class Recorder
-{
-public:
-    void start(const QString& file, const QStringList& pids)
-    {
-        if (file.isEmpty())
-            return;
-        m_process = std::make_unique<QProcess>();
-        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process->setStandardOutputFile(QProcess::nullDevice());
-        m_process->start(QStringLiteral("perf"),
-            { QStringLiteral("record"), QStringLiteral("--call-graph"), QStringLiteral("dwarf,8192"), QStringLiteral("-F"),
-                QStringLiteral("250"), QStringLiteral("-o"), file, QStringLiteral("-p"),
-                pids.join(QLatin1Char(',')) });
-        m_process->waitForStarted();
-    }
-    void stop()
-    {
-        if (!m_process)
-            return;
-        ::kill(pid_t(m_process->processId()), SIGINT);
-        m_process->waitForFinished(30000);
-        m_process.reset();
-    }
-    ~Recorder() { stop(); }
-
-private:
-    std::unique_ptr<QProcess> m_process;
-};
-
-// Kibibytes of resident memory of a process (VmRSS), 0 when gone.
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// The process's children and theirs.
-QList<qint64> descendants(qint64 pid)
-{
-    QList<qint64> found;
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile children(tasks.next() + QStringLiteral("/children"));
-        if (!children.open(QIODevice::ReadOnly))
-            continue;
-        for (const QString& child : QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            found << child.toLongLong();
-            found += descendants(child.toLongLong());
-        }
-    }
-    return found;
-}
-
-// Processor ticks (utime + stime) a process has used so far.
-qint64 processTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : 0;
-}
-
 // The chat server's own process, which the stand-in runs; 0 when unknown.
 qint64 prosodyPid(const StandinCommunity& standin)
 {
     QFile file(standin.statePath(QStringLiteral("prosody/prosody.pid")));
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
-}
-
-double seconds(qint64 ticks)
-{
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-// Whether a socket of this machine connects to port (on loopback, where
-// only the one client under test reaches the stand-in's chat server).
-bool connectingTo(quint16 port)
-{
-    for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        // "sl local_address rem_address st ...", addresses as HEX:PORT.
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 4)
-                continue;
-            bool ok = false;
-            const uint remote = fields.at(2).mid(fields.at(2).lastIndexOf(':') + 1).toUInt(&ok, 16);
-            // ESTABLISHED or SYN_SENT.
-            if (ok && remote == port && (fields.at(3) == "01" || fields.at(3) == "02"))
-                return true;
-        }
-    }
-    return false;
 }
 
 // The seeded users the bare client logs in as: the one who takes a returning
@@ -479,7 +367,30 @@ struct BareLogin
     double prosodyCpuSeconds = -1; // until then
     double loggedIn = -1; // bound, from the connection's start
     double keptTaken = -1; // the last kept line read
+    // Stream management: the server's requests answered and our own asked.
+    int acksAnswered = 0;
+    int acksAsked = 0;
 };
+
+// Reads the chat server's processor ticks until it has been idle
+// kServerIdleMs (the client answering its requests meanwhile); the ticks at
+// the end of its work.
+qint64 serverDoneTicks(BareXmppClient& client, qint64 prosody)
+{
+    qint64 ticks = processTicks(prosody);
+    QElapsedTimer idle;
+    idle.start();
+    client.waitUntil(
+        [&] {
+            if (const qint64 now = processTicks(prosody); now != ticks) {
+                ticks = now;
+                idle.restart();
+            }
+            return idle.elapsed() >= kServerIdleMs || client.failed();
+        },
+        kLoginMs);
+    return ticks;
+}
 
 bool bareLogin(const StandinCommunity& standin, int rooms, int kept, BareLogin* out)
 {
@@ -516,8 +427,13 @@ bool bareLogin(const StandinCommunity& standin, int rooms, int kept, BareLogin* 
         kLoginMs);
     if (client.failed() || client.refused() > 0 || client.entered() < rooms)
         return failed(QStringLiteral("entered %1 of %2 rooms (%3 refused)").arg(client.entered()).arg(rooms).arg(client.refused()));
-    out->prosodyCpuSeconds = seconds(processTicks(prosody) - before);
     out->lastStanza = client.lastStanzaSeconds();
+    out->acksAnswered = client.acksAnswered();
+    out->acksAsked = client.acksAsked();
+    // Read as the program's is: once the chat server is done.
+    out->prosodyCpuSeconds = seconds(serverDoneTicks(client, prosody) - before);
+    if (client.failed())
+        return failed(QStringLiteral("lost its stream"));
     return true;
 }
 
@@ -532,7 +448,14 @@ struct Login
     double serverCpuSeconds = -1;
     double programCpuSeconds = -1; // the program's, from its start
     double connected = -1; // the chat connection's start, from the process start
-    double prosodyCpuSeconds = -1; // the chat server's alone, from the process start
+    // The program's own (all its threads), from the chat connection's start
+    // to the list complete: its work on what the stream brought.
+    double programCpuFromConnection = -1;
+    // The chat server's alone, from the process start to the end of its
+    // work for the login (its answers to the joins out: at 500 rooms they
+    // come after the list is complete), and when that was.
+    double prosodyCpuSeconds = -1;
+    double prosodyDone = -1;
     double listSettled = -1; // the rows' last change
     double programMiB = 0; // resident, once settled
     double helpersMiB = 0; // the web engine's processes
@@ -590,6 +513,7 @@ public:
         QObject::connect(&connection, &QTimer::timeout, [&] {
             if (connectingTo(m_imPort)) {
                 out->connected = clock.nsecsElapsed() / 1e9;
+                m_programTicksAtConnection = processTicks(m_child.process().processId());
                 connection.stop();
             }
         });
@@ -702,11 +626,20 @@ private:
     // Until every room shows its lines kept as unread, then until the rows
     // stay as they are for kSettledMs: complete at the first, settled at the
     // rows' last change.
+    // Also until the chat server has been idle kServerIdleMs: its work for
+    // the login ends with the joins' answers, which need not come before the
+    // list is complete.
     bool settle(int rooms, const std::function<Unread(int)>& unread, const QElapsedTimer& clock, Login* out)
     {
         QStringList last;
         qint64 changedAt = clock.elapsed();
+        qint64 prosodyTicks = processTicks(m_prosodyPid);
+        qint64 prosodyChangedAt = clock.elapsed();
         while (clock.elapsed() < kLoginMs) {
+            if (const qint64 ticks = processTicks(m_prosodyPid); ticks != prosodyTicks) {
+                prosodyTicks = ticks;
+                prosodyChangedAt = clock.elapsed();
+            }
             const QStringList rows = benchRows();
             if (rows != last) {
                 last = rows;
@@ -715,11 +648,16 @@ private:
             if (out->listComplete < 0 && allCounted(rows, rooms, unread)) {
                 out->listComplete = clock.nsecsElapsed() / 1e9;
                 out->serverCpuSeconds = (busyTicks(m_standinPid) - m_serverTicks) / double(sysconf(_SC_CLK_TCK));
-                out->programCpuSeconds = processTicks(m_child.process().processId()) / double(sysconf(_SC_CLK_TCK));
-                out->prosodyCpuSeconds = seconds(processTicks(m_prosodyPid) - m_prosodyTicks);
+                const qint64 programTicks = processTicks(m_child.process().processId());
+                out->programCpuSeconds = seconds(programTicks);
+                if (out->connected >= 0)
+                    out->programCpuFromConnection = seconds(programTicks - m_programTicksAtConnection);
             }
-            if (out->listComplete >= 0 && clock.elapsed() - changedAt >= kSettledMs) {
+            if (out->listComplete >= 0 && clock.elapsed() - changedAt >= kSettledMs
+                && clock.elapsed() - prosodyChangedAt >= kServerIdleMs) {
                 out->listSettled = changedAt / 1e3;
+                out->prosodyCpuSeconds = seconds(prosodyTicks - m_prosodyTicks);
+                out->prosodyDone = prosodyChangedAt / 1e3;
                 return true;
             }
             // As often as the list's rows are counted above: the time a list
@@ -774,6 +712,7 @@ private:
     QString m_home;
     qint64 m_serverTicks = 0;
     qint64 m_prosodyTicks = 0;
+    qint64 m_programTicksAtConnection = 0;
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
     ChildProcess m_child;
@@ -790,6 +729,43 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Prints "what: median unit, spread lowest-highest unit (goal <= G; reference
+// R unit)" and the verdict: a figure over the runs against a goal of times
+// the reference's median (the reference's own spread beside it), or against
+// a fixed goal when reference holds that one value.
+void judge(const QString& what, const std::vector<double>& runs, const QString& unit, const std::vector<double>& reference,
+    double times)
+{
+    const double value = median(runs);
+    const double base = median(reference);
+    const double goal = base >= 0 ? base * times : -1;
+    const bench::Spread spread = bench::spreadOf(runs);
+    const bench::Spread referenceSpread = bench::spreadOf(reference);
+    note(QStringLiteral("%1: %2 %3, spread %4-%5 %3 (goal <= %6; reference %7 %3)%8%9")
+             .arg(what)
+             .arg(value, 0, 'f', 2)
+             .arg(unit)
+             .arg(spread.lo, 0, 'f', 2)
+             .arg(spread.hi, 0, 'f', 2)
+             .arg(goal, 0, 'f', 2)
+             .arg(base, 0, 'f', 2)
+             .arg(QString::fromLatin1(bench::verdict(value, goal, spread)))
+             .arg(reference.size() > 1 ? QStringLiteral("  [reference spread %1-%2 %3]")
+                                             .arg(referenceSpread.lo, 0, 'f', 2)
+                                             .arg(referenceSpread.hi, 0, 'f', 2)
+                                             .arg(unit)
+                                       : QString()));
+}
+
+// Each run's a / b, -1 where either was not taken.
+std::vector<double> ratios(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> out;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        out.push_back(a[i] > 0 && b[i] > 0 ? a[i] / b[i] : -1);
+    return out;
+}
+
 struct Figures
 {
     std::vector<double> mainWindow, listFull, restartMainWindow, restartListFull, gapMs;
@@ -799,13 +775,13 @@ struct Figures
 struct BacklogFigures
 {
     std::vector<double> complete, settled, programMiB, helpersMiB, idleCpu, serverCpu, programCpu;
-    // From the chat connection's start, where it was seen.
-    std::vector<double> fromConnection;
+    // From the chat connection's start, where it was seen (-1 where not).
+    std::vector<double> fromConnection, programCpuFromConnection;
     void add(const Login& login)
     {
         complete.push_back(login.listComplete);
-        if (login.connected >= 0)
-            fromConnection.push_back(login.listComplete - login.connected);
+        fromConnection.push_back(login.connected >= 0 ? login.listComplete - login.connected : -1);
+        programCpuFromConnection.push_back(login.programCpuFromConnection);
         serverCpu.push_back(login.serverCpuSeconds);
         programCpu.push_back(login.programCpuSeconds);
         settled.push_back(login.listSettled);
@@ -816,24 +792,38 @@ struct BacklogFigures
 };
 
 // A first login of a fresh folder on a community grown with rooms rooms and
-// backlog lines kept for the user.
-bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, Login* out)
+// backlog lines kept for the user. With bare, the bare client's user is a
+// member of the rooms from before their first line, so the chat server keeps
+// her the same lines, and she logs in on the same server before the program
+// (bareFirst) or after it: the floor of that login.
+bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, Login* out, BareLogin* bare = nullptr,
+    bool bareFirst = false)
 {
     StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
     if (!standin.start(kStartMs)) {
         note(QStringLiteral("the stand-in did not start:\n") + standin.report());
         return false;
     }
-    if (!grow(standin, rooms, backlog) || !settle(standin.process().processId())) {
+    const auto stopped = [&](bool ok) {
+        standin.stop();
+        return ok;
+    };
+    const std::function<bool()> affiliate = [&] { return affiliateBareUser(standin, rooms); };
+    if (!grow(standin, rooms, backlog, 0, bare ? affiliate : std::function<bool()>())
+        || !settle(standin.process().processId())) {
         note(QStringLiteral("the stand-in was not grown or did not settle"));
-        return false;
+        return stopped(false);
     }
+    const int kept = std::min(kKeptOffline, rooms * kLinesPerRoom + backlog);
+    const auto bareLogsIn = [&] { return bareLogin(standin, rooms, kept, bare) && settle(standin.process().processId()); };
+    if (bare && bareFirst && !bareLogsIn())
+        return stopped(false);
     QTemporaryDir home;
-    Program program(standin, home.path());
-    const bool ok = program.run(standin.password(kUser), rooms, false, perf, out,
-        [rooms, backlog](int i) { return unreadOf(i, rooms, backlog); }, idleSeconds);
-    standin.stop();
-    return ok;
+    if (!Program(standin, home.path())
+             .run(standin.password(kUser), rooms, false, perf, out,
+                 [rooms, backlog](int i) { return unreadOf(i, rooms, backlog); }, idleSeconds))
+        return stopped(false);
+    return stopped(!bare || bareFirst || (settle(standin.process().processId()) && bareLogsIn()));
 }
 
 // A returning user: the home of a first login on a community grown with
@@ -872,7 +862,7 @@ bool returningLogin(int rooms, int backlog, bool bareFirst, Login* without, Logi
         note(QStringLiteral("the lines while away were not posted or the stand-in did not settle"));
         return stopped(false);
     }
-    const int kept = std::min(kKeptOffline, (all - rooms) * kLinesPerRoom + backlog);
+    const int kept = returningKept(rooms, backlog);
     const auto bareLogsIn = [&] { return bareLogin(standin, all, kept, bare) && settle(standin.process().processId()); };
     if (bareFirst && !bareLogsIn())
         return stopped(false);
@@ -975,24 +965,17 @@ int busyHomeMain(int runs, const QList<int>& counts, const QString& perf)
         }
         // No line was kept for this home: one page a room is all it needs.
         const int needed = rooms;
-        const auto figure = [&](const QString& what, double value, const QString& unit, double reference, double goal) {
-            note(QStringLiteral("%1 rooms, a new home at busy rooms: %2: %3 %4 (goal <= %5; reference %6 %4)%7")
-                     .arg(rooms, 3)
-                     .arg(what)
-                     .arg(value, 0, 'f', 2)
-                     .arg(unit)
-                     .arg(goal, 0, 'f', 2)
-                     .arg(reference, 0, 'f', 2)
-                     .arg(value <= goal ? QString() : QStringLiteral(" MISSED")));
+        const auto figure = [&](const QString& what, const std::vector<double>& runsOfIt, const QString& unit,
+                                double reference, double times) {
+            judge(QStringLiteral("%1 rooms, a new home at busy rooms: %2").arg(rooms, 3).arg(what), runsOfIt, unit,
+                { reference }, times);
         };
-        figure(QStringLiteral("history requests"), median(requests), QStringLiteral("requests"), needed, needed);
-        figure(QStringLiteral("longest GUI-thread stall"), median(stall), QStringLiteral("ms"), 100, 100);
+        figure(QStringLiteral("history requests"), requests, QStringLiteral("requests"), needed, 1);
+        figure(QStringLiteral("longest GUI-thread stall"), stall, QStringLiteral("ms"), 100, 1);
         // The older client was measured at 500 rooms only.
         if (rooms == kOlderClientRooms) {
-            figure(QStringLiteral("program memory"), median(memory), QStringLiteral("MiB"), kOlderClientMiB,
-                kOlderClientMiB * 1.3);
-            figure(QStringLiteral("store"), median(store), QStringLiteral("MB"), kOlderClientStoreMB,
-                kOlderClientStoreMB * 1.3);
+            figure(QStringLiteral("program memory"), memory, QStringLiteral("MiB"), kOlderClientMiB, 1.3);
+            figure(QStringLiteral("store"), store, QStringLiteral("MB"), kOlderClientStoreMB, 1.3);
         } else {
             note(QStringLiteral("%1 rooms, a new home at busy rooms: program %2 MiB, store %3 MB")
                      .arg(rooms, 3)
@@ -1003,28 +986,56 @@ int busyHomeMain(int runs, const QList<int>& counts, const QString& perf)
     return 0;
 }
 
+// The program's processor time a user may spend on kept lines: per 10,000.
+constexpr double kCpuPer10kLines = 1.2;
+
 int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds, const QString& perf)
 {
     std::map<int, std::pair<BacklogFigures, BacklogFigures>> figures; // without, with
+    // The bare client's first login with the same lines, on the same server.
+    struct FirstBare
+    {
+        std::vector<double> lastStanza, keptTaken;
+    };
+    std::map<int, FirstBare> firstBare;
     // The returning user's login beside the bare client's, on one server.
     struct Returning
     {
         std::vector<double> nothingNew; // list complete from the process start
         std::vector<double> complete; // from the connection's start
         std::vector<double> prosodyCpu;
+        std::vector<double> programCpuPer10k; // from the connection's start to the list complete
         std::vector<double> bareComplete; // the bare client's last stanza
+        std::vector<double> bareKeptTaken; // and its last kept line
         std::vector<double> bareProsodyCpu;
     };
     std::map<int, Returning> returning;
+    const auto bareNote = [](const BareLogin& bare, bool first) {
+        return QStringLiteral("the bare client (%1): logged in %2 s, kept lines taken %3 s, last stanza %4 s from the "
+                              "connection's start, %5 requests for acknowledgement answered, %6 asked, the chat "
+                              "server's processor %7 s")
+            .arg(first ? QStringLiteral("before") : QStringLiteral("after"))
+            .arg(bare.loggedIn, 0, 'f', 2)
+            .arg(bare.keptTaken, 0, 'f', 2)
+            .arg(bare.lastStanza, 0, 'f', 2)
+            .arg(bare.acksAnswered)
+            .arg(bare.acksAsked)
+            .arg(bare.prosodyCpuSeconds, 0, 'f', 2);
+    };
     for (int run = 0; run < runs; ++run) {
+        // Whoever logs in second meets a server the first has just worked:
+        // each goes first in every other run.
+        const bool bareFirst = run % 2 == 1;
         for (int rooms : counts) {
             for (int lines : { 0, backlog }) {
                 Login login;
+                BareLogin bare;
                 const QString perfFile = run == 0 && lines && !perf.isEmpty() ? perf + QStringLiteral(".backlog") : QString();
-                if (!backlogLogin(rooms, lines, idleSeconds, perfFile, &login))
+                if (!backlogLogin(rooms, lines, idleSeconds, perfFile, &login, lines ? &bare : nullptr, bareFirst))
                     return 1;
                 note(QStringLiteral("run %1, %2 rooms, %3 lines kept while away: main window %4 s, list full %5 s, "
-                                    "complete %6 s (processor time until then: the stand-in's %12 s, the program's %13 s), "
+                                    "complete %6 s, %14 s from the chat connection's start (processor time until then: "
+                                    "the stand-in's %12 s, the program's %13 s, %15 s of it from the chat connection), "
                                     "settled %7 s; "
                                     "program %8 MiB, web helpers %9 MiB; %10 s of processor in the %11 s after")
                          .arg(run + 1)
@@ -1039,19 +1050,27 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                          .arg(login.idleCpuSeconds, 0, 'f', 1)
                          .arg(idleSeconds)
                          .arg(login.serverCpuSeconds, 0, 'f', 2)
-                         .arg(login.programCpuSeconds, 0, 'f', 2));
+                         .arg(login.programCpuSeconds, 0, 'f', 2)
+                         .arg(login.connected >= 0 ? login.listComplete - login.connected : -1, 0, 'f', 2)
+                         .arg(login.programCpuFromConnection, 0, 'f', 2)
+                     + (lines ? QStringLiteral("; ") + bareNote(bare, bareFirst) : QString()));
                 (lines ? figures[rooms].second : figures[rooms].first).add(login);
+                if (lines) {
+                    firstBare[rooms].lastStanza.push_back(bare.lastStanza);
+                    firstBare[rooms].keptTaken.push_back(bare.keptTaken);
+                }
             }
             Login again, back;
             BareLogin bare;
-            const bool bareFirst = run % 2 == 1;
             if (!returningLogin(rooms, backlog, bareFirst, &again, &back, &bare))
                 return 1;
             const double complete = back.connected >= 0 ? back.listComplete - back.connected : -1;
+            const int kept = returningKept(rooms, backlog);
+            const double cpuPer10k = back.programCpuFromConnection >= 0 ? back.programCpuFromConnection * 10000 / kept : -1;
             note(QStringLiteral("run %1, %2 rooms, returning user: list complete %3 s with nothing new, %4 s after %5 "
-                                "lines while away (%6 rooms new), %7 s from the chat connection's start, the chat "
-                                "server's processor %8 s; the bare client (%13): logged in %11 s, kept lines taken %12 s, "
-                                "last stanza %9 s from the connection's start, the chat server's processor %10 s")
+                                "lines while away (%6 rooms new), %7 s from the chat connection's start; %8 kept lines, "
+                                "the program's processor %9 s from the chat connection to list complete; the chat "
+                                "server's processor %10 s, done %11 s from the chat connection's start; %12")
                      .arg(run + 1)
                      .arg(rooms)
                      .arg(again.listComplete, 0, 'f', 2)
@@ -1059,76 +1078,74 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                      .arg(backlog)
                      .arg(newRoomsOf(rooms))
                      .arg(complete, 0, 'f', 2)
+                     .arg(kept)
+                     .arg(back.programCpuFromConnection, 0, 'f', 2)
                      .arg(back.prosodyCpuSeconds, 0, 'f', 2)
-                     .arg(bare.lastStanza, 0, 'f', 2)
-                     .arg(bare.prosodyCpuSeconds, 0, 'f', 2)
-                     .arg(bare.loggedIn, 0, 'f', 2)
-                     .arg(bare.keptTaken, 0, 'f', 2)
-                     .arg(bareFirst ? QStringLiteral("before") : QStringLiteral("after")));
+                     .arg(back.connected >= 0 ? back.prosodyDone - back.connected : -1, 0, 'f', 2)
+                     .arg(bareNote(bare, bareFirst)));
             Returning& r = returning[rooms];
             r.nothingNew.push_back(again.listComplete);
             r.complete.push_back(complete);
             r.prosodyCpu.push_back(back.prosodyCpuSeconds);
+            r.programCpuPer10k.push_back(cpuPer10k);
             r.bareComplete.push_back(bare.lastStanza);
+            r.bareKeptTaken.push_back(bare.keptTaken);
             r.bareProsodyCpu.push_back(bare.prosodyCpuSeconds);
         }
     }
-    note(QStringLiteral("\nmedians over %1 runs, a first login with %2 lines kept while away vs none:").arg(runs).arg(backlog));
+    note(QStringLiteral("\nmedians over %1 runs (spread: lowest to highest run), %2 lines kept while away:")
+             .arg(runs)
+             .arg(backlog));
     for (const auto& [rooms, pair] : figures) {
         const BacklogFigures& without = pair.first;
         const BacklogFigures& with = pair.second;
-        const double complete = median(with.complete) / median(without.complete);
-        const double memory = median(with.programMiB) / median(without.programMiB);
-        note(QStringLiteral("%1 rooms: list complete %2 s vs %3 s, ratio %4 (goal <= 2.00)%5; settled %6 s vs %7 s")
+        const QString first = QStringLiteral("%1 rooms, first login with %2 lines kept while away").arg(rooms, 3).arg(backlog);
+        const QString back = QStringLiteral("%1 rooms, returning user after %2 lines while away").arg(rooms, 3).arg(backlog);
+        note(QStringLiteral("%1 rooms: first login, list complete %2 s with the lines vs %3 s without; settled %4 s vs %5 s")
                  .arg(rooms, 3)
                  .arg(median(with.complete), 0, 'f', 2)
                  .arg(median(without.complete), 0, 'f', 2)
-                 .arg(complete, 0, 'f', 2)
-                 .arg(complete <= 2.0 ? QString() : QStringLiteral(" MISSED"))
                  .arg(median(with.settled), 0, 'f', 2)
                  .arg(median(without.settled), 0, 'f', 2));
         // Against the floor: the same lines taken and the same rooms entered
         // by a client that does nothing else, on the same server.
+        const FirstBare& fb = firstBare[rooms];
+        judge(first + QStringLiteral(": chat connection to list complete (bare client: to its last stanza)"),
+            with.fromConnection, QStringLiteral("s"), fb.lastStanza, 1.3);
         const Returning& r = returning[rooms];
-        // The bare client keeps nothing: its login is a first one as much as
-        // a returning one.
-        if (!with.fromConnection.empty())
-            note(QStringLiteral("%1 rooms: first login with backlog, chat connection to list complete %2 s; the bare "
-                                "client, to its last stanza, %3 s")
-                     .arg(rooms, 3)
-                     .arg(median(with.fromConnection), 0, 'f', 2)
-                     .arg(median(r.bareComplete), 0, 'f', 2));
-        const auto againstFloor = [&](const QString& what, double value, double reference, double times) {
-            note(QStringLiteral("%1 rooms, returning user after %2 lines while away: %3: %4 s (goal <= %5; reference "
-                                "%6 s)%7")
-                     .arg(rooms, 3)
-                     .arg(backlog)
-                     .arg(what)
-                     .arg(value, 0, 'f', 2)
-                     .arg(reference * times, 0, 'f', 2)
-                     .arg(reference, 0, 'f', 2)
-                     .arg(value >= 0 && reference >= 0 && value <= reference * times ? QString() : QStringLiteral(" MISSED")));
-        };
-        againstFloor(QStringLiteral("chat connection to list complete (bare client: to its last stanza)"), median(r.complete),
-            median(r.bareComplete), 1.3);
-        againstFloor(QStringLiteral("chat server's processor time (bare client: its own)"), median(r.prosodyCpu),
-            median(r.bareProsodyCpu), 1.2);
+        judge(back + QStringLiteral(": chat connection to list complete (bare client: to its last stanza)"), r.complete,
+            QStringLiteral("s"), r.bareComplete, 1.3);
+        judge(back + QStringLiteral(": chat connection to list complete (bare client: to its last kept line)"), r.complete,
+            QStringLiteral("s"), r.bareKeptTaken, 1.3);
+        judge(back + QStringLiteral(": chat server's processor time until done (bare client: its own)"), r.prosodyCpu,
+            QStringLiteral("s"), r.bareProsodyCpu, 1.2);
+        judge(back
+                + QStringLiteral(": the program's processor time from the chat connection to list complete, per 10,000 "
+                                 "of its %1 kept lines")
+                      .arg(returningKept(rooms, backlog)),
+            r.programCpuPer10k, QStringLiteral("s"), { kCpuPer10kLines }, 1);
         note(QStringLiteral("%1 rooms: returning user, list complete %2 s from the process start with nothing new")
                  .arg(rooms, 3)
                  .arg(median(r.nothingNew), 0, 'f', 2));
         note(QStringLiteral("%1 rooms: processor time until the list was complete: the stand-in and its chat server "
-                            "%2 s vs %3 s, the program %4 s vs %5 s")
+                            "%2 s vs %3 s, the program %4 s vs %5 s (%6 s of it from the chat connection)")
                  .arg(rooms, 3)
                  .arg(median(with.serverCpu), 0, 'f', 2)
                  .arg(median(without.serverCpu), 0, 'f', 2)
                  .arg(median(with.programCpu), 0, 'f', 2)
-                 .arg(median(without.programCpu), 0, 'f', 2));
-        note(QStringLiteral("%1 rooms: program memory %2 MiB vs %3 MiB, ratio %4 (goal <= 1.30)%5; web helpers %6 MiB vs %7 MiB")
+                 .arg(median(without.programCpu), 0, 'f', 2)
+                 .arg(median(with.programCpuFromConnection), 0, 'f', 2));
+        const std::vector<double> memory = ratios(with.programMiB, without.programMiB);
+        const bench::Spread memorySpread = bench::spreadOf(memory);
+        note(QStringLiteral("%1 rooms: program memory %2 MiB vs %3 MiB, ratio %4 (goal <= 1.30)%5, spread %6-%7; web "
+                            "helpers %8 MiB vs %9 MiB")
                  .arg(rooms, 3)
                  .arg(median(with.programMiB), 0, 'f', 0)
                  .arg(median(without.programMiB), 0, 'f', 0)
-                 .arg(memory, 0, 'f', 2)
-                 .arg(memory <= 1.3 ? QString() : QStringLiteral(" MISSED"))
+                 .arg(median(memory), 0, 'f', 2)
+                 .arg(QString::fromLatin1(bench::verdict(median(memory), 1.3, memorySpread)))
+                 .arg(memorySpread.lo, 0, 'f', 2)
+                 .arg(memorySpread.hi, 0, 'f', 2)
                  .arg(median(with.helpersMiB), 0, 'f', 0)
                  .arg(median(without.helpersMiB), 0, 'f', 0));
         note(QStringLiteral("%1 rooms: processor time in the %2 s after the list settled: %3 s vs %4 s")
@@ -1235,16 +1252,19 @@ int main(int argc, char** argv)
     note(QStringLiteral("\nmedians over %1 runs, seconds from the process start:").arg(runs));
     for (const auto& [rooms, f] : figures) {
         const double gap = median(f.gapMs);
+        const bench::Spread gapSpread = bench::spreadOf(f.gapMs);
         note(QStringLiteral("%1 rooms: first login: main window %2 s, list full %3 s; %8: main window %4 s, "
-                            "list full %5 s; longest frame gap while scrolling %6 ms (goal <= 100)%7")
+                            "list full %5 s; longest frame gap while scrolling %6 ms (goal <= 100)%7, spread %9-%10 ms")
                  .arg(rooms, 3)
                  .arg(median(f.mainWindow), 0, 'f', 2)
                  .arg(median(f.listFull), 0, 'f', 2)
                  .arg(median(f.restartMainWindow), 0, 'f', 2)
                  .arg(median(f.restartListFull), 0, 'f', 2)
                  .arg(gap, 0, 'f', 1)
-                 .arg(gap <= 100 ? QString() : QStringLiteral(" MISSED"))
-                 .arg(restart));
+                 .arg(QString::fromLatin1(bench::verdict(gap, 100, gapSpread)))
+                 .arg(restart)
+                 .arg(gapSpread.lo, 0, 'f', 1)
+                 .arg(gapSpread.hi, 0, 'f', 1));
     }
     if (figures.size() >= 2) {
         const Figures& few = figures.begin()->second;
@@ -1252,7 +1272,8 @@ int main(int argc, char** argv)
         const auto compare = [&](const QString& what, const std::vector<double>& manyRuns,
                                  const std::vector<double>& fewRuns, double goal) {
             const double ratio = median(manyRuns) / median(fewRuns);
-            note(QStringLiteral("%1, %2 rooms vs %3 rooms: %4 s vs %5 s, ratio %6 (goal <= %7)%8")
+            const bench::Spread spread = bench::spreadOf(ratios(manyRuns, fewRuns));
+            note(QStringLiteral("%1, %2 rooms vs %3 rooms: %4 s vs %5 s, ratio %6 (goal <= %7)%8, spread %9-%10")
                      .arg(what)
                      .arg(figures.rbegin()->first)
                      .arg(figures.begin()->first)
@@ -1260,7 +1281,9 @@ int main(int argc, char** argv)
                      .arg(median(fewRuns), 0, 'f', 2)
                      .arg(ratio, 0, 'f', 2)
                      .arg(goal, 0, 'f', 2)
-                     .arg(ratio <= goal ? QString() : QStringLiteral(" MISSED")));
+                     .arg(QString::fromLatin1(bench::verdict(ratio, goal, spread)))
+                     .arg(spread.lo, 0, 'f', 2)
+                     .arg(spread.hi, 0, 'f', 2));
         };
         // The list grows with what shows: five times the rooms cost half as
         // much again at most, and a restart shows its window as soon.

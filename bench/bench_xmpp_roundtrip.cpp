@@ -18,6 +18,8 @@
 // stream). On a busy machine run it
 // as "chrt -f 10 build/bin/bench_xmpp_roundtrip" (prosody inherits it).
 // Run: build/bin/bench_xmpp_roundtrip
+#include "Spread.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -568,8 +570,14 @@ int main(int argc, char** argv)
             const double ratio = ours / same;
             std::printf("%-8s platform account %8.0f us  vs  same-stream pair %8.0f us  ratio %.2f", what, ours, same,
                 ratio);
-            if (goal)
-                std::printf(" (goal <= %.2f)%s", kGoal, ratio <= kGoal ? "" : " MISSED");
+            if (goal) {
+                // The middle half of the platform's ping-pongs against the
+                // same-stream pair's median.
+                bench::Spread spread = bench::middleHalfOf(g_platformTimes);
+                spread = { spread.lo / same, spread.hi / same };
+                std::printf(" (goal <= %.2f)%s, spread %.2f-%.2f", kGoal, bench::verdict(ratio, kGoal, spread), spread.lo,
+                    spread.hi);
+            }
             std::printf("  [plain pair %8.0f us, ratio %.2f]\n", plain, ours / plain);
         };
         const auto fastest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
