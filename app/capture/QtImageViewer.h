@@ -100,7 +100,7 @@ private:
     void buildForm();
     void refreshScaleLabel();
     void hideControls();
-    void showLoaded(int index, const QString& path, const QImage& image);
+    void showLoaded(int index, const QString& path, const QImage& image, bool tooLarge);
 
     QStringList m_paths;
     int m_index = 0;
