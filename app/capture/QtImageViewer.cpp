@@ -351,25 +351,30 @@ void QtImageViewer::updateViewImage()
     // Pictures come from peers: bounded, raster formats only, decoded on the
     // reader's own threads.
     PeerImageReader::readLater(path, QSize(), PeerImageReader::kViewerPixels, [self, path, index](const QImage& image) {
+        // A picture whose header reads well and that is refused from it alone
+        // is too large; any other that cannot be shown is damaged (a download
+        // cut short, something else named like a picture).
+        const bool tooLarge = image.isNull() && PeerImageReader::claimedSize(path).isValid()
+            && PeerImageReader::refusedByItsHeader(path, QSize(), PeerImageReader::kViewerPixels);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, path, index, image] {
+            [self, path, index, image, tooLarge] {
                 if (self)
-                    self->showLoaded(index, path, image);
+                    self->showLoaded(index, path, image, tooLarge);
             },
             Qt::QueuedConnection);
     });
 }
 
-void QtImageViewer::showLoaded(int index, const QString& path, const QImage& image)
+void QtImageViewer::showLoaded(int index, const QString& path, const QImage& image, bool tooLarge)
 {
     // Read on the GUI thread: a later page or list makes this load stale.
     if (index != m_index || m_paths.value(m_index) != path)
         return;
     if (image.isNull()) {
-        // Refused by the reader (too large even at an eighth, or damaged):
-        // said so in words rather than left blank or showing the last page.
+        // Said in words rather than left blank or showing the last page.
         setViewImage(QImage());
+        m_refused->setText(tooLarge ? QStringLiteral("图片过大，无法显示") : QStringLiteral("图片已损坏，无法显示"));
         m_refused->show();
         return;
     }

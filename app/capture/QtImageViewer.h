@@ -19,7 +19,7 @@ class QtResizeByMouseExtender;
 // edges, a "view source" button for the full picture of a reduced copy and a
 // progress overlay for downloads. Pictures are decoded off the GUI thread by
 // the reader of pictures from outside; one it refuses is shown as a line of
-// text.
+// text that says whether it is too large or damaged.
 class QtImageViewer final : public QtImageCanvas
 {
     Q_OBJECT
@@ -100,7 +100,7 @@ private:
     void buildForm();
     void refreshScaleLabel();
     void hideControls();
-    void showLoaded(int index, const QString& path, const QImage& image);
+    void showLoaded(int index, const QString& path, const QImage& image, bool tooLarge);
 
     QStringList m_paths;
     int m_index = 0;

@@ -693,7 +693,8 @@ void CChatViewBase::on_pushButtonPic_clicked(bool)
 void CChatViewBase::sendPicture(const QString& path)
 {
     const QFileInfo info(path);
-    if (info.size() == 0) {
+    // A folder has a size of its own but is no picture.
+    if (!info.isFile() || info.size() == 0) {
         CHVMessageBox::warning(this, QStringLiteral("发送图片"), QStringLiteral("图片不能为空"));
         return;
     }
@@ -721,7 +722,8 @@ void CChatViewBase::sendFile(QString path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
         return;
-    if (info.size() == 0) {
+    // A folder has a size of its own, but its upload could never go out.
+    if (!info.isFile() || info.size() == 0) {
         CHVMessageBox::warning(this, QStringLiteral("发送文件"), QStringLiteral("文件不能为空"));
         return;
     }

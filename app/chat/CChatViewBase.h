@@ -79,6 +79,8 @@ public:
     void loadSessionMessages();
     // Marks the room's gaps in its history where they are.
     void showHistoryGaps();
+    // Whether a page of a gap's lines is asked and not placed yet.
+    bool isFillingGap() const { return m_fillingGap; }
     void sendFile(QString path);
 
     // The smaller local copies of pictures being sent: the input box's

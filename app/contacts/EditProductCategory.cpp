@@ -208,12 +208,20 @@ void EditProductCategory::onApiGetCategoryListDataFinished(void* response1)
     std::unique_ptr<CategoryReply> reply(static_cast<CategoryReply*>(response1));
     if (!reply || !reply->isSuccess())
         return;
+    // Only the children of the category expanded last: a reply for one
+    // expanded before it is stale, whichever order the two come in.
+    QList<CIndustryList> children;
     for (const CIndustryList& record : qAsConst(reply->body.industryList)) {
-        if (record.level == 2 && record.parentID > 0) {
-            CategoryWidgetItem* row = addRow(
-                level_2CategoryListWidget, record.name, record.id, record.childCnt, CategoryWidgetItem::Add);
-            connect(row, &CategoryWidgetItem::dealWithBtnOperation, this, &EditProductCategory::setTheThirdCol);
-        }
+        if (record.level == 2 && record.parentID > 0 && record.parentID == expandedParent)
+            children << record;
+    }
+    if (children.isEmpty())
+        return;
+    level_2CategoryListWidget->clear();
+    for (const CIndustryList& record : qAsConst(children)) {
+        CategoryWidgetItem* row
+            = addRow(level_2CategoryListWidget, record.name, record.id, record.childCnt, CategoryWidgetItem::Add);
+        connect(row, &CategoryWidgetItem::dealWithBtnOperation, this, &EditProductCategory::setTheThirdCol);
     }
 }
 
@@ -225,6 +233,7 @@ void EditProductCategory::operatorTheFirstCol(
         return;
     }
     level_2CategoryListWidget->clear();
+    expandedParent = childId;
     requestCategories(childId, &EditProductCategory::onApiGetCategoryListDataFinished);
 }
 

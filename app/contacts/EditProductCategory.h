@@ -46,6 +46,8 @@ private:
     void addChosen(const QString& name, int id, int childNum);
 
     QList<int> chosenIds;
+    // The category whose children the middle list shows or waits for.
+    int expandedParent = -1;
     QList<OrganCategoryInfo> preselected;
     QMap<int, QString> selection;
 };

@@ -6,6 +6,7 @@
 #include "SaveFileChooser.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QFrame>
 #include <QImageReader>
@@ -61,12 +62,15 @@ private slots:
 
     void pagesWrapAround();
     void staleLoadsAreDropped();
+    void refusedPictureSaysSo_data();
     void refusedPictureSaysSo();
     void progressOverlayGatesTheToolBar();
     void sourceSizeText_data();
     void sourceSizeText();
     void windowSizeForAPicture_data();
     void windowSizeForAPicture();
+    void windowFollowsEachPicture_data();
+    void windowFollowsEachPicture();
     void controlsAppearNearTheEdges();
     void controlsSitAtTheirEdges();
     void scaleLabelFollowsZoom();
@@ -296,9 +300,10 @@ void TestImageViewer::staleLoadsAreDropped()
     QCOMPARE(viewer.imagePath(), second);
 }
 
-void TestImageViewer::refusedPictureSaysSo()
+void TestImageViewer::refusedPictureSaysSo_data()
 {
-    const QString shown = write(QStringLiteral("r0.png"), filled(60, 30, Qt::red));
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("text");
     // 100 scans claiming 8000 x 8000: their coefficients alone exceed what a
     // decode may hold, even at an eighth.
     QByteArray scans = progressiveJpeg(filled(16, 16, Qt::green), 100);
@@ -308,32 +313,55 @@ void TestImageViewer::refusedPictureSaysSo()
         scans[at] = char(8000 >> 8);
         scans[at + 1] = char(8000 & 0xFF);
     }
-    const QString refused = m_dir.filePath(QStringLiteral("r1.jpg"));
+    QTest::newRow("too large") << scans << QStringLiteral("图片过大，无法显示");
+    // A download cut off halfway through the picture's data.
+    QImage noise(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(noise.save(&buffer, "PNG"));
+    QVERIFY(png.size() > 2000);
+    QTest::newRow("cut short") << png.left(png.size() / 2) << QStringLiteral("图片已损坏，无法显示");
+    QTest::newRow("not a picture") << QByteArray("<html><body>404 not found</body></html>\n")
+                                   << QStringLiteral("图片已损坏，无法显示");
+}
+
+void TestImageViewer::refusedPictureSaysSo()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    const QString shown = write(QStringLiteral("r0.png"), filled(60, 30, Qt::red));
+    // Named like a picture whatever it holds.
+    const QString refused = m_dir.filePath(QStringLiteral("r1.png"));
     QFile file(refused);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(scans);
+    file.write(content);
     file.close();
 
     QtImageViewer viewer;
     viewer.resize(600, 400);
     viewer.show();
-    auto* text = viewer.findChild<QLabel*>(QStringLiteral("labelRefused"));
-    QVERIFY(text);
+    auto* label = viewer.findChild<QLabel*>(QStringLiteral("labelRefused"));
+    QVERIFY(label);
     viewer.setImageList({ shown, refused }, 0);
     QTRY_COMPARE_WITH_TIMEOUT(viewer.imagePath(), shown, kWaitMs);
-    QVERIFY(text->isHidden());
+    QVERIFY(label->isHidden());
 
     // Neither blank nor the page before: a line that says why.
     viewer.showNext();
-    QTRY_VERIFY_WITH_TIMEOUT(text->isVisible(), kWaitMs);
-    QCOMPARE(text->text(), QStringLiteral("图片过大，无法显示"));
-    QCOMPARE(text->textFormat(), Qt::PlainText);
+    QTRY_VERIFY_WITH_TIMEOUT(label->isVisible(), kWaitMs);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
     QVERIFY(viewer.image().isNull());
     QVERIFY(viewer.imagePath().isEmpty());
 
     viewer.showPrevious();
     QTRY_COMPARE_WITH_TIMEOUT(viewer.imagePath(), shown, kWaitMs);
-    QVERIFY(text->isHidden());
+    QVERIFY(label->isHidden());
 }
 
 void TestImageViewer::progressOverlayGatesTheToolBar()
@@ -404,6 +432,52 @@ void TestImageViewer::windowSizeForAPicture()
     viewer.setMinimumSize(500, 281);
     viewer.setAvailableRect(QRect(10, 20, 1900, 1000));
     QCOMPARE(viewer.windowSizeFor(picture), expected);
+}
+
+void TestImageViewer::windowFollowsEachPicture_data()
+{
+    // Pictures shown one after the other in the area (10, 20, 1900, 1000);
+    // the user moves the window to (5, 5) after each but the last.
+    QTest::addColumn<bool>("autoResize");
+    QTest::addColumn<QList<QSize>>("pictures");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("first picture") << true << QList<QSize> { { 800, 600 } } << QRect(500, 220, 920, 600);
+    QTest::newRow("wider one next") << true << QList<QSize> { { 800, 600 }, { 3800, 1000 } }
+                                    << QRect(10, 270, 1900, 500);
+    QTest::newRow("taller one next") << true << QList<QSize> { { 3800, 1000 }, { 1000, 2000 } }
+                                     << QRect(650, 20, 620, 1000);
+    QTest::newRow("small one next") << true << QList<QSize> { { 800, 600 }, { 300, 200 } }
+                                    << QRect(710, 379, 500, 281);
+    QTest::newRow("same size next") << true << QList<QSize> { { 800, 600 }, { 800, 600 } }
+                                    << QRect(5, 5, 920, 600);
+    QTest::newRow("turned off") << false << QList<QSize> { { 800, 600 }, { 3800, 1000 } }
+                                << QRect(5, 5, 600, 400);
+}
+
+void TestImageViewer::windowFollowsEachPicture()
+{
+    QFETCH(bool, autoResize);
+    QFETCH(QList<QSize>, pictures);
+    QFETCH(QRect, expected);
+    QStringList paths;
+    for (const QSize& size : pictures) {
+        paths << write(QStringLiteral("w%1.png").arg(paths.size()), filled(size.width(), size.height(), Qt::gray));
+        QVERIFY(!paths.last().isEmpty());
+    }
+    QtImageViewer viewer;
+    viewer.setMinimumSize(500, 281);
+    viewer.setAvailableRect(QRect(10, 20, 1900, 1000));
+    viewer.setAutoResize(autoResize);
+    viewer.setGeometry(QRect(5, 5, 600, 400));
+    viewer.setImageList(paths, 0);
+    for (int index = 0; index < paths.size(); ++index) {
+        if (index > 0) {
+            viewer.move(5, 5);
+            viewer.showNext();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(viewer.imagePath(), paths.at(index), kWaitMs);
+    }
+    QCOMPARE(viewer.geometry(), expected);
 }
 
 void TestImageViewer::controlsSitAtTheirEdges()

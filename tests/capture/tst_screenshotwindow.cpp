@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 
 constexpr QRgb kRed = 0xFFFB3838; // the palette's start colour, 251, 56, 56
@@ -61,6 +63,18 @@ QToolButton* menuButton(QtScreenshot* w, const char* name)
     return w->menus()->findChild<QToolButton*>(QLatin1String(name));
 }
 
+// The point `back` pixels from `to` towards `from`, moved `side` pixels to the
+// left of the way from `from` to `to`.
+QPoint alongFromEnd(const QPoint& from, const QPoint& to, double back, double side)
+{
+    const QPointF way = to - from;
+    const double length = std::hypot(way.x(), way.y());
+    const QPointF unit = way / length;
+    const QPointF left(unit.y(), -unit.x());
+    const QPointF at = QPointF(to) - unit * back + left * side;
+    return QPoint(int(std::floor(at.x())), int(std::floor(at.y())));
+}
+
 // Pixels an annotation made: the desktop never has blue below 128.
 int annotatedPixels(const QImage& image)
 {
@@ -90,6 +104,8 @@ private slots:
     void heldPressChoosesNothing();
     void eachShapeLandsInThePicture_data();
     void eachShapeLandsInThePicture();
+    void strokesLandWhereDrawn_data();
+    void strokesLandWhereDrawn();
     void undoStepsBack();
     void mosaicTakesBlockMeans_data();
     void mosaicTakesBlockMeans();
@@ -259,6 +275,70 @@ void TestScreenshotWindow::eachShapeLandsInThePicture()
     QVERIFY(annotatedPixels(picture) > 20);
     // Nothing reaches the part of the selection past the last inside point.
     QCOMPARE(annotatedPixels(picture.copy(QRect(260, 0, 40, 200))), 0);
+}
+
+void TestScreenshotWindow::strokesLandWhereDrawn_data()
+{
+    // Over the selection (100, 100, 300, 200): the way is in window
+    // coordinates, the pixels in the picture's. The arrow's head is 15
+    // pixels long and 15 wide at the default line width of 3.
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QList<QPoint>>("way");
+    QTest::addColumn<QList<QPoint>>("drawn");
+    QTest::addColumn<QList<QPoint>>("untouched");
+    const QPoint origin(100, 100);
+    const auto arrow = [&](const char* name, const QPoint& from, const QPoint& to) {
+        const QPoint start = from - origin;
+        const QPoint end = to - origin;
+        const double length = std::hypot(double(end.x() - start.x()), double(end.y() - start.y()));
+        // On the shaft two thirds of the way; off the axis inside the head on
+        // both sides; nothing of the kind at the tail, nor past the tip.
+        QTest::newRow(name) << int(ScreenshotContext::Arrow) << QList<QPoint> { from, (from + to) / 2, to }
+                            << QList<QPoint> { alongFromEnd(start, end, length / 3, 0),
+                                   alongFromEnd(start, end, 10, 3), alongFromEnd(start, end, 10, -3) }
+                            << QList<QPoint> { alongFromEnd(end, start, 10, 3), alongFromEnd(end, start, 10, -3),
+                                   alongFromEnd(start, end, -6, 0) };
+    };
+    arrow("arrow to the right", QPoint(150, 200), QPoint(350, 200));
+    arrow("arrow up and to the left", QPoint(350, 250), QPoint(150, 150));
+    arrow("arrow straight down", QPoint(250, 120), QPoint(250, 280));
+    // Both segments of a bent stroke; not the straight way from its first
+    // point to its last, nor the inside of its corner.
+    QTest::newRow("brush with a corner") << int(ScreenshotContext::Brush)
+                                         << QList<QPoint> { { 150, 150 }, { 300, 150 }, { 300, 250 } }
+                                         << QList<QPoint> { { 120, 50 }, { 200, 110 } }
+                                         << QList<QPoint> { { 125, 100 }, { 120, 110 } };
+    QTest::newRow("brush down and up") << int(ScreenshotContext::Brush)
+                                       << QList<QPoint> { { 150, 150 }, { 250, 250 }, { 350, 150 } }
+                                       << QList<QPoint> { { 100, 100 }, { 200, 100 } }
+                                       << QList<QPoint> { { 150, 100 }, { 150, 50 } };
+}
+
+void TestScreenshotWindow::strokesLandWhereDrawn()
+{
+    QFETCH(int, tool);
+    QFETCH(QList<QPoint>, way);
+    QFETCH(QList<QPoint>, drawn);
+    QFETCH(QList<QPoint>, untouched);
+    OpenWindow w;
+    const QRect selection(100, 100, 300, 200);
+    selectRegion(w.get(), selection);
+    chooseTool(w.get(), tool);
+    press(w.get(), way.first());
+    for (const QPoint& point : way.mid(1))
+        dragTo(w.get(), point);
+    release(w.get(), way.last());
+    QCOMPARE(w.context()->layers()->size(), 1);
+    const QImage picture = w.context()->compose().toImage();
+    for (const QPoint& at : drawn) {
+        QVERIFY2(qBlue(picture.pixel(at)) < 100,
+            qPrintable(QStringLiteral("nothing drawn at %1, %2").arg(at.x()).arg(at.y())));
+    }
+    for (const QPoint& at : untouched) {
+        const QPoint onDesktop = at + selection.topLeft();
+        QVERIFY2(picture.pixel(at) == desktopPixel(onDesktop.x(), onDesktop.y()),
+            qPrintable(QStringLiteral("drawn at %1, %2").arg(at.x()).arg(at.y())));
+    }
 }
 
 void TestScreenshotWindow::undoStepsBack()

@@ -510,9 +510,11 @@ void TestChatPanel::offlineSendSaysItDidNotGo()
 
 void TestChatPanel::fileChecks_data()
 {
+    // A size of -1 leaves nothing at the path, -2 puts a folder there.
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("warning");
     QTest::newRow("missing") << qint64(-1) << QString();
+    QTest::newRow("a folder") << qint64(-2) << QStringLiteral("文件不能为空");
     QTest::newRow("empty") << qint64(0) << QStringLiteral("文件不能为空");
     QTest::newRow("exactly 20 MiB") << qint64(20971520) << QString();
     QTest::newRow("one byte more") << qint64(20971521) << QStringLiteral("文件大小超过限定范围(20M)");
@@ -524,10 +526,17 @@ void TestChatPanel::fileChecks()
     QFETCH(QString, warning);
     const QString path = m_files.filePath(QStringLiteral("attachment.bin"));
     QFile::remove(path);
+    QDir(path).removeRecursively();
     if (size >= 0) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(size));
+    } else if (size == -2) {
+        // A folder has a size of its own on Linux: it is no file to send.
+        QVERIFY(QDir().mkpath(path));
+        QFile inside(path + QStringLiteral("/part.txt"));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        QVERIFY(inside.write("some bytes") > 0);
     }
     const QString id = addSession(QStringLiteral("jzt_1_files"));
     Panel panel(id);
@@ -579,10 +588,17 @@ void TestChatPanel::pictureButtonChecks()
     QVERIFY(boxes.m_texts.at(0).contains(QStringLiteral("发送图片")));
     QVERIFY(boxes.m_texts.at(0).contains(QStringLiteral("图片不能为空")));
     QVERIFY(!panel.netBreakTip()->isVisible());
+    // Nor is a folder, whatever it is called.
+    panel.chosen = m_files.filePath(QStringLiteral("folder.png"));
+    QVERIFY(QDir().mkpath(panel.chosen));
+    panel.on_pushButtonPic_clicked(false);
+    QCOMPARE(boxes.m_texts.size(), 2);
+    QVERIFY(boxes.m_texts.at(1).contains(QStringLiteral("图片不能为空")));
+    QVERIFY(!panel.netBreakTip()->isVisible());
     // A real one reaches the connection check.
     panel.chosen = writeImage(m_files.path(), QStringLiteral("real.png"), QSize(10, 10));
     panel.on_pushButtonPic_clicked(false);
-    QCOMPARE(boxes.m_texts.size(), 1);
+    QCOMPARE(boxes.m_texts.size(), 2);
     QVERIFY(panel.netBreakTip()->isVisible());
     QVERIFY(ChatSession::findSession(id)->getMsgList().isEmpty());
 }

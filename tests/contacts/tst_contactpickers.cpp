@@ -21,9 +21,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -103,6 +106,8 @@ private slots:
     void categoryRow();
     void categoryPicker();
     void categoryPickerKeepsSelectionOnFailure();
+    void categoryPickerShowsLastExpanded_data();
+    void categoryPickerShowsLastExpanded();
 
     void chatRoomPaging_data();
     void chatRoomPaging();
@@ -252,6 +257,61 @@ void TestContactPickers::categoryPickerKeepsSelectionOnFailure()
     cancelled.cancelButton->click();
     QCOMPARE(cancelled.result(), int(QDialog::Rejected));
     QVERIFY(cancelled.selectedCategories().isEmpty());
+}
+
+void TestContactPickers::categoryPickerShowsLastExpanded_data()
+{
+    QTest::addColumn<bool>("firstAnsweredFirst");
+    QTest::newRow("answered in order") << true;
+    QTest::newRow("answered in reverse") << false;
+}
+
+void TestContactPickers::categoryPickerShowsLastExpanded()
+{
+    QFETCH(bool, firstAnsweredFirst);
+    // Each parent's children wait until the test lets them go.
+    struct Gates
+    {
+        QSemaphore engine, chassis;
+        ~Gates()
+        {
+            engine.release(100);
+            chassis.release(100);
+        }
+    };
+    auto gates = std::make_shared<Gates>();
+    m_server.setHandler([gates](const FakeRestServer::Recorded& request) {
+        const int parent = param(request).value("parentID").toInt();
+        if (parent == 0)
+            return ok({ { "industryList", QVariantList { category(1, "发动机", 0, 2, 1), category(3, "底盘", 0, 1, 1) } } });
+        if (parent == 1) {
+            gates->engine.tryAcquire(1, 30000);
+            return ok({ { "industryList", QVariantList { category(11, "活塞", 1, 0, 2), category(12, "曲轴", 1, 0, 2) } } });
+        }
+        gates->chassis.tryAcquire(1, 30000);
+        return ok({ { "industryList", QVariantList { category(31, "刹车盘", 3, 0, 2) } } });
+    });
+    const QString path = QString::fromLatin1(kCategories);
+    EditProductCategory picker;
+    picker.setSelectedCategories({});
+    QTRY_COMPARE_WITH_TIMEOUT(rowNames(picker.addCategoryListWidget), QStringList({ "发动机", "底盘" }), 20000);
+
+    // Two quick clicks: both asked before either is answered.
+    rowNamed(picker.addCategoryListWidget, QStringLiteral("发动机"))->productPushButton->click();
+    QVERIFY(m_server.waitForRequests(path, 2, 20000));
+    rowNamed(picker.addCategoryListWidget, QStringLiteral("底盘"))->productPushButton->click();
+    QVERIFY(m_server.waitForRequests(path, 3, 20000));
+    QCOMPARE(param(m_server.lastRequest(path)).value("parentID").toInt(), 3);
+
+    // The first answer is delivered while the other still waits.
+    (firstAnsweredFirst ? gates->engine : gates->chassis).release();
+    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 1, 20000);
+    QCoreApplication::sendPostedEvents();
+    (firstAnsweredFirst ? gates->chassis : gates->engine).release();
+    settle();
+    // Only the category expanded last lists its children: the engine's
+    // pistons never sit under the chassis.
+    QCOMPARE(rowNames(picker.level_2CategoryListWidget), QStringList({ "刹车盘" }));
 }
 
 void TestContactPickers::chatRoomPaging_data()

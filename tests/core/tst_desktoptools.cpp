@@ -244,6 +244,12 @@ void TestDesktopTools::localFilesAreShown()
     // A second list replaces the first.
     showImageFiles({ home(QStringLiteral("b.png")) }, 5);
     QCOMPARE(imageViewer()->availableRect(), area);
+    // Sized for the new picture and put in the middle of that area.
+    QTRY_COMPARE_WITH_TIMEOUT(imageViewer()->imagePath(), home(QStringLiteral("b.png")), kWaitMs);
+    const QRect placed = imageViewer()->geometry();
+    QCOMPARE(placed.size(), imageViewer()->windowSizeFor(QSize(50, 40)));
+    QVERIFY2((placed.center() - area.center()).manhattanLength() <= 2,
+        qPrintable(QStringLiteral("%1, %2").arg(placed.center().x()).arg(placed.center().y())));
     setImageViewerAreaSource([] { return QRect(); });
     showImageFiles({ home(QStringLiteral("b.png")) }, 0);
     QVERIFY(imageViewer()->availableRect() != area);

@@ -17,6 +17,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -227,6 +228,7 @@ private slots:
     void largeDecodesHoldNeitherThePoolNorAnAvatar();
     void decodesNeedNoThreadOfTheGlobalPool();
     void largeDecodesTakeTurnsBySender();
+    void freedTurnGoesToTheSenderWithFewestUnderWay();
     void decodeStopsAtTheLastRow_data();
     void decodeStopsAtTheLastRow();
     void decodeHoldsNoMoreThanItCounts_data();
@@ -661,6 +663,92 @@ void TstPeerImageReader::largeDecodesTakeTurnsBySender()
     qInfo("the other sender's picture came %d of %d", at + 1, kFlood + 1);
     // Meant: after the few that were under way when it came.
     QVERIFY2(at >= 0 && at < kFlood / 2, qPrintable(order.join(QLatin1Char('\n'))));
+}
+
+// A sender who holds every large decode under way gets none of the turns they
+// free while another sender has a picture waiting with none under way.
+void TstPeerImageReader::freedTurnGoesToTheSenderWithFewestUnderWay()
+{
+    PictureDecodeBudget& budget = PictureDecodeBudget::shared();
+    QVERIFY(PeerImageReader::waitForDone(60000));
+    QCOMPARE(budget.bytesInUse(), qint64(0));
+    // The test holds all the bytes large decodes may have, so that every
+    // decode given its turn waits for bytes; once `room` is let go, the
+    // decodes go one at a time (each needs a quarter of the budget), in the
+    // order their turns came.
+    constexpr qint64 kRoom = 100LL * 1024 * 1024;
+    const qint64 largeBytes = budget.totalBytes() - budget.totalBytes() / 16;
+    PictureDecodeBudget::Lease held(budget, largeBytes - kRoom);
+    auto room = std::make_unique<PictureDecodeBudget::Lease>(budget, kRoom);
+    QVERIFY(held.granted() && room->granted());
+    const auto letGo = qScopeGuard([&room] { room.reset(); });
+
+    // Two small reads whose callbacks meet: both threads that read headers
+    // are then past every request asked before them.
+    const QString small = write(QStringLiteral("fewestSmall.png"), encodedImage(gradient(16, 16), "png"));
+    const auto headersRead = [&small] {
+        auto met = std::make_shared<QSemaphore>();
+        for (int i = 0; i < 2; ++i) {
+            PeerImageReader::readLater(small, QSize(), PeerImageReader::kPreviewPixels, [met](const QImage&) {
+                met->release();
+                met->tryAcquire(2, 30000);
+                met->release(2);
+            });
+        }
+        return met;
+    };
+    const auto settled = [](const std::shared_ptr<QSemaphore>& met) { return met->available() >= 2; };
+
+    const QByteArray large = zeroPng(QSize(4000, 4000), 8, 0, true);
+    struct Done
+    {
+        std::mutex lock;
+        QStringList order;
+    };
+    const auto done = std::make_shared<Done>();
+    const auto ask = [&](const QString& sender, int number) {
+        const QString name = sender + QString::number(number);
+        PeerImageReader::readLater(write(QStringLiteral("fewest%1.png").arg(name), large), QSize(170, 170),
+            PeerImageReader::kPreviewPixels,
+            [done, name](const QImage& image) {
+                std::lock_guard<std::mutex> locker(done->lock);
+                done->order << (image.isNull() ? QStringLiteral("refused ") : QString()) + name;
+            },
+            sender);
+    };
+    constexpr int kFirst = 8; // more than there are heavy threads
+    for (int i = 1; i <= kFirst; ++i)
+        ask(QStringLiteral("A"), i);
+    auto met = headersRead();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(met), 60000);
+    // Every turn is the first sender's, waiting for bytes.
+    const int underWay = budget.waiting();
+    QVERIFY2(underWay >= 2 && underWay < kFirst, qPrintable(QString::number(underWay)));
+    ask(QStringLiteral("B"), 1);
+    met = headersRead();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(met), 60000);
+    ask(QStringLiteral("C"), 1);
+    met = headersRead();
+    QTRY_VERIFY_WITH_TIMEOUT(settled(met), 60000);
+    QCOMPARE(budget.waiting(), underWay);
+
+    room.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(budget.bytesInUse() > held.bytes(), 60000);
+    const qint64 one = budget.bytesInUse() - held.bytes();
+    QVERIFY2(one <= kRoom && 2 * one > kRoom, qPrintable(QString::number(one)));
+    QVERIFY(PeerImageReader::waitForDone(240000));
+    std::lock_guard<std::mutex> locker(done->lock);
+    const QStringList& order = done->order;
+    const QString seen = order.join(QLatin1Char(' '));
+    qInfo("%d under way; decoded in turn: %s", underWay, qPrintable(seen));
+    QCOMPARE(order.size(), kFirst + 2);
+    // The first freed turn goes to B; C, with none under way, waits behind
+    // at most one of A's that waited (taken when A and C had none under way
+    // alike, A having come first).
+    QVERIFY2(order.indexOf(QStringLiteral("B1")) == underWay, qPrintable(seen));
+    const int beforeC = int(std::count_if(order.cbegin(), order.cbegin() + order.indexOf(QStringLiteral("C1")),
+        [](const QString& name) { return name.startsWith(QLatin1Char('A')); }));
+    QVERIFY2(beforeC <= underWay + 1, qPrintable(seen));
 }
 
 void TstPeerImageReader::decodeStopsAtTheLastRow_data()

@@ -25,7 +25,7 @@
 // far of the rooms whose ids start with the prefix asked for), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
 // conversation list scrolled through and back, see Scroller), "chat-top <1|0>"
 // (whether the open conversation shows its first line held, after half a
-// screen up).
+// screen up, and no page of a gap's lines asked).
 // "status <sent|sending|failed|none> <text>" (the send state of the open
 // conversation's line of that text, when asked), "input <session id> <text>"
 // (what the open conversation's input holds, when asked), "member-chat <member id>" once that member's chat button of the open
@@ -49,6 +49,7 @@
 #include "ApiService.h"
 #include "AppStartup.h"
 #include "CChatListBase.h"
+#include "CChatViewBase.h"
 #include "CHVChatViewItemText.h"
 #include "CHVList.h"
 #include "CHVListItem.h"
@@ -596,7 +597,8 @@ private:
     }
 
     // Scrolls the conversation half a screen up; says 1 once it shows its
-    // first line held (no older lines left to come), else 0.
+    // first line held (no older lines left to come) and no page of a gap's
+    // lines is asked or about to be (a mark in sight), else 0.
     void chatTop()
     {
         QWidget* view = openView();
@@ -607,7 +609,11 @@ private:
         }
         QScrollBar* bar = messages->verticalScrollBar();
         bar->setValue(bar->value() - bar->pageStep() / 2);
-        say(QStringLiteral("chat-top %1").arg(!messages->hasEarlierLines() && bar->value() == 0 ? 1 : 0));
+        auto* chat = qobject_cast<CChatViewBase*>(view);
+        if (!chat)
+            chat = view->findChild<CChatViewBase*>();
+        const bool pageAsked = (chat && chat->isFillingGap()) || !messages->gapMarksOnScreen().isEmpty();
+        say(QStringLiteral("chat-top %1").arg(!pageAsked && !messages->hasEarlierLines() && bar->value() == 0 ? 1 : 0));
     }
 
     void sendStatus(const QString& line)
