@@ -207,12 +207,16 @@ public:
     {
     }
 
-    void closeAll()
+    void closeAll(const QByteArray& lastWords)
     {
         for (QSslSocket* socket : findChildren<QSslSocket*>()) {
             const QByteArray rest = socket->readAll();
             if (!rest.isEmpty())
                 m_server->record(rest);
+            if (!lastWords.isEmpty()) {
+                socket->write(lastWords);
+                socket->flush();
+            }
             socket->abort();
         }
     }
@@ -272,12 +276,13 @@ void FakeXmppServer::record(const QByteArray& data)
     m_received += data;
 }
 
-void FakeXmppServer::closeConnections()
+void FakeXmppServer::closeConnections(const QByteArray& lastWords)
 {
     if (!m_listener)
         return;
     QMetaObject::invokeMethod(
-        m_listener, [this] { static_cast<Listener*>(m_listener)->closeAll(); }, Qt::BlockingQueuedConnection);
+        m_listener, [this, lastWords] { static_cast<Listener*>(m_listener)->closeAll(lastWords); },
+        Qt::BlockingQueuedConnection);
 }
 
 void FakeXmppServer::run()

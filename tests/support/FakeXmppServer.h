@@ -48,8 +48,9 @@ public:
     int tlsStreams() const { return m_tlsStreams; }
     int loggedIn() const { return m_loggedIn; }
     // Closes every open connection at once, as a server that goes away does
-    // (the kernel sends FIN; nothing more is read).
-    void closeConnections();
+    // (the kernel sends FIN; nothing more is read). lastWords goes out on
+    // each stream first: a piece of a stanza leaves it cut inside one.
+    void closeConnections(const QByteArray& lastWords = QByteArray());
     // Adds to what received() returns (the server's connections call it).
     void record(const QByteArray& data);
 
