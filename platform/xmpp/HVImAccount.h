@@ -149,6 +149,9 @@ private:
     void quickAck();
     // A login refused by the client itself: clear log line, event 9.
     void reportRefusal(gloox::ConnectionError e);
+    // Sends again, under their own ids, the messages of a session the server
+    // refused to resume that it had not acknowledged.
+    void resendUnacknowledged();
 
     QString m_userId;
     HVContextEvent* m_events = nullptr;
@@ -172,6 +175,10 @@ private:
     std::atomic_int m_connectionSerial { 0 };
     // Event 9 raised since the last connection: a refused attempt adds none.
     std::atomic_bool m_lossReported { false };
+    // The rooms still belong to a session the server may resume; they are
+    // left (and joined again) only once a fresh session is bound instead.
+    // Connection thread only.
+    bool m_roomsHeld = false;
 
     std::atomic_int m_heartbeatMs { kDefaultHeartbeatMs };
     std::atomic_int m_maxMissedPings { kDefaultMaxMissedPings };

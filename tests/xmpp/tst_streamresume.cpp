@@ -51,25 +51,29 @@ constexpr int kWait = 30000;
 
 QMutex g_logMutex;
 QStringList g_written;
+// Every line of the connection, shown when a row fails.
+QStringList g_log;
 QtMessageHandler g_previousHandler = nullptr;
 
 // Keeps the stanzas the client writes (gloox logs each one).
 void watchStanzas(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (text.startsWith(QLatin1String("<message")) || text.startsWith(QLatin1String("<presence"))) {
+    {
         QMutexLocker lock(&g_logMutex);
-        g_written << text;
+        if (text.startsWith(QLatin1String("<message")) || text.startsWith(QLatin1String("<presence")))
+            g_written << text;
+        g_log << QStringLiteral("[%1] %2").arg(QString::fromUtf8(context.category ? context.category : ""), text.left(400));
     }
     if (g_previousHandler && type != QtDebugMsg)
         g_previousHandler(type, context, text);
 }
 
-int written(const QString& start, const QString& part)
+int written(const QString& start, const QString& part, const QString& also = QString())
 {
     QMutexLocker lock(&g_logMutex);
     int n = 0;
     for (const QString& text : qAsConst(g_written))
-        n += text.startsWith(start) && text.contains(part);
+        n += text.startsWith(start) && text.contains(part) && text.contains(also);
     return n;
 }
 
@@ -156,6 +160,7 @@ class TestStreamResume : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void cleanupTestCase();
     void aDroppedStreamIsResumedWithWhatCameMeanwhile();
     void aLineTheServerTookIsSentOnce();
@@ -169,6 +174,11 @@ private:
     void bobPosts(const QString& key, const QString& text);
     int bobSaw(const QString& key) const;
     void aliceWrites(const QString& id, const QString& text);
+    // How often alice's client wrote her line to the room.
+    int sent(const QString& id) const
+    {
+        return written(QStringLiteral("<message"), id, QStringLiteral("to='%1'").arg(roomJid()));
+    }
     unsigned status(const QString& id) const
     {
         const HVMessage* line = ctx()->GetHVMessage(m_room, id);
@@ -235,6 +245,16 @@ void TestStreamResume::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(m_service->account()->isConnected(), kWait);
 }
 
+void TestStreamResume::cleanup()
+{
+    QMutexLocker lock(&g_logMutex);
+    if (QTest::currentTestFailed()) {
+        for (const QString& line : qAsConst(g_log))
+            fprintf(stderr, "%s\n", qPrintable(line));
+    }
+    g_log.clear();
+}
+
 void TestStreamResume::cleanupTestCase()
 {
     ctx()->SetRoomHistorySource(nullptr);
@@ -252,13 +272,15 @@ void TestStreamResume::bobJoins()
     m_bob->client().registerPresenceHandler(&m_presences);
     m_bob->start();
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), kWait);
+    const QString bob = QLatin1Char('+') + m_room + QStringLiteral("/bob");
+    const int entered = m_presences.count(bob);
     const QString to = roomJid() + QStringLiteral("/bob");
     m_bob->post([this, to] {
         gloox::Tag* presence = stanza("presence", to);
         (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
         m_bob->client().send(presence);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + m_room + QStringLiteral("/bob")) > 0, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(m_presences.count(bob) > entered, kWait);
 }
 
 void TestStreamResume::bobPosts(const QString& key, const QString& text)
@@ -368,7 +390,7 @@ void TestStreamResume::aLineTheServerTookIsSentOnce()
     const int back = m_events.count(8);
     m_prosody.pause();
     aliceWrites(id, QStringLiteral("while the server stood still"));
-    QTRY_COMPARE_WITH_TIMEOUT(written(QStringLiteral("<message"), id), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(sent(id), 1, kWait);
     cutAlice();
     m_prosody.resume();
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, kWait);
@@ -417,14 +439,17 @@ void TestStreamResume::aLineTheServerLostIsSentAgainOnce()
     const int back = m_events.count(8);
     m_prosody.pause();
     aliceWrites(id, QStringLiteral("to a server about to die"));
-    QTRY_COMPARE_WITH_TIMEOUT(written(QStringLiteral("<message"), id), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(sent(id), 1, kWait);
+    // bob is in the room again before she is back: the line reaches him live.
+    m_service->account()->setReconnectDelay(6000);
     m_prosody.crash();
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, kWait);
     bobJoins();
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, kWait);
+    m_service->account()->setReconnectDelay(1500);
     QTRY_COMPARE_WITH_TIMEOUT(status(id), unsigned(HVMessage::Sent), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(bobSaw(id), 1, kWait);
-    QCOMPARE(written(QStringLiteral("<message"), id), 2);
+    QCOMPARE(sent(id), 2);
     const QString marker = QStringLiteral("bob_marker%1").arg(m_lines);
     bobPosts(marker, QStringLiteral("after her line"));
     QTRY_COMPARE_WITH_TIMEOUT(held(marker), 1, kWait);
