@@ -7,6 +7,7 @@
 #include <gloox/parser.h>
 #include <gloox/tag.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -120,6 +121,7 @@ void HVClient::sendStreamManagement()
 
 void HVClient::askForAckWhenDue()
 {
+    noteSent();
     if (getStatistics().messageStanzasSent > m_messagesAtAckRequest
         || keptStanzasSent() - m_sentAtAckRequest >= kAckRequestEvery)
         sendStreamManagement();
@@ -156,7 +158,21 @@ void HVClient::prepareStream()
 
 bool HVClient::canResume() const
 {
-    return m_resumable && (m_smContext == CtxSMEnabled || m_smContext == CtxSMResumed);
+    return m_resumable && (m_smContext == CtxSMEnabled || m_smContext == CtxSMResumed) && stanzasSent() >= m_sentSeen;
+}
+
+void HVClient::noteSent()
+{
+    m_sentSeen = std::max(m_sentSeen, stanzasSent());
+}
+
+void HVClient::closeStream()
+{
+    noteSent();
+    int& sent = this->*reached(SentKey {});
+    const int kept = sent;
+    gloox::ClientBase::disconnect(gloox::ConnUserDisconnected);
+    sent = kept;
 }
 
 bool HVClient::resumed() const
@@ -177,6 +193,7 @@ void HVClient::forgetSession()
         m_smContext = CtxSMEnabled;
     checkQueue(INT_MAX, false);
     this->*reached(SentKey {}) = 0;
+    m_sentSeen = 0;
     m_smContext = CtxSMInvalid;
     m_smHandled = 0;
     m_resumable = false;
@@ -241,4 +258,5 @@ void HVClient::handleTag(gloox::Tag* tag)
         }
     }
     gloox::ClientBase::handleTag(tag);
+    noteSent();
 }

@@ -62,6 +62,9 @@ public:
     // Drops the session of the last stream: what the server acknowledged
     // and the copies of what it did not.
     void forgetSession();
+    // Closes the stream (reason ConnUserDisconnected) and keeps its session
+    // for the next attempt to resume, should the server still hold it.
+    void closeStream();
     // The messages of a session the server refused to resume that it had not
     // acknowledged, in the order sent; the caller owns them.
     std::list<gloox::Tag*> takeUnacknowledged();
@@ -87,8 +90,16 @@ private:
     void resumeRefused(const gloox::Tag* failed);
 
     std::atomic<Refusal> m_refusal { Refusal::None };
+    // Counts the stanzas of the session sent so far (see canResume).
+    void noteSent();
+
     // The server enabled resumption for the session (<enabled resume='true'>).
     bool m_resumable = false;
+    // The most stanzas of this session gloox had counted. gloox restarts its
+    // count when it closes a stream itself (a parse or stream error): the
+    // copies it keeps no longer match the server's count, and such a session
+    // is not resumed.
+    int m_sentSeen = 0;
     std::chrono::steady_clock::time_point m_resumeAsked;
     std::list<gloox::Tag*> m_unacknowledged;
     // keptStanzasSent() and the messages among them at the last request for

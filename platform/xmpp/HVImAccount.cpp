@@ -344,7 +344,8 @@ void HVImAccount::runStream()
             m_client->sendStreamManagement();
         }
         if (m_disconnectRequested.exchange(false)) {
-            m_client->disconnect();
+            // A dead stream: its session may still be resumed.
+            m_client->closeStream();
             return;
         }
         if (m_client->resumeOverdue()) {
