@@ -88,11 +88,10 @@ private:
     // The server refused to resume: what it had not acknowledged is kept for
     // the caller, and a fresh session is bound on the same stream.
     void resumeRefused(const gloox::Tag* failed);
-
-    std::atomic<Refusal> m_refusal { Refusal::None };
     // Counts the stanzas of the session sent so far (see canResume).
     void noteSent();
 
+    std::atomic<Refusal> m_refusal { Refusal::None };
     // The server enabled resumption for the session (<enabled resume='true'>).
     bool m_resumable = false;
     // The most stanzas of this session gloox had counted. gloox restarts its

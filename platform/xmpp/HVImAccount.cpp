@@ -160,9 +160,9 @@ void HVImAccount::registClient()
     // (HVLeanFilter).
     m_client->removeStanzaExtension(gloox::ExtCaps);
     // HVClient requires TLS and never logs in the old non-SASL way. Stream
-    // management without resumption, set afresh before every attempt
+    // management with resumption, set afresh before every attempt
     // (HVClient::prepareStream).
-    m_client->setStreamManagement(true, false);
+    m_client->setStreamManagement(true, true);
     qDebug() << "out HVImAccount::registClient";
 }
 

@@ -1137,7 +1137,6 @@ void HVRoomManager::storeLine(HVMessage message, const QString& body, const QStr
             const HVMessage* own = ctx->GetHVMessage(message.getSessionId(), message.getID());
             if (own && own->getSendStatus() != HVMessage::Sent)
                 ctx->OnUpdateMessage(message);
-            return;
         }
         // Kept for the user while away, but brought first by the room's
         // history: held uncounted, it counts now as a kept line.
