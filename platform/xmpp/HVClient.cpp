@@ -158,7 +158,10 @@ void HVClient::prepareStream()
 
 bool HVClient::canResume() const
 {
-    return m_resumable && (m_smContext == CtxSMEnabled || m_smContext == CtxSMResumed) && stanzasSent() >= m_sentSeen;
+    // A stream cut while its request to resume was out leaves the session as
+    // resumable as before.
+    return m_resumable && (m_smContext == CtxSMEnabled || m_smContext == CtxSMResume || m_smContext == CtxSMResumed)
+        && stanzasSent() >= m_sentSeen;
 }
 
 void HVClient::noteSent()

@@ -36,9 +36,11 @@ class VCardManager;
 // waits on the stream's socket and on a wake-up descriptor, so work queued
 // for it (every send) runs at once. A heartbeat task pings the server and
 // closes a dead stream; after a lost stream the connection thread tries again
-// after the reconnect delay. The connection state leaves as platform events 7
-// (first connection), 8 (connected again), 9 (lost, or a server refused for
-// offering no TLS or no SASL login) and 10 (signed in elsewhere).
+// after the reconnect delay, resuming the session while the server still
+// holds it and binding a fresh one otherwise. The connection state leaves as
+// platform events 7 (first connection), 8 (connected again), 9 (lost, or a
+// server refused for offering no TLS or no SASL login) and 10 (signed in
+// elsewhere).
 class HVImAccount : public QObject,
                     public gloox::ConnectionListener,
                     public gloox::EventHandler,
