@@ -68,12 +68,12 @@ void watchStanzas(QtMsgType type, const QMessageLogContext& context, const QStri
         g_previousHandler(type, context, text);
 }
 
-int written(const QString& start, const QString& part, const QString& also = QString())
+int written(const QString& start, const QString& part)
 {
     QMutexLocker lock(&g_logMutex);
     int n = 0;
     for (const QString& text : qAsConst(g_written))
-        n += text.startsWith(start) && text.contains(part) && text.contains(also);
+        n += text.startsWith(start) && text.contains(part);
     return n;
 }
 
@@ -104,6 +104,10 @@ class AccountAccess : public HVImAccount
 {
 public:
     static HVClient* client(HVImAccount* account) { return (account->*&AccountAccess::getClient)(); }
+    static void send(HVImAccount* account, const HVMessage& line, bool group)
+    {
+        (account->*&AccountAccess::sendMessage)(line, group);
+    }
 };
 
 // "+room/nick" or "-room/nick" for each room presence bob sees.
@@ -165,6 +169,7 @@ private slots:
     void aDroppedStreamIsResumedWithWhatCameMeanwhile();
     void aLineTheServerTookIsSentOnce();
     void aSessionTheServerLostIsReplacedAndCaughtUp();
+    void aLineTheServerLostIsSentAgainOnce_data();
     void aLineTheServerLostIsSentAgainOnce();
 
 private:
@@ -173,18 +178,19 @@ private:
     void bobJoins();
     void bobPosts(const QString& key, const QString& text);
     int bobSaw(const QString& key) const;
-    void aliceWrites(const QString& id, const QString& text);
-    // How often alice's client wrote her line to the room.
-    int sent(const QString& id) const
+    // To the room, or to the one-to-one conversation named.
+    void aliceWrites(const QString& id, const QString& text, const QString& session = QString());
+    // How often alice's client wrote her line to the room (or to that JID).
+    int sent(const QString& id, const QString& to = QString()) const
     {
-        return written(QStringLiteral("<message"), id, QStringLiteral("to='%1'").arg(roomJid()));
+        return written(QStringLiteral("<message to='%1'").arg(to.isEmpty() ? roomJid() : to), id);
     }
-    unsigned status(const QString& id) const
+    unsigned status(const QString& id, const QString& session = QString()) const
     {
-        const HVMessage* line = ctx()->GetHVMessage(m_room, id);
+        const HVMessage* line = ctx()->GetHVMessage(session.isEmpty() ? m_room : session, id);
         return line ? line->getSendStatus() : 99u;
     }
-    int held(const QString& id) const;
+    int held(const QString& id, const QString& session = QString()) const;
     // alice has a line of hers in the room, so she is in it; her room's
     // catch-up has run once, as the list starts it at a login.
     void aliceIsIn();
@@ -197,7 +203,7 @@ private:
     ProsodyServer m_prosody { [this] {
         ProsodyServer::Options o;
         o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList { "hvroom" };
+        o.fixtureModules = QStringList { "hvroom", "hvamp" };
         o.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
         o.mucModules = QStringList { "standinrooms" };
         o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nsmacks_hibernation_time = 120")
@@ -302,20 +308,20 @@ int TestStreamResume::bobSaw(const QString& key) const
     return n;
 }
 
-void TestStreamResume::aliceWrites(const QString& id, const QString& text)
+void TestStreamResume::aliceWrites(const QString& id, const QString& text, const QString& session)
 {
     HVMessage line;
     line.setID(id);
-    line.setSessionId(m_room);
+    line.setSessionId(session.isEmpty() ? m_room : session);
     line.setSenderId(QStringLiteral("alice"));
     line.setBody(text);
-    m_service->SendIMMessage(m_room, line);
+    AccountAccess::send(m_service->account(), line, session.isEmpty());
 }
 
-int TestStreamResume::held(const QString& id) const
+int TestStreamResume::held(const QString& id, const QString& session) const
 {
     int n = 0;
-    for (const HVMessage* line : ctx()->GetHVMessageList(m_room))
+    for (const HVMessage* line : ctx()->GetHVMessageList(session.isEmpty() ? m_room : session))
         n += line->getID() == id;
     return n;
 }
@@ -429,17 +435,26 @@ void TestStreamResume::aSessionTheServerLostIsReplacedAndCaughtUp()
 }
 
 // The server dies with her line unread: its new run never saw it. The line
-// goes again, under its own id, once she is back.
+// goes again, under its own id, once she is back, and reaches bob once.
+void TestStreamResume::aLineTheServerLostIsSentAgainOnce_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::newRow("room line") << QString();
+    QTest::newRow("one-to-one line") << QStringLiteral("bob");
+}
+
 void TestStreamResume::aLineTheServerLostIsSentAgainOnce()
 {
+    QFETCH(QString, session);
+    const QString to = session.isEmpty() ? QString() : m_prosody.jid(session);
     aliceIsIn();
     if (QTest::currentTestFailed())
         return;
     const QString id = QStringLiteral("alice_lost%1").arg(++m_lines);
     const int back = m_events.count(8);
     m_prosody.pause();
-    aliceWrites(id, QStringLiteral("to a server about to die"));
-    QTRY_COMPARE_WITH_TIMEOUT(sent(id), 1, kWait);
+    aliceWrites(id, QStringLiteral("to a server about to die"), session);
+    QTRY_COMPARE_WITH_TIMEOUT(sent(id, to), 1, kWait);
     // bob is in the room again before she is back: the line reaches him live.
     m_service->account()->setReconnectDelay(6000);
     m_prosody.crash();
@@ -447,14 +462,14 @@ void TestStreamResume::aLineTheServerLostIsSentAgainOnce()
     bobJoins();
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, kWait);
     m_service->account()->setReconnectDelay(1500);
-    QTRY_COMPARE_WITH_TIMEOUT(status(id), unsigned(HVMessage::Sent), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(status(id, session), unsigned(HVMessage::Sent), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(bobSaw(id), 1, kWait);
-    QCOMPARE(sent(id), 2);
+    QCOMPARE(sent(id, to), 2);
     const QString marker = QStringLiteral("bob_marker%1").arg(m_lines);
     bobPosts(marker, QStringLiteral("after her line"));
     QTRY_COMPARE_WITH_TIMEOUT(held(marker), 1, kWait);
     QCOMPARE(bobSaw(id), 1);
-    QCOMPARE(held(id), 1);
+    QCOMPARE(held(id, session), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStreamResume)
