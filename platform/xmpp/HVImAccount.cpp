@@ -17,6 +17,7 @@
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
 #include "HVEventMessage.h"
+#include "IHVCodec.h"
 #include "HVUser.h"
 #include "LogRedactor.h"
 
@@ -38,13 +39,16 @@
 #include <gloox/vcard.h>
 #include <gloox/vcardmanager.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcGloox, "gloox")
 Q_LOGGING_CATEGORY(lcXmpp, "xmpp")
@@ -156,9 +160,9 @@ void HVImAccount::registClient()
     // (HVLeanFilter).
     m_client->removeStanzaExtension(gloox::ExtCaps);
     // HVClient requires TLS and never logs in the old non-SASL way. Stream
-    // management without resumption, set afresh before every attempt
+    // management with resumption, set afresh before every attempt
     // (HVClient::prepareStream).
-    m_client->setStreamManagement(true, false);
+    m_client->setStreamManagement(true, true);
     qDebug() << "out HVImAccount::registClient";
 }
 
@@ -282,7 +286,11 @@ void HVImAccount::connectThread()
         runStream();
         // Sends queued for the stream that ended are not held for the next.
         failQueuedSends();
-        if (m_roomManager)
+        // A session the server may still hold keeps its rooms: resumed, it
+        // is still in them, and what came meanwhile is replayed.
+        if (m_client->canResume())
+            m_roomsHeld = true;
+        else if (m_roomManager)
             m_roomManager->streamEnded();
         if (m_quitting || m_releaseRequested || m_conflict)
             break;
@@ -336,16 +344,28 @@ void HVImAccount::runStream()
             m_client->sendStreamManagement();
         }
         if (m_disconnectRequested.exchange(false)) {
+            // A dead stream: its session may still be resumed.
+            m_client->closeStream();
+            return;
+        }
+        if (m_client->resumeOverdue()) {
+            // No answer to the request to resume: the next attempt binds a
+            // fresh session rather than wait on this one.
+            qCWarning(lcXmpp) << "the server did not answer the request to resume the session";
+            m_client->forgetSession();
             m_client->disconnect();
             return;
         }
         // Before waiting: what came in is passed on and what was queued is
         // out, so the answer is back before the next send as a rule.
         m_client->askForAckWhenDue();
+        // While the stream is set up the waits are short, so that a request
+        // to resume left unanswered is seen in time.
+        const int slice = m_connected ? m_receiveSliceMs.load() : std::min(m_receiveSliceMs.load(), 500);
         if (m_wakeFd >= 0 && m_client->socketDescriptor() >= 0) {
             // Whichever comes first: data on the stream or queued work. Woken
             // for work alone, the work runs without a look at the socket.
-            if (waitForStream(m_receiveSliceMs)) {
+            if (waitForStream(slice)) {
                 // The rooms' rows are saved once for what one read brought
                 // (a backlog comes many lines a read), not once a line.
                 HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
@@ -353,7 +373,7 @@ void HVImAccount::runStream()
                 quickAck();
             }
         } else {
-            error = m_client->recv(m_receiveSliceMs * 1000);
+            error = m_client->recv(slice * 1000);
         }
     }
 }
@@ -424,7 +444,16 @@ void HVImAccount::onConnect()
     ++m_connectionSerial;
     m_connected = true;
     wakeWaiters();
-    enableCarbons();
+    // A resumed session is the one that was cut: its carbons, rooms and
+    // presence are as they were, and the server has replayed what it sent
+    // meanwhile. Nothing is asked again and nothing is caught up.
+    const bool resumed = m_client->resumed();
+    if (resumed) {
+        qCInfo(lcXmpp) << "stream resumed";
+        m_roomsHeld = false;
+    } else {
+        enableCarbons();
+    }
     if (m_connectedOnce) {
         finishedLogin(8);
         m_client->sendStreamManagement();
@@ -432,10 +461,11 @@ void HVImAccount::onConnect()
         m_connectedOnce = true;
         finishedLogin(7);
     }
-    // The rooms the user belongs to, asked on each new stream (a request
+    // The rooms the user belongs to, asked on each new session (a request
     // queued before the stream was up went nowhere) unless the bind did.
-    if (m_roomManager)
+    if (m_roomManager && !resumed)
         m_roomManager->getRoomList();
+    resendUnacknowledged();
     // The platform's own user is now online on the desktop.
     if (IContextService* context = HVPlatform::instance()->getContextService()) {
         if (HVUser* me = context->GetMySelf())
@@ -540,6 +570,40 @@ void HVImAccount::onDisconnect(gloox::ConnectionError e)
         reconnect();
 }
 
+void HVImAccount::resendUnacknowledged()
+{
+    IContextService* context = HVPlatform::instance()->getContextService();
+    IHVCodec* codec = HVPlatform::instance()->getCodecImpl();
+    for (gloox::Tag* tag : m_client->takeUnacknowledged()) {
+        const std::unique_ptr<gloox::Tag> owned(tag);
+        const gloox::JID to(tag->findAttribute("to"));
+        const bool group = tag->findAttribute("type") == "groupchat";
+        const QString sessionId = QString::fromStdString(to.username());
+        QString id = QString::fromStdString(tag->findAttribute("id"));
+        if (group && codec) {
+            // A room line carries its id in the body.
+            HVMessage decoded;
+            codec->Decode(decoded, QString::fromStdString(tag->findCData("/message/body")));
+            id = decoded.getID();
+        }
+        const HVMessage* stored = context && !id.isEmpty() ? context->GetHVMessage(sessionId, id) : nullptr;
+        if (!stored) {
+            qCWarning(lcXmpp).noquote() << "an unacknowledged message of the refused session is not known:" << id;
+            continue;
+        }
+        // Its echo or delivery report came: the server took it.
+        if (stored->getSendStatus() == HVMessage::Sent)
+            continue;
+        HVMessage again;
+        again.copy(*stored);
+        qCInfo(lcXmpp).noquote() << "the server did not acknowledge message" << id << "before its session ended: sent again";
+        const bool queued = group ? m_roomManager && m_roomManager->sendGroupMessage(again)
+                                  : m_messageManager && m_messageManager->sendChatMessage(again);
+        if (!queued)
+            markFailed(again);
+    }
+}
+
 void HVImAccount::reportRefusal(gloox::ConnectionError e)
 {
     const HVClient::Refusal refusal = m_client ? m_client->refusal() : HVClient::Refusal::None;
@@ -563,6 +627,10 @@ void HVImAccount::reportRefusal(gloox::ConnectionError e)
 void HVImAccount::onResourceBind(const std::string& resource)
 {
     qCDebug(lcXmpp).noquote() << " resource bind :" << QString::fromStdString(resource);
+    // A fresh session: the server no longer holds the old one, nor has her
+    // in its rooms.
+    if (std::exchange(m_roomsHeld, false) && m_roomManager)
+        m_roomManager->streamEnded();
     // Asked before the initial presence, whose answer may be every message
     // kept while the user was away: the list comes first, not after them.
     if (m_roomManager) {

@@ -36,9 +36,11 @@ class VCardManager;
 // waits on the stream's socket and on a wake-up descriptor, so work queued
 // for it (every send) runs at once. A heartbeat task pings the server and
 // closes a dead stream; after a lost stream the connection thread tries again
-// after the reconnect delay. The connection state leaves as platform events 7
-// (first connection), 8 (connected again), 9 (lost, or a server refused for
-// offering no TLS or no SASL login) and 10 (signed in elsewhere).
+// after the reconnect delay, resuming the session while the server still
+// holds it and binding a fresh one otherwise. The connection state leaves as
+// platform events 7 (first connection), 8 (connected again), 9 (lost, or a
+// server refused for offering no TLS or no SASL login) and 10 (signed in
+// elsewhere).
 class HVImAccount : public QObject,
                     public gloox::ConnectionListener,
                     public gloox::EventHandler,
@@ -149,6 +151,9 @@ private:
     void quickAck();
     // A login refused by the client itself: clear log line, event 9.
     void reportRefusal(gloox::ConnectionError e);
+    // Sends again, under their own ids, the messages of a session the server
+    // refused to resume that it had not acknowledged.
+    void resendUnacknowledged();
 
     QString m_userId;
     HVContextEvent* m_events = nullptr;
@@ -172,6 +177,10 @@ private:
     std::atomic_int m_connectionSerial { 0 };
     // Event 9 raised since the last connection: a refused attempt adds none.
     std::atomic_bool m_lossReported { false };
+    // The rooms still belong to a session the server may resume; they are
+    // left (and joined again) only once a fresh session is bound instead.
+    // Connection thread only.
+    bool m_roomsHeld = false;
 
     std::atomic_int m_heartbeatMs { kDefaultHeartbeatMs };
     std::atomic_int m_maxMissedPings { kDefaultMaxMissedPings };

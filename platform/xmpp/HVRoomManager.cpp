@@ -1131,6 +1131,13 @@ void HVRoomManager::storeLine(HVMessage message, const QString& body, const QStr
     // repeats that second's other lines, which after a restart are only on
     // disk. Live lines are new: only history costs a look-up.
     if (history && known(message)) {
+        // Her own line, whose echo a resumed stream brings late: the room
+        // took it.
+        if (sender == ownId(m_account)) {
+            const HVMessage* own = ctx->GetHVMessage(message.getSessionId(), message.getID());
+            if (own && own->getSendStatus() != HVMessage::Sent)
+                ctx->OnUpdateMessage(message);
+        }
         // Kept for the user while away, but brought first by the room's
         // history: held uncounted, it counts now as a kept line.
         if (message.isKept() && ctx->GetHVMessage(message.getSessionId(), message.getID()))

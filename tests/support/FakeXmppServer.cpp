@@ -121,6 +121,8 @@ private:
             } else {
                 features = "<bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>"
                            "<session xmlns='urn:ietf:params:xml:ns:xmpp-session'/>";
+                if (o.streamManagement)
+                    features += "<sm xmlns='urn:xmpp:sm:3'/>";
             }
             write("<?xml version='1.0'?><stream:stream xmlns='jabber:client' "
                   "xmlns:stream='http://etherx.jabber.org/streams' id='fake"
@@ -152,6 +154,17 @@ private:
             m_socket->disconnectFromHost();
             return false;
         }
+        if (name == "enable" && o.streamManagement && piece.contains("urn:xmpp:sm:3")) {
+            write("<enabled xmlns='urn:xmpp:sm:3' id='fake-session" + QByteArray::number(m_streams)
+                + "' resume='true' max='60'/>");
+            return true;
+        }
+        if (name == "resume" && o.streamManagement && piece.contains("urn:xmpp:sm:3")) {
+            ++m_server->m_resumeRequests;
+            if (!o.resumeAnswer.isEmpty())
+                write(o.resumeAnswer);
+            return true;
+        }
         if (name == "iq") {
             const QByteArray id = attribute(piece, "id");
             const QByteArray type = attribute(piece, "type");
@@ -170,6 +183,7 @@ private:
             if (!m_authed)
                 return true;
             if (piece.contains("urn:ietf:params:xml:ns:xmpp-bind")) {
+                ++m_server->m_binds;
                 QByteArray resource = childText(piece, "resource");
                 if (resource.isEmpty())
                     resource = "fake";
@@ -207,12 +221,16 @@ public:
     {
     }
 
-    void closeAll()
+    void closeAll(const QByteArray& lastWords)
     {
         for (QSslSocket* socket : findChildren<QSslSocket*>()) {
             const QByteArray rest = socket->readAll();
             if (!rest.isEmpty())
                 m_server->record(rest);
+            if (!lastWords.isEmpty()) {
+                socket->write(lastWords);
+                socket->flush();
+            }
             socket->abort();
         }
     }
@@ -272,12 +290,13 @@ void FakeXmppServer::record(const QByteArray& data)
     m_received += data;
 }
 
-void FakeXmppServer::closeConnections()
+void FakeXmppServer::closeConnections(const QByteArray& lastWords)
 {
     if (!m_listener)
         return;
     QMetaObject::invokeMethod(
-        m_listener, [this] { static_cast<Listener*>(m_listener)->closeAll(); }, Qt::BlockingQueuedConnection);
+        m_listener, [this, lastWords] { static_cast<Listener*>(m_listener)->closeAll(lastWords); },
+        Qt::BlockingQueuedConnection);
 }
 
 void FakeXmppServer::run()

@@ -31,6 +31,11 @@ public:
         bool iqAuth = false;
         // Answer a PLAIN login with success and complete resource binding.
         bool acceptLogin = false;
+        // Offer stream management after the login and enable it with
+        // resumption; a request to resume is answered with resumeAnswer
+        // (nothing at all when empty).
+        bool streamManagement = false;
+        QByteArray resumeAnswer;
     };
 
     explicit FakeXmppServer(Options options);
@@ -47,9 +52,13 @@ public:
     // Streams that completed the TLS handshake / a login.
     int tlsStreams() const { return m_tlsStreams; }
     int loggedIn() const { return m_loggedIn; }
+    // Requests to resume a session, and resources bound.
+    int resumeRequests() const { return m_resumeRequests; }
+    int binds() const { return m_binds; }
     // Closes every open connection at once, as a server that goes away does
-    // (the kernel sends FIN; nothing more is read).
-    void closeConnections();
+    // (the kernel sends FIN; nothing more is read). lastWords goes out on
+    // each stream first: a piece of a stanza leaves it cut inside one.
+    void closeConnections(const QByteArray& lastWords = QByteArray());
     // Adds to what received() returns (the server's connections call it).
     void record(const QByteArray& data);
 
@@ -66,6 +75,8 @@ private:
     std::atomic_int m_connections { 0 };
     std::atomic_int m_tlsStreams { 0 };
     std::atomic_int m_loggedIn { 0 };
+    std::atomic_int m_resumeRequests { 0 };
+    std::atomic_int m_binds { 0 };
     std::atomic_bool m_ready { false };
     QObject* m_listener = nullptr;
 };

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -255,6 +257,27 @@ bool ProsodyServer::restart(int timeoutMs)
 {
     stop();
     return start(timeoutMs);
+}
+
+void ProsodyServer::pause()
+{
+    if (isRunning())
+        ::kill(static_cast<pid_t>(m_process->processId()), SIGSTOP);
+}
+
+void ProsodyServer::resume()
+{
+    if (isRunning())
+        ::kill(static_cast<pid_t>(m_process->processId()), SIGCONT);
+}
+
+void ProsodyServer::crash()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    m_process.reset();
 }
 
 bool ProsodyServer::isRunning() const

@@ -53,6 +53,12 @@ public:
     // Stop and start again on the same port, with the same data.
     bool restart(int timeoutMs = 20000);
     bool isRunning() const;
+    // Stops prosody's process where it is (SIGSTOP) and lets it go on
+    // (SIGCONT): the kernel still takes what clients send meanwhile.
+    void pause();
+    void resume();
+    // Ends it at once (SIGKILL), as a crash does: what it had not read is gone.
+    void crash();
 
     // Creates an account with prosodyctl (works while running or not).
     bool registerUser(const QString& user, const QString& password);

@@ -144,6 +144,9 @@ private slots:
     void refusesOldLogin_data();
     void refusesOldLogin();
     void droppedPeerIsAnErrorNotAKill();
+    void aStreamCutInsideAStanzaLeavesTheNextReadable();
+    void aSessionNotResumedIsReplacedByAFreshOne_data();
+    void aSessionNotResumedIsReplacedByAFreshOne();
     void queuedWorkRunsAtOnce();
     void quietStreamSleeps();
     void acknowledgesHandledStanzas();
@@ -668,6 +671,76 @@ void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
     QCOMPARE(sigaction(SIGPIPE, nullptr, &now), 0);
     QVERIFY(now.sa_handler == SIG_IGN);
     sigaction(SIGPIPE, &before, nullptr);
+}
+
+void TestHVImAccount::aStreamCutInsideAStanzaLeavesTheNextReadable()
+{
+    QTemporaryDir dir;
+    TestCertificates certs;
+    QVERIFY2(TestCertificates::generate(dir.path(), { m_prosody.domain() }, &certs), qPrintable(certs.error));
+    FakeXmppServer::Options o;
+    o.domain = m_prosody.domain();
+    o.certFile = certs.certFile;
+    o.keyFile = certs.keyFile;
+    o.mechanisms = QStringList { QStringLiteral("PLAIN") };
+    o.acceptLogin = true;
+    FakeXmppServer server(o);
+    QVERIFY(server.startServer());
+    HVConfiger::instance()->setImServer(server.domain(), QStringLiteral("127.0.0.1"), server.port());
+
+    auto account = makeAccount("alice", "pw|a#1");
+    account->setCaFiles({ certs.caFile });
+    account->connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
+    QCOMPARE(server.connections(), 1);
+    // The connection breaks inside an attribute of a stanza.
+    server.closeConnections("<message type='chat' from='bob@quorvel.test/tkpc' to='alice@quor");
+    // The first attempt after the cut reads the new stream from its header.
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), kWait);
+    QCOMPARE(server.connections(), 2);
+    QCOMPARE(countLines(QStringLiteral("parse error"), QStringLiteral("gloox")), 0);
+}
+
+void TestHVImAccount::aSessionNotResumedIsReplacedByAFreshOne_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("connections");
+    // Refused: the same stream binds a fresh session.
+    QTest::newRow("refused") << QByteArray("<failed xmlns='urn:xmpp:sm:3'><item-not-found "
+                                           "xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></failed>")
+                             << 2;
+    // Never answered: the stream is given up and the next one binds.
+    QTest::newRow("no answer") << QByteArray() << 3;
+}
+
+void TestHVImAccount::aSessionNotResumedIsReplacedByAFreshOne()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, connections);
+    QTemporaryDir dir;
+    TestCertificates certs;
+    QVERIFY2(TestCertificates::generate(dir.path(), { m_prosody.domain() }, &certs), qPrintable(certs.error));
+    FakeXmppServer::Options o;
+    o.domain = m_prosody.domain();
+    o.certFile = certs.certFile;
+    o.keyFile = certs.keyFile;
+    o.mechanisms = QStringList { QStringLiteral("PLAIN") };
+    o.acceptLogin = true;
+    o.streamManagement = true;
+    o.resumeAnswer = answer;
+    FakeXmppServer server(o);
+    QVERIFY(server.startServer());
+    HVConfiger::instance()->setImServer(server.domain(), QStringLiteral("127.0.0.1"), server.port());
+
+    auto account = makeAccount("alice", "pw|a#1");
+    account->setCaFiles({ certs.caFile });
+    account->connect();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
+    server.closeConnections();
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, (QList<uint> { 7, 9, 8 }), kWait);
+    QCOMPARE(server.resumeRequests(), 1);
+    QCOMPARE(server.binds(), 2);
+    QCOMPARE(server.connections(), connections);
 }
 
 void TestHVImAccount::quietStreamSleeps()

@@ -251,6 +251,8 @@ private:
     // Closes alice's socket under the stream, as a network that goes away
     // does; the server sees her gone.
     void cutAlice();
+    // alice is in the room (a line of hers went there), whatever ran before.
+    void aliceIsIn(const QString& room);
     // What was counted before a drop, to wait on what follows it.
     struct Drop
     {
@@ -271,7 +273,10 @@ private:
         o.fixtureModules = QStringList { "hvroom" };
         o.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
         o.mucModules = QStringList { "standinrooms" };
-        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"").arg(m_seedDir.filePath("rooms.json"));
+        // The server lets a cut session go at once: every drop here is one
+        // it does not resume, and she comes back in a fresh session.
+        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nsmacks_hibernation_time = 0")
+                            .arg(m_seedDir.filePath("rooms.json"));
         return o;
     }() };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
@@ -383,6 +388,18 @@ void TestRoomReconnect::cutAlice()
     QCOMPARE(::shutdown(socket, SHUT_RDWR), 0);
 }
 
+void TestRoomReconnect::aliceIsIn(const QString& room)
+{
+    const QString alice = room + QStringLiteral("/alice");
+    if (m_presences.count(QLatin1Char('+') + alice) > m_presences.count(QLatin1Char('-') + alice))
+        return;
+    const QString id = QStringLiteral("%1_in%2").arg(room).arg(QDateTime::currentMSecsSinceEpoch());
+    aliceWrites(room, id, QStringLiteral("here"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(room, id), unsigned(HVMessage::Sent), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_presences.count(QLatin1Char('+') + alice) > m_presences.count(QLatin1Char('-') + alice), 15000);
+}
+
 void TestRoomReconnect::dropAlice(const QString& room, Drop* before)
 {
     const QString alice = room + QStringLiteral("/alice");
@@ -455,6 +472,9 @@ void TestRoomReconnect::everyRoomIsJoinedAgainAfterADrop()
 void TestRoomReconnect::whatAnotherComputerTookMeanwhileIsCaughtUp()
 {
     const QString busy = m_rooms.at(1);
+    aliceIsIn(busy);
+    if (QTest::currentTestFailed())
+        return;
     constexpr int kTaken = 30; // past the room's history of 20 a join brings
     ctx()->SetRoomHistorySource(&m_history);
     // As the list does at a login.
@@ -509,6 +529,9 @@ void TestRoomReconnect::whatAnotherComputerTookMeanwhileIsCaughtUp()
 void TestRoomReconnect::keptLinesGoAsTheyComeWhereTheCatchUpPages()
 {
     const QString quiet = m_rooms.at(0);
+    aliceIsIn(quiet);
+    if (QTest::currentTestFailed())
+        return;
     ctx()->SetRoomHistorySource(&m_history);
     std::atomic<int> joinsAtLine { -1 };
     const QMetaObject::Connection watch = QObject::connect(
@@ -553,6 +576,9 @@ void TestRoomReconnect::keptLinesGoAsTheyComeWhereTheCatchUpPages()
 void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
 {
     const QString quiet = m_rooms.at(0);
+    aliceIsIn(quiet);
+    if (QTest::currentTestFailed())
+        return;
     constexpr int kKept = 100;
     const auto held = [quiet] {
         int lines = 0;
@@ -611,6 +637,9 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
 void TestRoomReconnect::aLineKeptInTheSecondOfTheLastLiveOneComesAfterIt()
 {
     const QString quiet = m_rooms.at(0);
+    aliceIsIn(quiet);
+    if (QTest::currentTestFailed())
+        return;
     // Early in a second, so that both lines fall in it on a machine that
     // is not too busy; later, the row only shows the order of two seconds.
     QTRY_VERIFY(QDateTime::currentMSecsSinceEpoch() % 1000 < 100);
