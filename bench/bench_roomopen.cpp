@@ -3,7 +3,9 @@
 // lines painted, for a room that holds 10,000 lines (in memory and stored, as
 // a returning login's catch-up leaves them) beside one that holds 100. Also
 // the longest the GUI thread is busy from the click until the room has
-// settled (history merged, store trimmed, view filled).
+// settled (history merged, store trimmed, view filled). And scrolling such a
+// room by the wheel from its newest line up to its first: the longest the
+// GUI thread is busy while older pages are placed above what is read.
 // Run: build/bin/bench_roomopen (offscreen unless QT_QPA_PLATFORM is set).
 
 #include "BenchPairs.h"
@@ -17,7 +19,9 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +55,9 @@ constexpr int kViewHeight = 600;
 constexpr qint64 kStart = 1765468800000ll;
 constexpr int kWaitMs = 60000;
 constexpr double kStallGoalMs = 100;
+constexpr double kScrollStallGoalMs = 50;
+// A quick flick of the wheel: ten notches at once.
+constexpr int kWheelDelta = 10 * 120;
 
 IContextService* context()
 {
@@ -61,6 +68,7 @@ DefaultPersistenceService* g_store = nullptr;
 // Each room's lines oldest first, as the room service keeps them.
 QHash<QString, QList<MsgRecord>> g_archives;
 std::map<int, std::vector<double>> g_stallsMs;
+std::map<int, std::vector<double>> g_scrollStallsMs;
 
 // Seven in ten texts, then files, voice clips, cards and notices.
 int typeOf(int i)
@@ -264,9 +272,79 @@ void BM_RoomOpen(benchmark::State& state)
     }
 }
 
+// Whether the room's first line is placed and on screen.
+bool atFirstLine(CTKSGraphicsView* view, const QString& first)
+{
+    if (view->hasEarlierLines() || !view->hasMessageItem(first))
+        return false;
+    CHVChatViewItem* item = view->messageItem(first);
+    return item && item->scene() == view->scene()
+        && item->sceneBoundingRect().intersects(view->mapToScene(view->viewport()->rect()).boundingRect());
+}
+
+void BM_RoomScroll(benchmark::State& state)
+{
+    const int lines = int(state.range(0));
+    StallMeter stall;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString id = holdRoom(lines);
+        auto view = std::make_unique<CMsgChatView>(nullptr, id);
+        view->resize(kViewWidth, kViewHeight);
+        view->show();
+        CTKSGraphicsView* chat = view->form()->graphicsViewChat;
+        const bool opened = waitUntil([&] { return settled(view.get()); });
+        state.ResumeTiming();
+
+        stall.start();
+        QElapsedTimer timer;
+        timer.start();
+        const QString first = lineId(id, 0);
+        QWidget* wheeled = chat->viewport();
+        // One flick a turn of the event loop, as the wheel's events come.
+        const bool reached = waitUntil([&] {
+            if (atFirstLine(chat, first))
+                return true;
+            const QPointF at(wheeled->width() / 2, wheeled->height() / 2);
+            QWheelEvent wheel(at, wheeled->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, kWheelDelta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(wheeled, &wheel);
+            return false;
+        });
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        stall.stop();
+        g_scrollStallsMs[lines].push_back(stall.longestMs());
+        if (!opened || !reached)
+            state.SkipWithError(opened ? "the first line was not reached" : "the room did not settle");
+
+        view.reset();
+        if (HVSession* session = context()->GetSession(id))
+            context()->OnDeleteSession(session);
+        g_archives.remove(id);
+        QCoreApplication::processEvents();
+    }
+}
+
+void printStalls(const std::map<int, std::vector<double>>& stallsMs, const char* what, double goalMs)
+{
+    for (const auto& [lines, stalls] : stallsMs) {
+        if (stalls.empty())
+            continue;
+        std::vector<double> sorted = stalls;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
+                                                : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+        std::printf("longest GUI-thread stall %s %d lines: %.1f ms (goal <= %.0f; reference %.0f ms)%s"
+                    "  [n=%zu, worst %.1f ms]\n",
+            what, lines, median, goalMs, goalMs, median <= goalMs ? "" : " MISSED", sorted.size(), sorted.back());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_RoomOpen)->Arg(100)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Seconds a scroll: a few repetitions say enough.
+BENCHMARK(BM_RoomScroll)->Arg(10000)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -297,18 +375,8 @@ int main(int argc, char** argv)
     SessionData::setUserInfo(user);
 
     const int result = bench::runPairs(argc, argv, { { "BM_RoomOpen/10000", "BM_RoomOpen/100", 1.5 } });
-    for (const auto& [lines, stalls] : g_stallsMs) {
-        if (stalls.empty())
-            continue;
-        std::vector<double> sorted = stalls;
-        std::sort(sorted.begin(), sorted.end());
-        const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
-                                                : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
-        std::printf("longest GUI-thread stall opening a room of %d lines: %.1f ms (goal <= %.0f; reference %.0f ms)%s"
-                    "  [n=%zu, worst %.1f ms]\n",
-            lines, median, kStallGoalMs, kStallGoalMs, median <= kStallGoalMs ? "" : " MISSED", sorted.size(),
-            sorted.back());
-    }
+    printStalls(g_stallsMs, "opening a room of", kStallGoalMs);
+    printStalls(g_scrollStallsMs, "scrolling up to the first of", kScrollStallGoalMs);
     QThreadPool::globalInstance()->waitForDone();
     HVPlatform::instance()->uninit();
     return result;
