@@ -329,6 +329,18 @@ void TestChatPanelSend::twoPicturesInOneSecondBothArrive()
     Panel panel(room);
     panel.sendPicture(a);
     panel.sendPicture(b);
+    // Each is read and scaled off the GUI thread; they keep the order chosen,
+    // however long the larger takes.
+    const auto sentPictures = [&room] {
+        QList<int> widths;
+        for (HVMessage* m : ChatSession::getSortedMessages(ChatSession::findSession(room))) {
+            if (m->getType() == 5)
+                widths << ChatMessage(*m).getBusinessParam(QStringLiteral("picWidth")).toInt();
+        }
+        return widths;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sentPictures().size(), 2, 15000);
+    QCOMPARE(sentPictures(), QList<int>({ 1600, 30 }));
     QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 2, 15000);
     const QList<Received> got = receivedIn(room);
     QVERIFY(got.at(0).url != got.at(1).url);
