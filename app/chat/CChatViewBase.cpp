@@ -584,7 +584,8 @@ HVMessage CChatViewBase::makeInputImageMessage(const QString& path) const
     const QString ext = info.suffix();
     const QString key = ChatMessage::makeObjectKey(myId(), HVUtils::getCurrentTimestamp(), ext);
     QSize size;
-    QString thumb = OutgoingPicture::saveSmallerCopy(path, key, kThumbSide, QStringLiteral("@170w_170h.%1").arg(ext), &size);
+    QString thumb = OutgoingPicture::saveSmallerCopy(path, HVOssInterface::GetInstance()->getLocalPath(key), kThumbSide,
+        QStringLiteral("@170w_170h.%1").arg(ext), &size);
     if (thumb.isEmpty())
         thumb = path;
     message.setPicWidth(uint(qMax(0, size.width())));

@@ -34,7 +34,7 @@ QThreadPool& pictureThread()
 } // namespace
 
 QString OutgoingPicture::saveSmallerCopy(
-    const QString& path, const QString& key, int side, const QString& suffix, QSize* size)
+    const QString& path, const QString& base, int side, const QString& suffix, QSize* size)
 {
     QImageReader reader(path);
     QSize whole = reader.size();
@@ -48,7 +48,6 @@ QString OutgoingPicture::saveSmallerCopy(
         *size = whole;
     if (!whole.isValid() || (whole.width() <= side && whole.height() <= side))
         return QString();
-    const QString base = HVOssInterface::GetInstance()->getLocalPath(key);
     if (base.isEmpty())
         return QString();
     const QString copyPath = base + suffix;
@@ -70,11 +69,24 @@ QString OutgoingPicture::saveSmallerCopy(
 
 HVMessage OutgoingPicture::make(const QString& path, const QString& sessionId, const QString& senderId, int previewSide)
 {
+    return made(path, sessionId, keyFor(path, senderId), previewSide);
+}
+
+OutgoingPicture::Key OutgoingPicture::keyFor(const QString& path, const QString& senderId)
+{
+    Key key;
+    key.url = ChatMessage::makeObjectKey(senderId, HVUtils::getCurrentTimestamp() / 1000, QFileInfo(path).suffix());
+    key.localBase = HVOssInterface::GetInstance()->getLocalPath(key.url);
+    return key;
+}
+
+HVMessage OutgoingPicture::made(const QString& path, const QString& sessionId, const Key& key, int previewSide)
+{
     const QFileInfo info(path);
     const QString ext = info.suffix();
-    const QString key = ChatMessage::makeObjectKey(senderId, HVUtils::getCurrentTimestamp() / 1000, ext);
     QSize size;
-    QString preview = saveSmallerCopy(path, key, previewSide, QStringLiteral("@%1w_%1h.%2").arg(previewSide).arg(ext), &size);
+    QString preview = saveSmallerCopy(
+        path, key.localBase, previewSide, QStringLiteral("@%1w_%1h.%2").arg(previewSide).arg(ext), &size);
     if (preview.isEmpty())
         preview = path;
     ImageMessage message;
@@ -83,7 +95,7 @@ HVMessage OutgoingPicture::make(const QString& path, const QString& sessionId, c
     message.setPicHeight(uint(qMax(0, size.height())));
     message.setSize(info.size());
     message.setExt(ext);
-    message.setUrl(key);
+    message.setUrl(key.url);
     message.setLocalPath(path);
     message.setThumb1000LocalPath(preview);
     return message;
@@ -93,8 +105,10 @@ void OutgoingPicture::makeLater(const QString& path, const QString& sessionId, c
     int previewSide, QObject* context, std::function<void(const HVMessage&)> done)
 {
     QPointer<QObject> receiver(context);
+    // Its key and folder are the session's business: taken here, on the GUI thread.
+    const Key key = keyFor(path, senderId);
     pictureThread().start([=, done = std::move(done)] {
-        const HVMessage message = make(path, sessionId, senderId, previewSide);
+        const HVMessage message = made(path, sessionId, key, previewSide);
         // Handed over in the order made: one queue, the application's.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -104,9 +118,4 @@ void OutgoingPicture::makeLater(const QString& path, const QString& sessionId, c
             },
             Qt::QueuedConnection);
     });
-}
-
-bool OutgoingPicture::waitForDone(int msecs)
-{
-    return pictureThread().waitForDone(msecs);
 }
