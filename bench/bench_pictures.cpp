@@ -26,6 +26,7 @@
 
 #include "ChatMessage.h"
 #include "EncodedImage.h"
+#include "HVOssInterface.h"
 #include "OutgoingPicture.h"
 #include "PeerImageCache.h"
 #include "PeerImageReader.h"
@@ -217,6 +218,8 @@ qint64 iconStallMs(const QString& dir)
 // has it made; the message's preview as the outcome.
 qint64 sendStallMs(const QString& path)
 {
+    // Set up long before, in the program: not the send's cost.
+    HVOssInterface::GetInstance()->getLocalPath(QStringLiteral("message/warm.jpg"));
     QObject panel;
     QElapsedTimer clock;
     clock.start();
