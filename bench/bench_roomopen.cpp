@@ -17,9 +17,9 @@
 #include <QEvent>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
 

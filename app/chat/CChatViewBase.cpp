@@ -667,8 +667,8 @@ void CChatViewBase::sendPicture(const QString& path)
         return;
     }
     // Read and scaled off the GUI thread: a large photo takes seconds.
-    OutgoingPicture::makeLater(path, m_sessionId, myId(), kPreviewSide, this,
-        [this](const HVMessage& message) { sendMessage(message); });
+    OutgoingPicture::makeLater(
+        path, m_sessionId, myId(), kPreviewSide, this, [this](const HVMessage& message) { sendMessage(message); });
 }
 
 void CChatViewBase::on_pushButtonFile_clicked(bool)

@@ -101,8 +101,8 @@ HVMessage OutgoingPicture::made(const QString& path, const QString& sessionId, c
     return message;
 }
 
-void OutgoingPicture::makeLater(const QString& path, const QString& sessionId, const QString& senderId,
-    int previewSide, QObject* context, std::function<void(const HVMessage&)> done)
+void OutgoingPicture::makeLater(const QString& path, const QString& sessionId, const QString& senderId, int previewSide,
+    QObject* context, std::function<void(const HVMessage&)> done)
 {
     QPointer<QObject> receiver(context);
     // Its key and folder are the session's business: taken here, on the GUI thread.

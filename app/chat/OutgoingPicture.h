@@ -23,7 +23,8 @@ public:
     // suffix (base: the cached object's local path); empty when it needs no
     // smaller copy or the copy cannot be written. `size` gets the picture's
     // own size (invalid when it cannot be read). Safe on any thread.
-    static QString saveSmallerCopy(const QString& path, const QString& base, int side, const QString& suffix, QSize* size);
+    static QString saveSmallerCopy(
+        const QString& path, const QString& base, int side, const QString& suffix, QSize* size);
 
     // make() on the pictures' own thread, one picture after another in the
     // order asked; `done` runs on the GUI thread, and not at all once context

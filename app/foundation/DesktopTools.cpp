@@ -203,8 +203,8 @@ void ImageViewerFeeder::onIndexChanged()
         // A whole picture too large to show is shown by its smaller copy, as
         // the receivers see it (the header only: a picture with such a copy
         // is a large one, read here once a look).
-        const bool byItsCopy = thumb != local && isNonEmptyFile(thumb)
-            && PeerImageReader::refusedByItsHeader(local) && PeerImageReader::claimedSize(thumb).isValid();
+        const bool byItsCopy = thumb != local && isNonEmptyFile(thumb) && PeerImageReader::refusedByItsHeader(local)
+            && PeerImageReader::claimedSize(thumb).isValid();
         showFile(byItsCopy ? thumb : local);
         return;
     }
