@@ -40,6 +40,7 @@
 #include "MsgTransferWidget.h"
 #include "MyChatViewModelAccess.h"
 #include "NoticeMessage.h"
+#include "OutgoingPicture.h"
 #include "PeerText.h"
 #include "ProgramWindows.h"
 #include "QuickReplyDlg.h"
@@ -115,26 +116,6 @@ QString myId()
 QString newMessageId(const QString& owner)
 {
     return owner + QLatin1Char('_') + HVUtils::createObjGuid();
-}
-
-// Saves the picture scaled to fit side x side beside the cached object;
-// empty when it needs no smaller copy or the copy cannot be written.
-QString saveSmallerCopy(const QImage& image, const QString& key, int side, const QString& name)
-{
-    if (image.isNull() || (image.width() <= side && image.height() <= side))
-        return QString();
-    const QString base = HVOssInterface::GetInstance()->getLocalPath(key);
-    if (base.isEmpty())
-        return QString();
-    const QString path = base + name;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QSize size = GetImageScaleSize(QSize(side, side), image.size());
-    const QImage scaled = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (!scaled.save(path)) {
-        qCWarning(lcChatPanel) << "could not write the picture's smaller copy";
-        return QString();
-    }
-    return path;
 }
 
 } // namespace
@@ -600,14 +581,15 @@ HVMessage CChatViewBase::makeInputImageMessage(const QString& path) const
     ImageMessage message;
     message.setSessionId(m_sessionId);
     const QFileInfo info(path);
-    const QImage image(path);
     const QString ext = info.suffix();
     const QString key = ChatMessage::makeObjectKey(myId(), HVUtils::getCurrentTimestamp(), ext);
-    QString thumb = saveSmallerCopy(image, key, kThumbSide, QStringLiteral("@170w_170h.%1").arg(ext));
+    QSize size;
+    QString thumb = OutgoingPicture::saveSmallerCopy(path, HVOssInterface::GetInstance()->getLocalPath(key), kThumbSide,
+        QStringLiteral("@170w_170h.%1").arg(ext), &size);
     if (thumb.isEmpty())
         thumb = path;
-    message.setPicWidth(uint(image.width()));
-    message.setPicHeight(uint(image.height()));
+    message.setPicWidth(uint(qMax(0, size.width())));
+    message.setPicHeight(uint(qMax(0, size.height())));
     message.setSize(info.size());
     message.setExt(ext);
     message.setUrl(key);
@@ -618,24 +600,7 @@ HVMessage CChatViewBase::makeInputImageMessage(const QString& path) const
 
 HVMessage CChatViewBase::makePictureMessage(const QString& path) const
 {
-    const QFileInfo info(path);
-    const QString ext = info.suffix();
-    const QString key = ChatMessage::makeObjectKey(myId(), HVUtils::getCurrentTimestamp() / 1000, ext);
-    const QImage image(path);
-    QString preview
-        = saveSmallerCopy(image, key, kPreviewSide, QStringLiteral("@%1w_%1h.%2").arg(kPreviewSide).arg(ext));
-    if (preview.isEmpty())
-        preview = path;
-    ImageMessage message;
-    message.setSessionId(m_sessionId);
-    message.setPicWidth(uint(qMax(0, image.width())));
-    message.setPicHeight(uint(qMax(0, image.height())));
-    message.setSize(info.size());
-    message.setExt(ext);
-    message.setUrl(key);
-    message.setLocalPath(path);
-    message.setThumb1000LocalPath(preview);
-    return message;
+    return OutgoingPicture::make(path, m_sessionId, myId(), kPreviewSide);
 }
 
 void CChatViewBase::on_pushButtonSendMsg_clicked()
@@ -702,8 +667,9 @@ void CChatViewBase::sendPicture(const QString& path)
         showNotSentTip();
         return;
     }
-    HVMessage message = makePictureMessage(path);
-    sendMessage(message);
+    // Read and scaled off the GUI thread: a large photo takes seconds.
+    OutgoingPicture::makeLater(
+        path, m_sessionId, myId(), kPreviewSide, this, [this](const HVMessage& message) { sendMessage(message); });
 }
 
 void CChatViewBase::on_pushButtonFile_clicked(bool)

@@ -66,11 +66,13 @@ void CHVChatViewItemImg::loadImage()
         thumb = chat.getThumbLocalPath();
     const int state = chat.getFileState();
     const bool present = fileExists(thumb);
-    // A picture the viewer refuses as too large shows the placeholder here
-    // as well, not a preview of what cannot be opened; so does one whose
-    // answer is still on its way, as a preview not decoded yet does.
+    // A whole picture the viewer refuses as too large is shown by its
+    // smaller copy, here as in the viewer, whoever sent it and whatever its
+    // transfer's state; the placeholder only where the preview would be that
+    // whole itself, or while that answer is on its way (as for a preview not
+    // decoded yet).
     bool asking = false;
-    const bool refused = state == ChatMessage::FilePresent && viewerRefuses(chat.getLocalPath(), &asking);
+    const bool refused = thumb == chat.getLocalPath() && viewerRefuses(thumb, &asking);
     const bool held = refused || asking;
     // Nothing new: same preview already shown, or still missing in the same state.
     if (thumb == m_strThumbPath && held == m_bRefused

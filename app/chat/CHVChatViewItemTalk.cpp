@@ -58,14 +58,18 @@ CHVChatViewItemTalk::CHVChatViewItemTalk(HVMessage* message, IChatViewTalkItemDa
     m_pSendingTimer = new QTimer();
     m_pSendingTimer->setInterval(kSendingFrameMs);
     connect(m_pSendingTimer, &QTimer::timeout, this, &CHVChatViewItemTalk::on_sendingMsg);
-    m_pSendingTimer->start();
     m_pTimeoutTimer = new QTimer();
     m_pTimeoutTimer->setInterval(kSendTimeoutMs);
     m_pTimeoutTimer->setSingleShot(true);
     connect(m_pTimeoutTimer, &QTimer::timeout, this, &CHVChatViewItemTalk::on_sendedfailed);
-    // Attachments fail through their transfer, never through this clock.
-    if (!isAttachmentType(message))
-        m_pTimeoutTimer->start();
+    // Only a line on its way has clocks: a room's thousands of lines sent
+    // or received long ago would each wake the GUI thread twice a second.
+    if (!message || message->getSendStatus() == HVMessage::Sending) {
+        m_pSendingTimer->start();
+        // Attachments fail through their transfer, never through this clock.
+        if (!isAttachmentType(message))
+            m_pTimeoutTimer->start();
+    }
 }
 
 CHVChatViewItemTalk::~CHVChatViewItemTalk()

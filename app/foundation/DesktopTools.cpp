@@ -198,11 +198,16 @@ void ImageViewerFeeder::onIndexChanged()
     if (!message)
         return;
     const QString local = message->getLocalPath();
+    const QString thumb = message->getThumb1000LocalPath();
     if (isNonEmptyFile(local)) {
-        showFile(local);
+        // A whole picture too large to show is shown by its smaller copy, as
+        // the receivers see it (the header only: a picture with such a copy
+        // is a large one, read here once a look).
+        const bool byItsCopy = thumb != local && isNonEmptyFile(thumb) && PeerImageReader::refusedByItsHeader(local)
+            && PeerImageReader::claimedSize(thumb).isValid();
+        showFile(byItsCopy ? thumb : local);
         return;
     }
-    const QString thumb = message->getThumb1000LocalPath();
     // The header only: the picture itself is decoded off the GUI thread.
     if (isNonEmptyFile(thumb) && PeerImageReader::claimedSize(thumb).isValid()) {
         showFile(thumb);

@@ -26,8 +26,10 @@
 #include "ChatViewItemFactory.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
+#include "HVUiHelper.h"
 #include "HVUser.h"
 #include "IContextService.h"
+#include "PeerImageCache.h"
 #include "PeerImageReader.h"
 
 namespace {
@@ -332,36 +334,53 @@ void TestAttachmentBubbles::hostilePreviewKeepsThePlaceholder()
 void TestAttachmentBubbles::previewOnlyOfWhatTheViewerShows_data()
 {
     QTest::addColumn<QSize>("picture");
-    QTest::addColumn<bool>("viewable");
-    QTest::newRow("a photo") << QSize(4000, 3000) << true;
-    QTest::newRow("too large for the viewer") << QSize(9000, 9000) << false;
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("shown");
+    const int present = ChatMessage::FilePresent;
+    const int uploading = ChatMessage::FileUploading;
+    QTest::newRow("a photo") << QSize(4000, 3000) << true << present << true;
+    QTest::newRow("too large, its copy beside it") << QSize(9000, 9000) << true << present << true;
+    QTest::newRow("too large, sent by me") << QSize(9000, 9000) << true << uploading << true;
+    QTest::newRow("too large, its own preview") << QSize(9000, 9000) << false << present << false;
+    QTest::newRow("too large, sent by me, its own preview") << QSize(9000, 9000) << false << uploading << false;
 }
 
-// The bubble and the viewer agree: a picture the viewer refuses as too large
-// shows the placeholder in its bubble too, not the preview made of it.
+// The bubble and the viewer agree: a whole picture the viewer refuses as too
+// large is shown by its smaller copy, the sender's as a receiver's, whatever
+// its transfer's state; where there is no copy but the whole itself, by the
+// placeholder.
 void TestAttachmentBubbles::previewOnlyOfWhatTheViewerShows()
 {
     QFETCH(QSize, picture);
-    QFETCH(bool, viewable);
-    const QString whole = m_dir.filePath(QStringLiteral("whole%1.png").arg(picture.width()));
-    const QString thumb = m_dir.filePath(QStringLiteral("whole%1@800w_800h.png").arg(picture.width()));
+    QFETCH(bool, ownCopy);
+    QFETCH(int, state);
+    QFETCH(bool, shown);
+    const QString whole = m_dir.filePath(QStringLiteral("whole%1.png").arg(QTest::currentDataTag()));
+    const QString copy = m_dir.filePath(QStringLiteral("whole%1@800w_800h.png").arg(QTest::currentDataTag()));
     QVERIFY(writePngClaiming(whole, picture.width(), picture.height()));
     QCOMPARE(PeerImageReader::claimedSize(whole), picture);
-    QVERIFY(writePng(thumb, 400, 200));
-    QCOMPARE(PeerImageReader::refusedByItsHeader(whole), !viewable);
+    QVERIFY(writePng(copy, 400, 200));
+    const QString preview = ownCopy ? copy : whole;
 
     HVMessage message = makeMessage(5);
     ChatMessage chat(message);
     chat.setLocalPath(whole);
-    chat.setThumb1000LocalPath(thumb);
-    chat.setFileState(ChatMessage::FilePresent);
+    chat.setThumb1000LocalPath(preview);
+    chat.setFileState(state);
     BubbleView view;
     CHVChatViewItemImg item(&message, new IChatViewTalkItemData(false, true, QString()));
     item.setChatView(&view);
     ::layout(&item, 600);
-    if (viewable) {
-        QTRY_COMPARE_WITH_TIMEOUT((paintItem(&item), item.shownPath()), thumb, 10000);
-        QCOMPARE(item.imageSize(), QSize(170, 85));
+    if (shown) {
+        QTRY_COMPARE_WITH_TIMEOUT((paintItem(&item), item.shownPath()), preview, 10000);
+        // The viewer's look refreshes the state; the bubble keeps its picture.
+        ChatMessage::updateFileState(&message);
+        PeerImageReader::waitForDone(10000);
+        QCoreApplication::processEvents();
+        paintItem(&item);
+        QCOMPARE(item.shownPath(), preview);
+        QVERIFY(item.imageSize().width() > 32);
         return;
     }
     PeerImageReader::waitForDone(10000);
@@ -374,22 +393,21 @@ void TestAttachmentBubbles::previewOnlyOfWhatTheViewerShows()
     QCOMPARE(item.getContentRect().size(), QSizeF(placeholder.size() + QSize(12, 12)));
 }
 
-// Whether the viewer takes the whole picture is read from its header on the
-// reader's threads: with every one of them busy, a bubble lays out and paints
-// what it shows for a preview not decoded yet, and takes the answer when it
-// comes. A picture asked about before is answered at once.
+// Whether the viewer takes a whole picture shown as its own preview is read
+// from its header on the reader's threads: with every one of them busy, a
+// bubble lays out and paints what it shows for a preview not decoded yet, and
+// takes the answer when it comes. A picture asked about before is answered at
+// once.
 void TestAttachmentBubbles::viewerAnswerComesOffThePaintingThread()
 {
     const QString seen = m_dir.filePath(QStringLiteral("seen.png"));
     const QString whole = m_dir.filePath(QStringLiteral("answered.png"));
-    const QString thumb = m_dir.filePath(QStringLiteral("answered@800w_800h.png"));
     QVERIFY(writePng(seen, 800, 400));
     QVERIFY(writePng(whole, 800, 400));
-    QVERIFY(writePng(thumb, 400, 200));
     HVMessage message = makeMessage(5);
     ChatMessage chat(message);
     chat.setLocalPath(seen);
-    chat.setThumb1000LocalPath(thumb);
+    chat.setThumb1000LocalPath(seen);
     chat.setFileState(ChatMessage::FilePresent);
     BubbleView view;
     // A first bubble leaves the preview decoded: a later one has it at once.
@@ -397,8 +415,11 @@ void TestAttachmentBubbles::viewerAnswerComesOffThePaintingThread()
         CHVChatViewItemImg first(&message, new IChatViewTalkItemData(false, true, QString()));
         first.setChatView(&view);
         ::layout(&first, 600);
-        QTRY_COMPARE_WITH_TIMEOUT((paintItem(&first), first.shownPath()), thumb, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT((paintItem(&first), first.shownPath()), seen, 10000);
     }
+
+    // The second picture's preview is decoded already: what waits is its answer.
+    QTRY_VERIFY_WITH_TIMEOUT(!PeerImageCache::instance()->image(whole, GetImageThumbBox()).isNull(), 10000);
 
     QThreadPool* readers = PeerImageReader::threads();
     const int busy = readers->maxThreadCount();
@@ -410,9 +431,10 @@ void TestAttachmentBubbles::viewerAnswerComesOffThePaintingThread()
     CHVChatViewItemImg again(&message, new IChatViewTalkItemData(false, true, QString()));
     again.setChatView(&view);
     ::layout(&again, 600);
-    QCOMPARE(again.shownPath(), thumb);
+    QCOMPARE(again.shownPath(), seen);
 
     chat.setLocalPath(whole);
+    chat.setThumb1000LocalPath(whole);
     CHVChatViewItemImg item(&message, new IChatViewTalkItemData(false, true, QString()));
     item.setChatView(&view);
     ::layout(&item, 600);
@@ -423,7 +445,7 @@ void TestAttachmentBubbles::viewerAnswerComesOffThePaintingThread()
     open.dismiss();
     gate->release(busy);
     // The bubble updates itself once the answer is in, unpainted.
-    QTRY_COMPARE_WITH_TIMEOUT(item.shownPath(), thumb, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(item.shownPath(), whole, 10000);
     QCOMPARE(item.imageSize(), QSize(170, 85));
     QVERIFY(PeerImageReader::waitForDone(10000));
 }

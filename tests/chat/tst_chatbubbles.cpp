@@ -345,26 +345,35 @@ void TestChatBubbles::sendStatusRegion()
 void TestChatBubbles::timeoutOnlyForNonAttachments_data()
 {
     QTest::addColumn<int>("type");
+    QTest::addColumn<int>("status");
     QTest::addColumn<bool>("timesOut");
-    QTest::newRow("text") << 2 << true;
-    QTest::newRow("expression") << 4 << true;
-    QTest::newRow("inquiry") << 8 << true;
-    QTest::newRow("image") << 5 << false;
-    QTest::newRow("file") << 6 << false;
-    QTest::newRow("voice") << 7 << false;
+    const int sending = HVMessage::Sending;
+    QTest::newRow("text") << 2 << sending << true;
+    QTest::newRow("expression") << 4 << sending << true;
+    QTest::newRow("inquiry") << 8 << sending << true;
+    QTest::newRow("image") << 5 << sending << false;
+    QTest::newRow("file") << 6 << sending << false;
+    QTest::newRow("voice") << 7 << sending << false;
+    // Lines sent or received long ago, and failed ones, run no clock.
+    QTest::newRow("text sent") << 2 << int(HVMessage::Sent) << true;
+    QTest::newRow("text failed") << 2 << int(HVMessage::SendFailed) << true;
+    QTest::newRow("file sent") << 6 << int(HVMessage::Sent) << false;
 }
 
 void TestChatBubbles::timeoutOnlyForNonAttachments()
 {
     QFETCH(int, type);
+    QFETCH(int, status);
     QFETCH(bool, timesOut);
 
     HVMessage message = makeMessage(uint(type), QStringLiteral("x"));
+    message.setSendStatus(HVMessage::SendStatus(status));
     BubbleView view;
     FixedTalk item(&message, false, QSize(100, 10));
     item.setChatView(&view);
-    QVERIFY(item.isSendingTimerActive());
-    QCOMPARE(item.isTimeoutTimerActive(), timesOut);
+    const bool onItsWay = status == HVMessage::Sending;
+    QCOMPARE(item.isSendingTimerActive(), onItsWay);
+    QCOMPARE(item.isTimeoutTimerActive(), onItsWay && timesOut);
     QCOMPARE(CHVChatViewItemTalk::kSendTimeoutMs, 10000);
 
     QSignalSpy spy(view.getNotify(), &CHVChatViewNotify::itemNotify);

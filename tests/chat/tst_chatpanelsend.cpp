@@ -99,6 +99,17 @@ public:
     {
     }
     using CChatViewBase::sendPicture;
+
+    // The width of each picture as it goes out, in order.
+    QList<int> sentWidths;
+
+protected:
+    void beforeSendMessage(HVMessage& message) override
+    {
+        if (message.getType() == 5)
+            sentWidths << ChatMessage(message).getBusinessParam(QStringLiteral("picWidth")).toInt();
+        CChatViewBase::beforeSendMessage(message);
+    }
 };
 
 void sendEnter(QWidget* target)
@@ -329,6 +340,10 @@ void TestChatPanelSend::twoPicturesInOneSecondBothArrive()
     Panel panel(room);
     panel.sendPicture(a);
     panel.sendPicture(b);
+    // Each is read and scaled off the GUI thread; they keep the order chosen,
+    // however long the larger takes.
+    QTRY_COMPARE_WITH_TIMEOUT(panel.sentWidths.size(), 2, 15000);
+    QCOMPARE(panel.sentWidths, QList<int>({ 1600, 30 }));
     QTRY_COMPARE_WITH_TIMEOUT(receivedIn(room).size(), 2, 15000);
     const QList<Received> got = receivedIn(room);
     QVERIFY(got.at(0).url != got.at(1).url);

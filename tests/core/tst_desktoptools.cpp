@@ -6,6 +6,7 @@
 #include "HVOssEvent.h"
 #include "HVOssInterface.h"
 #include "LocalServer.h"
+#include "PeerImageReader.h"
 #include "QtImageViewer.h"
 #include "TestHome.h"
 
@@ -81,6 +82,8 @@ private slots:
     void largeImageGoesThroughOneReducedCopy();
     void viewSourceFetchesTheWholeImage();
     void localFilesAreShown();
+    void wholeTooLargeIsShownByItsCopy_data();
+    void wholeTooLargeIsShownByItsCopy();
     void captureGoesToTheClipboard();
     void shutdownDeletesTheViewer();
 
@@ -256,6 +259,54 @@ void TestDesktopTools::localFilesAreShown()
     QCOMPARE(imageViewer()->currentIndex(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(imageViewer()->imagePath(), home(QStringLiteral("b.png")), kWaitMs);
     QVERIFY(m_server.requests().isEmpty());
+}
+
+void TestDesktopTools::wholeTooLargeIsShownByItsCopy_data()
+{
+    QTest::addColumn<QSize>("whole");
+    QTest::addColumn<bool>("ownCopy");
+    QTest::addColumn<QString>("shown"); // "whole", "copy" or empty: refused
+    QTest::newRow("a photo and its copy") << QSize(16, 12) << true << "whole";
+    QTest::newRow("too large, its copy beside it") << QSize(9000, 9000) << true << "copy";
+    QTest::newRow("too large, no copy but itself") << QSize(9000, 9000) << false << QString();
+}
+
+// As a sender has her own picture: the whole file and the smaller copy made
+// of it. The viewer shows the whole, or the copy where the whole is too
+// large to show, as the receivers see it.
+void TestDesktopTools::wholeTooLargeIsShownByItsCopy()
+{
+    QFETCH(QSize, whole);
+    QFETCH(bool, ownCopy);
+    QFETCH(QString, shown);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString wholePath = home(tag + QStringLiteral(".jpg"));
+    const QString copyPath = home(tag + QStringLiteral("@800w_800h.jpg"));
+    {
+        QFile file(wholePath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpegClaimingSize(encodedImage(filled(16, 12, Qt::darkBlue), "jpeg"), whole));
+    }
+    QVERIFY(filled(80, 60, Qt::darkRed).save(copyPath));
+    HVMessage message = imageMessage(tag, QStringLiteral("message/%1.jpg").arg(tag), 300000, whole);
+    message.setExtendParam(QStringLiteral("localPath"), wholePath, QStringLiteral("business"));
+    message.setExtendParam(
+        QStringLiteral("thumb1000LocalPath"), ownCopy ? copyPath : wholePath, QStringLiteral("business"));
+
+    showImageMessages({ &message }, 0);
+    QtImageViewer* viewer = imageViewer();
+    if (shown.isEmpty()) {
+        QCOMPARE(viewer->imageList().value(0), wholePath);
+        QVERIFY(PeerImageReader::waitForDone(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->image().isNull(), kWaitMs);
+        QVERIFY(viewer->imagePath().isEmpty());
+        return;
+    }
+    const QString expected = shown == QLatin1String("whole") ? wholePath : copyPath;
+    QTRY_COMPARE_WITH_TIMEOUT(viewer->imagePath(), expected, kWaitMs);
+    QCOMPARE(viewer->image().size(), shown == QLatin1String("whole") ? QSize(16, 12) : QSize(80, 60));
+    // Its whole is here: nothing to fetch.
+    QVERIFY(!viewer->isViewSourceButtonShown());
 }
 
 void TestDesktopTools::captureGoesToTheClipboard()

@@ -61,11 +61,7 @@ void putLittleEndian(QByteArray& bytes, int at, quint32 value, int length)
 // A real small JPEG whose frame header claims width x height.
 QByteArray jpegClaiming(int width, int height)
 {
-    QByteArray bytes = encodedImage(gradient(16, 16), "jpeg");
-    const int frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
-    putBigEndian(bytes, frame + 5, quint32(height), 2);
-    putBigEndian(bytes, frame + 7, quint32(width), 2);
-    return bytes;
+    return jpegClaimingSize(encodedImage(gradient(16, 16), "jpeg"), QSize(width, height));
 }
 
 // A real small PNG whose header chunk (with a valid checksum) claims the size.

@@ -32,3 +32,17 @@ inline QByteArray progressiveJpeg(const QImage& image, int scans)
     const int written = bytes.count(sos);
     return bytes.left(end) + bytes.mid(last, end - last).repeated(qMax(0, scans - written)) + bytes.mid(end);
 }
+
+// A baseline JPEG's bytes with its frame header claiming size (each side
+// below 65536): what a reader learns from the header alone.
+inline QByteArray jpegClaimingSize(QByteArray jpeg, const QSize& size)
+{
+    const int frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (frame < 0)
+        return jpeg;
+    jpeg[frame + 5] = char((size.height() >> 8) & 0xFF);
+    jpeg[frame + 6] = char(size.height() & 0xFF);
+    jpeg[frame + 7] = char((size.width() >> 8) & 0xFF);
+    jpeg[frame + 8] = char(size.width() & 0xFF);
+    return jpeg;
+}

@@ -428,12 +428,12 @@ void CHVChatView::ensureTops(qreal through, int lastRow)
     while (i < count) {
         m_itemTops[i] = y;
         const CHVChatViewScene::Row& row = m_pScene->row(i);
+        // Only the items in the scene move now: the others take their
+        // places when they are shown (placeRows), so that a page placed
+        // above costs the same however many rows lie below it.
         CHVChatViewItem* item = row.laidOut ? asMessageItem(row.item) : nullptr;
-        if (item && item->isVisible()) {
-            const QRectF r = item->rect();
-            if (int(r.top()) != y)
-                item->setPosition(0, y, int(r.width()), int(r.height()), m_nViewWidth);
-        }
+        if (item && item->scene() == m_pScene)
+            placeRow(i, item);
         ++i;
         // The first row starting below through ends what is needed.
         if (y > through && i > lastRow)
@@ -441,6 +441,24 @@ void CHVChatView::ensureTops(qreal through, int lastRow)
         y += row.height;
     }
     m_topsFrom = i;
+}
+
+void CHVChatView::placeRow(int index, CHVChatViewItem* item)
+{
+    if (!item->isVisible())
+        return;
+    const QRectF r = item->rect();
+    if (int(r.top()) != m_itemTops.at(index))
+        item->setPosition(0, m_itemTops.at(index), int(r.width()), int(r.height()), m_nViewWidth);
+}
+
+void CHVChatView::placeRows(const QPair<int, int>& range)
+{
+    for (int i = range.first; i < range.second && i < m_topsFrom; ++i) {
+        const CHVChatViewScene::Row& row = m_pScene->row(i);
+        if (CHVChatViewItem* item = row.laidOut ? asMessageItem(row.item) : nullptr)
+            placeRow(i, item);
+    }
 }
 
 void CHVChatView::removeItem(CHVChatViewItem* item)
@@ -625,6 +643,7 @@ QVector<QGraphicsItem*> CHVChatView::itemsBetween(qreal top, qreal bottom)
     if (dropEmptyRows())
         updateSceneRect();
     const QPair<int, int> range = layOutBetween(top, bottom, false);
+    placeRows(range);
     result.reserve(range.second - range.first + 2);
     for (int i = range.first; i < range.second; ++i) {
         if (QGraphicsItem* item = m_pScene->getBuiltItem(i))
@@ -645,6 +664,7 @@ void CHVChatView::syncShownItems()
     // A page above and below, so that small scrolls do not change the scene.
     const qreal margin = viewport()->height();
     const QPair<int, int> range = layOutBetween(visible.top() - margin, visible.bottom() + margin, true);
+    placeRows(range);
     QVector<QGraphicsItem*> wanted;
     wanted.reserve(range.second - range.first + 2);
     for (int i = range.first; i < range.second; ++i) {

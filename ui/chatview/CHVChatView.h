@@ -353,8 +353,13 @@ private:
     // when its height changed (the tops below are then stale).
     bool layOutRow(int index, int top);
     // Brings the row tops up to date through lastRow and the first row
-    // starting below through, and moves the laid-out items whose top changed.
+    // starting below through, and moves the items in the scene whose top
+    // changed.
     void ensureTops(qreal through = std::numeric_limits<qreal>::max(), int lastRow = -1);
+    // Moves a laid-out item to its row's top when that changed.
+    void placeRow(int index, CHVChatViewItem* item);
+    // placeRow for the laid-out items of the rows [first, second).
+    void placeRows(const QPair<int, int>& range);
     // Drops the rows whose build gave no item; true when there were some.
     bool dropEmptyRows();
     void markRowsChanged(int from) { m_topsFrom = qMin(m_topsFrom, from); }
