@@ -11,10 +11,46 @@
 #include <gloox/stanzaextension.h>
 #include <gloox/tag.h>
 
+#include <utility>
+
 namespace {
 
 // Above every MUCOperation, which the base class uses as IQ contexts.
 constexpr int kUniqueNameContext = 1000;
+
+constexpr int kAffiliationListContext = 1001;
+
+// Whoever is on one of these lists is a member already, or more.
+constexpr const char* kAffiliationLists[] = { "member", "admin", "owner" };
+
+// A request for the room's list of one affiliation (XEP-0045 §9.5, §10.5).
+// gloox's own request goes out only while a room handler of its kind is set.
+class AffiliationQuery final : public gloox::StanzaExtension
+{
+public:
+    explicit AffiliationQuery(std::string affiliation)
+        : gloox::StanzaExtension(gloox::ExtUser + 63)
+        , m_affiliation(std::move(affiliation))
+    {
+    }
+    const std::string& filterString() const override
+    {
+        static const std::string none;
+        return none;
+    }
+    gloox::StanzaExtension* newInstance(const gloox::Tag*) const override { return nullptr; }
+    gloox::Tag* tag() const override
+    {
+        auto* query = new gloox::Tag("query");
+        query->setXmlns(gloox::XMLNS_MUC_ADMIN);
+        new gloox::Tag(query, "item", "affiliation", m_affiliation);
+        return query;
+    }
+    gloox::StanzaExtension* clone() const override { return new AffiliationQuery(*this); }
+
+private:
+    std::string m_affiliation;
+};
 
 } // namespace
 
@@ -73,6 +109,9 @@ void HVMUCRoom::Join(gloox::Presence::PresenceType type)
 void HVMUCRoom::streamEnded()
 {
     m_joinPending = false;
+    // Lists asked on the old stream are never answered.
+    m_pendingLists = 0;
+    m_wantedMembers.clear();
     // gloox keeps a room entered across streams and would send no join on
     // the next one, while the server refuses every line of an occupant it no
     // longer has. Its leave writes nothing on a closed stream; it drops the
@@ -92,6 +131,52 @@ void HVMUCRoom::AddGroupMember(const std::list<std::string>& jids)
             others.push_back(jid);
     }
     storeMembers(others, gloox::AffiliationMember);
+}
+
+void HVMUCRoom::EnsureGroupMembers(const std::list<std::string>& jids)
+{
+    // One reconciliation at a time: a second while the first is asking
+    // stores as before.
+    if (!m_parent || m_pendingLists > 0) {
+        AddGroupMember(jids);
+        return;
+    }
+    m_wantedMembers = jids;
+    m_affiliated.clear();
+    m_listRefused = false;
+    for (const char* affiliation : kAffiliationLists) {
+        gloox::IQ iq(gloox::IQ::Get, gloox::JID(m_nick.bare()), m_parent->getID());
+        iq.addExtension(new AffiliationQuery(affiliation));
+        ++m_pendingLists;
+        m_parent->send(iq, this, kAffiliationListContext);
+    }
+}
+
+void HVMUCRoom::takeAffiliationList(const gloox::IQ& iq)
+{
+    if (iq.subtype() != gloox::IQ::Result) {
+        m_listRefused = true;
+    } else if (const gloox::StanzaExtension* query = iq.findExtension(gloox::ExtMUCAdmin)) {
+        const std::unique_ptr<gloox::Tag> tag(query->tag());
+        for (const gloox::Tag* item : tag->findChildren("item")) {
+            const std::string jid = gloox::JID(item->findAttribute("jid")).bare();
+            if (!jid.empty())
+                m_affiliated.insert(jid);
+        }
+    }
+    if (--m_pendingLists > 0)
+        return;
+    std::list<std::string> missing;
+    for (const std::string& jid : m_wantedMembers) {
+        if (m_listRefused || !m_affiliated.count(jid))
+            missing.push_back(jid);
+    }
+    m_wantedMembers.clear();
+    m_affiliated.clear();
+    AddGroupMember(missing);
+    // Nothing to store: the change is over as it is.
+    if (m_pendingStores == 0 && m_configHandler)
+        m_configHandler->handleMUCConfigResult(this, true, gloox::StoreMemberList);
 }
 
 void HVMUCRoom::ExitFromGroup(const std::list<std::string>& jids)
@@ -161,6 +246,11 @@ void HVMUCRoom::handleIqID(const gloox::IQ& iq, int context)
             if (auto* handler = dynamic_cast<HVMUCRoomHandler*>(m_handler))
                 handler->HandleRoomNameReturn(this, name());
         }
+        return;
+    }
+    if (context == kAffiliationListContext) {
+        if (m_pendingLists > 0)
+            takeAffiliationList(iq);
         return;
     }
     if (context == gloox::StoreMemberList && m_pendingStores > 0) {

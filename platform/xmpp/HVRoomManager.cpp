@@ -10,6 +10,7 @@
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVMessageManager.h"
+#include "HVRoomConfigForm.h"
 #include "HVOccupantId.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
@@ -396,7 +397,7 @@ void HVRoomManager::doCreateRoom(const HVSession& session)
         jids.push_back(HVUtils::getJidString(member).toStdString());
     if (jids.empty())
         qWarning().noquote() << "no members when create session: " << session.getID();
-    room->AddGroupMember(jids);
+    room->EnsureGroupMembers(jids);
     room->Join(gloox::Presence::Available);
 }
 
@@ -677,25 +678,18 @@ void HVRoomManager::handleMUCRequest(gloox::MUCRoom*, const gloox::DataForm&) {}
 
 void HVRoomManager::handleMUCConfigForm(gloox::MUCRoom* room, const gloox::DataForm& form)
 {
+    // A room the join made stays locked until its form is submitted.
+    const bool made = m_madeRooms.remove(room);
     HVSession session;
     if (!storedSession(room, &session))
         return;
-    auto* submit = new gloox::DataForm(form);
-    submit->setType(gloox::TypeSubmit);
-    const std::pair<const char*, std::string> values[] = {
-        {"muc#roomconfig_persistentroom", "1"},
-        {"muc#roomconfig_roomname", session.getName().toStdString()},
-        {"muc#roomconfig_publicroom", "1"},
-        {"muc#roomconfig_changesubject", "1"},
-        // Members see who each occupant is, so that a message is taken as
-        // its poster's and not as whoever its nickname names.
-        {"muc#roomconfig_whois", "anyone"},
-    };
-    for (const auto& value : values) {
-        if (gloox::DataFormField* field = submit->field(value.first))
-            field->setValue(value.second);
-    }
-    room->setRoomConfig(submit);
+    const HVRoomConfigForm settings(session.getName().toStdString());
+    // Every submit tells the occupants that the configuration changed: a
+    // room that has it is left as it is.
+    if (made || !settings.heldBy(form))
+        room->setRoomConfig(settings.submit(form));
+    else
+        OnCreateRoomResult(room, true);
 }
 
 void HVRoomManager::handleMUCConfigResult(gloox::MUCRoom* room, bool success, gloox::MUCOperation operation)
@@ -733,17 +727,17 @@ void HVRoomManager::finishChange(gloox::MUCRoom* room)
 
 void HVRoomManager::OnRequestRoomResult(gloox::MUCRoom* room, bool success, const std::string&)
 {
-    const bool made = m_madeRooms.remove(room);
+    const bool made = m_madeRooms.contains(room);
     const bool asked = m_createAsked.remove(room);
     // Only the room's owner may read and set its configuration, and it needs
     // setting only where the user made the room: the join that made it, or a
     // room she asked to make and owns. Asked at every join, the server
     // refused it for every room of another's.
-    if (!success || !(made || (asked && room->affiliation() == gloox::AffiliationOwner)))
-        return;
     HVSession session;
-    if (storedSession(room, &session))
+    if (success && (made || (asked && room->affiliation() == gloox::AffiliationOwner)) && storedSession(room, &session))
         room->requestRoomConfig();
+    else
+        m_madeRooms.remove(room);
 }
 
 void HVRoomManager::OnCreateRoomResult(gloox::MUCRoom* room, bool success)
