@@ -5,8 +5,8 @@
 // its prosody ends with it.
 #include "ApiService.h"
 #include "BrandsBody.h"
-#include "BusinessGroupBody.h"
 #include "BusiGroupAdBody.h"
+#include "BusinessGroupBody.h"
 #include "ChatRoomDetail.h"
 #include "ConfigBody.h"
 #include "FriendsBody.h"
@@ -19,11 +19,11 @@
 #include "JoinChatBody.h"
 #include "LoginRespBody.h"
 #include "MsgCollectProjects.h"
-#include "ProjectFile.h"
-#include "RegisterParam.h"
 #include "MsgRecordsBody.h"
 #include "OrganInfo.h"
 #include "OrganMemberBody.h"
+#include "ProjectFile.h"
+#include "RegisterParam.h"
 #include "ServiceRespBody.h"
 #include "ServiceSessionListBody.h"
 #include "SessionData.h"
@@ -1432,7 +1432,8 @@ void TestStandin::registeredOrganisationLastsOverARestart()
     const auto firstCode = [&](const ChildProcess& standin) {
         QString code;
         QTest::qWaitFor(
-            [&] { return !(code = StandinCommunity::smsCodesIn(standin.output(), phone).value(0)).isEmpty(); }, kChatMs);
+            [&] { return !(code = StandinCommunity::smsCodesIn(standin.output(), phone).value(0)).isEmpty(); },
+            kChatMs);
         return code;
     };
 
@@ -1464,11 +1465,12 @@ void TestStandin::registeredOrganisationLastsOverARestart()
     const int group = m_group.toInt();
     const QVariantMap invitation { { QStringLiteral("grpId"), group }, { QStringLiteral("inviteOrganId"), 101 },
         { QStringLiteral("inviteUserId"), 1001 }, { QStringLiteral("inviteEmpId"), 1001 } };
-    const QVariantMap notice { { QStringLiteral("noticeType"), 200 }, { QStringLiteral("busiType"), QStringLiteral("8002") },
-        { QStringLiteral("params"), invitation } };
+    const QVariantMap notice { { QStringLiteral("noticeType"), 200 },
+        { QStringLiteral("busiType"), QStringLiteral("8002") }, { QStringLiteral("params"), invitation } };
     const QVariantMap pushed
         = m_standin.push({ { QStringLiteral("to"), phone }, { QStringLiteral("notice"), notice } }, kChatMs);
-    QVERIFY2(pushed.value(QStringLiteral("pushed")).toBool(), qPrintable(pushed.value(QStringLiteral("reason")).toString()));
+    QVERIFY2(
+        pushed.value(QStringLiteral("pushed")).toBool(), qPrintable(pushed.value(QStringLiteral("reason")).toString()));
     ApiResponse<int> joined;
     ApiService::instance()->replyGroupInvitation(group, 101, 1001, 1001, 1, &joined);
     QVERIFY2(joined.isSuccess(), qPrintable(joined.getReturnMsg()));

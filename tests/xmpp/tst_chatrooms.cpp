@@ -915,13 +915,13 @@ void TestChatRooms::aLaterLoginLeavesHerRoomAsItIs()
     {
         ~Restore() { qInstallMessageHandler(g_previousHandler); }
     } restore;
-    const QString room = createRoom({"alice", "bob"});
+    const QString room = createRoom({ "alice", "bob" });
     QVERIFY(!room.isEmpty());
     const QString to = QStringLiteral("to='%1'").arg(roomJid(room));
-    const auto submits = [&] { return logCount({to, QStringLiteral("muc#owner"), QStringLiteral("type='submit'")}); };
-    const auto adminSets = [&] { return logCount({to, QStringLiteral("muc#admin"), QStringLiteral("type='set'")}); };
+    const auto submits = [&] { return logCount({ to, QStringLiteral("muc#owner"), QStringLiteral("type='submit'") }); };
+    const auto adminSets = [&] { return logCount({ to, QStringLiteral("muc#admin"), QStringLiteral("type='set'") }); };
     const auto forms = [&] {
-        return logCount({roomJid(room), QStringLiteral("muc#owner"), QStringLiteral("type='form'")});
+        return logCount({ roomJid(room), QStringLiteral("muc#owner"), QStringLiteral("type='form'") });
     };
     const auto changeNotices = [&] {
         const QVector<ProbeMessage> got = m_bob->messages();

@@ -49,9 +49,9 @@ public:
         // Group chats clients made through this service: read at start,
         // appended to as they are made.
         QString createdFile;
-        // What the services changed of the seeded data (nicknames,
-        // organisations that joined the business group): read at start,
-        // appended to as it changes.
+        // What the services changed (nicknames, organisations registered,
+        // completed or joining the business group, registered members' new
+        // passwords): read at start, appended to as it changes.
         QString changesFile;
         // The version check's reply body; none when no update is offered.
         std::function<QVariant(const QVariantMap& param)> appVersion;
