@@ -1430,11 +1430,8 @@ void TestStandin::registeredOrganisationLastsOverARestart()
         return groups.isSuccess() && groups.body.grpInfos.size() == 1;
     };
     const auto firstCode = [&](const ChildProcess& standin) {
-        QString code;
-        QTest::qWaitFor(
-            [&] { return !(code = StandinCommunity::smsCodesIn(standin.output(), phone).value(0)).isEmpty(); },
-            kChatMs);
-        return code;
+        const auto code = [&] { return StandinCommunity::smsCodesIn(standin.output(), phone).value(0); };
+        return QTest::qWaitFor([&] { return !code().isEmpty(); }, kChatMs) ? code() : QString();
     };
 
     ChildProcess before(QStringLiteral(STANDIN_PROGRAM));
