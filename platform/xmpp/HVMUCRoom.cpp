@@ -1,5 +1,6 @@
 #include "HVMUCRoom.h"
 
+#include "HVAdminQuery.h"
 #include "HVLeanFilter.h"
 #include "HVMUCRoomConfigHandler.h"
 #include "HVMUCRoomHandler.h"
@@ -11,46 +12,16 @@
 #include <gloox/stanzaextension.h>
 #include <gloox/tag.h>
 
-#include <utility>
-
 namespace {
 
 // Above every MUCOperation, which the base class uses as IQ contexts.
 constexpr int kUniqueNameContext = 1000;
-
+// EnsureGroupMembers asks for the lists itself: gloox would hand their
+// answers to the room manager rather than to the room.
 constexpr int kAffiliationListContext = 1001;
 
 // Whoever is on one of these lists is a member already, or more.
 constexpr const char* kAffiliationLists[] = { "member", "admin", "owner" };
-
-// A request for the room's list of one affiliation (XEP-0045 §9.5, §10.5).
-// gloox's own request goes out only while a room handler of its kind is set.
-class AffiliationQuery final : public gloox::StanzaExtension
-{
-public:
-    explicit AffiliationQuery(std::string affiliation)
-        : gloox::StanzaExtension(gloox::ExtUser + 63)
-        , m_affiliation(std::move(affiliation))
-    {
-    }
-    const std::string& filterString() const override
-    {
-        static const std::string none;
-        return none;
-    }
-    gloox::StanzaExtension* newInstance(const gloox::Tag*) const override { return nullptr; }
-    gloox::Tag* tag() const override
-    {
-        auto* query = new gloox::Tag("query");
-        query->setXmlns(gloox::XMLNS_MUC_ADMIN);
-        new gloox::Tag(query, "item", "affiliation", m_affiliation);
-        return query;
-    }
-    gloox::StanzaExtension* clone() const override { return new AffiliationQuery(*this); }
-
-private:
-    std::string m_affiliation;
-};
 
 } // namespace
 
@@ -146,7 +117,7 @@ void HVMUCRoom::EnsureGroupMembers(const std::list<std::string>& jids)
     m_listRefused = false;
     for (const char* affiliation : kAffiliationLists) {
         gloox::IQ iq(gloox::IQ::Get, gloox::JID(m_nick.bare()), m_parent->getID());
-        iq.addExtension(new AffiliationQuery(affiliation));
+        iq.addExtension(new HVAdminQuery(affiliation));
         ++m_pendingLists;
         m_parent->send(iq, this, kAffiliationListContext);
     }

@@ -1,5 +1,6 @@
 #include "HVRoomManager.h"
 
+#include "HVAdminQuery.h"
 #include "HVClient.h"
 #include "HVConfiger.h"
 #include "HVContextServiceImpl.h"
@@ -47,7 +48,6 @@ namespace {
 
 constexpr auto kSystemUser = "systemmucuser";
 constexpr auto kMemberListSubject = "room_member_list";
-constexpr auto kAdminXmlns = "http://jabber.org/protocol/muc#admin";
 constexpr int kUniqueNameWaitMs = 3000;
 constexpr int kUniqueNameStepMs = 50;
 // What the lines held while occupant lists are awaited may take, all rooms
@@ -122,39 +122,6 @@ HVMessage roomLine(const gloox::Message& msg)
         message.setRoommates(QString::fromStdString(mates->text()));
     return message;
 }
-
-// One affiliation change addressed by bare JID, so that it also reaches users
-// who are not in the room at the moment.
-class AdminItem final : public gloox::StanzaExtension
-{
-public:
-    AdminItem(const std::string& jid, const std::string& affiliation)
-        : gloox::StanzaExtension(gloox::ExtUser + 61)
-        , m_jid(jid)
-        , m_affiliation(affiliation)
-    {
-    }
-    const std::string& filterString() const override
-    {
-        static const std::string none;
-        return none;
-    }
-    gloox::StanzaExtension* newInstance(const gloox::Tag*) const override { return nullptr; }
-    gloox::Tag* tag() const override
-    {
-        auto* query = new gloox::Tag("query");
-        query->setXmlns(kAdminXmlns);
-        auto* item = new gloox::Tag(query, "item");
-        item->addAttribute("jid", m_jid);
-        item->addAttribute("affiliation", m_affiliation);
-        return query;
-    }
-    gloox::StanzaExtension* clone() const override { return new AdminItem(*this); }
-
-private:
-    std::string m_jid;
-    std::string m_affiliation;
-};
 
 // Catches the answer of a unique-name request on the connection thread.
 class NameCatcher final : public HVMUCRoomHandler
@@ -565,7 +532,7 @@ void HVRoomManager::modifyMemeber(const HVSession& session, const QString& membe
         room->Join(gloox::Presence::Available);
         HVClient* client = m_account->getClient();
         gloox::IQ iq(gloox::IQ::Set, gloox::JID(room->name() + "@" + room->service()), client->getID());
-        iq.addExtension(new AdminItem(jid, remove ? "none" : "admin"));
+        iq.addExtension(new HVAdminQuery(remove ? "none" : "admin", jid));
         client->send(iq, room, remove ? gloox::SetANone : gloox::SetAdmin);
     });
 }
