@@ -1,5 +1,6 @@
 #include "HVMUCRoom.h"
 
+#include "HVAdminQuery.h"
 #include "HVLeanFilter.h"
 #include "HVMUCRoomConfigHandler.h"
 #include "HVMUCRoomHandler.h"
@@ -15,6 +16,12 @@ namespace {
 
 // Above every MUCOperation, which the base class uses as IQ contexts.
 constexpr int kUniqueNameContext = 1000;
+// EnsureGroupMembers asks for the lists itself: gloox would hand their
+// answers to the room manager rather than to the room.
+constexpr int kAffiliationListContext = 1001;
+
+// Whoever is on one of these lists is a member already, or more.
+constexpr const char* kAffiliationLists[] = { "member", "admin", "owner" };
 
 } // namespace
 
@@ -73,6 +80,9 @@ void HVMUCRoom::Join(gloox::Presence::PresenceType type)
 void HVMUCRoom::streamEnded()
 {
     m_joinPending = false;
+    // Lists asked on the old stream are never answered.
+    m_pendingLists = 0;
+    m_wantedMembers.clear();
     // gloox keeps a room entered across streams and would send no join on
     // the next one, while the server refuses every line of an occupant it no
     // longer has. Its leave writes nothing on a closed stream; it drops the
@@ -92,6 +102,52 @@ void HVMUCRoom::AddGroupMember(const std::list<std::string>& jids)
             others.push_back(jid);
     }
     storeMembers(others, gloox::AffiliationMember);
+}
+
+void HVMUCRoom::EnsureGroupMembers(const std::list<std::string>& jids)
+{
+    // One reconciliation at a time: a second while the first is asking
+    // stores as before.
+    if (!m_parent || m_pendingLists > 0) {
+        AddGroupMember(jids);
+        return;
+    }
+    m_wantedMembers = jids;
+    m_affiliated.clear();
+    m_listRefused = false;
+    for (const char* affiliation : kAffiliationLists) {
+        gloox::IQ iq(gloox::IQ::Get, gloox::JID(m_nick.bare()), m_parent->getID());
+        iq.addExtension(new HVAdminQuery(affiliation));
+        ++m_pendingLists;
+        m_parent->send(iq, this, kAffiliationListContext);
+    }
+}
+
+void HVMUCRoom::takeAffiliationList(const gloox::IQ& iq)
+{
+    if (iq.subtype() != gloox::IQ::Result) {
+        m_listRefused = true;
+    } else if (const gloox::StanzaExtension* query = iq.findExtension(gloox::ExtMUCAdmin)) {
+        const std::unique_ptr<gloox::Tag> tag(query->tag());
+        for (const gloox::Tag* item : tag->findChildren("item")) {
+            const std::string jid = gloox::JID(item->findAttribute("jid")).bare();
+            if (!jid.empty())
+                m_affiliated.insert(jid);
+        }
+    }
+    if (--m_pendingLists > 0)
+        return;
+    std::list<std::string> missing;
+    for (const std::string& jid : m_wantedMembers) {
+        if (m_listRefused || !m_affiliated.count(jid))
+            missing.push_back(jid);
+    }
+    m_wantedMembers.clear();
+    m_affiliated.clear();
+    AddGroupMember(missing);
+    // Nothing to store: the change is over as it is.
+    if (m_pendingStores == 0 && m_configHandler)
+        m_configHandler->handleMUCConfigResult(this, true, gloox::StoreMemberList);
 }
 
 void HVMUCRoom::ExitFromGroup(const std::list<std::string>& jids)
@@ -161,6 +217,11 @@ void HVMUCRoom::handleIqID(const gloox::IQ& iq, int context)
             if (auto* handler = dynamic_cast<HVMUCRoomHandler*>(m_handler))
                 handler->HandleRoomNameReturn(this, name());
         }
+        return;
+    }
+    if (context == kAffiliationListContext) {
+        if (m_pendingLists > 0)
+            takeAffiliationList(iq);
         return;
     }
     if (context == gloox::StoreMemberList && m_pendingStores > 0) {

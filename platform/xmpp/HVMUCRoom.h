@@ -5,6 +5,7 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 
 class HVMUCRoomConfigHandler;
@@ -35,6 +36,11 @@ public:
     void streamEnded();
     // Makes these bare JIDs members of the room (member list, XEP-0045 §9.5).
     void AddGroupMember(const std::list<std::string>& jids);
+    // The same for those of them that hold no affiliation yet: the room's
+    // member, admin and owner lists are asked first, so that a room that has
+    // them all is left as it is (and no admin is made a mere member). Where
+    // a list is refused, all of them are made members.
+    void EnsureGroupMembers(const std::list<std::string>& jids);
     // Takes these bare JIDs off the room's membership.
     void ExitFromGroup(const std::list<std::string>& jids);
     // The room's items (members), or for the service the rooms; the answer
@@ -50,6 +56,9 @@ public:
 
 private:
     void storeMembers(const std::list<std::string>& jids, gloox::MUCRoomAffiliation affiliation);
+    // One of EnsureGroupMembers' lists answered; once all are in, the missing
+    // members are stored.
+    void takeAffiliationList(const gloox::IQ& iq);
 
     void reportItems(const gloox::Disco::ItemList& items);
 
@@ -63,4 +72,10 @@ private:
     // Member-list answers still to come, and whether one of them failed.
     int m_pendingStores = 0;
     bool m_storeFailed = false;
+    // EnsureGroupMembers: the JIDs it was given, the affiliation lists still
+    // to come, whether one was refused, and the JIDs the lists named so far.
+    std::list<std::string> m_wantedMembers;
+    int m_pendingLists = 0;
+    bool m_listRefused = false;
+    std::set<std::string> m_affiliated;
 };

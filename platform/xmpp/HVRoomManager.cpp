@@ -1,5 +1,6 @@
 #include "HVRoomManager.h"
 
+#include "HVAdminQuery.h"
 #include "HVClient.h"
 #include "HVConfiger.h"
 #include "HVContextServiceImpl.h"
@@ -8,9 +9,10 @@
 #include "HVImAccountServiceImpl.h"
 #include "HVMUCRoom.h"
 #include "HVMessage.h"
-#include "HVPlatform.h"
 #include "HVMessageManager.h"
 #include "HVOccupantId.h"
+#include "HVPlatform.h"
+#include "HVRoomConfigForm.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
 #include "HVUser.h"
@@ -46,7 +48,6 @@ namespace {
 
 constexpr auto kSystemUser = "systemmucuser";
 constexpr auto kMemberListSubject = "room_member_list";
-constexpr auto kAdminXmlns = "http://jabber.org/protocol/muc#admin";
 constexpr int kUniqueNameWaitMs = 3000;
 constexpr int kUniqueNameStepMs = 50;
 // What the lines held while occupant lists are awaited may take, all rooms
@@ -121,39 +122,6 @@ HVMessage roomLine(const gloox::Message& msg)
         message.setRoommates(QString::fromStdString(mates->text()));
     return message;
 }
-
-// One affiliation change addressed by bare JID, so that it also reaches users
-// who are not in the room at the moment.
-class AdminItem final : public gloox::StanzaExtension
-{
-public:
-    AdminItem(const std::string& jid, const std::string& affiliation)
-        : gloox::StanzaExtension(gloox::ExtUser + 61)
-        , m_jid(jid)
-        , m_affiliation(affiliation)
-    {
-    }
-    const std::string& filterString() const override
-    {
-        static const std::string none;
-        return none;
-    }
-    gloox::StanzaExtension* newInstance(const gloox::Tag*) const override { return nullptr; }
-    gloox::Tag* tag() const override
-    {
-        auto* query = new gloox::Tag("query");
-        query->setXmlns(kAdminXmlns);
-        auto* item = new gloox::Tag(query, "item");
-        item->addAttribute("jid", m_jid);
-        item->addAttribute("affiliation", m_affiliation);
-        return query;
-    }
-    gloox::StanzaExtension* clone() const override { return new AdminItem(*this); }
-
-private:
-    std::string m_jid;
-    std::string m_affiliation;
-};
 
 // Catches the answer of a unique-name request on the connection thread.
 class NameCatcher final : public HVMUCRoomHandler
@@ -396,7 +364,7 @@ void HVRoomManager::doCreateRoom(const HVSession& session)
         jids.push_back(HVUtils::getJidString(member).toStdString());
     if (jids.empty())
         qWarning().noquote() << "no members when create session: " << session.getID();
-    room->AddGroupMember(jids);
+    room->EnsureGroupMembers(jids);
     room->Join(gloox::Presence::Available);
 }
 
@@ -564,7 +532,7 @@ void HVRoomManager::modifyMemeber(const HVSession& session, const QString& membe
         room->Join(gloox::Presence::Available);
         HVClient* client = m_account->getClient();
         gloox::IQ iq(gloox::IQ::Set, gloox::JID(room->name() + "@" + room->service()), client->getID());
-        iq.addExtension(new AdminItem(jid, remove ? "none" : "admin"));
+        iq.addExtension(new HVAdminQuery(remove ? "none" : "admin", jid));
         client->send(iq, room, remove ? gloox::SetANone : gloox::SetAdmin);
     });
 }
@@ -677,25 +645,18 @@ void HVRoomManager::handleMUCRequest(gloox::MUCRoom*, const gloox::DataForm&) {}
 
 void HVRoomManager::handleMUCConfigForm(gloox::MUCRoom* room, const gloox::DataForm& form)
 {
+    // A room the join made stays locked until its form is submitted.
+    const bool made = m_madeRooms.remove(room);
     HVSession session;
     if (!storedSession(room, &session))
         return;
-    auto* submit = new gloox::DataForm(form);
-    submit->setType(gloox::TypeSubmit);
-    const std::pair<const char*, std::string> values[] = {
-        {"muc#roomconfig_persistentroom", "1"},
-        {"muc#roomconfig_roomname", session.getName().toStdString()},
-        {"muc#roomconfig_publicroom", "1"},
-        {"muc#roomconfig_changesubject", "1"},
-        // Members see who each occupant is, so that a message is taken as
-        // its poster's and not as whoever its nickname names.
-        {"muc#roomconfig_whois", "anyone"},
-    };
-    for (const auto& value : values) {
-        if (gloox::DataFormField* field = submit->field(value.first))
-            field->setValue(value.second);
-    }
-    room->setRoomConfig(submit);
+    const HVRoomConfigForm settings(session.getName().toStdString());
+    // Every submit tells the occupants that the configuration changed: a
+    // room that has it is left as it is.
+    if (made || !settings.heldBy(form))
+        room->setRoomConfig(settings.submit(form));
+    else
+        OnCreateRoomResult(room, true);
 }
 
 void HVRoomManager::handleMUCConfigResult(gloox::MUCRoom* room, bool success, gloox::MUCOperation operation)
@@ -733,17 +694,17 @@ void HVRoomManager::finishChange(gloox::MUCRoom* room)
 
 void HVRoomManager::OnRequestRoomResult(gloox::MUCRoom* room, bool success, const std::string&)
 {
-    const bool made = m_madeRooms.remove(room);
+    const bool made = m_madeRooms.contains(room);
     const bool asked = m_createAsked.remove(room);
     // Only the room's owner may read and set its configuration, and it needs
     // setting only where the user made the room: the join that made it, or a
     // room she asked to make and owns. Asked at every join, the server
     // refused it for every room of another's.
-    if (!success || !(made || (asked && room->affiliation() == gloox::AffiliationOwner)))
-        return;
     HVSession session;
-    if (storedSession(room, &session))
+    if (success && (made || (asked && room->affiliation() == gloox::AffiliationOwner)) && storedSession(room, &session))
         room->requestRoomConfig();
+    else
+        m_madeRooms.remove(room);
 }
 
 void HVRoomManager::OnCreateRoomResult(gloox::MUCRoom* room, bool success)

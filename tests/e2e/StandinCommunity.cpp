@@ -49,12 +49,12 @@ QMap<QString, StandinAccount> StandinCommunity::accounts() const
     return accounts;
 }
 
-QStringList StandinCommunity::smsCodes(const QString& phone) const
+QStringList StandinCommunity::smsCodesIn(const QString& output, const QString& phone)
 {
     const QRegularExpression pattern(
         QStringLiteral("SMS code for %1: (\\d{6})").arg(QRegularExpression::escape(phone)));
     QStringList codes;
-    auto it = pattern.globalMatch(m_process.output());
+    auto it = pattern.globalMatch(output);
     while (it.hasNext())
         codes << it.next().captured(1);
     return codes;

@@ -40,7 +40,9 @@ public:
     QMap<QString, StandinAccount> accounts() const;
     QString password(const QString& userName) const { return accounts().value(userName).password; }
     // The codes it printed for phone, oldest first.
-    QStringList smsCodes(const QString& phone) const;
+    QStringList smsCodes(const QString& phone) const { return smsCodesIn(m_process.output(), phone); }
+    // The codes a stand-in's output holds for phone, oldest first.
+    static QStringList smsCodesIn(const QString& output, const QString& phone);
     // A business notice through its push hook ("to", "notice"): its answer's
     // result ("pushed", "seq" or "reason"); empty when it gave none in timeoutMs.
     QVariantMap push(const QVariantMap& param, int timeoutMs);

@@ -6,6 +6,7 @@
 #include "ApiService.h"
 #include "BrandsBody.h"
 #include "BusiGroupAdBody.h"
+#include "BusinessGroupBody.h"
 #include "ChatRoomDetail.h"
 #include "ConfigBody.h"
 #include "FriendsBody.h"
@@ -18,9 +19,11 @@
 #include "JoinChatBody.h"
 #include "LoginRespBody.h"
 #include "MsgCollectProjects.h"
-#include "ProjectFile.h"
 #include "MsgRecordsBody.h"
+#include "OrganInfo.h"
 #include "OrganMemberBody.h"
+#include "ProjectFile.h"
+#include "RegisterParam.h"
 #include "ServiceRespBody.h"
 #include "ServiceSessionListBody.h"
 #include "SessionData.h"
@@ -274,11 +277,13 @@ private slots:
     void childrenEndWithTheStandin();
     void groupChatKeepsItsLinesAndMembersOverARestart();
     void changesAndSeededTimesLastOverARestart();
+    void registeredOrganisationLastsOverARestart();
     void restartKeepsPortsAndClearsAStaleProsody();
 
 private:
     std::unique_ptr<ChildProcess> client(const QStringList& arguments, QTemporaryDir& home);
-    // Starts a stand-in on the state of the first, once that one is stopped.
+    // Stops the first stand-in and starts this one on its state, with the
+    // test hooks.
     bool startOnItsState(ChildProcess& standin);
     bool restLogin(const Account& account, LoginRespBody* body = nullptr);
     QString smsCodeFor(const QString& phone, int seen);
@@ -1302,7 +1307,8 @@ void TestStandin::childrenEndWithTheStandin()
 
 bool TestStandin::startOnItsState(ChildProcess& standin)
 {
-    standin.start({ QStringLiteral("--state"), m_standin.statePath() });
+    m_standin.stop();
+    standin.start({ QStringLiteral("--state"), m_standin.statePath(), QStringLiteral("--test-hooks") });
     return QTest::qWaitFor([&] { return standin.hasLine(QStringLiteral("ready")); }, kStartMs);
 }
 
@@ -1406,20 +1412,118 @@ void TestStandin::changesAndSeededTimesLastOverARestart()
     after.stop();
 }
 
+void TestStandin::registeredOrganisationLastsOverARestart()
+{
+    // An organisation registered through the service, completed and let into
+    // the business group, then the stand-in restarted on its state: its
+    // member logs in and reaches the chat server, the organisation keeps its
+    // name and its place in the group, the number stays taken. A password
+    // reset (one SMS code a minute: in the next run) lasts over the next
+    // restart too.
+    const QString phone = QStringLiteral("13900002001");
+    const Account first { phone, phone, QStringLiteral("member123") };
+    const Account reset { phone, phone, QStringLiteral("member456") };
+    const QString renamed = QStringLiteral("重启前改名汽配");
+    const auto inGroup = [] {
+        ApiResponse<BusinessGroupBody> groups;
+        ApiService::instance()->getMyBusinessGroups(&groups);
+        return groups.isSuccess() && groups.body.grpInfos.size() == 1;
+    };
+    const auto firstCode = [&](const ChildProcess& standin) {
+        const auto code = [&] { return StandinCommunity::smsCodesIn(standin.output(), phone).value(0); };
+        return QTest::qWaitFor([&] { return !code().isEmpty(); }, kChatMs) ? code() : QString();
+    };
+
+    ChildProcess before(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startOnItsState(before), qPrintable(before.report()));
+    SessionData::setAccessToken(QString());
+    ApiResponse<VerificationCodes> codes;
+    ApiService::instance()->getRegisterVerificationCode(phone, &codes);
+    QVERIFY2(codes.isSuccess(), qPrintable(codes.getReturnMsg()));
+    RegisterParam form;
+    form.bindPhone = phone;
+    form.organName = QStringLiteral("新注册汽修");
+    form.staffName = QStringLiteral("新会员");
+    form.passWord = first.password;
+    form.verId = codes.body.verId;
+    form.vcode = firstCode(before);
+    ApiResponse<LoginRespBody> registered;
+    ApiService::instance()->registerAccount(form, &registered);
+    QVERIFY2(registered.isSuccess(), qPrintable(registered.getReturnMsg()));
+    const LoginRespBody made = registered.body;
+
+    QVERIFY(restLogin(first));
+    OrganInfo fields;
+    fields.organName = renamed;
+    ApiResponse<LoginRespBody> completed;
+    ApiService::instance()->completeOrganInfo(QString::number(made.user.id), made.organ.id, fields, &completed);
+    QVERIFY2(completed.isSuccess(), qPrintable(completed.getReturnMsg()));
+    QVERIFY(!inGroup());
+    const int group = m_group.toInt();
+    const QVariantMap invitation { { QStringLiteral("grpId"), group }, { QStringLiteral("inviteOrganId"), 101 },
+        { QStringLiteral("inviteUserId"), 1001 }, { QStringLiteral("inviteEmpId"), 1001 } };
+    const QVariantMap notice { { QStringLiteral("noticeType"), 200 },
+        { QStringLiteral("busiType"), QStringLiteral("8002") }, { QStringLiteral("params"), invitation } };
+    const QVariantMap pushed
+        = m_standin.push({ { QStringLiteral("to"), phone }, { QStringLiteral("notice"), notice } }, kChatMs);
+    QVERIFY2(
+        pushed.value(QStringLiteral("pushed")).toBool(), qPrintable(pushed.value(QStringLiteral("reason")).toString()));
+    ApiResponse<int> joined;
+    ApiService::instance()->replyGroupInvitation(group, 101, 1001, 1001, 1, &joined);
+    QVERIFY2(joined.isSuccess(), qPrintable(joined.getReturnMsg()));
+    QVERIFY(inGroup());
+    before.stop();
+
+    ChildProcess after(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startOnItsState(after), qPrintable(after.report()));
+    LoginRespBody body;
+    QVERIFY2(restLogin(first, &body), qPrintable(after.report()));
+    QCOMPARE(body.user.id, made.user.id);
+    QCOMPARE(body.user.buID, made.user.buID);
+    QCOMPARE(body.organ.id, made.organ.id);
+    QCOMPARE(body.organ.organName, renamed);
+    QVERIFY(inGroup());
+    {
+        const QString password = QStringLiteral("_2|QUORVEL.TEST####PC####") + body.imToken;
+        XmppProbe member(body.user.jid, password, m_imPort, m_caFile);
+        QTRY_VERIFY_WITH_TIMEOUT(member.connected(), kChatMs);
+    }
+    SessionData::setAccessToken(QString());
+    ApiResponse<VerificationCodes> again;
+    ApiService::instance()->getRegisterVerificationCode(phone, &again);
+    QVERIFY(!again.isSuccess());
+    QCOMPARE(again.getReturnMsg(), QStringLiteral("该手机号已注册"));
+    ApiResponse<VerificationCodes> resetCodes;
+    ApiService::instance()->getVerificationCode(phone, &resetCodes);
+    QVERIFY2(resetCodes.isSuccess(), qPrintable(resetCodes.getReturnMsg()));
+    ApiResponse<void*> resetDone;
+    ApiService::instance()->resetPassword(phone, reset.password, resetCodes.body.verId, firstCode(after), &resetDone);
+    QVERIFY2(resetDone.isSuccess(), qPrintable(resetDone.getReturnMsg()));
+    after.stop();
+    // The state holds no password of hers, only what checks one.
+    QFile changes(m_standin.statePath(QStringLiteral("changes.jsonl")));
+    QVERIFY(changes.open(QIODevice::ReadOnly));
+    const QByteArray kept = changes.readAll();
+    QVERIFY(kept.contains(made.user.buID.toUtf8()));
+    QVERIFY(!kept.contains(first.password.toUtf8()) && !kept.contains(reset.password.toUtf8()));
+
+    ChildProcess third(QStringLiteral(STANDIN_PROGRAM));
+    QVERIFY2(startOnItsState(third), qPrintable(third.report()));
+    QVERIFY(!restLogin(first));
+    QVERIFY(restLogin(reset, &body));
+    QCOMPARE(body.user.buID, made.user.buID);
+    third.stop();
+}
+
 void TestStandin::restartKeepsPortsAndClearsAStaleProsody()
 {
     const auto prosodyPid = [this] {
         QFile file(m_standin.statePath(QStringLiteral("prosody/prosody.pid")));
         return file.open(QIODevice::ReadOnly) ? static_cast<pid_t>(file.readAll().trimmed().toLongLong()) : 0;
     };
-    const auto startAgain = [this](ChildProcess& standin) {
-        standin.start({ QStringLiteral("--state"), m_standin.statePath() });
-        return QTest::qWaitFor([&] { return standin.hasLine(QStringLiteral("ready")); }, kStartMs);
-    };
-
     // Same state, same addresses: a client configured before still reaches it.
     ChildProcess second(QStringLiteral(STANDIN_PROGRAM));
-    QVERIFY2(startAgain(second), qPrintable(second.report()));
+    QVERIFY2(startOnItsState(second), qPrintable(second.report()));
     QFile info(m_standin.statePath(QStringLiteral("standin.json")));
     QVERIFY(info.open(QIODevice::ReadOnly));
     const QJsonObject object = QJsonDocument::fromJson(info.readAll()).object();
@@ -1444,7 +1548,7 @@ void TestStandin::restartKeepsPortsAndClearsAStaleProsody()
     const auto stalePid = static_cast<pid_t>(stale.processId());
     QTRY_VERIFY_WITH_TIMEOUT(prosodyPid() == stalePid, kChatMs);
     ChildProcess third(QStringLiteral(STANDIN_PROGRAM));
-    QVERIFY2(startAgain(third), qPrintable(third.report()));
+    QVERIFY2(startOnItsState(third), qPrintable(third.report()));
     QTRY_VERIFY2_WITH_TIMEOUT(stale.state() == QProcess::NotRunning, qPrintable(third.report()), kChatMs);
     // The pid file then names the new prosody, which writes it itself, possibly
     // after the stand-in is ready (the stale one's pid is gone from QProcess by now).

@@ -2,8 +2,9 @@
 // lists read back from the room, member changes as the server records them,
 // the room's own member-list notice, forbidden rooms, the service's room list,
 // a member change the server never answers, room messages forged by another
-// account, room messages that come before the room is joined and history
-// lines the client has stored already.
+// account, room messages that come before the room is joined, history
+// lines the client has stored already and a later login that finds her room
+// as she set it.
 #include "HVConfiger.h"
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
@@ -134,6 +135,8 @@ private slots:
     void historyOfStoredLinesIsNotNewAgain();
     void onlyTheServerDatesAndListsMembers_data();
     void onlyTheServerDatesAndListsMembers();
+    // Last: it logs alice in again.
+    void aLaterLoginLeavesHerRoomAsItIs();
 
 private:
     IContextService* ctx() { return HVPlatform::instance()->getContextService(); }
@@ -899,6 +902,56 @@ void TestChatRooms::onlyTheServerDatesAndListsMembers()
     QCOMPARE(ctx()->OldestKeptLine(session), 0);
     if (room)
         bobSend([to = roomJid(session) + QStringLiteral("/bob")] { return stanza("presence", to, "unavailable"); });
+}
+
+void TestChatRooms::aLaterLoginLeavesHerRoomAsItIs()
+{
+    // Her own room, made and configured at one login; at the next she asks
+    // for it again, as she does for her service room at every login. Its
+    // form and its lists already hold what she would set: nothing is set,
+    // and bob, in the room, hears of no configuration change (status 104).
+    g_previousHandler = qInstallMessageHandler(captureLog);
+    struct Restore
+    {
+        ~Restore() { qInstallMessageHandler(g_previousHandler); }
+    } restore;
+    const QString room = createRoom({ "alice", "bob" });
+    QVERIFY(!room.isEmpty());
+    const QString to = QStringLiteral("to='%1'").arg(roomJid(room));
+    const auto submits = [&] { return logCount({ to, QStringLiteral("muc#owner"), QStringLiteral("type='submit'") }); };
+    const auto adminSets = [&] { return logCount({ to, QStringLiteral("muc#admin"), QStringLiteral("type='set'") }); };
+    const auto forms = [&] {
+        return logCount({ roomJid(room), QStringLiteral("muc#owner"), QStringLiteral("type='form'") });
+    };
+    const auto changeNotices = [&] {
+        const QVector<ProbeMessage> got = m_bob->messages();
+        return std::count_if(got.cbegin(), got.cend(), [&](const ProbeMessage& m) {
+            return m.xml.contains(roomJid(room)) && m.xml.contains(QLatin1String("code='104'"));
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(submits() == 1 && affiliations(room).contains(QStringLiteral("bob=member")), 15000);
+    bobEnters(room);
+    QVERIFY(bobPostsUntilSeen(room, QStringLiteral("in")));
+    const int formsBefore = forms();
+    const int adminSetsBefore = adminSets();
+    const auto noticesBefore = changeNotices();
+    HVSession session;
+    session.copy(*ctx()->GetSession(room));
+
+    m_service.reset();
+    m_service = std::make_unique<HVImAccountServiceImpl>();
+    m_service->Initalize(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), 15000);
+    m_service->CreateSession(session);
+    // The room's form is what she compares; whatever she would send on it
+    // leaves before the marker, and what the server tells bob of it before
+    // the marker reaches him.
+    QTRY_VERIFY_WITH_TIMEOUT(forms() > formsBefore, 15000);
+    flushAccount();
+    QCOMPARE(submits(), 1);
+    QCOMPARE(adminSets(), adminSetsBefore);
+    QCOMPARE(changeNotices(), noticesBefore);
+    QVERIFY(affiliations(room).contains(QStringLiteral("bob=member")));
 }
 
 QTEST_GUILESS_MAIN(TestChatRooms)

@@ -1,5 +1,5 @@
 // The stand-in's push hook: a test or a developer sends a business notice of
-// any category to a seeded user ("standinpush", no login needed; answered
+// any category to a member ("standinpush", no login needed; answered
 // only when the stand-in was started with --test-hooks, and it listens on
 // 127.0.0.1 only):
 //   param {"to": login name, phone or member id,
@@ -22,9 +22,9 @@ QVariant StandinRestServer::pushNotice(const Call& call)
         return QVariantMap { { QStringLiteral("pushed"), false }, { QStringLiteral("reason"), why } };
     };
     const QString to = call.param.value(QStringLiteral("to")).toString();
-    const StandinSeed::User* user = m_seed.userByLogin(to);
+    const StandinSeed::User* user = userByLogin(to);
     if (!user)
-        user = m_seed.userByBuId(to);
+        user = userByBuId(to);
     if (!user)
         return refused(QStringLiteral("no such user: %1").arg(to));
     QVariantMap notice = call.param.value(QStringLiteral("notice")).toMap();

@@ -151,14 +151,16 @@ StandinRestServer::StandinRestServer(StandinSeed seed, Peers peers, std::functio
     }
 {
     m_createdRooms = readCreatedRooms(m_peers.createdFile);
-    // Later entries are later changes.
+    // Later entries are later changes; a member or an organisation registered
+    // here comes before its own changes.
     for (const QJsonObject& change : readJsonLines(m_peers.changesFile)) {
-        const StandinSeed::User* user = m_seed.userById(change.value(QStringLiteral("user")).toInt());
+        replayRegistration(change);
+        const StandinSeed::User* user = userById(change.value(QStringLiteral("user")).toInt());
         const QString nick = change.value(QStringLiteral("nickName")).toString();
         if (user && !nick.isEmpty())
             m_nickNames.insert(user->id, nick);
         const int joined = change.value(QStringLiteral("joinedGroup")).toInt();
-        if (m_seed.organById(joined))
+        if (organById(joined))
             m_joinedOrgans.insert(joined);
     }
 }

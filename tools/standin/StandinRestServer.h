@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonObject>
 #include <QMutex>
 #include <QSet>
 #include <QVariantMap>
@@ -48,9 +49,9 @@ public:
         // Group chats clients made through this service: read at start,
         // appended to as they are made.
         QString createdFile;
-        // What the services changed of the seeded data (nicknames,
-        // organisations that joined the business group): read at start,
-        // appended to as it changes.
+        // What the services changed (nicknames, organisations registered,
+        // completed or joining the business group, registered members' new
+        // passwords): read at start, appended to as it changes.
         QString changesFile;
         // The version check's reply body; none when no update is offered.
         std::function<QVariant(const QVariantMap& param)> appVersion;
@@ -214,6 +215,9 @@ private:
     QVariant locationCities(const Call& call);
     QVariant makers(const Call& call);
     QVariant carSeries(const Call& call);
+    // Takes in a changes-file entry about a registration, an organisation's
+    // completion or a registered member's new password; at start.
+    void replayRegistration(const QJsonObject& change);
 
     // Seeded or registered here.
     const StandinSeed::User* userByLogin(const QString& name) const;
@@ -230,7 +234,8 @@ private:
     VipInfoExt membership(int organId) const;
     // The business group's own card, as its lists and its detail show it.
     BusinessGroupInfo groupInfo() const;
-    QString passwordOf(const StandinSeed::User& user) const;
+    // Against the password set here (registration, reset) or else the seeded one.
+    bool passwordMatches(const StandinSeed::User& user, const QString& password) const;
     // Checks an SMS code of phone and, with useUp, uses it up; throws the
     // refusal. Wrong codes count against the number either way.
     void checkSmsCode(const QString& phone, const QString& verId, const QString& code, bool useUp = true);
@@ -279,17 +284,20 @@ private:
     QHash<QString, QString> m_tokens; // access token -> member id
     QHash<QString, QList<RegistrationKey>> m_registrationKeys; // by asking address, oldest first
     QList<StandinSeed::Room> m_createdRooms;
-    QSet<int> m_joinedOrgans; // joined the business group (seeded ones kept across restarts)
+    QSet<int> m_joinedOrgans; // joined the business group (kept across restarts)
     QList<Invitation> m_invitations; // pushed, so they can be answered
     QSet<QPair<QString, int>> m_joinApplications; // (room, user number)
 
-    // Members and organisations registered while running (not kept across
-    // restarts); a deque keeps the records where they are as it grows.
+    // Members and organisations registered here, kept in the changes file;
+    // a deque keeps the records where they are as it grows.
     mutable QMutex m_accountsMutex;
     std::deque<StandinSeed::User> m_newUsers;
     std::deque<StandinSeed::Organ> m_newOrgans;
     int m_lastSerial = 0; // of the last member id handed out
-    QHash<QString, QString> m_newPasswords; // member id -> password set by a reset
+    // Member id -> digest of the password set here: a registered member's
+    // (kept), or a seeded user's reset (until a restart brings back the
+    // printed one).
+    QHash<QString, QString> m_passwordDigests;
 
     mutable QMutex m_collectMutex;
     QList<MsgCollectProject> m_collectProjects;
@@ -301,7 +309,7 @@ private:
     int m_heldRequests = 0; // waiting in waitWhileHistoryHeld
 
     mutable QMutex m_nickMutex;
-    // User number -> nickname set through the user-info service (seeded
-    // users' kept across restarts).
+    // User number -> nickname set through the user-info service (kept
+    // across restarts).
     QHash<int, QString> m_nickNames;
 };

@@ -57,4 +57,16 @@ QList<StandinSeed::Room> readCreatedRooms(const QString& path);
 // Appends room to path's list; false when it could not be written.
 bool keepCreatedRoom(const QString& path, const StandinSeed::Room& room);
 
+// A password a member chose, as the stand-in keeps it: a salted, slow digest,
+// never the password itself (members may use it elsewhere too).
+QString passwordDigest(const QString& password);
+bool digestMatches(const QString& digest, const QString& password);
+
+// An organisation or a member registered here, as its changes-file entry
+// holds it; the member's password as its digest.
+QJsonObject organEntry(const StandinSeed::Organ& organ);
+StandinSeed::Organ organFromEntry(const QJsonObject& entry);
+QJsonObject userEntry(const StandinSeed::User& user, const QString& passwordDigest);
+StandinSeed::User userFromEntry(const QJsonObject& entry);
+
 } // namespace StandinRestServerUtil

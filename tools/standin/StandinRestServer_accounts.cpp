@@ -26,8 +26,7 @@ constexpr int kMaxNickLength = 30;
 } // namespace
 
 // The user-info service as the mine page uses it: only the nickname is kept
-// (a seeded user's in the state folder, as the community keeps it), and only
-// the caller's own.
+// (in the state folder, as the community keeps it), and only the caller's own.
 QVariant StandinRestServer::updateUserInfo(const Call& call)
 {
     const QString nick = call.param.value(QStringLiteral("nickName")).toString().trimmed();
@@ -35,10 +34,7 @@ QVariant StandinRestServer::updateUserInfo(const Call& call)
         throw Refusal { QStringLiteral("500"), QStringLiteral("昵称过长") };
     if (!nick.isEmpty()) {
         QMutexLocker locker(&m_nickMutex);
-        // Members registered here are not kept across restarts; their
-        // numbers may be handed out again.
-        if (m_seed.userById(call.user->id)
-            && !appendJsonLine(m_peers.changesFile,
+        if (!appendJsonLine(m_peers.changesFile,
                 QJsonObject { { QStringLiteral("user"), call.user->id }, { QStringLiteral("nickName"), nick } }))
             throw Refusal { QStringLiteral("500"), QStringLiteral("修改失败") };
         m_nickNames.insert(call.user->id, nick);
@@ -126,7 +122,7 @@ QVariant StandinRestServer::login(const Call& call)
         return loginBody(*user);
     }
     const StandinSeed::User* user = userByLogin(name);
-    if (!user || passwordOf(*user) != password)
+    if (!user || !passwordMatches(*user, password))
         throw Refusal { QStringLiteral("500"), QStringLiteral("用户名或密码错误") };
     m_log(QStringLiteral("login: %1").arg(user->userName));
     m_smsCodes.vouch(user->phone, call.address);
@@ -304,8 +300,14 @@ QVariant StandinRestServer::userTelephone(const Call& call)
     return QVariantMap { { QStringLiteral("telephone"), telephone } };
 }
 
-QString StandinRestServer::passwordOf(const StandinSeed::User& user) const
+bool StandinRestServer::passwordMatches(const StandinSeed::User& user, const QString& password) const
 {
-    QMutexLocker locker(&m_accountsMutex);
-    return m_newPasswords.value(user.buId, user.password);
+    QString digest;
+    {
+        QMutexLocker locker(&m_accountsMutex);
+        digest = m_passwordDigests.value(user.buId);
+    }
+    if (!digest.isEmpty())
+        return digestMatches(digest, password);
+    return !user.password.isEmpty() && user.password == password;
 }

@@ -178,10 +178,8 @@ QVariant StandinRestServer::groupInvitationAnswer(const Call& call)
         QMutexLocker locker(&m_mutex);
         if (!m_invitations.contains(answered))
             throw Refusal { QStringLiteral("403"), QStringLiteral("邀请不存在") };
-        // A seeded organisation stays in the group across restarts.
-        if (m_seed.organById(call.user->organId)
-            && !appendJsonLine(
-                m_peers.changesFile, QJsonObject { { QStringLiteral("joinedGroup"), call.user->organId } }))
+        // It stays in the group across restarts.
+        if (!appendJsonLine(m_peers.changesFile, QJsonObject { { QStringLiteral("joinedGroup"), call.user->organId } }))
             throw Refusal { QStringLiteral("500"), QStringLiteral("加入失败") };
         m_joinedOrgans.insert(call.user->organId);
     }

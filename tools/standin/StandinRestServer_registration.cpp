@@ -4,7 +4,146 @@
 
 #include "StandinRestServerUtil.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
 using namespace StandinRestServerUtil;
+
+namespace {
+
+// PBKDF2 over SHA-256: what a login of a registered member costs is one
+// derivation, a fraction of a second.
+constexpr auto kDigestScheme = "pbkdf2-sha256";
+constexpr int kDigestIterations = 100000;
+constexpr int kDigestSaltBytes = 16;
+constexpr int kDigestKeyBytes = 32;
+
+QByteArray deriveKey(const QString& password, const QByteArray& salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(
+        QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, kDigestKeyBytes);
+}
+
+// Numbers of members and organisations registered here: these plus a serial.
+constexpr int kRegisteredOrganBase = 5000;
+constexpr int kRegisteredUserBase = 50000;
+
+// The registration's changes-file keys.
+constexpr auto kRegisteredOrgan = "registeredOrgan";
+constexpr auto kRegisteredUser = "registeredUser";
+constexpr auto kCompletedOrgan = "completedOrgan";
+constexpr auto kPasswordOf = "passwordOf";
+constexpr auto kPasswordDigest = "passwordDigest";
+
+} // namespace
+
+namespace StandinRestServerUtil {
+
+QString passwordDigest(const QString& password)
+{
+    QByteArray salt(kDigestSaltBytes, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), kDigestSaltBytes / 4);
+    return QStringLiteral("%1$%2$%3$%4")
+        .arg(QLatin1String(kDigestScheme))
+        .arg(kDigestIterations)
+        .arg(QString::fromLatin1(salt.toBase64()),
+            QString::fromLatin1(deriveKey(password, salt, kDigestIterations).toBase64()));
+}
+
+bool digestMatches(const QString& digest, const QString& password)
+{
+    const QStringList parts = digest.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != QLatin1String(kDigestScheme))
+        return false;
+    const int iterations = parts.at(1).toInt();
+    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
+    const QByteArray key = QByteArray::fromBase64(parts.at(3).toLatin1());
+    if (iterations <= 0 || salt.isEmpty() || key.size() != kDigestKeyBytes)
+        return false;
+    const QByteArray given = deriveKey(password, salt, iterations);
+    // Every byte compared, wherever the first difference lies.
+    char difference = 0;
+    for (int i = 0; i < key.size(); ++i)
+        difference |= char(key.at(i) ^ given.at(i));
+    return difference == 0;
+}
+
+QJsonObject organEntry(const StandinSeed::Organ& organ)
+{
+    return QJsonObject { { QStringLiteral("id"), organ.id }, { QStringLiteral("name"), organ.name },
+        { QStringLiteral("abbr"), organ.abbr }, { QStringLiteral("telephone"), organ.telephone },
+        { QStringLiteral("address"), organ.address } };
+}
+
+StandinSeed::Organ organFromEntry(const QJsonObject& entry)
+{
+    StandinSeed::Organ organ;
+    organ.id = entry.value(QStringLiteral("id")).toInt();
+    organ.name = entry.value(QStringLiteral("name")).toString();
+    organ.abbr = entry.value(QStringLiteral("abbr")).toString();
+    organ.telephone = entry.value(QStringLiteral("telephone")).toString();
+    organ.address = entry.value(QStringLiteral("address")).toString();
+    return organ;
+}
+
+QJsonObject userEntry(const StandinSeed::User& user, const QString& passwordDigest)
+{
+    return QJsonObject { { QStringLiteral("id"), user.id }, { QStringLiteral("buId"), user.buId },
+        { QStringLiteral("userName"), user.userName }, { QStringLiteral("phone"), user.phone },
+        { QStringLiteral("nickName"), user.nickName }, { QStringLiteral("staffName"), user.staffName },
+        { QStringLiteral("organId"), user.organId }, { QStringLiteral("isMain"), user.isMain },
+        { QStringLiteral("imToken"), user.imToken }, { QLatin1String(kPasswordDigest), passwordDigest } };
+}
+
+StandinSeed::User userFromEntry(const QJsonObject& entry)
+{
+    StandinSeed::User user;
+    user.id = entry.value(QStringLiteral("id")).toInt();
+    user.buId = entry.value(QStringLiteral("buId")).toString();
+    user.userName = entry.value(QStringLiteral("userName")).toString();
+    user.phone = entry.value(QStringLiteral("phone")).toString();
+    user.nickName = entry.value(QStringLiteral("nickName")).toString();
+    user.staffName = entry.value(QStringLiteral("staffName")).toString();
+    user.organId = entry.value(QStringLiteral("organId")).toInt();
+    user.isMain = entry.value(QStringLiteral("isMain")).toBool();
+    user.imToken = entry.value(QStringLiteral("imToken")).toString();
+    return user;
+}
+
+} // namespace StandinRestServerUtil
+
+void StandinRestServer::replayRegistration(const QJsonObject& change)
+{
+    QMutexLocker locker(&m_accountsMutex);
+    const QJsonObject registeredUser = change.value(QLatin1String(kRegisteredUser)).toObject();
+    if (!registeredUser.isEmpty()) {
+        const StandinSeed::User user = userFromEntry(registeredUser);
+        const QString digest = registeredUser.value(QLatin1String(kPasswordDigest)).toString();
+        const bool known = std::any_of(m_newUsers.cbegin(), m_newUsers.cend(),
+            [&](const StandinSeed::User& other) { return other.buId == user.buId || other.phone == user.phone; });
+        if (user.id <= 0 || user.buId.isEmpty() || user.phone.isEmpty() || digest.isEmpty() || known
+            || m_seed.userById(user.id) || m_seed.userByLogin(user.phone))
+            return;
+        m_newOrgans.push_back(organFromEntry(change.value(QLatin1String(kRegisteredOrgan)).toObject()));
+        m_newUsers.push_back(user);
+        m_passwordDigests.insert(user.buId, digest);
+        m_lastSerial = std::max(m_lastSerial, user.id - kRegisteredUserBase);
+        return;
+    }
+    const QJsonObject completed = change.value(QLatin1String(kCompletedOrgan)).toObject();
+    const int completedId = completed.value(QStringLiteral("id")).toInt();
+    for (StandinSeed::Organ& organ : m_newOrgans) {
+        if (completedId != 0 && organ.id == completedId)
+            organ = organFromEntry(completed);
+    }
+    const QString passwordOf = change.value(QLatin1String(kPasswordOf)).toString();
+    const QString digest = change.value(QLatin1String(kPasswordDigest)).toString();
+    if (!passwordOf.isEmpty() && !digest.isEmpty() && m_passwordDigests.contains(passwordOf))
+        m_passwordDigests.insert(passwordOf, digest);
+}
 
 QVariant StandinRestServer::sendRegisterSmsCode(const Call& call)
 {
@@ -38,8 +177,8 @@ QVariant StandinRestServer::registerAccount(const Call& call)
         // account below must never share an id (and so a chat account).
         QMutexLocker locker(&m_accountsMutex);
         const int serial = ++m_lastSerial;
-        organ.id = 5000 + serial;
-        user.id = 50000 + serial;
+        organ.id = kRegisteredOrganBase + serial;
+        user.id = kRegisteredUserBase + serial;
     }
     organ.name = organName;
     organ.abbr = p.value(QStringLiteral("organAbbr")).toString();
@@ -54,8 +193,8 @@ QVariant StandinRestServer::registerAccount(const Call& call)
     user.staffName = staffName;
     user.organId = organ.id;
     user.isMain = true;
-    user.password = password;
     user.imToken = newToken();
+    const QString digest = passwordDigest(password);
     const QString imPasswordText
         = QStringLiteral("_2|%1####PC####%2").arg(m_peers.imDomain.toUpper(), user.imToken);
     if (m_peers.registerImUser && !m_peers.registerImUser(user.buId, imPasswordText))
@@ -67,8 +206,15 @@ QVariant StandinRestServer::registerAccount(const Call& call)
         for (const StandinSeed::User& other : m_newUsers)
             if (other.phone == phone)
                 throw Refusal { QStringLiteral("500"), QStringLiteral("该手机号已注册") };
+        // Kept before it counts: a member the next start would not know
+        // must not log in now.
+        if (!appendJsonLine(m_peers.changesFile,
+                QJsonObject { { QLatin1String(kRegisteredOrgan), organEntry(organ) },
+                    { QLatin1String(kRegisteredUser), userEntry(user, digest) } }))
+            throw Refusal { QStringLiteral("500"), QStringLiteral("注册失败，请稍后再试") };
         m_newOrgans.push_back(organ);
         m_newUsers.push_back(user);
+        m_passwordDigests.insert(user.buId, digest);
         stored = &m_newUsers.back();
     }
     m_smsCodes.vouch(phone, call.address);
@@ -88,8 +234,15 @@ QVariant StandinRestServer::resetPassword(const Call& call)
     checkSmsCode(phone, call.param.value(QStringLiteral("verId")).toString(),
         call.param.value(QStringLiteral("vcode")).toString());
     {
+        const QString digest = passwordDigest(password);
         QMutexLocker locker(&m_accountsMutex);
-        m_newPasswords.insert(user->buId, password);
+        // A registered member's password is kept with the member; a seeded
+        // user's stays the printed one after a restart.
+        if (!m_seed.userById(user->id)
+            && !appendJsonLine(m_peers.changesFile,
+                QJsonObject { { QLatin1String(kPasswordOf), user->buId }, { QLatin1String(kPasswordDigest), digest } }))
+            throw Refusal { QStringLiteral("500"), QStringLiteral("重置失败，请稍后再试") };
+        m_passwordDigests.insert(user->buId, digest);
     }
     m_smsCodes.vouch(phone, call.address);
     m_log(QStringLiteral("password reset: %1").arg(phone));
@@ -107,14 +260,19 @@ QVariant StandinRestServer::completeOrgan(const Call& call)
         for (StandinSeed::Organ& organ : m_newOrgans) {
             if (organ.id != call.user->organId)
                 continue;
+            StandinSeed::Organ completed = organ;
             if (!name.isEmpty())
-                organ.name = name;
+                completed.name = name;
             const QString abbr = call.param.value(QStringLiteral("organAbbr")).toString().trimmed();
             if (!abbr.isEmpty())
-                organ.abbr = abbr;
+                completed.abbr = abbr;
             const QString address = call.param.value(QStringLiteral("address")).toString();
             if (!address.isEmpty())
-                organ.address = address;
+                completed.address = address;
+            if (!appendJsonLine(
+                    m_peers.changesFile, QJsonObject { { QLatin1String(kCompletedOrgan), organEntry(completed) } }))
+                throw Refusal { QStringLiteral("500"), QStringLiteral("保存失败，请稍后再试") };
+            organ = completed;
         }
     }
     m_log(QStringLiteral("organisation completed: %1").arg(call.user->organId));
