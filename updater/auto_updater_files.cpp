@@ -1,6 +1,7 @@
 // The update's folder operations: unpack, back up, replace, roll back.
 #include "auto_updater.h"
 
+#include "HiddenCharacters.h"
 #include "ZipArchive.h"
 
 #include <QCoreApplication>
@@ -31,19 +32,14 @@ void keepResponsive()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-// NUL, line breaks and the rest of C0, DEL and C1, the line and paragraph
-// separators, every format character (the bidirectional controls, zero-width
-// spaces and joiners, the soft hyphen, tags), the combining grapheme joiner,
-// the variation selectors, the Hangul fillers, the Khmer inherent vowels and
-// the blank braille pattern: each makes a name read otherwise than it is
-// stored, or "app" plus one of them read as the program "app".
+// Hidden characters make "app" plus one of them read as the program "app";
+// so do code points no character is assigned to yet (a later font or system
+// may draw them as nothing) and private-use ones (drawn as a font likes).
 bool isHiddenCharacter(uint u)
 {
     const QChar::Category category = QChar::category(u);
-    return category == QChar::Other_Control || category == QChar::Other_Format || u == 0x2028 || u == 0x2029
-        || u == 0x034F || u == 0x115F || u == 0x1160 || u == 0x3164 || u == 0xFFA0 || (u >= 0xE0000 && u <= 0xE007F)
-        || (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0100 && u <= 0xE01EF) || (u >= 0x180B && u <= 0x180F) || u == 0x17B4
-        || u == 0x17B5 || u == 0x2800;
+    return HiddenCharacters::isHidden(u) || category == QChar::Other_NotAssigned
+        || category == QChar::Other_PrivateUse;
 }
 
 // Spaces other than the ASCII one look like it, or like nothing.

@@ -5,6 +5,7 @@
 
 #include "CHVChatView.h"
 #include "ChatMessage.h"
+#include "PeerText.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ CHVChatViewItemFile::CHVChatViewItemFile(HVMessage* message, IChatViewTalkItemDa
     if (message) {
         const ChatMessage chat(*message);
         m_strLocalPath = chat.getLocalPath();
-        m_strFullName = chat.getName();
+        // The peer's name as it reads: a U+202E would show "fdp.exe" as
+        // "exe.pdf", a newline split it. The file on disk keeps its name.
+        m_strFullName = PeerText::cleaned(chat.getName());
         m_strSize = QStringLiteral("大小:") + formatFileSize(chat.getSize());
     }
     m_strName = m_strFullName;

@@ -47,6 +47,22 @@ QString viewerAnswerKey(const QString& path)
         + QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
+// Asks the reader's threads whether the viewer takes the picture at path;
+// the answer comes to `answer`. Out of line, as is the answer's read below,
+// so that the thread checker's list of Qt's hand-overs can name them: the
+// pool's and the future's locks are invisible to the checker.
+Q_NEVER_INLINE void askViewerOnReaderThreads(QFutureWatcher<bool>* answer, const QString& path)
+{
+    answer->setFuture(QtConcurrent::run(PeerImageReader::threads(), [path] {
+        return PeerImageReader::refusedByItsHeader(path, QSize(), PeerImageReader::kViewerPixels);
+    }));
+}
+
+Q_NEVER_INLINE bool viewerAnswerOf(const QFutureWatcher<bool>* answer)
+{
+    return answer->result();
+}
+
 } // namespace
 
 CHVChatViewItemImg::CHVChatViewItemImg(HVMessage* message, IChatViewTalkItemData* data, QGraphicsItem* parent)
@@ -127,18 +143,17 @@ bool CHVChatViewItemImg::viewerRefuses(const QString& path, bool* asking)
             auto* answer = new QFutureWatcher<bool>(this);
             connect(answer, &QFutureWatcher<bool>::finished, this, [this, answer, path, key] {
                 answer->deleteLater();
-                viewerAnswers().insert(key, new bool(answer->result()));
+                const bool refused = viewerAnswerOf(answer);
+                viewerAnswers().insert(key, new bool(refused));
                 // A later path asked meanwhile: its own answer counts.
                 if (path != m_strCheckedPath)
                     return;
                 m_bCheckAsked = false;
-                m_bCheckedRefused = answer->result();
+                m_bCheckedRefused = refused;
                 loadImage();
                 update();
             });
-            answer->setFuture(QtConcurrent::run(PeerImageReader::threads(), [path] {
-                return PeerImageReader::refusedByItsHeader(path, QSize(), PeerImageReader::kViewerPixels);
-            }));
+            askViewerOnReaderThreads(answer, path);
         }
     }
     *asking = m_bCheckAsked;

@@ -34,6 +34,7 @@
 #include "JsLiteral.h"
 #include "MsgReadUserWnd.h"
 #include "NoticeMessage.h"
+#include "PeerText.h"
 #include "ReadMessage.h"
 #include "SessionData.h"
 
@@ -107,9 +108,10 @@ int estimatedHeight(const HVMessage* message)
     }
 }
 
+// Each name of the user's choosing cleaned and isolated, as bubbles show it.
 QString displayName(const HVUser* user)
 {
-    return user ? user->getNick() + QLatin1Char('-') + user->getOrgsName() : QString();
+    return user ? PeerText::name(user->getNick()) + QLatin1Char('-') + PeerText::name(user->getOrgsName()) : QString();
 }
 
 } // namespace
@@ -1013,8 +1015,9 @@ void CTKSGraphicsView::saveAs(HVMessage* message)
     }
     ChatMessage file(*message);
     const QString ext = file.getExt();
-    // Only the name of the peer's file: its folders never reach the suggestion.
-    const QString name = QFileInfo(text(message, "name")).fileName();
+    // Only the name of the peer's file, as the bubble shows it: its folders
+    // and hidden characters never reach the suggestion.
+    const QString name = QFileInfo(PeerText::cleaned(text(message, "name"))).fileName();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString target = m_actions.askSavePath(
         this, desktop + QLatin1Char('/') + name, QStringLiteral("%1文件(*.%1)").arg(ext));

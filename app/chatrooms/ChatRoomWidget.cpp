@@ -17,6 +17,7 @@
 #include "IContextService.h"
 #include "IImAccountService.h"
 #include "NoticeMessage.h"
+#include "PeerText.h"
 #include "PinyinInitials.h"
 #include "QIconPushButton.h"
 #include "RoomTask.h"
@@ -92,14 +93,15 @@ QString myId()
     return me ? me->getID() : QString();
 }
 
-// "nick-short organisation name", or the nick alone for a personal user.
+// "nick-short organisation name", or the nick alone for a personal user;
+// each name of the user's choosing cleaned and isolated, as rows show it.
 QString displayName(const HVUser* user)
 {
     if (!user)
         return QString();
-    QString name = user->getNick();
+    QString name = PeerText::name(user->getNick());
     if (user->BelongingtoEnterprise())
-        name += QLatin1Char('-') + user->getOrgsName();
+        name += QLatin1Char('-') + PeerText::name(user->getOrgsName());
     return name;
 }
 

@@ -198,7 +198,7 @@ void BusinessImpl::OnMessageAdded(HVMessage* message)
         return;
     if (session && userIdText == ChatSession(session).getUserId())
         return;
-    RosterProvider::instance()->requestUserById(userId, QString(), false);
+    RosterProvider::instance()->requestUserById(userId, QString(), false, message->getSenderId());
 }
 
 bool BusinessImpl::FilterNotifyMessage(HVMessage* notice)

@@ -11,6 +11,7 @@
 #include "IDataPersitenceService.h"
 #include "IImAccountService.h"
 #include "NotifySound.h"
+#include "PeerText.h"
 #include "PushMessageReceiver.h"
 #include "SessionData.h"
 
@@ -143,7 +144,7 @@ bool EventMessageReceiver::onMessageAdded(const QString& sessionId, const QStrin
         onMemberRemoved(session, senderId, view.getLinkNo());
     } else if (businessType == QLatin1String("stickRoom")) {
         HVUser* sender = context() ? context()->GetUser(senderId) : nullptr;
-        const QString nick = sender ? sender->getNick() : QString();
+        const QString nick = sender ? PeerText::name(sender->getNick()) : QString();
         view.setText(QStringLiteral("%1请求置顶聊天").arg(nick));
         view.setLocalParam(QStringLiteral("linkText"), QStringLiteral("同意"));
         if (IDataPersitenceService* persistence = HVPlatform::instance()->getDataPersistence())

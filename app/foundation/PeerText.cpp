@@ -1,5 +1,7 @@
 #include "PeerText.h"
 
+#include "HiddenCharacters.h"
+
 #include <QChar>
 
 namespace {
@@ -9,16 +11,7 @@ constexpr char16_t kPopDirectionalIsolate = 0x2069;
 
 bool peerTextDropped(uint ucs4)
 {
-    switch (QChar::category(ucs4)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
+    return HiddenCharacters::isHidden(ucs4);
 }
 
 } // namespace

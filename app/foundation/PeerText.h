@@ -4,9 +4,10 @@
 #include <QStringList>
 
 // Names other users choose (nicks, organisation names, room titles) made fit
-// to show beside the program's own text. Control and format characters go:
-// a newline or tab would break a row, U+202E would reorder what follows the
-// name, U+200B would make two names look alike. What is left is isolated
+// to show beside the program's own text. Hidden characters go
+// (HiddenCharacters): a newline or tab would break a row, U+202E would
+// reorder what follows the name, U+200B or U+034F would make two names look
+// alike. What is left is isolated
 // (U+2068 … U+2069), so a name written right to left stays inside itself.
 class PeerText
 {
@@ -14,7 +15,7 @@ public:
     // The title's separator between names.
     static constexpr char16_t kSeparator = u'、';
 
-    // The name without control and format characters.
+    // The name without hidden characters.
     static QString cleaned(const QString& name);
     // The cleaned name, isolated; empty when nothing is left.
     static QString name(const QString& name);

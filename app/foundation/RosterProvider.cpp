@@ -46,19 +46,28 @@ void fillUser(HVUser& user, const SessionUserInfo& info)
     user.setBelongingtoEnterprise(info.mode == 0);
 }
 
-// Drops the entries whose time has passed; true when there is room for one more.
+// Makes room for one more entry: drops those whose time has passed and,
+// still full, the one that ends first. A full table refusing every new entry
+// would let one peer's made-up ids stop every look-up.
 template <typename Held, typename Until>
-bool rosterMakeRoom(Held& held, qint64 now, Until until)
+void rosterMakeRoom(Held& held, int limit, qint64 now, Until until)
 {
-    if (held.size() < RosterProvider::kHeldLookups)
-        return true;
+    if (held.size() < limit)
+        return;
     for (auto it = held.begin(); it != held.end();) {
         if (until(it.value()) <= now)
             it = held.erase(it);
         else
             ++it;
     }
-    return held.size() < RosterProvider::kHeldLookups;
+    while (held.size() >= limit && !held.isEmpty()) {
+        auto oldest = held.begin();
+        for (auto it = held.begin(); it != held.end(); ++it) {
+            if (until(it.value()) < until(oldest.value()))
+                oldest = it;
+        }
+        held.erase(oldest);
+    }
 }
 
 } // namespace
@@ -116,7 +125,8 @@ HVUser* RosterProvider::getUserByBuId(const QString& buId, const QString& sessio
     return user;
 }
 
-HVUser* RosterProvider::requestUserById(int userId, const QString& sessionId, bool forceRefresh)
+HVUser* RosterProvider::requestUserById(
+    int userId, const QString& sessionId, bool forceRefresh, const QString& askedBy)
 {
     if (userId < 1) {
         qCWarning(lcRoster).noquote() << QStringLiteral("invalid user id：") + QString::number(userId);
@@ -131,7 +141,7 @@ HVUser* RosterProvider::requestUserById(int userId, const QString& sessionId, bo
     // Lines name user ids of their own choosing: an id the service does not
     // know is not asked about line after line.
     const QString key = QStringLiteral("id/") + QString::number(userId);
-    if (!forceRefresh && !holdLookup(key))
+    if (!forceRefresh && !holdLookup(key, askedBy))
         return nullptr;
     QThreadPool::globalInstance()->start([this, userId, sessionId, key, forceRefresh] {
         fetchUserById(userId, sessionId);
@@ -141,7 +151,8 @@ HVUser* RosterProvider::requestUserById(int userId, const QString& sessionId, bo
     return nullptr;
 }
 
-HVUser* RosterProvider::requestUserByBuId(const QString& buId, const QString& sessionId, bool forceRefresh)
+HVUser* RosterProvider::requestUserByBuId(
+    const QString& buId, const QString& sessionId, bool forceRefresh, const QString& askedBy)
 {
     if (buId.isEmpty()) {
         qCWarning(lcRoster).noquote() << QStringLiteral("invalid user buid：") + buId;
@@ -153,7 +164,7 @@ HVUser* RosterProvider::requestUserByBuId(const QString& buId, const QString& se
         return user;
     }
     const QString key = QStringLiteral("bu/") + buId;
-    if (!forceRefresh && !holdLookup(key))
+    if (!forceRefresh && !holdLookup(key, askedBy))
         return nullptr;
     QThreadPool::globalInstance()->start([this, buId, sessionId, key, forceRefresh] {
         fetchUserByBuId(buId, sessionId);
@@ -210,28 +221,42 @@ void RosterProvider::nameSeen(const QString& buId, const QString& nick)
                 return;
             *it = { nick, now + kNameCheckMs };
         } else {
-            if (!rosterMakeRoom(m_nameChecks, now, [](const NameCheck& check) { return check.until; }))
-                return;
+            rosterMakeRoom(m_nameChecks, heldLimit(), now, [](const NameCheck& check) { return check.until; });
             m_nameChecks.insert(base, { nick, now + kNameCheckMs });
         }
     }
     QThreadPool::globalInstance()->start([this, base] { fetchUserByBuId(base, QString()); });
 }
 
-bool RosterProvider::holdLookup(const QString& key)
+bool RosterProvider::holdLookup(const QString& key, const QString& askedBy)
 {
     const qint64 now = nowMs();
     QMutexLocker locker(&m_lookupLock);
     auto it = m_heldLookups.find(key);
-    if (it != m_heldLookups.end()) {
-        if (now < it.value())
+    if (it != m_heldLookups.end() && now < it.value())
+        return false;
+    // Each line may claim an id of its sender's choosing: a sender's lines
+    // cost a few look-ups a window, however many ids they make up.
+    if (!askedBy.isEmpty()) {
+        const QString sender = baseBuId(askedBy);
+        auto spent = m_senderLookups.find(sender);
+        if (spent == m_senderLookups.end() || spent->until <= now) {
+            if (spent == m_senderLookups.end()) {
+                rosterMakeRoom(m_senderLookups, heldLimit(), now, [](const SenderLookups& s) { return s.until; });
+                spent = m_senderLookups.insert(sender, {});
+            }
+            *spent = { 0, now + kUnknownIdMs };
+        }
+        if (spent->started >= kLookupsPerSender)
             return false;
+        ++spent->started;
+    }
+    // Held while it runs too: lines that come meanwhile wait for its answer.
+    if (it != m_heldLookups.end()) {
         it.value() = now + kUnknownIdMs;
         return true;
     }
-    if (!rosterMakeRoom(m_heldLookups, now, [](qint64 until) { return until; }))
-        return false;
-    // Held while it runs too: lines that come meanwhile wait for its answer.
+    rosterMakeRoom(m_heldLookups, heldLimit(), now, [](qint64 until) { return until; });
     m_heldLookups.insert(key, now + kUnknownIdMs);
     return true;
 }
@@ -240,10 +265,17 @@ void RosterProvider::lookupDone(const QString& key, bool found)
 {
     const qint64 now = nowMs();
     QMutexLocker locker(&m_lookupLock);
-    if (found)
-        m_heldLookups.remove(key);
-    else
+    auto it = m_heldLookups.find(key);
+    if (found) {
+        if (it != m_heldLookups.end())
+            m_heldLookups.erase(it);
+    } else if (it != m_heldLookups.end()) {
+        it.value() = now + kUnknownIdMs;
+    } else {
+        // Made room for another while it ran.
+        rosterMakeRoom(m_heldLookups, heldLimit(), now, [](qint64 until) { return until; });
         m_heldLookups.insert(key, now + kUnknownIdMs);
+    }
 }
 
 qint64 RosterProvider::nowMs() const

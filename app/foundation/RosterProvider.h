@@ -29,9 +29,12 @@ public:
 
     // Non-blocking forms: any cached user is returned as it is; otherwise the
     // fetch runs on the global pool, null is returned and the result arrives
-    // through the context store's user events.
-    HVUser* requestUserById(int userId, const QString& sessionId, bool forceRefresh);
-    HVUser* requestUserByBuId(const QString& buId, const QString& sessionId, bool forceRefresh);
+    // through the context store's user events. askedBy names the sender of
+    // the line that named the id: a sender starts at most kLookupsPerSender
+    // look-ups in kUnknownIdMs.
+    HVUser* requestUserById(int userId, const QString& sessionId, bool forceRefresh, const QString& askedBy = QString());
+    HVUser* requestUserByBuId(
+        const QString& buId, const QString& sessionId, bool forceRefresh, const QString& askedBy = QString());
 
     // Creates or updates the context-store user of a chat-room member.
     void updateUser(ChatMemberInfo member);
@@ -44,10 +47,12 @@ public:
     void nameSeen(const QString& buId, const QString& nick);
 
     // How long a sender's names, or an id the service did not know, are not
-    // asked about again; and how many such ids and senders are held.
+    // asked about again; and how many such ids and senders are held (when
+    // full, the oldest makes room).
     static constexpr qint64 kNameCheckMs = 5 * 60 * 1000;
     static constexpr qint64 kUnknownIdMs = 10 * 60 * 1000;
     static constexpr int kHeldLookups = 4096;
+    static constexpr int kLookupsPerSender = 24;
 
     // Has an id, a user id and the nick and organisation a chat row shows.
     static bool isUserComplete(const HVUser* user);
@@ -64,6 +69,8 @@ protected:
     void storeSessionUserInfo(const SessionUserInfo& info, const QString& sessionId);
     // A monotonic clock in milliseconds for the look-up windows.
     virtual qint64 nowMs() const;
+    // How many ids, senders and names each table holds.
+    virtual int heldLimit() const { return kHeldLookups; }
 
 private:
     friend class HVSingletonHolder<RosterProvider>;
@@ -72,9 +79,10 @@ private:
     // it follow.
     static void renamed(const QString& buId, const QString& oldNick);
 
-    // Takes key ("id/…", "bu/…") for a background look-up unless one runs or
-    // the service did not know it lately; false: ask nothing.
-    bool holdLookup(const QString& key);
+    // Takes key ("id/…", "bu/…") for a background look-up unless one runs,
+    // the service did not know it lately or askedBy has used his look-ups;
+    // false: ask nothing.
+    bool holdLookup(const QString& key, const QString& askedBy);
     void lookupDone(const QString& key, bool found);
 
     struct NameCheck
@@ -88,4 +96,11 @@ private:
     QHash<QString, NameCheck> m_nameChecks;
     // Look-ups running or answered "unknown", until they may run again.
     QHash<QString, qint64> m_heldLookups;
+    struct SenderLookups
+    {
+        int started = 0;
+        qint64 until = 0;
+    };
+    // By base buId: the look-ups a sender's lines started in his window.
+    QHash<QString, SenderLookups> m_senderLookups;
 };

@@ -24,6 +24,10 @@
 #include <mutex>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 
 constexpr int kSniffBytes = 16;
@@ -987,14 +991,23 @@ struct LaterRead
 
 // Hands a read over to a pool's thread. Out of line, so that the thread
 // checker's list of Qt's hand-overs can name it: the pool's lock is invisible
-// to the checker.
+// to the checker. What was written before (the lease granted on another
+// decode's thread, the callback's captures) is marked as handed over too.
+char g_readHandOver = 0;
+
 Q_NEVER_INLINE void handOverRead(QThreadPool* pool, const LaterRead& read)
 {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&g_readHandOver);
+#endif
     pool->start(read);
 }
 
 void LaterRead::operator()()
 {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(&g_readHandOver);
+#endif
     const auto giveBackTurn = qScopeGuard([this] {
         if (turn)
             LargeTurns::shared().finished(source);

@@ -226,6 +226,27 @@ void describe(sqlite3_stmt* statement, ReadStatement& shape)
     shape.prepares = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
 }
 
+// A stored column's declared type as SQLite's grammar allows one: words
+// (none of them a keyword, which would start a constraint) and at most two
+// numbers in brackets. Anything else is no type: the column is made anew
+// without one rather than with text of the file's choosing.
+QString declaredType(const QString& type)
+{
+    static const QRegularExpression grammar(QStringLiteral(
+        "^[A-Za-z_][A-Za-z0-9_]*( +[A-Za-z_][A-Za-z0-9_]*)*"
+        "( *\\( *[+-]?[0-9]+(\\.[0-9]+)? *(, *[+-]?[0-9]+(\\.[0-9]+)? *)?\\))?$"));
+    const QString trimmed = type.trimmed();
+    if (!grammar.match(trimmed).hasMatch())
+        return QString();
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto it = word.globalMatch(trimmed); it.hasNext();) {
+        const QByteArray w = it.next().captured().toLatin1();
+        if (sqlite3_keyword_check(w.constData(), w.size()))
+            return QString();
+    }
+    return trimmed;
+}
+
 } // namespace
 
 SqliteDB::SqliteDB(const QString& dbName, bool recreate)
@@ -402,12 +423,8 @@ void SqliteDB::registeTable(const QString& table, const QString& primaryKey, con
             const QString type = c.value(QStringLiteral("type")).toString();
             existing << name;
             if (!sample.contains(name)) {
-                extraColumns << name + QLatin1Char(' ') + type;
-                extrasNameable = extrasNameable && isValidIdentifier(name)
-                    && std::all_of(type.cbegin(), type.cend(), [](QChar ch) {
-                           return ch.isLetterOrNumber() || ch == QLatin1Char(' ') || ch == QLatin1Char('(')
-                               || ch == QLatin1Char(')') || ch == QLatin1Char(',');
-                       });
+                extraColumns << (name + QLatin1Char(' ') + declaredType(type)).trimmed();
+                extrasNameable = extrasNameable && isValidIdentifier(name);
             }
             if (c.value(QStringLiteral("pk")).toInt() > 0)
                 storedKeyAt.insert(c.value(QStringLiteral("pk")).toInt(), name);
@@ -467,7 +484,16 @@ void SqliteDB::registeTable(const QString& table, const QString& primaryKey, con
 
 bool SqliteDB::rekeyTable(const QString& table, const QString& create, const QStringList& columns)
 {
-    const QString old = table + QStringLiteral("_rekeyed");
+    // A work table left in the file (by hand, or by a version that did not
+    // work in one transaction) must not stop every later rebuild.
+    QString old = table + QStringLiteral("_rekeyed");
+    for (int n = 1; n < 100; ++n) {
+        QList<QVariantMap> taken;
+        innerQuery(QStringLiteral("select name from sqlite_master where name=?"), { old }, taken);
+        if (taken.isEmpty())
+            break;
+        old = table + QStringLiteral("_rekeyed") + QString::number(n);
+    }
     const QString list = columns.join(QLatin1Char(','));
     QSqlDatabase db = getDB();
     if (!db.isOpen() || !db.transaction()) {

@@ -492,6 +492,11 @@ void HVImAccount::enableCarbons()
         m_client->send(iq);
 }
 
+bool HVImAccount::backlogOpen() const
+{
+    return m_roomManager && m_roomManager->backlogOpen();
+}
+
 void HVImAccount::fetchVcard(QString id)
 {
     if (!m_vcardManager || id.isEmpty())

@@ -112,6 +112,9 @@ protected:
     friend class HVRosterManager;
     HVClient* getClient() const;
     void enableCarbons();
+    // Connection thread only: the server is handing over what it kept for
+    // the user while every connection of hers was away.
+    bool backlogOpen() const;
     // Both need a vCard manager, which nothing attaches yet: they do nothing.
     void fetchVcard(QString id);
     void storeVcard(const HVUser& user);

@@ -253,7 +253,10 @@ void HVMessageManager::handleStanza(const gloox::Message& msg, bool carbon)
         timeText = QString::fromStdString(delay->stamp());
         message.setDelay(true);
     }
-    message.setKept(keptOffline(msg));
+    // Kept means it came from the server's store, which hands it over between
+    // the initial presence and the answer that follows it: a peer's live line
+    // may carry a delay in the server's name, as a room poster's may.
+    message.setKept(keptOffline(msg) && m_account->backlogOpen());
     applyTime(message, timeText);
 
     const auto* report = msg.findExtension<HVAmpReport>(HVAmpReport::kType);

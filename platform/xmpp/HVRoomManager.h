@@ -105,6 +105,8 @@ protected:
     // server that sends its whole store first, a join asks for history since
     // the newest line.
     void backlogBegins();
+    // Connection thread only: the server is handing over what it kept.
+    bool backlogOpen() const { return m_backlogOpen; }
     // Whether the server is handing over the lines it kept for the user: the
     // rooms' catch-ups wait for them.
     static void keptLinesComing(bool coming);

@@ -110,6 +110,8 @@ private slots:
     void fileStates_data();
     void fileStates();
     void fileNameAndLinks();
+    void fileNameShownAsItReads_data();
+    void fileNameShownAsItReads();
     void imagePlaceholderThenPreview();
     void inputBoxPictureShowsItsSmallPicture();
     void hostilePreviewKeepsThePlaceholder();
@@ -245,6 +247,40 @@ void TestAttachmentBubbles::fileNameAndLinks()
     hover.setScenePos(item->nameRect().center());
     scene.sendEvent(item, &hover);
     QCOMPARE(item->toolTip(), longName);
+}
+
+void TestAttachmentBubbles::fileNameShownAsItReads_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("right-to-left override") << QStringLiteral("报价单\u202efdp.exe") << QStringLiteral("报价单fdp.exe");
+    QTest::newRow("line breaks and tabs") << QStringLiteral("报价\n单\t.pdf") << QStringLiteral("报价单.pdf");
+    QTest::newRow("invisible marks and fillers")
+        << QStringLiteral("报\u034f价\u3164单\U000e0100.pdf") << QStringLiteral("报价单.pdf");
+}
+
+void TestAttachmentBubbles::fileNameShownAsItReads()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    HVMessage message = makeMessage(6);
+    ChatMessage chat(message);
+    chat.setName(name);
+    chat.setFileState(2);
+    BubbleView view;
+    QGraphicsScene scene;
+    auto* item = new CHVChatViewItemFile(&message, new IChatViewTalkItemData(false, true, QString()));
+    scene.addItem(item);
+    item->setChatView(&view);
+    ::layout(item, 600);
+    QCOMPARE(item->shownName(), shown);
+    paintItem(item);
+    QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+    hover.setPos(item->nameRect().center());
+    hover.setScenePos(item->nameRect().center());
+    scene.sendEvent(item, &hover);
+    QCOMPARE(item->toolTip(), shown);
+    QCOMPARE(ChatMessage(message).getName(), name);
 }
 
 void TestAttachmentBubbles::imagePlaceholderThenPreview()

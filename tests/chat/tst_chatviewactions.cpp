@@ -169,6 +169,8 @@ private slots:
     void applyAndJoinLinks();
     void saveAs_data();
     void saveAs();
+    void saveAsProposesTheNameAsShown_data();
+    void saveAsProposesTheNameAsShown();
     void openingFiles();
     void fileNothingOpens_data();
     void fileNothingOpens();
@@ -606,7 +608,8 @@ void TestChatViewActions::agreeOnlyAfterServer()
     const ChatMessage notice(m_rec.sent[0].second);
     QCOMPARE(int(notice.getType()), 12);
     QCOMPARE(notice.getBusinessType(), QStringLiteral("muc_addmember"));
-    QCOMPARE(notice.getText(), QStringLiteral("Me-MYORG 同意 Li-ABC 加入聊天"));
+    QCOMPARE(notice.getText(),
+        QStringLiteral("\u2068Me\u2069-\u2068MYORG\u2069 同意 \u2068Li\u2069-\u2068ABC\u2069 加入聊天"));
     QVERIFY(notice.getID().startsWith(room() + '_'));
     QCOMPARE(ChatMessage(*application).getLocalParam(QStringLiteral("linkText")).toString(), QString());
 }
@@ -699,6 +702,31 @@ void TestChatViewActions::saveAs()
     } else if (!path.isEmpty() && target != QLatin1String("exists")) {
         QVERIFY(!QFile::exists(path));
     }
+}
+
+void TestChatViewActions::saveAsProposesTheNameAsShown_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("right-to-left override") << QStringLiteral("报价单\u202efdp.exe") << QStringLiteral("报价单fdp.exe");
+    QTest::newRow("line breaks") << QStringLiteral("报价\n单\r.pdf") << QStringLiteral("报价单.pdf");
+    QTest::newRow("invisible mark") << QStringLiteral("报\u034f价\ufe0f.pdf") << QStringLiteral("报价.pdf");
+    QTest::newRow("a folder hidden behind a mark") << QStringLiteral("a\u200b/b.pdf") << QStringLiteral("b.pdf");
+}
+
+void TestChatViewActions::saveAsProposesTheNameAsShown()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, proposed);
+    ChatMessage m(*ctx()->GetHVMessage(room(), QStringLiteral("file")));
+    m.setFileState(2);
+    m.setContentParam(QStringLiteral("name"), name);
+    m_rec.savePath.clear();
+    m_view->OnItemNotify(17, m_view->messageItem(QStringLiteral("file")));
+    QVERIFY(!m_rec.calls.isEmpty());
+    QCOMPARE(m_rec.calls.first(), QStringLiteral("ask %1 %2文件(*.%2)").arg(proposed, m.getExt()));
+    // The message keeps the peer's name.
+    QCOMPARE(m.getName(), name);
 }
 
 void TestChatViewActions::openingFiles()

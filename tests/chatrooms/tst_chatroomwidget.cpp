@@ -584,11 +584,17 @@ void TestChatRoomWidget::inviteAddsOnlyNewMembers_data()
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<QStringList>("changes");
     QTest::addColumn<QString>("notice");
+    // Each name of a user's choosing cleaned and isolated, as rows show it.
     QTest::newRow("two new") << QStringList { "3001", "3002", "3003" } << QStringList { "3001", "3002" }
-                             << QStringLiteral("王五-乙公司 邀请 张三-甲公司、李四 加入群聊");
+                             << QStringLiteral("\u2068王五\u2069-\u2068乙公司\u2069 邀请 \u2068张三\u2069-\u2068甲公司\u2069、"
+                                               "\u2068李四\u2069 加入群聊");
     QTest::newRow("existing only") << QStringList { "3003" } << QStringList() << QString();
     QTest::newRow("unknown user skipped") << QStringList { "3999", "3001" } << QStringList { "3001" }
-                                          << QStringLiteral("王五-乙公司 邀请 张三-甲公司 加入群聊");
+                                          << QStringLiteral("\u2068王五\u2069-\u2068乙公司\u2069 邀请 "
+                                                            "\u2068张三\u2069-\u2068甲公司\u2069 加入群聊");
+    QTest::newRow("names written to mislead") << QStringList { "3009" } << QStringList { "3009" }
+                                              << QStringLiteral("\u2068王五\u2069-\u2068乙公司\u2069 邀请 "
+                                                                "\u2068赵六\u2069-\u2068丙公司\u2069 加入群聊");
     QTest::newRow("nothing chosen") << QStringList() << QStringList() << QString();
 }
 
@@ -597,6 +603,8 @@ void TestChatRoomWidget::inviteAddsOnlyNewMembers()
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, changes);
     QFETCH(QString, notice);
+    if (!ctx()->GetUser("3009"))
+        addUser("3009", QStringLiteral("赵\u202e六\n\u034f"), "39", QStringLiteral("丙\u3164公司\u200b"));
     HVSession* room = addRoom("jzt_3_k_", { kMe, "3003" }, {}, QStringLiteral("5"));
     const QString id = room->getID();
     int chooserUnion = -1;
@@ -676,7 +684,8 @@ void TestChatRoomWidget::removeAfterTheServerAgrees()
     QCOMPARE(notices.at(0).businessType, QStringLiteral("muc_removemember"));
     QCOMPARE(notices.at(0).subtype, QStringLiteral("all"));
     QCOMPARE(notices.at(0).linkNo, QStringLiteral("3001"));
-    QCOMPARE(notices.at(0).text, QStringLiteral("张三-甲公司 被群主 王五-乙公司 移出群聊"));
+    QCOMPARE(notices.at(0).text,
+        QStringLiteral("\u2068张三\u2069-\u2068甲公司\u2069 被群主 \u2068王五\u2069-\u2068乙公司\u2069 移出群聊"));
     QCOMPARE(panel.labelTitle->text(), QStringLiteral("聊天成员(2)"));
 }
 

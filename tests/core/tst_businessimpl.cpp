@@ -65,6 +65,7 @@ private slots:
     void sessionDetailLoadsOffTheAddingThread();
     void senderOfAddedMessageIsLookedUp();
     void aPeersLinesCostAFewLookUps();
+    void madeUpIdsCostTheirSenderAFewLookUps();
     void configurationOnlyOncePerProcess();
     void sessionListFiltersByName();
 
@@ -282,6 +283,48 @@ void TestBusinessImpl::aPeersLinesCostAFewLookUps()
     QVERIFY(QThreadPool::globalInstance()->waitForDone(kPoolWait));
     QCOMPARE(asked(QStringLiteral("buId"), QStringLiteral("b88")), 1);
     QCOMPARE(asked(QStringLiteral("queryUserId"), QStringLiteral("777")), 1);
+}
+
+void TestBusinessImpl::madeUpIdsCostTheirSenderAFewLookUps()
+{
+    const QString room = QStringLiteral("jzt_1_madeup");
+    addRoom(room);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kPoolWait));
+    // This peer answers every question with user 63: the made-up ids stay unknown.
+    m_server.setReply("/ctx/tks2/oum114",
+        FakeRestServer::json(QVariantMap { { "retCode", "200" },
+            { "result",
+                QVariantMap { { "userId", 63 }, { "buId", "b63" }, { "organId", 3 }, { "organAbbr", "O3" },
+                    { "nickName", "n63" } } } }));
+    m_server.clearRequests();
+    const auto askedIds = [this] {
+        QSet<int> ids;
+        for (const FakeRestServer::Recorded& r : m_server.requests("/ctx/tks2/oum114"))
+            ids << QJsonDocument::fromJson(r.request.body).object().value("param").toObject().value("queryUserId").toInt();
+        return ids;
+    };
+
+    // 5,000 lines of one peer, each claiming an id of its own.
+    for (int i = 0; i < 5000; ++i) {
+        HVMessage line = message(QStringLiteral("madeup%1").arg(i), room, QStringLiteral("b90"), 1);
+        line.setExtendParam(QStringLiteral("userId"), QString::number(100000 + i), QStringLiteral("business"));
+        ctx()->OnAddMessage(line, false);
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(kPoolWait));
+    QVERIFY2(m_server.requestCount("/ctx/tks2/oum114") <= RosterProvider::kLookupsPerSender,
+        qPrintable(QString::number(m_server.requestCount("/ctx/tks2/oum114"))));
+
+    // A real user who writes next is still looked up.
+    m_server.setReply("/ctx/tks2/oum114",
+        FakeRestServer::json(QVariantMap { { "retCode", "200" },
+            { "result",
+                QVariantMap { { "userId", 64 }, { "buId", "b64" }, { "organId", 3 }, { "organAbbr", "O3" },
+                    { "nickName", "n64" } } } }));
+    HVMessage real = message(QStringLiteral("real1"), room, QStringLiteral("b64"), 1);
+    real.setExtendParam(QStringLiteral("userId"), QStringLiteral("64"), QStringLiteral("business"));
+    ctx()->OnAddMessage(real, false);
+    QTRY_VERIFY(askedIds().contains(64));
+    QTRY_VERIFY(RosterProvider::instance()->findUserById(64));
 }
 
 void TestBusinessImpl::configurationOnlyOncePerProcess()

@@ -201,6 +201,10 @@ void TestEventHub::initTestCase()
     peer.setID(QStringLiteral("2002"));
     peer.setNick(QStringLiteral("Li"));
     ctx()->OnAddUser(peer);
+    HVUser misleading;
+    misleading.setID(QStringLiteral("2009"));
+    misleading.setNick(QStringLiteral("李\u202e\u034f娜\n"));
+    ctx()->OnAddUser(misleading);
 
     m_sound = std::make_unique<NotifySound>([this] { return m_now; });
     NotifySound::setPlayer(&m_player);
@@ -375,7 +379,8 @@ void TestEventHub::stickRoomNoticeRewrittenAndStored_data()
 {
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("text");
-    QTest::newRow("known sender") << "2002" << QStringLiteral("Li请求置顶聊天");
+    QTest::newRow("known sender") << "2002" << QStringLiteral("\u2068Li\u2069请求置顶聊天");
+    QTest::newRow("sender with a name written to mislead") << "2009" << QStringLiteral("\u2068李娜\u2069请求置顶聊天");
     QTest::newRow("unknown sender") << "9999" << QStringLiteral("请求置顶聊天");
 }
 

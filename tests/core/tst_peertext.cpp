@@ -33,6 +33,15 @@ void TestPeerText::nameIsCleanedAndIsolated_data()
     QTest::newRow("byte-order mark and soft hyphen") << QStringLiteral("\ufeffWang\u00adFang") << QStringLiteral("WangFang");
     QTest::newRow("tag characters") << QStringLiteral("a\U000E0041\U000E007Fb") << QStringLiteral("ab");
     QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + QStringLiteral("x") << QStringLiteral("x");
+    // Marks and fillers that draw nothing, as the updater refuses them in names.
+    QTest::newRow("combining grapheme joiner") << QStringLiteral("李\u034f娜") << QStringLiteral("李娜");
+    QTest::newRow("variation selectors") << QStringLiteral("李\ufe00娜\ufe0f\U000e0100\U000e01ef") << QStringLiteral("李娜");
+    QTest::newRow("Mongolian variation selectors") << QStringLiteral("a\u180bb\u180fc") << QStringLiteral("abc");
+    QTest::newRow("Khmer inherent vowels") << QStringLiteral("a\u17b4b\u17b5") << QStringLiteral("ab");
+    QTest::newRow("Hangul fillers") << QStringLiteral("\u115f李\u1160娜\u3164\uffa0") << QStringLiteral("李娜");
+    QTest::newRow("blank braille pattern") << QStringLiteral("李\u2800娜") << QStringLiteral("李娜");
+    QTest::newRow("emoji with its presentation selector keeps the emoji")
+        << QStringLiteral("\u2764\ufe0f王") << QStringLiteral("\u2764王");
     QTest::newRow("emoji and right-to-left letters kept") << QStringLiteral("\U0001F600 שלום") << QStringLiteral("\U0001F600 שלום");
     QTest::newRow("NUL and escape") << QStringLiteral("a") + QChar(0) + QStringLiteral("\u001b[31mb") << QStringLiteral("a[31mb");
     QTest::newRow("only format characters") << QStringLiteral("\u202e\u200b\n") << QString();

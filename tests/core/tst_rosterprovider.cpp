@@ -14,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -57,10 +58,23 @@ class ClockedRoster : public RosterProvider
 {
 public:
     std::atomic<qint64> now { 1000000 };
+    int limit = RosterProvider::kHeldLookups;
 
 protected:
     qint64 nowMs() const override { return now; }
+    int heldLimit() const override { return limit; }
 };
+
+// How many look-ups asked the service about a user id in [from, to).
+int askedBetween(const FakeRestServer& server, int from, int to)
+{
+    int n = 0;
+    for (const FakeRestServer::Recorded& r : server.requests("/ctx/tks2/oum114")) {
+        const QVariant id = paramOf(r).value("queryUserId");
+        n += id.isValid() && id.toInt() >= from && id.toInt() < to;
+    }
+    return n;
+}
 
 // How many look-ups asked the service about this buId or user id.
 int askedAbout(const FakeRestServer& server, const QString& key, const QVariant& value)
@@ -110,6 +124,8 @@ private slots:
     void aSendersNamesAskOncePerWindow();
     void unknownIdsAreNotAskedLineAfterLine_data();
     void unknownIdsAreNotAskedLineAfterLine();
+    void aSendersMadeUpIdsCostAFewLookUps();
+    void aFullTableMakesRoomForTheNextLookUp();
 
 private:
     TestHome m_home;
@@ -428,6 +444,66 @@ void TestRosterProvider::unknownIdsAreNotAskedLineAfterLine()
     QCOMPARE(askedAbout(m_server, key, known), 1);
     // Its look-up still ends on the pool, with this roster.
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+}
+
+void TestRosterProvider::aSendersMadeUpIdsCostAFewLookUps()
+{
+    ClockedRoster roster;
+    // Its look-ups end before it does, whatever fails first.
+    const auto drain = qScopeGuard([] { QThreadPool::globalInstance()->waitForDone(60000); });
+    const QString sender = QStringLiteral("u80a3");
+    for (int i = 0; i < 5000; ++i)
+        QVERIFY(!roster.requestUserById(10000 + i, QString(), false, sender));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedBetween(m_server, 10000, 15000), RosterProvider::kLookupsPerSender);
+    // The same sender under another group's suffix has no budget of his own.
+    QVERIFY(!roster.requestUserById(15000, QString(), false, QStringLiteral("u80a4")));
+    // Another sender, a look-up no line asked for, and a real user are asked.
+    QVERIFY(!roster.requestUserById(15001, QString(), false, QStringLiteral("u81")));
+    QVERIFY(!roster.requestUserByBuId(QStringLiteral("missing80"), QString(), false));
+    QVERIFY(!roster.requestUserById(871, QString(), false, QStringLiteral("u871")));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedBetween(m_server, 15000, 15001), 0);
+    QCOMPARE(askedBetween(m_server, 15001, 15002), 1);
+    QCOMPARE(askedAbout(m_server, "buId", QStringLiteral("missing80")), 1);
+    QVERIFY(roster.findUserById(871));
+
+    // His next window has a few again.
+    roster.now += RosterProvider::kUnknownIdMs;
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(!roster.requestUserById(20000 + i, QString(), false, sender));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedBetween(m_server, 20000, 20100), RosterProvider::kLookupsPerSender);
+}
+
+void TestRosterProvider::aFullTableMakesRoomForTheNextLookUp()
+{
+    ClockedRoster roster;
+    // Its look-ups end before it does, whatever fails first.
+    const auto drain = qScopeGuard([] { QThreadPool::globalInstance()->waitForDone(60000); });
+    roster.limit = 8;
+    // Unknown ids from as many senders fill the table.
+    for (int i = 0; i < 8; ++i) {
+        QVERIFY(!roster.requestUserById(30000 + i, QString(), false, QStringLiteral("u6%1").arg(i)));
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        roster.now += 1;
+    }
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedBetween(m_server, 30000, 30008), 8);
+    // A real new user is still looked up, and so is a member no line named:
+    // the oldest held ids make room.
+    QVERIFY(!roster.requestUserById(872, QString(), false, QStringLiteral("u872")));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QVERIFY(roster.findUserById(872));
+    QVERIFY(!roster.requestUserByBuId(QStringLiteral("u873"), QString(), false));
+    QTRY_VERIFY(roster.requestUserByBuId(QStringLiteral("u873"), QString(), false));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    // Made room by the oldest: it may be asked again, the newest may not.
+    QVERIFY(!roster.requestUserById(30000, QString(), false));
+    QVERIFY(!roster.requestUserById(30007, QString(), false));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCOMPARE(askedBetween(m_server, 30000, 30001), 2);
+    QCOMPARE(askedBetween(m_server, 30007, 30008), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRosterProvider)

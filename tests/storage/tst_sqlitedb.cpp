@@ -588,38 +588,71 @@ void TestSqliteDB::compositeKeyAllowsOnlyColumnDeletes()
 void TestSqliteDB::tableStoredUnderAnotherKeyTakesTheDeclaredOne_data()
 {
     QTest::addColumn<QVariant>("secondRoom");
+    QTest::addColumn<QString>("oldFile");
+    QTest::addColumn<QString>("keptType");
     QTest::addColumn<bool>("rekeyed");
-    QTest::newRow("rows fit the declared key") << QVariant(QStringLiteral("r2")) << true;
+    QTest::newRow("rows fit the declared key") << QVariant(QStringLiteral("r2")) << QString() << QString() << true;
     // A row whose key would lack a value: the table keeps the key it has.
-    QTest::newRow("a row without a key column's value") << QVariant() << false;
+    QTest::newRow("a row without a key column's value") << QVariant() << QString() << QString() << false;
+    // Columns of the file's own are made anew with their type when it is
+    // one, without it when it is SQL of the file's choosing.
+    QTest::newRow("an extra column with a plain type")
+        << QVariant(QStringLiteral("r2")) << QStringLiteral("alter table line add column extra varchar (20)")
+        << QStringLiteral("varchar (20)") << true;
+    QTest::newRow("an extra column typed as a check")
+        << QVariant(QStringLiteral("r2")) << QStringLiteral("alter table line add column extra \"TEXT,CHECK(0)\"")
+        << QString() << true;
+    QTest::newRow("an extra column typed as a unique id")
+        << QVariant(QStringLiteral("r2")) << QStringLiteral("alter table line add column extra \"TEXT,UNIQUE(id)\"")
+        << QString() << true;
+    QTest::newRow("an extra column typed with a constraint word")
+        << QVariant(QStringLiteral("r2")) << QStringLiteral("alter table line add column extra \"TEXT UNIQUE\"")
+        << QString() << true;
+    // A work table left in the file does not keep the old key for good.
+    QTest::newRow("a work table left behind")
+        << QVariant(QStringLiteral("r2")) << QStringLiteral("create table line_rekeyed (x)") << QString() << true;
 }
 
 void TestSqliteDB::tableStoredUnderAnotherKeyTakesTheDeclaredOne()
 {
     QFETCH(QVariant, secondRoom);
+    QFETCH(QString, oldFile);
+    QFETCH(QString, keptType);
     QFETCH(bool, rekeyed);
     const HvProperties sample(QVariantMap{{"id", QString()}, {"room", QString()}, {"body", QString()}});
+    QString file;
     {
         TestStore store("rekey", {{"line", "id", sample}});
         QVERIFY(store.save("line", QVariant(QVariantMap{{"id", "m1"}, {"room", "r1"}, {"body", "one"}})));
         QVERIFY(store.save("line", QVariant(QVariantMap{{"id", "m2"}, {"room", secondRoom}, {"body", "two"}})));
+        if (!oldFile.isEmpty())
+            QVERIFY(store.executeNonQuery(oldFile));
+        file = store.filePath();
     }
     if (!rekeyed) {
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("SqliteDB.execute SQL--"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot change the key of line"));
     }
-    TestStore store("rekey", {{"line", "room, id", sample}});
-    QCOMPARE(store.getPrimaryKey("line"), rekeyed ? QStringLiteral("room, id") : QStringLiteral("id"));
-    // Writes work under either key; under the declared one the same id in
-    // another room is a row of its own.
-    QVERIFY(store.save("line", QVariant(QVariantMap{{"id", "m1"}, {"room", "r9"}, {"body", "nine"}})));
-    QList<QVariantMap> rows;
-    QVERIFY(store.selectWhere("line", {{"id", "m1"}}, rows));
-    QCOMPARE(rows.size(), rekeyed ? 2 : 1);
-    rows.clear();
-    QVERIFY(store.selectWhere("line", {{"id", "m2"}}, rows));
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows.first().value("body").toString(), QStringLiteral("two"));
+    {
+        TestStore store("rekey", {{"line", "room, id", sample}});
+        QCOMPARE(store.getPrimaryKey("line"), rekeyed ? QStringLiteral("room, id") : QStringLiteral("id"));
+        // Writes work under either key; under the declared one the same id in
+        // another room is a row of its own.
+        QVERIFY(store.save("line", QVariant(QVariantMap{{"id", "m1"}, {"room", "r9"}, {"body", "nine"}})));
+        QList<QVariantMap> rows;
+        QVERIFY(store.selectWhere("line", {{"id", "m1"}}, rows));
+        QCOMPARE(rows.size(), rekeyed ? 2 : 1);
+        rows.clear();
+        QVERIFY(store.selectWhere("line", {{"id", "m2"}}, rows));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().value("body").toString(), QStringLiteral("two"));
+        QVERIFY(store.save("line", QVariant(QVariantMap{{"id", "m2"}, {"room", "r9"}, {"body", "more"}})));
+        rows.clear();
+        QVERIFY(store.selectWhere("line", {{"id", "m2"}}, rows));
+        QCOMPARE(rows.size(), rekeyed ? 2 : 1);
+    }
+    if (!oldFile.isEmpty() && oldFile.contains(QStringLiteral(" extra ")))
+        QCOMPARE(columnTypes(file, "line").value("extra"), keptType);
 }
 
 void TestSqliteDB::escapesLikePatterns_data()

@@ -162,6 +162,13 @@ void TstUpdateFiles::hostileEntriesAreRefused_data()
     QTest::newRow("Khmer inherent vowel aq") << ZipEntry { QStringLiteral("app\u17b4"), "x" };
     QTest::newRow("Khmer inherent vowel aa") << ZipEntry { QStringLiteral("ap\u17b5p"), "x" };
     QTest::newRow("blank braille pattern") << ZipEntry { QStringLiteral("app\u2800"), "x" };
+    // Code points without a character yet, or private ones: a font or a
+    // later system may draw them as nothing.
+    QTest::newRow("unassigned among the format characters") << ZipEntry { QStringLiteral("app\u2065"), "x" };
+    QTest::newRow("unassigned among the specials") << ZipEntry { QStringLiteral("app\ufff0"), "x" };
+    QTest::newRow("unassigned after the tags") << ZipEntry { QStringLiteral("app\U000e0080"), "x" };
+    QTest::newRow("private use") << ZipEntry { QStringLiteral("app\ue000"), "x" };
+    QTest::newRow("supplementary private use") << ZipEntry { QStringLiteral("app\U000f0000"), "x" };
     // Spaces at either end of a name or a folder's name.
     QTest::newRow("trailing space") << ZipEntry { QStringLiteral("app "), "x" };
     QTest::newRow("leading space") << ZipEntry { QStringLiteral(" app"), "x" };
@@ -214,6 +221,8 @@ void TstUpdateFiles::refusalSpellsOutHiddenCharacters_data()
                                                 << QStringLiteral("app\\U000e0061x");
     QTest::newRow("variation selector") << QStringLiteral("app\ufe0f") << QStringLiteral("app\\ufe0f");
     QTest::newRow("no-break space") << QStringLiteral("app\u00a0") << QStringLiteral("app\\u00a0");
+    QTest::newRow("unassigned beyond the first plane") << QStringLiteral("app\U000e0080")
+                                                       << QStringLiteral("app\\U000e0080");
 }
 
 void TstUpdateFiles::refusalSpellsOutHiddenCharacters()

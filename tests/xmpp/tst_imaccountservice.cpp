@@ -152,6 +152,9 @@ private slots:
 
     void factoryCreatesTheService();
     void chatMessagesBothWays();
+    void aPeersDelayKeepsNoLine_data();
+    void aPeersDelayKeepsNoLine();
+    void aLineTheServerKeptIsKept();
     void deliveryReportsComeOnlyFromTheServer();
     void carbonsOnlyFromTheOwnAccount();
     void secondResourceIsDelivered();
@@ -300,6 +303,52 @@ void TestImAccountService::chatMessagesBothWays()
     QCOMPARE(reply->getBody(), QStringLiteral("hi alice"));
     QCOMPARE(reply->getSenderId(), QStringLiteral("bob"));
     QCOMPARE(reply->getSendStatus(), 2u);
+}
+
+void TestImAccountService::aPeersDelayKeepsNoLine_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("delayFrom");
+    QTest::newRow("in the server's name") << "late1" << m_prosody.domain();
+    QTest::newRow("in his own name") << "late2" << m_prosody.jid("bob");
+    QTest::newRow("in no name") << "late3" << QString();
+}
+
+void TestImAccountService::aPeersDelayKeepsNoLine()
+{
+    // A line that comes live is no line the server kept while she was away,
+    // whatever delay its sender put on it.
+    QFETCH(QString, id);
+    QFETCH(QString, delayFrom);
+    addSingle("bob");
+    m_bob->post([this, id, delayFrom] {
+        gloox::Tag* line = chatTag(m_prosody.jid("alice"), "x", json(id, "dated back"));
+        auto* delay = new gloox::Tag(line, "delay", "xmlns", "urn:xmpp:delay");
+        delay->addAttribute("stamp", "2026-01-02T03:04:05Z");
+        if (!delayFrom.isEmpty())
+            delay->addAttribute("from", delayFrom.toStdString());
+        m_bob->client().send(line);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", id), kWaitMs);
+    QVERIFY(!ctx()->GetHVMessage("bob", id)->isKept());
+}
+
+void TestImAccountService::aLineTheServerKeptIsKept()
+{
+    addSingle("bob");
+    // alice is away while bob writes: the server keeps his line for her and
+    // hands it over when she is back, before the answer to her carbons.
+    m_service.reset();
+    m_bob->post([this] {
+        m_bob->client().send(chatTag(m_prosody.jid("alice"), "x", json("kept1", "while she was away")));
+        m_bob->client().send(chatTag(m_prosody.jid("bob"), "x", json("kept1mark", "after it")));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody("\"kept1mark\""), kWaitMs);
+    m_service = std::make_unique<HVImAccountServiceImpl>();
+    m_service->Initalize(QStringLiteral("alice"), QStringLiteral("pw-a"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage("bob", "kept1"), kWaitMs);
+    QVERIFY(ctx()->GetHVMessage("bob", "kept1")->isKept());
 }
 
 void TestImAccountService::deliveryReportsComeOnlyFromTheServer()
