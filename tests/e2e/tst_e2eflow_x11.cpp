@@ -1268,10 +1268,10 @@ void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
         QVERIFY(endProgram(*wang));
     }
 
-    // One more while she is away, and a new computer whose first connection
-    // drops before the kept line comes: the history, asked once the stream
-    // is gone, comes first. It counts none of its lines, until the kept
-    // line, which it holds, comes on the next connection and counts once.
+    // One more while she is away, and a new computer whose connection drops
+    // before the kept line comes: the stream is resumed, so the kept line is
+    // still to come on it and the room's history still waits for it. Once it
+    // comes it counts once, and the history after it counts nothing again.
     const QString fifth = post();
     QVERIFY2(QTest::qWaitFor([&] { return archived(fifth) && !nothingKept(); }, kStepMs), qPrintable(contact.report()));
     QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("offline"), true, kStepMs));
@@ -1285,19 +1285,17 @@ void TstE2eFlow::aRoomNeverReadCountsAlikeWhicheverComesFirst()
             return wang->child().output().count(QStringLiteral("\nstate ") + state + QLatin1Char('\n'));
         };
         QTRY_VERIFY2_WITH_TIMEOUT(stateLines(QStringLiteral("在线")) > 0, qPrintable(wang->report()), kStepMs);
-        // The room's history waits for the kept lines while the stream lasts.
+        wang->command(QStringLiteral("drop-connection"));
+        QTRY_VERIFY2_WITH_TIMEOUT(stateLines(QStringLiteral("在线")) > 1, qPrintable(wang->report()), kStepMs);
+        // The room's history waits for the kept lines while the session lasts.
         QTest::qWait(1000);
         QVERIFY2(!wang->rowIds().contains(room) || !wang->preview(room).contains(fifth), qPrintable(wang->report()));
-        wang->command(QStringLiteral("drop-connection"));
-        // Asked for its preview once listed: the driver reports a row asked
-        // for before that as an error.
-        QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(room); }, kStepMs), qPrintable(wang->report()));
-        QVERIFY2(QTest::qWaitFor([&] { return wang->preview(room).contains(fifth); }, kStepMs),
-            qPrintable(wang->preview(room) + QLatin1Char('\n') + wang->report()));
-        QCOMPARE(wang->badge(room), 0);
         QVERIFY(!nothingKept());
         QVERIFY(m_standin.hold(QStringLiteral("wangfang"), QStringLiteral("offline"), false, kStepMs));
         QVERIFY2(QTest::qWaitFor(nothingKept, kStepMs), qPrintable(wang->report()));
+        QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(room); }, kStepMs), qPrintable(wang->report()));
+        QVERIFY2(QTest::qWaitFor([&] { return wang->preview(room).contains(fifth); }, kStepMs),
+            qPrintable(wang->preview(room) + QLatin1Char('\n') + wang->report()));
         QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == 1; }, kStepMs),
             qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
         // A line after the kept one, on the same stream: once it counts, the
