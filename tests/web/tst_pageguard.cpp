@@ -642,9 +642,9 @@ void TestPageGuard::workerAnsweredPopupsLeaveTheCommunitysPopup()
     m_site.clearRequests();
     m_site.setReply(QStringLiteral("/registering.html"),
         html(sitePage("registering",
-            "<script>navigator.serviceWorker.register('/sw.js',{scope:'/worker/'}).then(function(){"
-            "return navigator.serviceWorker.ready;}).then(function(){record('registered');},"
-            "function(e){record('failed:'+e);});</script>")));
+            "<script>navigator.serviceWorker.register('/sw.js',{scope:'/worker/'}).then(function(r){"
+            "var w=r.installing||r.waiting||r.active;var done=function(){if(w.state==='activated')record('registered');};"
+            "w.addEventListener('statechange',done);done();},function(e){record('failed:'+e);});</script>")));
     {
         std::unique_ptr<CommandLog> registering;
         auto page = openFrame(m_site.baseUrl() + QStringLiteral("/registering.html"), registering, false);
