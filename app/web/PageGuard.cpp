@@ -4,6 +4,7 @@
 #include "JsLiteral.h"
 #include "PageOrigin.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMultiHash>
 #include <QTimer>
@@ -342,7 +343,9 @@ bool PageGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
     // page's navigations and new windows among them, where no request shows
     // who started them: only the community's documents get workers.
     if (type == QWebEngineUrlRequestInfo::ResourceTypeServiceWorker && !isCommunityOrigin(info.requestUrl())) {
-        qCWarning(lcGuard).noquote() << "service worker refused:" << PageOrigin::name(info.requestUrl());
+        static RepeatedWarning refusedWorkers("more service workers refused");
+        refusedWorkers.note(QCoreApplication::instance(),
+            QStringLiteral("service worker refused: ") + PageOrigin::name(info.requestUrl()));
         info.block(true);
         return true;
     }
