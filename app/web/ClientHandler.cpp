@@ -7,6 +7,8 @@
 #include "HVEventMessage.h"
 #include "HVPageBridge.h"
 #include "JsLiteral.h"
+#include "PageGuard.h"
+#include "PageOrigin.h"
 #include "WebEngine.h"
 
 #include <QDir>
@@ -42,26 +44,6 @@ constexpr uint kPageKeyEvent = 1017;
 // Alt, Ctrl and Shift as the main window's hot keys read them.
 constexpr unsigned kForwardedModifierBits = 1 | 2 | 4;
 constexpr auto kDocumentProperty = "__hvDocument";
-// What a page keeps doing wrong is logged at most once per this interval,
-// with a count.
-constexpr int kReportIntervalMs = 10000;
-// How long a new window's page waits for its first address.
-constexpr int kPopupPageLifeMs = 30000;
-// New windows' pages waiting for their address, per page: each holds engine
-// contents until it goes.
-constexpr int kMaxWaitingPopups = 4;
-// A pop-up opens in place at most once in this interval: a page cannot keep
-// reloading itself through pop-ups.
-constexpr int kPopupIntervalMs = 3000;
-// This many pop-ups refused within the interval make a burst, which pauses
-// the page's pop-ups that come without a click for a while.
-constexpr int kPopupBurstLimit = 20;
-constexpr int kPopupBurstMs = 3000;
-constexpr int kPopupPauseMs = 10000;
-// A foreign frame with this many pop-ups refused within that interval is
-// unloaded.
-constexpr int kPopupSourceLimit = 4;
-
 // Runs first in every document: gives it a random id the page cannot change.
 // The main document gets window.cpp, which queues calls until the channel is
 // up and sends each text with that id. A sub-frame of the main document's
@@ -220,83 +202,6 @@ bool isModifierKey(int key)
     }
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b)
-{
-    if (!a.isValid() || !b.isValid() || a.host().isEmpty())
-        return false;
-    const QString scheme = a.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return false;
-    const int defaultPort = scheme == QLatin1String("https") ? 443 : 80;
-    return scheme == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(defaultPort) == b.port(defaultPort);
-}
-
-QString originText(const QUrl& url)
-{
-    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
-               .toString()
-        + QLatin1Char('/');
-}
-
-// For the log: a document of no origin (sandboxed, data) is nobody known.
-QString originName(const QUrl& url)
-{
-    return url.isValid() && !url.host().isEmpty() ? originText(url) : QStringLiteral("a document of no origin");
-}
-
-// Where the interceptor sends a main-frame navigation it refuses: the page
-// turns the redirect down, so the navigation ends where it began and the
-// document stays. The query names who started it, for the log.
-constexpr auto kRefusedNavigationHost = "navigation-refused.invalid";
-
-QUrl refusedNavigationUrl(const QUrl& initiator)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(QLatin1String(kRefusedNavigationHost));
-    url.setPath(QStringLiteral("/"));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("by"), originName(initiator));
-    url.setQuery(query);
-    return url;
-}
-
-bool isRefusedNavigation(const QUrl& url)
-{
-    return url.scheme() == QLatin1String("http") && url.host() == QLatin1String(kRefusedNavigationHost);
-}
-
-// A navigation of the main frame that a document of another origin started:
-// a frame in the page (an advert, a map) may not move it anywhere, with a
-// click or without. The client's own loads, back, forward and reloads are
-// nobody's document's; a document of no origin (a sandboxed or data frame)
-// counts as another. The community's own documents may move any page.
-bool movedByAnotherOrigin(const QWebEngineUrlRequestInfo& info)
-{
-    switch (info.navigationType()) {
-    case QWebEngineUrlRequestInfo::NavigationTypeTyped:
-    case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
-    case QWebEngineUrlRequestInfo::NavigationTypeReload:
-        return false;
-    default:
-        break;
-    }
-    // The document the main frame shows.
-    const QUrl shown = info.firstPartyUrl();
-    if (shown.isEmpty())
-        return false;
-    const QUrl initiator = info.initiator();
-    if (initiator.isEmpty())
-        return true;
-    if (initiator.scheme() == QLatin1String("file") && shown.scheme() == QLatin1String("file"))
-        return false;
-    if (sameOrigin(initiator, shown))
-        return false;
-    const QString base = HVConfiger::instance()->getBusinessBaseUrl();
-    return base.isEmpty() || !sameOrigin(initiator, QUrl(base));
-}
-
 constexpr auto kTokenParameter = "accessToken";
 // Page addresses whose token is kept for their return.
 constexpr int kMaxTokenPages = 256;
@@ -361,15 +266,6 @@ private:
     QStringList m_order;
 };
 
-bool isWebAddress(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// Stops a new window's first request, and hands it on with who started it.
-bool catchPopupRequest(QWebEngineUrlRequestInfo& info);
-
 // Page addresses carry the access token in their query, and a page's own
 // referrer policy may ask for the full address: a request leaving the
 // page's origin names that origin only, whatever the page asked.
@@ -391,14 +287,8 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && catchPopupRequest(info))
+        if (PageGuard::interceptRequest(info))
             return;
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && movedByAnotherOrigin(info)) {
-            // Blocked, the request would put an error document in the
-            // page's place.
-            info.redirect(refusedNavigationUrl(info.initiator()));
-            return;
-        }
         // The client's own loads (typed) carry what it chose.
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
             && info.navigationType() != QWebEngineUrlRequestInfo::NavigationTypeTyped && giveTokenBack(info))
@@ -408,14 +298,14 @@ public:
         // File pages send no referrer of their own.
         if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
             return;
-        if (sameOrigin(from, info.requestUrl()))
+        if (PageOrigin::same(from, info.requestUrl()))
             return;
         // A violation report names the page's full address.
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeCspReport) {
             info.block(true);
             return;
         }
-        info.setHttpHeader("Referer", originText(from).toUtf8());
+        info.setHttpHeader("Referer", PageOrigin::text(from).toUtf8());
     }
 
 private:
@@ -438,7 +328,7 @@ private:
         if (url.isEmpty())
             return false;
         // The token's own origin, or no page at all.
-        if (!info.initiator().isEmpty() && !sameOrigin(info.initiator(), url))
+        if (!info.initiator().isEmpty() && !PageOrigin::same(info.initiator(), url))
             return false;
         info.redirect(url);
         return true;
@@ -462,143 +352,6 @@ QWebEngineProfile* pageProfile()
         profile->setUrlRequestInterceptor(new ReferrerGuard(profile));
     }
     return profile;
-}
-
-class PopupPage;
-
-// New windows' pages waiting for their first request, by its address. The
-// profile's interceptor sees every request, on the GUI thread; a page's own
-// is not kept when the engine adopts the window's contents.
-QMultiHash<QString, QPointer<PopupPage>>& waitingPopups()
-{
-    static QMultiHash<QString, QPointer<PopupPage>> pages;
-    return pages;
-}
-
-QString popupKey(const QUrl& url)
-{
-    return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
-}
-
-// The page the engine gets for a new window. It keeps no document: its
-// first address is handed on with the origin that asked for it, and the page
-// goes once it has one. Only a web address's request names who started it:
-// such a navigation goes as far as its request, which is stopped there; any
-// other address is handed on as it comes, from nobody known. A window still
-// without an address once the script that opened it has run (window.open of
-// an empty address) is handed on empty, with its opener's origin, which its
-// blank document has.
-class PopupPage final : public QWebEnginePage
-{
-public:
-    using HandOn = std::function<void(const QUrl& url, const QUrl& initiator)>;
-
-    PopupPage(QWebEngineProfile* profile, QObject* parent, HandOn handOn)
-        : QWebEnginePage(profile, parent)
-        , m_handOn(std::move(handOn))
-        , m_alive(std::make_shared<bool>(true))
-    {
-        QTimer::singleShot(kPopupPageLifeMs, this, &QObject::deleteLater);
-        connect(this, &QWebEnginePage::windowCloseRequested, this, &QObject::deleteLater);
-        // Once the engine has given the page the window's contents. The
-        // window's blank document runs beside its opener: its second answer
-        // comes after whatever the opener's script asked of the window.
-        QTimer::singleShot(0, this, [this] { checkSettled(2); });
-    }
-
-    ~PopupPage() override
-    {
-        *m_alive = false;
-        forget();
-    }
-
-    bool addressAsked() const { return m_addressAsked; }
-
-    // Goes without handing anything on.
-    void drop()
-    {
-        forget();
-        m_handOn = nullptr;
-        deleteLater();
-    }
-
-    void handOn(const QUrl& url, const QUrl& initiator)
-    {
-        forget();
-        if (!m_handOn)
-            return;
-        const HandOn handOn = std::move(m_handOn);
-        m_handOn = nullptr;
-        // Not from inside the engine's call.
-        QTimer::singleShot(0, this, [this, handOn, url, initiator] {
-            handOn(url, initiator);
-            deleteLater();
-        });
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
-    {
-        // An empty window's blank document is no address yet.
-        if (!isMainFrame || !m_handOn || !m_key.isEmpty() || url == QUrl(QStringLiteral("about:blank"))
-            || isRefusedNavigation(url))
-            return false;
-        m_addressAsked = true;
-        if (isWebAddress(url)) {
-            m_key = popupKey(url);
-            waitingPopups().insert(m_key, this);
-            return true;
-        }
-        handOn(url, QUrl());
-        return false;
-    }
-
-    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-
-private:
-    void forget()
-    {
-        if (!m_key.isEmpty())
-            waitingPopups().remove(m_key, this);
-        m_key.clear();
-    }
-
-    void checkSettled(int answers)
-    {
-        const std::shared_ptr<bool> alive = m_alive;
-        // In a world of its own: the opener can script the window's blank
-        // document, not that world.
-        runJavaScript(QStringLiteral("self.origin"), QWebEngineScript::ApplicationWorld,
-            [this, alive, answers](const QVariant& origin) {
-                if (!*alive || !m_handOn || m_addressAsked)
-                    return;
-                if (answers > 1)
-                    checkSettled(answers - 1);
-                else
-                    handOn(QUrl(), QUrl(origin.toString()));
-            });
-    }
-
-    HandOn m_handOn;
-    QString m_key;
-    bool m_addressAsked = false;
-    std::shared_ptr<bool> m_alive;
-};
-
-bool catchPopupRequest(QWebEngineUrlRequestInfo& info)
-{
-    auto& waiting = waitingPopups();
-    const QString key = popupKey(info.requestUrl());
-    auto it = waiting.find(key);
-    while (it != waiting.end() && it.key() == key && !it.value())
-        it = waiting.erase(it);
-    if (it == waiting.end() || it.key() != key)
-        return false;
-    const QPointer<PopupPage> page = it.value();
-    waiting.erase(it);
-    info.block(true);
-    page->handOn(info.requestUrl(), info.initiator());
-    return true;
 }
 
 QString localPageKey(const QUrl& url)
@@ -648,9 +401,15 @@ private:
 ClientHandler::ClientHandler(QObject* parent)
     : QWebEnginePage(pageProfile(), parent)
     , m_event(new Cef3Event(this))
+    , m_guard(new PageGuard(this, [this](const QUrl& url) { return isTrustedUrl(url); }))
     , m_alive(std::make_shared<bool>(true))
 {
     installBridge();
+    connect(m_guard, &PageGuard::returnAsked, this, [this](const QUrl& url) {
+        // With the token the client loaded it with, if it had one.
+        const QUrl withToken = PageTokens::instance().withToken(url);
+        load(withToken.isEmpty() ? url : withToken);
+    });
     // A page that does not load gets its frame's failure notice, never the
     // engine's own error text.
     settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
@@ -727,7 +486,7 @@ bool ClientHandler::isTrustedUrl(const QUrl& url) const
         return !key.isEmpty() && m_localPages.contains(key);
     }
     const QString base = HVConfiger::instance()->getBusinessBaseUrl();
-    return !base.isEmpty() && sameOrigin(url, QUrl(base));
+    return !base.isEmpty() && PageOrigin::same(url, QUrl(base));
 }
 
 void ClientHandler::announceCreated()
@@ -783,22 +542,6 @@ void ClientHandler::noteDroppedCommand()
             + url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
 }
 
-void ClientHandler::Reporter::note(QObject* context, const QString& warning)
-{
-    ++m_count;
-    if (m_due)
-        return;
-    qCWarning(lcHandler).noquote() << warning;
-    m_count = 0;
-    m_due = true;
-    QTimer::singleShot(kReportIntervalMs, context, [this] {
-        m_due = false;
-        if (m_count > 0)
-            qCWarning(lcHandler) << m_count << m_moreText;
-        m_count = 0;
-    });
-}
-
 void ClientHandler::deliver(const Message& message)
 {
     // Each command reaches the frame as a call of its own, after the
@@ -849,151 +592,33 @@ QString ClientHandler::mainDocument(const QString& document)
 
 bool ClientHandler::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
-    if (isMainFrame && isRefusedNavigation(url)) {
-        m_refusedNavigations.note(this,
-            QStringLiteral("navigation refused: started by ")
-                + QUrlQuery(url).queryItemValue(QStringLiteral("by"), QUrl::FullyDecoded));
+    if (!isMainFrame)
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    const bool typedByClient = type == NavigationTypeTyped && m_clientLoadExpected;
+    if (m_guard->refusesNavigation(url, typedByClient)) {
         emit navigationRefused();
         return false;
     }
-    if (isMainFrame) {
-        bool byClient = false;
-        if (type == NavigationTypeTyped && m_clientLoadExpected) {
-            byClient = true;
-            m_clientLoadExpected = false;
-            m_clientLoadInFlight = true;
-            if (isTrustedUrl(url))
-                PageTokens::instance().remember(url);
-        } else if (type == NavigationTypeRedirect && m_clientLoadInFlight) {
-            // A redirect of the client's own load. The engine reports a
-            // page's own location changes as redirects too: once the load has
-            // finished they count as the page's.
-            byClient = true;
-        }
-        emit mainFrameNavigation(byClient);
+    bool byClient = false;
+    if (typedByClient) {
+        byClient = true;
+        m_clientLoadExpected = false;
+        m_clientLoadInFlight = true;
+        if (isTrustedUrl(url))
+            PageTokens::instance().remember(url);
+    } else if (type == NavigationTypeRedirect && m_clientLoadInFlight) {
+        // A redirect of the client's own load. The engine reports a page's
+        // own location changes as redirects too: once the load has finished
+        // they count as the page's.
+        byClient = true;
     }
+    emit mainFrameNavigation(byClient);
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
 QWebEnginePage* ClientHandler::createWindow(WebWindowType)
 {
-    // Pop-ups and new tabs open in place. The engine needs a page of its own
-    // for the new window (one opened without an opener brings contents this
-    // page cannot take): that page shows nothing, and its first address is
-    // loaded here instead. The engine does not say who asked (a foreign
-    // frame of the page may): the new page's first request does.
-    m_waitingPopups.removeAll(QPointer<QWebEnginePage>());
-    if (m_waitingPopups.size() >= kMaxWaitingPopups) {
-        notePopupRefused(QStringLiteral("too many windows waiting"));
-        // The oldest window that has asked for no address yet makes room:
-        // windows a foreign frame opens may not hold the places of the
-        // community's, which get their address at once.
-        PopupPage* oldest = nullptr;
-        for (const QPointer<QWebEnginePage>& page : qAsConst(m_waitingPopups)) {
-            auto* waiting = static_cast<PopupPage*>(page.data());
-            if (!waiting->addressAsked()) {
-                oldest = waiting;
-                break;
-            }
-        }
-        if (!oldest)
-            return nullptr;
-        m_waitingPopups.removeOne(oldest);
-        oldest->drop();
-    }
-    const QPointer<ClientHandler> self(this);
-    auto* popup = new PopupPage(profile(), this, [self](const QUrl& url, const QUrl& initiator) {
-        if (self)
-            self->openPopupInPlace(url, initiator);
-    });
-    m_waitingPopups.append(popup);
-    return popup;
-}
-
-void ClientHandler::openPopupInPlace(const QUrl& url, const QUrl& initiator)
-{
-    if (url.isEmpty()) {
-        // Released at once; the community's own empty windows are no fault.
-        if (!isTrustedUrl(initiator))
-            notePopupRefused(QStringLiteral("no address, opened by ") + originName(initiator), initiator);
-        return;
-    }
-    // Web addresses, and the local pages this frame shows itself: no script
-    // address runs in this page for whoever asked, no other local file opens.
-    const bool web = isWebAddress(url);
-    if (!web && !(url.isLocalFile() && isTrustedUrl(url))) {
-        notePopupRefused(QStringLiteral("address ") + url.scheme().toLower());
-        return;
-    }
-    // Only the community's own documents move its page: a foreign frame in
-    // it (an advert, a map) may not, with or without a click.
-    if (web && !isTrustedUrl(initiator)) {
-        notePopupRefused(QStringLiteral("started by ") + originName(initiator), initiator);
-        return;
-    }
-    if (m_lastPopup.isValid() && m_lastPopup.elapsed() < kPopupIntervalMs) {
-        notePopupRefused(QStringLiteral("too soon after the last"));
-        return;
-    }
-    m_lastPopup.start();
-    load(url);
-}
-
-void ClientHandler::notePopupRefused(const QString& why, const QUrl& source)
-{
-    m_refusedPopups.note(this, QStringLiteral("pop-up refused: ") + why);
-    // The engine makes each window before it asks for a page, refused or
-    // not: a burst is stopped where it starts. While paused, the engine
-    // refuses a window opened without a click before making it.
-    if (!m_popupBurst.isValid() || m_popupBurst.elapsed() > kPopupBurstMs) {
-        m_popupBurst.start();
-        m_popupBurstRefusals = 0;
-        m_refusedSources.clear();
-    }
-    if (++m_popupBurstRefusals >= kPopupBurstLimit && !m_popupsPaused) {
-        m_popupsPaused = true;
-        qCWarning(lcHandler) << "pop-ups without a click paused: too many refused";
-        const bool before = settings()->testAttribute(QWebEngineSettings::JavascriptCanOpenWindows);
-        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        QTimer::singleShot(kPopupPauseMs, this, [this, before] {
-            m_popupsPaused = false;
-            settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, before);
-        });
-    }
-    // A foreign frame whose windows keep being refused goes.
-    if (!isWebAddress(source) || source.host().isEmpty() || isTrustedUrl(source))
-        return;
-    const QString origin = originText(source);
-    if (++m_refusedSources[origin] == kPopupSourceLimit)
-        unloadFramesOf(source);
-}
-
-void ClientHandler::unloadFramesOf(const QUrl& origin)
-{
-    qCWarning(lcHandler).noquote() << "frames of" << originText(origin) << "unloaded: too many pop-ups refused";
-    // In a world of its own, which the page's scripts cannot change; into
-    // the frames of the page's origin, whose documents it can reach.
-    const QString origins = jsStringLiteral(originText(origin).chopped(1));
-    runJavaScript(QStringLiteral("(function (origin) {\n"
-                                 "    var walk = function (doc) {\n"
-                                 "        var frames = doc.querySelectorAll('iframe, frame');\n"
-                                 "        for (var i = 0; i < frames.length; ++i) {\n"
-                                 "            var from = null;\n"
-                                 "            try { from = new URL(frames[i].src, doc.baseURI).origin; } catch (e) {}\n"
-                                 "            if (from === origin) {\n"
-                                 "                frames[i].src = 'about:blank';\n"
-                                 "                continue;\n"
-                                 "            }\n"
-                                 "            var inner = null;\n"
-                                 "            try { inner = frames[i].contentDocument; } catch (e) {}\n"
-                                 "            if (inner)\n"
-                                 "                walk(inner);\n"
-                                 "        }\n"
-                                 "    };\n"
-                                 "    walk(document);\n"
-                                 "})(%1);")
-                      .arg(origins),
-        QWebEngineScript::ApplicationWorld);
+    return m_guard->createWindow();
 }
 
 bool ClientHandler::certificateError(const QWebEngineCertificateError& error)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
-#include <QHash>
+#include "RepeatedWarning.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -14,6 +14,7 @@
 
 class Cef3Event;
 class HVPageBridge;
+class PageGuard;
 class QPrinter;
 class QWebEngineDownloadItem;
 class QWebEngineView;
@@ -122,28 +123,7 @@ private:
         QString text;
     };
 
-    // A warning written at most once per interval, then the count of what
-    // came meanwhile: a foreign page could otherwise flush the log.
-    class Reporter
-    {
-    public:
-        explicit Reporter(const char* moreText)
-            : m_moreText(moreText)
-        {
-        }
-        void note(QObject* context, const QString& warning);
-
-    private:
-        const char* m_moreText;
-        int m_count = 0;
-        bool m_due = false;
-    };
-
     void installBridge();
-    void openPopupInPlace(const QUrl& url, const QUrl& initiator);
-    // The source, when known, is the origin that asked for the window.
-    void notePopupRefused(const QString& why, const QUrl& source = QUrl());
-    void unloadFramesOf(const QUrl& origin);
     void onBridgeMessage(const QString& document, const QString& text);
     void processInbox();
     void noteDroppedCommand();
@@ -152,6 +132,7 @@ private:
     QString displayUrl() const;
 
     Cef3Event* m_event = nullptr;
+    PageGuard* m_guard = nullptr;
     HVPageBridge* m_bridge = nullptr;
     QPointer<QWidget> m_parentWindow;
     QPointer<QWebEngineView> m_devTools;
@@ -166,15 +147,6 @@ private:
     QString m_trustedDocument;
     QString m_commandDocument;
     bool m_querying = false;
-    Reporter m_droppedCommands { "more page commands dropped" };
-    // New windows' pages waiting for their address, oldest first.
-    QList<QPointer<QWebEnginePage>> m_waitingPopups;
-    QElapsedTimer m_lastPopup;
-    QElapsedTimer m_popupBurst;
-    int m_popupBurstRefusals = 0;
-    bool m_popupsPaused = false;
-    QHash<QString, int> m_refusedSources;
-    Reporter m_refusedPopups { "more pop-ups refused" };
-    Reporter m_refusedNavigations { "more navigations refused" };
+    RepeatedWarning m_droppedCommands { "more page commands dropped" };
     std::shared_ptr<bool> m_alive;
 };

@@ -90,7 +90,12 @@ HVBrowserFrame::HVBrowserFrame(QWidget* parent)
         hideLoadFailure();
     };
     connect(handler, &ClientHandler::downloadAsked, this, keepsDocument);
-    connect(handler, &ClientHandler::navigationRefused, this, keepsDocument);
+    // The engine may report the refused navigation's start after the
+    // refusal: it holds until the load ends.
+    connect(handler, &ClientHandler::navigationRefused, this, [this] {
+        m_navigationRefused = true;
+        hideLoadFailure();
+    });
     m_controller.CreateBrowser(this);
 
     connect(&m_fileOpener, &FileOpener::mediaStatusChanged, this, &HVBrowserFrame::onMediaStatusChanged);
@@ -329,9 +334,10 @@ void HVBrowserFrame::onPageLoadFinished(bool ok)
 {
     if (m_destroying)
         return;
+    const bool refused = std::exchange(m_navigationRefused, false);
     if (ok)
         hideLoadFailure();
-    else if (!m_downloadInLoad)
+    else if (!m_downloadInLoad && !refused)
         showLoadFailure();
     if (!m_recheckAfterLoad || m_pageReady || m_readyDocument.isEmpty())
         return;

@@ -134,6 +134,8 @@ private:
     bool m_recheckAfterLoad = false;
     // The navigation under way became a download (no failure then).
     bool m_downloadInLoad = false;
+    // A navigation was refused: the load that ends it is no failure.
+    bool m_navigationRefused = false;
     CLoadingWnd* m_failureOverlay = nullptr;
 };
 

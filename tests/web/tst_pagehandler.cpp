@@ -1,5 +1,5 @@
 // The engine side of a page against pages served here: which pages the
-// bridge answers, readiness after navigation, pop-ups, the context menu,
+// bridge answers, readiness after navigation, the context menu,
 // downloads, keys, certificates, push forwarding, file opening and an idle
 // page's channel, which must not keep waking the program.
 #include "CPhpDialog.h"
@@ -20,6 +20,7 @@
 #include "TestHome.h"
 #include "WebEngine.h"
 #include "WebTestPage.h"
+#include "WebTestSite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,62 +41,7 @@
 #include <functional>
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
-
-// A script that submits a form of one field to action, into target.
-QString formSubmitting(const QString& action, const QString& target)
-{
-    return QStringLiteral("var f=document.createElement('form');f.action='%1';f.target='%2';"
-                          "var i=document.createElement('input');i.name='q';i.value='1';"
-                          "f.appendChild(i);document.body.appendChild(f);f.submit();")
-        .arg(action, target);
-}
-
-// Reports "pageup" once loaded; record(v) comes back as "recorded"; the
-// bundle's calls are recorded with their names.
-QByteArray sitePage(const QByteArray& name, const QByteArray& extra = QByteArray(), const QByteArray& head = QByteArray())
-{
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">" + head + "<title>" + name
-        + "</title></head><body><script>"
-          "function send(o){window.cpp.JS_COMMUNICATION(JSON.stringify(o));}"
-          "function record(v){send({type:'recorded',params:{value:v}});}"
-          "window.jsBundle={openTab:function(s){record('openTab:'+s);},"
-          "onPushMessage:function(s){record('push:'+s);},"
-          "notifyOpenFileState:function(c){record('state:'+c);}};"
-          "window.addEventListener('load',function(){send({type:'pageup',params:{name:'"
-        + name + "'}});});</script>" + extra + "</body></html>";
-}
-
-FakeRestServer::Reply html(const QByteArray& body)
-{
-    return FakeRestServer::raw(body, "text/html; charset=utf-8");
-}
-
-// Runs a script in the page; false when the page has not answered in time.
-// An answer later than the wait finds its own place.
-bool answersWithin(HVBrowserFrame* frame, const QString& script, int timeoutMs, QVariant* value = nullptr)
-{
-    const auto answer = std::make_shared<QPair<bool, QVariant>>();
-    frame->webPage()->runJavaScript(script, [answer](const QVariant& result) { *answer = { true, result }; });
-    QElapsedTimer timer;
-    timer.start();
-    while (!answer->first && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    if (value)
-        *value = answer->second;
-    return answer->first;
-}
-
-// Runs a script of the test's own in the page and waits for its answer: a
-// round trip through the page's renderer.
-QVariant evaluate(HVBrowserFrame* frame, const QString& script)
-{
-    QVariant value;
-    answersWithin(frame, script, 20000, &value);
-    return value;
-}
 
 // Every 1017 event, as (option, info).
 struct KeyEvents
@@ -147,57 +93,6 @@ QMenu* openContextMenu(HVBrowserFrame* frame)
     return menu;
 }
 
-// Counts the warnings that contain a text while it lives.
-class WarningCount
-{
-public:
-    explicit WarningCount(const char* text)
-    {
-        s_text = text;
-        s_count = 0;
-        s_previous = qInstallMessageHandler(&WarningCount::handle);
-    }
-    ~WarningCount() { qInstallMessageHandler(s_previous); }
-    int count() const { return s_count.loadAcquire(); }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (type == QtWarningMsg && text.contains(QLatin1String(s_text)))
-            s_count.fetchAndAddOrdered(1);
-        if (s_previous)
-            s_previous(type, context, text);
-    }
-
-    static inline const char* s_text = nullptr;
-    static inline QAtomicInt s_count;
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
-// The program's resident memory.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
-QList<QWidget*> shownWindows()
-{
-    QList<QWidget*> windows;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible())
-            windows << widget;
-    }
-    return windows;
-}
-
-// Where a pop-up's script runs: in the community's page, or in a foreign
-// frame of it (an advert) once loaded or on a click into it, or in a frame
-// of the community's own.
-enum class PopupFrom { Page, Frame, FrameClick, OwnFrame };
-
 QStringList actionTexts(QMenu* menu)
 {
     QStringList texts;
@@ -207,8 +102,6 @@ QStringList actionTexts(QMenu* menu)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(PopupFrom)
 
 class TestPageHandler : public QObject
 {
@@ -224,16 +117,6 @@ private slots:
     void sameOriginSubFrameAnsweredInItself();
     void navigationAwayDropsScripts();
     void ownNavigationKeepsReadyDocument();
-    void popupsOnlyFromTheCommunity_data();
-    void popupsOnlyFromTheCommunity();
-    void foreignFrameCannotReloadThePage();
-    void onlyTheCommunityMovesThePage_data();
-    void onlyTheCommunityMovesThePage();
-    void popupPagesBounded_data();
-    void popupPagesBounded();
-    void popupBurstStoppedAtItsSource_data();
-    void popupBurstStoppedAtItsSource();
-    void emptyWindowsLeaveTheCommunitysPopups();
     void contextMenuEntries();
     void reloadReturnsToFirstUrl();
     void downloadOffersDocumentsFolder();
@@ -252,9 +135,6 @@ private slots:
     void idlePageLetsTheChannelSleep();
 
 private:
-    std::unique_ptr<HVBrowserFrame> openFrame(const QString& url, std::unique_ptr<CommandLog>& log, bool ready);
-    std::unique_ptr<HVBrowserFrame> openWithAdvert(const QByteArray& script, PopupFrom from, std::unique_ptr<CommandLog>& log);
-    void clickUntil(HVBrowserFrame* frame, const std::function<bool()>& done);
     void writeConfig(bool devTools);
 
     TestHome m_home;
@@ -315,24 +195,6 @@ void TestPageHandler::cleanup()
     FileOpener::setDesktopOpener({});
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-}
-
-std::unique_ptr<HVBrowserFrame> TestPageHandler::openFrame(
-    const QString& url, std::unique_ptr<CommandLog>& log, bool ready)
-{
-    auto frame = std::make_unique<HVBrowserFrame>();
-    log = std::make_unique<CommandLog>(frame.get());
-    frame->resize(320, 240);
-    frame->loadUrl(url, false);
-    frame->show();
-    [&] { QVERIFY(log->waitFor(QStringLiteral("pageup")) >= 0); }();
-    if (ready) {
-        pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000); }();
-    }
-    // The engine's end of the load has been reported by now too.
-    evaluate(frame.get(), QStringLiteral("1"));
-    return frame;
 }
 
 void TestPageHandler::firstInlineCallsArriveInOrder()
@@ -444,345 +306,6 @@ void TestPageHandler::ownNavigationKeepsReadyDocument()
     frame->executeJavaScript(QStringLiteral("record('again')"));
     QTRY_COMPARE_WITH_TIMEOUT(log->recorded().size(), 2, 20000);
     QCOMPARE(log->recorded().last(), QStringLiteral("again"));
-}
-
-std::unique_ptr<HVBrowserFrame> TestPageHandler::openWithAdvert(
-    const QByteArray& script, PopupFrom from, std::unique_ptr<CommandLog>& log)
-{
-    // The advert covers the page, so that a click lands in it. The
-    // community's own frame comes from the page's server.
-    FakeRestServer& host = from == PopupFrom::OwnFrame ? m_site : m_foreign;
-    host.setReply(QStringLiteral("/advert.html"),
-        html("<!DOCTYPE html><html><body><script>var busy=false;"
-             "function go(){if(busy)return;busy=true;try{" + script + "}finally{busy=false;}}"
-            + (from == PopupFrom::FrameClick ? "document.addEventListener('click',go);"
-                                             : "window.addEventListener('load',function(){setTimeout(go,0);});")
-            + "</script></body></html>"));
-    m_site.setReply(QStringLiteral("/withadvert.html"),
-        html(sitePage("withadvert",
-            "<iframe style=\"position:fixed;left:0;top:0;width:100%;height:100%;border:0\" "
-            "onload=\"record('advert')\" src=\"" + host.baseUrl().toUtf8() + "/advert.html\"></iframe>")));
-    return openFrame(m_site.baseUrl() + QStringLiteral("/withadvert.html"), log, false);
-}
-
-void TestPageHandler::clickUntil(HVBrowserFrame* frame, const std::function<bool()>& done)
-{
-    auto* view = frame->findChild<QWebEngineView*>();
-    QVERIFY(view);
-    // A page that has only just been shown may not take input yet.
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 30000) {
-        if (QWidget* target = view->focusProxy())
-            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
-        QElapsedTimer click;
-        click.start();
-        while (!done() && click.elapsed() < 2000)
-            QTest::qWait(20);
-    }
-}
-
-void TestPageHandler::popupsOnlyFromTheCommunity_data()
-{
-    // "%T" stands for the community's target page. The community's own page
-    // opens it in place; a foreign frame of the page does not move the page,
-    // with a click or without.
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<PopupFrom>("from");
-    QTest::addColumn<bool>("opens");
-    QTest::addColumn<bool>("refusal");
-    const QString link = QStringLiteral("var a=document.createElement('a');a.href='%T';a.target='_blank';%1"
-                                        "document.body.appendChild(a);a.click();");
-    const QString form = formSubmitting(QStringLiteral("%T"), QStringLiteral("_blank"));
-    const QList<QPair<const char*, QString>> roads {
-        { "window.open", QStringLiteral("window.open('%T')") },
-        { "window.open with features", QStringLiteral("window.open('%T','_blank','width=300,height=200')") },
-        { "window.open without opener", QStringLiteral("window.open('%T','_blank','noopener')") },
-        { "window.open of an empty window, then its address", QStringLiteral("var w=window.open('');w.location.href='%T';") },
-        { "target _blank", link.arg(QString()) },
-        { "target _blank, rel noopener", link.arg(QStringLiteral("a.rel='noopener';")) },
-        { "target _blank, rel noreferrer", link.arg(QStringLiteral("a.rel='noreferrer';")) },
-        { "target _blank, rel noopener noreferrer", link.arg(QStringLiteral("a.rel='noopener noreferrer';")) },
-        { "form with target _blank", form },
-    };
-    for (const auto& road : roads) {
-        QTest::addRow("%s", road.first) << road.second << PopupFrom::Page << true << false;
-        QTest::addRow("%s, foreign frame", road.first) << road.second << PopupFrom::Frame << false << true;
-        QTest::addRow("%s, foreign frame, clicked", road.first) << road.second << PopupFrom::FrameClick << false << true;
-    }
-    // Addresses that are no web page never open in place, whoever asks.
-    QTest::newRow("data address") << "window.open('data:text/html,<title>data</title>')" << PopupFrom::Page << false << true;
-    QTest::newRow("blob address")
-        << "window.open(URL.createObjectURL(new Blob(['<title>blob</title>'],{type:'text/html'})))" << PopupFrom::Page
-        << false << true;
-    QTest::newRow("ftp address") << "window.open('ftp://127.0.0.1/x')" << PopupFrom::Page << false << true;
-    // One in place every few seconds: the second goes.
-    QTest::newRow("two at once") << "window.open('%T');window.open('%T');" << PopupFrom::Page << true << true;
-}
-
-void TestPageHandler::popupsOnlyFromTheCommunity()
-{
-    QFETCH(QString, script);
-    QFETCH(PopupFrom, from);
-    QFETCH(bool, opens);
-    QFETCH(bool, refusal);
-    script.replace(QStringLiteral("%T"), m_site.baseUrl() + QStringLiteral("/target.html"));
-    WarningCount refused("pop-up refused");
-    std::unique_ptr<CommandLog> log;
-    std::unique_ptr<HVBrowserFrame> frame;
-    QString home = QStringLiteral("site");
-    if (from == PopupFrom::Page) {
-        frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
-        evaluate(frame.get(), script);
-    } else {
-        home = QStringLiteral("withadvert");
-        frame = openWithAdvert(script.toUtf8(), from, log);
-        QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("advert")), 20000);
-    }
-    if (from == PopupFrom::FrameClick)
-        clickUntil(frame.get(), [&] { return refused.count() > 0; });
-    if (refusal)
-        QTRY_VERIFY_WITH_TIMEOUT(refused.count() >= 1, 20000);
-    const QString shows = opens ? QStringLiteral("target") : home;
-    if (opens) {
-        QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
-        QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
-            QStringLiteral("target"));
-    }
-    QCOMPARE(shownWindows(), QList<QWidget*> { frame.get() });
-    // The engine broke down within three seconds of a window it handed
-    // over badly: the page still answers five seconds on, where it went.
-    QElapsedTimer alive;
-    alive.start();
-    while (alive.elapsed() < 5000)
-        QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), shows);
-    QCOMPARE(log->types().count(QStringLiteral("pageup")), opens ? 2 : 1);
-    if (!refusal)
-        QCOMPARE(refused.count(), 0);
-}
-
-void TestPageHandler::foreignFrameCannotReloadThePage()
-{
-    // The advert loads the page it sits in, with a query of its own, over
-    // and over; it counts its tries at its own server.
-    const QByteArray again = m_site.baseUrl().toUtf8() + "/withadvert.html?type=getSessions";
-    m_foreign.clearRequests();
-    WarningCount refused("pop-up refused");
-    std::unique_ptr<CommandLog> log;
-    auto frame = openWithAdvert("var n=0;setInterval(function(){window.open('" + again
-            + "');new Image().src='/tried?'+(++n);},300);",
-        PopupFrom::Frame, log);
-    // A frame whose pop-ups keep being refused is unloaded after a few.
-    QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/tried")) >= 3, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(refused.count() >= 1, 20000);
-    evaluate(frame.get(), QStringLiteral("1"));
-    evaluate(frame.get(), QStringLiteral("1"));
-    QCOMPARE(log->types().count(QStringLiteral("pageup")), 1);
-    QCOMPARE(frame->webPage()->url(), QUrl(m_site.baseUrl() + QStringLiteral("/withadvert.html")));
-}
-
-void TestPageHandler::onlyTheCommunityMovesThePage_data()
-{
-    // "%U" stands for where the script sends the page: a foreign page of
-    // the advert's own, or the community's target page. A foreign frame
-    // moves the page nowhere, clicked or not; the community's page and its
-    // own frames move it where they like.
-    QTest::addColumn<QString>("script");
-    QTest::addColumn<PopupFrom>("from");
-    QTest::addColumn<bool>("foreignTarget");
-    QTest::addColumn<bool>("moves");
-    const QString form = formSubmitting(QStringLiteral("%U"), QStringLiteral("_top"));
-    const QList<QPair<const char*, QString>> roads {
-        { "link with target _top",
-            QStringLiteral("var a=document.createElement('a');a.href='%U';a.target='_top';"
-                           "document.body.appendChild(a);a.click();") },
-        { "window.open into _top", QStringLiteral("window.open('%U','_top')") },
-        { "top.location", QStringLiteral("top.location='%U'") },
-        { "form with target _top", form },
-        { "beacon, then form with target _top", QStringLiteral("navigator.sendBeacon('/beacon','x');") + form },
-    };
-    for (const auto& road : roads) {
-        QTest::addRow("%s, foreign frame", road.first) << road.second << PopupFrom::Frame << true << false;
-        QTest::addRow("%s, foreign frame, clicked", road.first) << road.second << PopupFrom::FrameClick << true << false;
-        QTest::addRow("%s, community page", road.first) << road.second << PopupFrom::Page << false << true;
-        QTest::addRow("%s, community page to a foreign site", road.first)
-            << road.second << PopupFrom::Page << true << true;
-        QTest::addRow("%s, community frame", road.first) << road.second << PopupFrom::OwnFrame << false << true;
-    }
-}
-
-void TestPageHandler::onlyTheCommunityMovesThePage()
-{
-    QFETCH(QString, script);
-    QFETCH(PopupFrom, from);
-    QFETCH(bool, foreignTarget);
-    QFETCH(bool, moves);
-    m_foreign.setReply(QStringLiteral("/landing.html"),
-        html("<!DOCTYPE html><html><head><title>landing</title></head><body></body></html>"));
-    const QString target = foreignTarget ? m_foreign.baseUrl() + QStringLiteral("/landing.html")
-                                         : m_site.baseUrl() + QStringLiteral("/target.html");
-    script.replace(QStringLiteral("%U"), target);
-    // The script tells its own server once it has run, refused or not.
-    script = QStringLiteral("try{%1}finally{new Image().src='/tried';}").arg(script);
-    m_foreign.clearRequests();
-    m_site.clearRequests();
-    WarningCount refused("navigation refused");
-    std::unique_ptr<CommandLog> log;
-    std::unique_ptr<HVBrowserFrame> frame;
-    QString home = QStringLiteral("withadvert");
-    if (from == PopupFrom::Page) {
-        home = QStringLiteral("site");
-        frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
-        evaluate(frame.get(), script);
-    } else {
-        frame = openWithAdvert(script.toUtf8(), from, log);
-        QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("advert")), 20000);
-    }
-    const QUrl before = frame->webPage()->url();
-    FakeRestServer& scriptHost = from == PopupFrom::OwnFrame || from == PopupFrom::Page ? m_site : m_foreign;
-    if (from == PopupFrom::FrameClick) {
-        // A ready page: the refused navigation leaves it ready.
-        pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
-        QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000);
-        clickUntil(frame.get(), [&] { return refused.count() > 0; });
-    }
-    if (moves) {
-        const QString title = foreignTarget ? QStringLiteral("landing") : QStringLiteral("target");
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title, 20000);
-        QCOMPARE(refused.count(), 0);
-        return;
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(scriptHost.requestCount(QStringLiteral("/tried")) >= 1, 20000);
-    if (from == PopupFrom::FrameClick)
-        QVERIFY(refused.count() >= 1);
-    // Where it would have gone, it would be by now: the page stays where it
-    // was, answers the client and is not shown as failed.
-    QElapsedTimer alive;
-    alive.start();
-    while (alive.elapsed() < 3000)
-        QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), home);
-    QCOMPARE(frame->webPage()->url(), before);
-    QCOMPARE(m_foreign.requestCount(QStringLiteral("/landing.html")), 0);
-    QCOMPARE(log->types().count(QStringLiteral("pageup")), 1);
-    const auto* failure = frame->findChild<QWidget*>(QStringLiteral("loadFailure"));
-    QVERIFY(!failure || failure->isHidden());
-    if (from != PopupFrom::FrameClick)
-        pageSendsText(frame.get(), QStringLiteral(R"({"type":"removeloading"})"));
-    QTRY_VERIFY_WITH_TIMEOUT(frame->isPageReady(), 20000);
-    frame->executeJavaScript(QStringLiteral("record('still')"));
-    QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("still")), 20000);
-}
-
-void TestPageHandler::popupPagesBounded_data()
-{
-    // Windows that never get an address wait for one: a few at a time.
-    // The engine makes each window before it asks for its page, refused or
-    // not: a frame's thousand calls keep its renderer busy for minutes here.
-    QTest::addColumn<QByteArray>("open");
-    QTest::addColumn<PopupFrom>("from");
-    QTest::addColumn<int>("windows");
-    QTest::newRow("empty windows from a foreign frame") << QByteArray("window.open('')") << PopupFrom::Frame << 200;
-    QTest::newRow("empty windows without opener from the page")
-        << QByteArray("window.open('','_blank','noopener')") << PopupFrom::Page << 1000;
-}
-
-void TestPageHandler::popupPagesBounded()
-{
-    QFETCH(QByteArray, open);
-    QFETCH(PopupFrom, from);
-    QFETCH(int, windows);
-    // The last call tells the foreign server.
-    const QByteArray loop = "for(var i=0;i<" + QByteArray::number(windows) + ";++i){" + open + ";}"
-        + "new Image().src='" + m_foreign.baseUrl().toUtf8() + "/done';";
-    m_foreign.clearRequests();
-    WarningCount refused("pop-up refused");
-    std::unique_ptr<CommandLog> log;
-    std::unique_ptr<HVBrowserFrame> frame;
-    QString title;
-    // Once the program has its engine running.
-    const qint64 before = [&] {
-        std::unique_ptr<CommandLog> firstLog;
-        openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), firstLog, false);
-        return residentBytes();
-    }();
-    if (from == PopupFrom::Frame) {
-        title = QStringLiteral("withadvert");
-        frame = openWithAdvert(loop, from, log);
-    } else {
-        title = QStringLiteral("site");
-        frame = openFrame(m_site.baseUrl() + QStringLiteral("/page.html"), log, false);
-        evaluate(frame.get(), QStringLiteral("setTimeout(function(){%1},0)").arg(QString::fromUtf8(loop)));
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/done")) == 1, 120000);
-    QVERIFY(refused.count() >= 1);
-    evaluate(frame.get(), QStringLiteral("1"));
-    const auto waiting = frame->webPage()->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly);
-    QVERIFY2(waiting.size() <= 4, qPrintable(QString::number(waiting.size())));
-    // Each window's page cost some megabytes.
-    const qint64 grown = residentBytes() - before;
-    QVERIFY2(grown < 200 * 1024 * 1024, qPrintable(QString::number(grown)));
-    // The engine lets the refused windows go first: the page answers soon,
-    // and keeps answering.
-    QElapsedTimer alive;
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title, 30000);
-    alive.start();
-    while (alive.elapsed() < 5000)
-        QCOMPARE(evaluate(frame.get(), QStringLiteral("document.title")).toString(), title);
-}
-
-void TestPageHandler::popupBurstStoppedAtItsSource_data()
-{
-    QTest::addColumn<QByteArray>("open");
-    QTest::newRow("empty windows") << QByteArray("window.open('')");
-    QTest::newRow("named windows") << QByteArray("window.open('','w'+i)");
-    QTest::newRow("foreign addresses") << QByteArray("window.open('/x'+i)");
-}
-
-void TestPageHandler::popupBurstStoppedAtItsSource()
-{
-    // A foreign frame opens a thousand windows without a click: the page it
-    // sits in answers the client within seconds, and keeps answering.
-    QFETCH(QByteArray, open);
-    m_foreign.clearRequests();
-    WarningCount refused("pop-up refused");
-    std::unique_ptr<CommandLog> log;
-    auto frame = openWithAdvert("new Image().src='/started';for(var i=0;i<1000;++i){" + open
-            + ";}new Image().src='/done';",
-        PopupFrom::Frame, log);
-    QTRY_VERIFY_WITH_TIMEOUT(log->recorded().contains(QStringLiteral("advert")), 20000);
-    QVariant title;
-    QVERIFY(answersWithin(frame.get(), QStringLiteral("document.title"), 5000, &title));
-    QCOMPARE(title.toString(), QStringLiteral("withadvert"));
-    QVERIFY(refused.count() >= 1);
-    QElapsedTimer alive;
-    alive.start();
-    while (alive.elapsed() < 5000) {
-        QVERIFY(answersWithin(frame.get(), QStringLiteral("document.title"), 2000, &title));
-        QCOMPARE(title.toString(), QStringLiteral("withadvert"));
-    }
-    QCOMPARE(log->types().count(QStringLiteral("pageup")), 1);
-    const auto waiting = frame->webPage()->findChildren<QWebEnginePage*>(QString(), Qt::FindDirectChildrenOnly);
-    QVERIFY2(waiting.size() <= 4, qPrintable(QString::number(waiting.size())));
-}
-
-void TestPageHandler::emptyWindowsLeaveTheCommunitysPopups()
-{
-    // A foreign frame keeps opening empty windows that never get an
-    // address: they go as soon as its script has run, the frame is unloaded
-    // and the community's own pop-up opens in place.
-    m_foreign.clearRequests();
-    std::unique_ptr<CommandLog> log;
-    auto frame = openWithAdvert("var n=0;var batch=function(){for(var i=0;i<6;++i)window.open('');"
-                                "new Image().src='/opened?'+(++n);};batch();setInterval(batch,5000);",
-        PopupFrom::Frame, log);
-    QTRY_VERIFY_WITH_TIMEOUT(m_foreign.requestCount(QStringLiteral("/opened")) >= 1, 20000);
-    // Opened while the frame's windows may still be waiting.
-    evaluate(frame.get(), QStringLiteral("window.open('/target.html')"));
-    QTRY_COMPARE_WITH_TIMEOUT(log->types().count(QStringLiteral("pageup")), 2, 20000);
-    QCOMPARE(log->params(log->types().lastIndexOf(QStringLiteral("pageup"))).value(QStringLiteral("name")).toString(),
-        QStringLiteral("target"));
-    // The frame was unloaded from the page it left.
-    QCOMPARE(m_foreign.requestCount(QStringLiteral("/opened")), 1);
 }
 
 void TestPageHandler::contextMenuEntries()
