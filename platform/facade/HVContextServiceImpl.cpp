@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHvPlatform, "hvplatform")
 Q_LOGGING_CATEGORY(lcNoSessionId, "no session id")
@@ -455,6 +456,10 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         session->clearMessages();
     }
     const Road road = copy.isKept() ? Road::Kept : copy.isDelay() ? Road::History : Road::Live;
+    if (road != Road::History) {
+        qint64& streamed = m_catchUp[sessionId].streamed;
+        streamed = std::max(streamed, static_cast<qint64>(copy.getTime()));
+    }
     QStringList countedElsewhere;
     if (session->getMessage(copy.getID())) {
         // Another road brought it first: it may count now, once.
@@ -594,9 +599,9 @@ void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
     mergeHistory(messages);
 }
 
-void HVContextServiceImpl::OnBatchAddGapMessage(const QList<HVMessage>& messages)
+void HVContextServiceImpl::OnBatchAddGapMessage(const QList<HVMessage>& messages, bool unread)
 {
-    mergeHistory(messages, Road::Gap);
+    mergeHistory(messages, unread ? Road::Owed : Road::Gap);
 }
 
 bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road road, Merged* merged)
@@ -668,7 +673,8 @@ bool HVContextServiceImpl::settleLine(
         state.reachKept = true;
     // A gap's lines she reads as she scrolls: never unread.
     const auto countsBy = [this](Road by, qint64 at) {
-        return by == Road::Live || by == Road::Kept || (by == Road::History && historyCounts(at));
+        return by == Road::Live || by == Road::Kept || by == Road::Owed
+            || (by == Road::History && historyCounts(at));
     };
     if (fresh) {
         if (countable && countsBy(road, time))
@@ -810,28 +816,115 @@ bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
         if (!m_historySource)
             return false;
     }
-    qint64 newest = 0;
     {
         QMutexLocker locker(&m_messageLock);
         const auto state = m_catchUp.find(sessionId);
-        if (state == m_catchUp.end() || !state->asked)
+        if (state == m_catchUp.end())
             return false;
-        // Only lines the server dated: one that never went out, a notice
-        // made here or a clock running ahead would skip what came meanwhile.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        for (const HVMessage* message : m_store->getMessageList(sessionId)) {
-            if (message && serverDated(*message, now))
-                newest = std::max(newest, static_cast<qint64>(message->getTime()));
+        // The stretch its stream's end left is owed. Without one
+        // (nothing the server dated was held then) the room is asked as at
+        // a login; the kept lines of the new stream say nothing of what
+        // came before them.
+        if (!std::exchange(state->dropOwed, false)) {
+            if (!state->asked)
+                return false;
+            state->asked = false;
         }
-        state->asked = false;
-    }
-    {
-        QMutexLocker whole(&m_wholeLock);
-        if (newest > 0)
-            m_newestAtLogin.insert(sessionId, newest);
     }
     CatchUpRoom(sessionId);
     return true;
+}
+
+void HVContextServiceImpl::noteStreamStart()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QMutexLocker locker(&m_messageLock);
+    m_streamStart = now;
+    QSet<QString> rooms;
+    {
+        QMutexLocker whole(&m_wholeLock);
+        for (auto it = m_newestAtLogin.cbegin(); it != m_newestAtLogin.cend(); ++it)
+            rooms.insert(it.key());
+    }
+    for (auto it = m_catchUp.cbegin(); it != m_catchUp.cend(); ++it)
+        rooms.insert(it.key());
+    for (const QString& id : qAsConst(rooms)) {
+        if (!m_store->getSession(id))
+            continue;
+        // Only lines the server dated: one that never went out, a notice
+        // made here or a clock running ahead would skip what came.
+        qint64 newest = 0;
+        for (const HVMessage* message : m_store->getMessageList(id)) {
+            if (message && serverDated(*message, now))
+                newest = std::max(newest, static_cast<qint64>(message->getTime()));
+        }
+        CatchUp& state = m_catchUp[id];
+        state.streamFrom = newest;
+        state.streamed = 0;
+    }
+}
+
+void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
+{
+    IRoomHistorySource* source = nullptr;
+    QSet<QString> rooms;
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        // Catch-ups wait for the next stream's kept lines, as at a login.
+        m_keptComing = true;
+        source = m_historySource;
+        if (!source)
+            return;
+        rooms = m_roadRooms + m_roadSettled;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<QPair<QString, Owed>> owedNow;
+    {
+        QMutexLocker locker(&m_messageLock);
+        for (auto state = m_catchUp.begin(); state != m_catchUp.end(); ++state) {
+            if (state->asked)
+                rooms.insert(state.key());
+        }
+        for (const QString& id : qAsConst(rooms)) {
+            if (!m_store->getSession(id))
+                continue;
+            // Proven up to the stream's newest line; with none, up to what
+            // was held as it began, or to its start. A line a page brought
+            // meanwhile proves nothing of the lines before it.
+            CatchUp& state = m_catchUp[id];
+            const qint64 newest
+                = state.streamed > 0 ? state.streamed : state.streamFrom > 0 ? state.streamFrom : m_streamStart;
+            if (newest <= 0)
+                continue;
+            state.dropOwed = true;
+            // A stretch to the newest owed already, from an earlier end,
+            // takes in this one.
+            const auto open = std::find_if(
+                state.owed.begin(), state.owed.end(), [newest](const Owed& owed) { return owed.to == 0 && owed.from <= newest; });
+            if (open != state.owed.end()) {
+                open->countsTo = std::max(open->countsTo, now);
+                owedNow.append({ id, *open });
+                continue;
+            }
+            const Owed owed { newest, 0, newest, now };
+            state.owed.append(owed);
+            owedNow.append({ id, owed });
+        }
+    }
+    QStringList asked;
+    for (const auto& owed : qAsConst(owedNow)) {
+        asked << owed.first;
+        if (!keptLinesEnded)
+            markOwed(source, owed.first, owed.second);
+    }
+    if (keptLinesEnded) {
+        // Marked as the next stream begins, before it stores a newer line:
+        // until then the newest line held says where the stretch starts,
+        // and a quit marks nothing.
+        QMutexLocker locker(&m_messageLock);
+        m_dropMarksDue += owedNow;
+    }
+    queueRoads(asked, true);
 }
 
 bool HVContextServiceImpl::HeldLinesAtLogin(const QString& sessionId)

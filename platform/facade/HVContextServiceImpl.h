@@ -114,7 +114,7 @@ public:
     // read in whole is.
     bool KnowsMessage(const QString& sessionId, const QString& id);
 
-    void OnBatchAddGapMessage(const QList<HVMessage>& messages) override;
+    void OnBatchAddGapMessage(const QList<HVMessage>& messages, bool unread = false) override;
     bool HeldLinesAtLogin(const QString& sessionId) override;
     qint64 OldestKeptLine(const QString& sessionId) override;
     void SetRoomHistorySource(IRoomHistorySource* source) override;
@@ -127,6 +127,22 @@ public:
     // another computer of the user's took is kept for nobody). True when it
     // asks; false for a room that is not caught up from a history.
     bool CatchUpAfterReturn(const QString& sessionId);
+    // A stream begins: each room's lines are proven up to its newest line
+    // the server dated, and the stream's own lines go on from there.
+    void noteStreamStart();
+    // The chat connection's stream ended, every line it handed over stored:
+    // what it had sent and not yet handed over is lost with it. Each room
+    // caught up from a history owes the stretch from its newest line the
+    // server dated, its lines up to now counted as the stream would have;
+    // marked as the next stream begins (at once when the stream ended
+    // before its kept lines did: thousands may be lost, and a quit before
+    // the next stream must not forget them), asked once its kept lines are
+    // in.
+    void StreamEnded(bool keptLinesEnded = true);
+    // Returns once no catch-up asked so far is under way or waits for a
+    // thread (those waiting for the kept lines excepted): for a caller that
+    // then reads what they brought as a whole.
+    void WaitForCatchUps();
     // How many lines the chat server keeps for a user while she is away
     // from every computer; it refuses the rest. Its own setting, the
     // server's default unless told. The kept lines are counted anew from
@@ -192,6 +208,9 @@ private:
         Kept,
         History,
         Gap,
+        // A stretch marked as owed to her: lines kept for her or in flight
+        // to this computer that no other road brought.
+        Owed,
     };
     // Counts a line of the session unread once, by the one rule: it came
     // live or kept, or by a history past the newest kept line when the kept
@@ -252,6 +271,9 @@ private:
     // the message lock.
     struct CatchUp;
     qint64 keptLinesEnd(const CatchUp& state) const;
+    // Whether the kept lines filled the server's store and the room has
+    // some. Under the message lock.
+    bool keptFilledStore(const CatchUp& state) const;
     // Fetches, decodes, merges and stores one pass; raises the room's event.
     // False when the service did not answer.
     bool runPass(IRoomHistorySource* source, const RoadPass& pass);
@@ -285,6 +307,22 @@ private:
     // which line, whether that line was kept for the user too, whether the
     // catch-up was asked, and from which oldest kept line the lines up to
     // its reach were last asked.
+    // A stretch of a room the catch-up owes: the lines from `from` up to
+    // `to` (0: the newest), marked with the history source until a page
+    // covers them; those from countsFrom to countsTo count as unread, the
+    // rest by the history's rule.
+    struct Owed
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 countsFrom = 0;
+        qint64 countsTo = 0;
+    };
+    // Marks the stretch with the source: its counted part as owed, the rest
+    // as left out. Under no lock.
+    static void markOwed(IRoomHistorySource* source, const QString& sessionId, const Owed& owed);
+    // The stretches a room's earlier runs left owed, read once a run.
+    void loadOwed(IRoomHistorySource* source, const QString& sessionId);
     struct CatchUp
     {
         qint64 oldestKept = 0;
@@ -306,8 +344,25 @@ private:
         // the room, until it is in.
         qint64 holeAfter = 0;
         qint64 holeBefore = 0;
+        // Stretches owed, oldest first; those of earlier runs read in.
+        QList<Owed> owed;
+        bool owedLoaded = false;
+        // The stretch past the newest kept line of a full store is owed.
+        bool pastKeptOwed = false;
+        // Its stream's end left it owing the stretch its return asks.
+        bool dropOwed = false;
+        // The newest line the server dated held as the stream began, and
+        // the newest the stream brought: its end is proven up to there.
+        qint64 streamFrom = 0;
+        qint64 streamed = 0;
     };
     QHash<QString, CatchUp> m_catchUp;
+    // Stretches a stream's end left owed, marked as the next one begins.
+    // Under the message lock.
+    QList<QPair<QString, Owed>> m_dropMarksDue;
+    // When the last stream began: what a room held nothing of then is
+    // proven from there. Under the message lock.
+    qint64 m_streamStart = 0;
     // The kept lines this run met, of every session, and the newest one's
     // time: once they reach the server's limit, it refused what came after
     // that line. Under the message lock.

@@ -1,5 +1,17 @@
 // A room's catch-up: the one road by which a room's history reaches this
 // home at login, whatever brought the room's lines first.
+//
+// The rule it keeps: at every quiet moment, every line the server's history
+// holds for a room is in the store or inside a gap mark, none is held twice,
+// and the badge counts once each line she has seen on no computer. Where the
+// client cannot prove a stretch complete (a login, a stream that ends before
+// its kept lines did, a quit during a catch-up, the offline store's limit, a
+// trim, a failed page) the stretch is marked first, with the history source,
+// which keeps the mark across a restart; only a page that covers the stretch
+// removes it. The mark says what its lines count as: owed (kept for her, in
+// flight to this computer, refused by her full offline store) counts them
+// unread whichever road brings them, scrolling too; left out does not (what
+// another computer of hers took).
 #include "HVContextServiceImpl.h"
 
 #include "HVContext.h"
@@ -16,6 +28,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <limits>
 
 // What a catch-up pass asks (a type of the service's own pass).
 enum class RoadAsk
@@ -29,6 +42,8 @@ enum class RoadAsk
     KeptGap,
     // A stretch a failed page left, from its last line taken.
     Hole,
+    // A stretch owed to her (CatchUp::owed), paged to its end.
+    Owed,
 };
 
 namespace {
@@ -157,10 +172,49 @@ struct HVContextServiceImpl::RoadPass
     // Since: the newest line held; KeptGap: the oldest kept line; Hole: the
     // last line taken before it.
     qint64 from = 0;
-    // KeptGap: how far back the history reached; Hole: where it ends (0:
-    // the newest).
+    // KeptGap: how far back the history reached; Hole, Owed: where it ends
+    // (0: the newest); Since: where the kept lines of a full store begin.
     qint64 upTo = 0;
+    // Owed: which of its lines count, and whether it is yet to be marked.
+    qint64 countsFrom = 0;
+    qint64 countsTo = 0;
+    bool mark = false;
 };
+
+void HVContextServiceImpl::markOwed(IRoomHistorySource* source, const QString& sessionId, const Owed& owed)
+{
+    const qint64 end = owed.to > 0 ? owed.to : QDateTime::currentMSecsSinceEpoch();
+    const qint64 from = std::max(owed.from, owed.countsFrom);
+    const qint64 to = std::min(end, owed.countsTo);
+    if (from > owed.from)
+        source->LinesLeftOut(sessionId, owed.from, from);
+    if (to >= from)
+        source->LinesOwed(sessionId, from, to);
+    if (end > to && to >= from)
+        source->LinesLeftOut(sessionId, to, end);
+}
+
+void HVContextServiceImpl::loadOwed(IRoomHistorySource* source, const QString& sessionId)
+{
+    {
+        QMutexLocker locker(&m_messageLock);
+        if (m_catchUp.value(sessionId).owedLoaded)
+            return;
+    }
+    const QList<QPair<qint64, qint64>> stretches = source->OwedStretches(sessionId);
+    QMutexLocker locker(&m_messageLock);
+    CatchUp& state = m_catchUp[sessionId];
+    if (state.owedLoaded)
+        return;
+    state.owedLoaded = true;
+    for (const auto& stretch : stretches) {
+        // One this run owes from the same line already is the same stretch.
+        if (std::any_of(state.owed.cbegin(), state.owed.cend(),
+                [&stretch](const Owed& owed) { return owed.from == stretch.first; }))
+            continue;
+        state.owed.append({ stretch.first, stretch.second, stretch.first, stretch.second });
+    }
+}
 
 void HVContextServiceImpl::SetRoomHistorySource(IRoomHistorySource* source)
 {
@@ -222,6 +276,13 @@ void HVContextServiceImpl::queueRoads(const QStringList& sessionIds, bool settle
     startRunners(started);
 }
 
+void HVContextServiceImpl::WaitForCatchUps()
+{
+    // A runner takes the queue until it is empty, or leaves it to the end of
+    // the kept lines: once the threads are done, nothing else is due.
+    m_roadPool->waitForDone();
+}
+
 int HVContextServiceImpl::claimRunners()
 {
     // While the kept lines come, the rooms wait in the queue.
@@ -260,6 +321,23 @@ void HVContextServiceImpl::runRoads()
 
 void HVContextServiceImpl::KeptLinesComing(bool coming)
 {
+    if (coming) {
+        noteStreamStart();
+        QList<QPair<QString, Owed>> due;
+        {
+            QMutexLocker locker(&m_messageLock);
+            due.swap(m_dropMarksDue);
+        }
+        IRoomHistorySource* source = nullptr;
+        {
+            std::lock_guard<std::mutex> road(m_roadLock);
+            source = m_historySource;
+        }
+        for (const auto& owed : qAsConst(due)) {
+            if (source)
+                markOwed(source, owed.first, owed.second);
+        }
+    }
     int started = 0;
     {
         std::lock_guard<std::mutex> road(m_roadLock);
@@ -287,6 +365,8 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
         // Nothing due for a room held here: only a new gap or the room's
         // going asks again.
         bool settled = false;
+        if (source)
+            loadOwed(source, sessionId);
         if (source) {
             if (!nextPass(sessionId, &pass))
                 settled = !pass.id.isEmpty();
@@ -302,6 +382,11 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
             return;
         }
     }
+}
+
+bool HVContextServiceImpl::keptFilledStore(const CatchUp& state) const
+{
+    return m_keptLines >= m_keptLimit && state.newestKept > 0;
 }
 
 qint64 HVContextServiceImpl::keptLinesEnd(const CatchUp& state) const
@@ -332,9 +417,36 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
         if (newestHeld > 0) {
             pass->ask = RoadAsk::Since;
             pass->from = newestHeld;
+            // A full store kept every line from its oldest on: paged up to
+            // there, then past its newest (owed below), not through them.
+            if (keptFilledStore(state) && state.oldestKept > newestHeld)
+                pass->upTo = state.oldestKept;
         } else {
             pass->ask = RoadAsk::Newest;
         }
+        return true;
+    }
+    // What a full store refused lies past the room's newest kept line: all
+    // of it fetched and counted from the store's newest line on, however
+    // long, marked first.
+    if (keptFilledStore(state) && !state.pastKeptOwed) {
+        state.pastKeptOwed = true;
+        const Owed owed { state.newestKept, 0, m_newestKept, std::numeric_limits<qint64>::max() };
+        state.owed.append(owed);
+        pass->ask = RoadAsk::Owed;
+        pass->from = owed.from;
+        pass->countsFrom = owed.countsFrom;
+        pass->countsTo = owed.countsTo;
+        pass->mark = true;
+        return true;
+    }
+    if (!state.owed.isEmpty()) {
+        const Owed& owed = state.owed.constFirst();
+        pass->ask = RoadAsk::Owed;
+        pass->from = owed.from;
+        pass->upTo = owed.to;
+        pass->countsFrom = owed.countsFrom;
+        pass->countsTo = owed.countsTo;
         return true;
     }
     // A stretch a failed page left is asked again with the room: its
@@ -352,7 +464,7 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // None when the line the history reached was kept too: the server
     // kept every line up to its limit, so the lines between were kept.
     if (state.oldestKept > 0 && state.reach > 0 && state.oldestKept < state.reach && !state.reachKept
-        && state.gapAskedFrom != state.oldestKept) {
+        && state.gapAskedFrom != state.oldestKept && !keptFilledStore(state)) {
         state.gapAskedFrom = state.oldestKept;
         pass->ask = RoadAsk::KeptGap;
         pass->from = keptLinesEnd(state);
@@ -377,7 +489,25 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     // was) and end (0: the newest).
     qint64 holeAfter = -1;
     qint64 holeBefore = 0;
-    if (pass.ask == RoadAsk::Since || pass.ask == RoadAsk::Hole) {
+    // Owed: where the stretch now starts (-1: it is in, or no page moved it
+    // on: what is left stays marked for her scrolling).
+    qint64 owedFrom = -1;
+    if (pass.ask == RoadAsk::Owed) {
+        const Owed owed { pass.from, pass.upTo, pass.countsFrom, pass.countsTo };
+        if (pass.mark)
+            markOwed(source, id, owed);
+        const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
+        answered = paged.answered;
+        failed = !answered || paged.failed;
+        const qint64 end = pass.upTo > 0 ? pass.upTo : QDateTime::currentMSecsSinceEpoch() + kLatestPastClock;
+        const qint64 to = paged.done ? end : paged.last;
+        if (to > pass.from)
+            source->LinesFetched(id, pass.from, to);
+        if (failed)
+            owedFrom = std::max(pass.from, paged.last);
+        else if (!paged.done && paged.last > pass.from)
+            owedFrom = paged.last;
+    } else if (pass.ask == RoadAsk::Since || pass.ask == RoadAsk::Hole) {
         const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
         answered = paged.answered;
         failed = !answered;
@@ -429,6 +559,13 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 holeBefore = 0;
             }
         }
+        if (pass.ask == RoadAsk::Since && pass.upTo > 0 && answered && !paged.done) {
+            source->LinesLeftOut(id, paged.last, pass.upTo);
+            if (paged.failed) {
+                holeAfter = paged.last;
+                holeBefore = pass.upTo;
+            }
+        }
         failed = failed || paged.failed;
     } else {
         qint64 upTo = pass.upTo;
@@ -457,7 +594,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 state.reachId = reachId;
                 state.reachKept = held && held->isKept();
             }
-            from = keptLinesEnd(state);
+            // Past a full store's newest kept line the stretch is owed.
+            from = keptFilledStore(state) ? 0 : keptLinesEnd(state);
             if (from > 0 && upTo > 0 && from < upTo) {
                 state.gapAskedFrom = state.oldestKept;
                 if (state.reachKept)
@@ -511,10 +649,37 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     lines.clear();
 
     Merged merged;
-    const bool counted = mergeHistory(messages, Road::History, &merged);
+    bool counted = false;
+    if (pass.ask == RoadAsk::Owed) {
+        // In the history's order, each run of lines by its road.
+        const auto roadOf = [&pass](const HVMessage& line) {
+            const qint64 time = static_cast<qint64>(line.getTime());
+            return time >= pass.countsFrom && time <= pass.countsTo ? Road::Owed : Road::History;
+        };
+        for (int start = 0; start < messages.size();) {
+            const Road road = roadOf(messages.at(start));
+            int end = start + 1;
+            while (end < messages.size() && roadOf(messages.at(end)) == road)
+                ++end;
+            counted = mergeHistory(messages.mid(start, end - start), road, &merged) || counted;
+            start = end;
+        }
+    } else {
+        counted = mergeHistory(messages, Road::History, &merged);
+    }
     {
         QMutexLocker locker(&m_messageLock);
         CatchUp& state = m_catchUp[id];
+        if (pass.ask == RoadAsk::Owed) {
+            const auto owed = std::find_if(state.owed.begin(), state.owed.end(),
+                [&pass](const Owed& stretch) { return stretch.from == pass.from && stretch.to == pass.upTo; });
+            if (owed != state.owed.end()) {
+                if (owedFrom < 0)
+                    state.owed.erase(owed);
+                else
+                    owed->from = owedFrom;
+            }
+        }
         if (reach > 0 && (state.reach == 0 || reach < state.reach)) {
             state.reach = reach;
             if (reachedKept) {

@@ -637,9 +637,14 @@ void HVRoomManager::streamEnded()
 {
     m_listAsked = false;
     // What waited for the backlog goes out below, under the rooms' addresses.
-    m_backlogOpen = false;
+    const bool keptLinesEnded = !std::exchange(m_backlogOpen, false);
     drainLines();
-    keptLinesComing(false);
+    // Every line it handed over is stored: what it had not yet handed over
+    // is owed, and the catch-ups wait for the next stream's kept lines.
+    if (std::exchange(m_streamBound, false)) {
+        if (HVContextServiceImpl* context = HVPlatform::instance()->getContextServiceImpl())
+            context->StreamEnded(keptLinesEnded);
+    }
     m_madeRooms.clear();
     m_createAsked.clear();
     QList<HVMUCRoom*> rooms;
@@ -989,6 +994,7 @@ void HVRoomManager::joinForLine(const QString& roomId)
 void HVRoomManager::backlogBegins()
 {
     m_backlogOpen = true;
+    m_streamBound = true;
     keptLinesComing(true);
 }
 

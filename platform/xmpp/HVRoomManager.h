@@ -217,6 +217,8 @@ private:
     // lines wait for it to end before joining, in the order they came.
     // Also the rooms the user was in when the last stream ended.
     bool m_backlogOpen = false;
+    // A stream reached its binding: its end may have lost lines in flight.
+    bool m_streamBound = false;
     QStringList m_deferredJoins;
     QSet<QString> m_deferredSet;
     QSet<QString> m_returning;

@@ -232,6 +232,7 @@ private slots:
     void keptLinesGoAsTheyComeWhereTheCatchUpPages();
     void everyKeptLineIsInBeforeTheRoomIsCaughtUp();
     void aLineKeptInTheSecondOfTheLastLiveOneComesAfterIt();
+    void aDropInTheKeptLinesLosesNoLine();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -636,6 +637,58 @@ void TestRoomReconnect::aLineKeptInTheSecondOfTheLastLiveOneComesAfterIt()
         qPrintable(times));
     // The row's newest line is the kept one.
     QCOMPARE(ctx()->GetSession(quiet)->getLastMessage()->getID(), QStringLiteral("bob_kept_next"));
+}
+
+// bob writes many lines while she is away; her connection comes back and
+// drops again as soon as the first of them is stored, the server having
+// written the rest into the stream that died: they come back by no stream.
+// Each is held once and counted once, after her next return.
+void TestRoomReconnect::aDropInTheKeptLinesLosesNoLine()
+{
+    const QString quiet = m_rooms.at(0);
+    constexpr int kAway = 2000;
+    const auto held = [quiet] {
+        int lines = 0;
+        for (const HVMessage* line : ctx()->GetHVMessageList(quiet))
+            lines += line->getID().startsWith(QLatin1String("bob_flight"));
+        return lines;
+    };
+    ctx()->SetRoomHistorySource(&m_history);
+    // As the list does at a login.
+    const int caughtUp = m_events.count(27);
+    ctx()->CatchUpRoom(quiet);
+    QTRY_VERIFY_WITH_TIMEOUT(m_events.count(27) > caughtUp, 15000);
+    const unsigned countedBefore = ctx()->GetSession(quiet)->getInc();
+
+    // Her stream is cut from the thread that stores the first of the lines.
+    std::atomic_bool cut { false };
+    HVClient* client = AccountAccess::client(m_service->account());
+    const QMetaObject::Connection watch = QObject::connect(
+        HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
+        [&cut, client, quiet](uint, HVEventMessage) {
+            if (!cut.load() && ctx()->GetHVMessage(quiet, QStringLiteral("bob_flight0")) && !cut.exchange(true))
+                ::shutdown(client->socketDescriptor(), SHUT_RDWR);
+        },
+        Qt::DirectConnection);
+    // Back once bob has written them, also on a slow machine.
+    m_service->account()->setReconnectDelay(20000);
+    Drop drop;
+    dropAlice(quiet, &drop);
+    if (QTest::currentTestFailed())
+        return;
+    bobPostsAlsoToHistory(quiet, QStringLiteral("bob_flight"), kAway, QStringLiteral("kept, then in flight"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_flight%1|").arg(kAway - 1)), 60000);
+    m_service->account()->setReconnectDelay(1500);
+
+    QTRY_VERIFY_WITH_TIMEOUT(cut.load(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), drop.lost + 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), drop.back + 2, 30000);
+    QObject::disconnect(watch);
+    QTRY_COMPARE_WITH_TIMEOUT(held(), kAway, 60000);
+    for (int n = 0; n < kAway; ++n)
+        QVERIFY2(ctx()->GetHVMessage(quiet, QStringLiteral("bob_flight%1").arg(n)), qPrintable(QString::number(n)));
+    QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetSession(quiet)->getInc(), countedBefore + kAway, 15000);
+    ctx()->SetRoomHistorySource(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestRoomReconnect)
