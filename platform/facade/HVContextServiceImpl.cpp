@@ -459,6 +459,7 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     if (road != Road::History) {
         qint64& streamed = m_catchUp[sessionId].streamed;
         streamed = std::max(streamed, static_cast<qint64>(copy.getTime()));
+        m_streamed = std::max(m_streamed, streamed);
     }
     QStringList countedElsewhere;
     if (session->getMessage(copy.getID())) {
@@ -840,6 +841,7 @@ void HVContextServiceImpl::noteStreamStart()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QMutexLocker locker(&m_messageLock);
     m_streamStart = now;
+    m_streamed = 0;
     QSet<QString> rooms;
     {
         QMutexLocker whole(&m_wholeLock);
@@ -875,25 +877,23 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
         source = m_historySource;
         if (!source)
             return;
-        rooms = m_roadRooms + m_roadSettled;
+        rooms = m_roadKnown;
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<QPair<QString, Owed>> owedNow;
     {
         QMutexLocker locker(&m_messageLock);
-        for (auto state = m_catchUp.begin(); state != m_catchUp.end(); ++state) {
-            if (state->asked)
-                rooms.insert(state.key());
-        }
         for (const QString& id : qAsConst(rooms)) {
             if (!m_store->getSession(id))
                 continue;
-            // Proven up to the stream's newest line; with none, up to what
-            // was held as it began, or to its start. A line a page brought
-            // meanwhile proves nothing of the lines before it.
+            // Proven up to the newest line the stream brought, of the room
+            // or of any (it lost only what came after), or to what was held
+            // as it began; with none of them, to its start. A line a page
+            // brought meanwhile proves nothing of the lines before it.
             CatchUp& state = m_catchUp[id];
-            const qint64 newest
-                = state.streamed > 0 ? state.streamed : state.streamFrom > 0 ? state.streamFrom : m_streamStart;
+            qint64 newest = std::max({ state.streamed, state.streamFrom, m_streamed });
+            if (newest <= 0)
+                newest = m_streamStart;
             if (newest <= 0)
                 continue;
             state.dropOwed = true;
@@ -903,26 +903,25 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
                 state.owed.begin(), state.owed.end(), [newest](const Owed& owed) { return owed.to == 0 && owed.from <= newest; });
             if (open != state.owed.end()) {
                 open->countsTo = std::max(open->countsTo, now);
+                open->countsFrom = std::min(open->countsFrom, keptLinesEnded ? std::max(newest, m_streamStart) : newest);
                 owedNow.append({ id, *open });
                 continue;
             }
-            const Owed owed { newest, 0, newest, now };
+            // Its lines count as the stream's would have: those since it
+            // began, and before that, while it still handed over the kept
+            // lines, those the server kept (taken to be all that came since
+            // the first of them, as a full store's are).
+            const Owed owed { newest, 0, keptLinesEnded ? std::max(newest, m_streamStart) : newest, now };
             state.owed.append(owed);
             owedNow.append({ id, owed });
         }
     }
+    // Marked at once: a quit before the next stream, or during its catch-up,
+    // must not forget them.
     QStringList asked;
     for (const auto& owed : qAsConst(owedNow)) {
         asked << owed.first;
-        if (!keptLinesEnded)
-            markOwed(source, owed.first, owed.second);
-    }
-    if (keptLinesEnded) {
-        // Marked as the next stream begins, before it stores a newer line:
-        // until then the newest line held says where the stretch starts,
-        // and a quit marks nothing.
-        QMutexLocker locker(&m_messageLock);
-        m_dropMarksDue += owedNow;
+        markOwed(source, owed.first, owed.second);
     }
     queueRoads(asked, true);
 }

@@ -133,11 +133,9 @@ public:
     // The chat connection's stream ended, every line it handed over stored:
     // what it had sent and not yet handed over is lost with it. Each room
     // caught up from a history owes the stretch from its newest line the
-    // server dated, its lines up to now counted as the stream would have;
-    // marked as the next stream begins (at once when the stream ended
-    // before its kept lines did: thousands may be lost, and a quit before
-    // the next stream must not forget them), asked once its kept lines are
-    // in.
+    // server dated, marked at once, its lines counted as the stream's would
+    // have been (keptLinesEnded: it had handed over the kept lines); asked
+    // once the next stream's kept lines are in.
     void StreamEnded(bool keptLinesEnded = true);
     // Returns once no catch-up asked so far is under way or waits for a
     // thread (those waiting for the kept lines excepted): for a caller that
@@ -321,6 +319,12 @@ private:
     // Marks the stretch with the source: its counted part as owed, the rest
     // as left out. Under no lock.
     static void markOwed(IRoomHistorySource* source, const QString& sessionId, const Owed& owed);
+    // A full store refused what came past the room's newest kept line:
+    // owed. Under the message lock.
+    Owed owePastKept(CatchUp* state);
+    // As the kept lines end: each room a full store refused lines of owes
+    // them, marked at once, before any catch-up or quit.
+    void markPastKept();
     // The stretches a room's earlier runs left owed, read once a run.
     void loadOwed(IRoomHistorySource* source, const QString& sessionId);
     struct CatchUp
@@ -357,12 +361,11 @@ private:
         qint64 streamed = 0;
     };
     QHash<QString, CatchUp> m_catchUp;
-    // Stretches a stream's end left owed, marked as the next one begins.
-    // Under the message lock.
-    QList<QPair<QString, Owed>> m_dropMarksDue;
-    // When the last stream began: what a room held nothing of then is
-    // proven from there. Under the message lock.
+    // When the last stream began, and the newest line it brought of any
+    // room: it hands lines over in the order the server took them, so what
+    // it lost of every room came after that one. Under the message lock.
     qint64 m_streamStart = 0;
+    qint64 m_streamed = 0;
     // The kept lines this run met, of every session, and the newest one's
     // time: once they reach the server's limit, it refused what came after
     // that line. Under the message lock.
@@ -381,6 +384,8 @@ private:
     QSet<QString> m_roadRooms;
     QSet<QString> m_roadAgain;
     QSet<QString> m_roadSettled;
+    // Every room whose catch-up was asked this run: caught up from a history.
+    QSet<QString> m_roadKnown;
     std::deque<QString> m_roadQueue;
     int m_roadRunners = 0;
     // Per room, the ids a history gives lines held under the room's address,

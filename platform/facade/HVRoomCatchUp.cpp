@@ -194,6 +194,35 @@ void HVContextServiceImpl::markOwed(IRoomHistorySource* source, const QString& s
         source->LinesLeftOut(sessionId, to, end);
 }
 
+HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(CatchUp* state)
+{
+    state->pastKeptOwed = true;
+    const Owed owed { state->newestKept, 0, m_newestKept, std::numeric_limits<qint64>::max() };
+    state->owed.append(owed);
+    return owed;
+}
+
+void HVContextServiceImpl::markPastKept()
+{
+    IRoomHistorySource* source = nullptr;
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        source = m_historySource;
+    }
+    if (!source)
+        return;
+    QList<QPair<QString, Owed>> owed;
+    {
+        QMutexLocker locker(&m_messageLock);
+        for (auto state = m_catchUp.begin(); state != m_catchUp.end(); ++state) {
+            if (keptFilledStore(*state) && !state->pastKeptOwed)
+                owed.append({ state.key(), owePastKept(&*state) });
+        }
+    }
+    for (const auto& stretch : qAsConst(owed))
+        markOwed(source, stretch.first, stretch.second);
+}
+
 void HVContextServiceImpl::loadOwed(IRoomHistorySource* source, const QString& sessionId)
 {
     {
@@ -255,6 +284,7 @@ void HVContextServiceImpl::queueRoads(const QStringList& sessionIds, bool settle
         for (const QString& id : sessionIds) {
             if (id.isEmpty())
                 continue;
+            m_roadKnown.insert(id);
             // One catch-up of a room at a time; what is asked meanwhile is
             // looked at when it ends.
             if (m_roadRooms.contains(id)) {
@@ -321,23 +351,10 @@ void HVContextServiceImpl::runRoads()
 
 void HVContextServiceImpl::KeptLinesComing(bool coming)
 {
-    if (coming) {
+    if (coming)
         noteStreamStart();
-        QList<QPair<QString, Owed>> due;
-        {
-            QMutexLocker locker(&m_messageLock);
-            due.swap(m_dropMarksDue);
-        }
-        IRoomHistorySource* source = nullptr;
-        {
-            std::lock_guard<std::mutex> road(m_roadLock);
-            source = m_historySource;
-        }
-        for (const auto& owed : qAsConst(due)) {
-            if (source)
-                markOwed(source, owed.first, owed.second);
-        }
-    }
+    else
+        markPastKept();
     int started = 0;
     {
         std::lock_guard<std::mutex> road(m_roadLock);
@@ -428,11 +445,10 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     }
     // What a full store refused lies past the room's newest kept line: all
     // of it fetched and counted from the store's newest line on, however
-    // long, marked first.
+    // long, marked first (as the kept lines end, unless the store filled
+    // after that).
     if (keptFilledStore(state) && !state.pastKeptOwed) {
-        state.pastKeptOwed = true;
-        const Owed owed { state.newestKept, 0, m_newestKept, std::numeric_limits<qint64>::max() };
-        state.owed.append(owed);
+        const Owed owed = owePastKept(&state);
         pass->ask = RoadAsk::Owed;
         pass->from = owed.from;
         pass->countsFrom = owed.countsFrom;

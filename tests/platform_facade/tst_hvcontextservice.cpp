@@ -1526,11 +1526,11 @@ void TestHVContextService::aDroppedStreamLosesNoLine()
         m_service->CatchUpRoom("room");
         deliver(history, 0, before, true);
     }
-    m_service->StreamEnded();
-    history.writtenUpTo(-1);
     const int askedAtDrop = history.asked().size();
+    m_service->StreamEnded(caughtUp);
+    history.writtenUpTo(-1);
     m_service->KeptLinesComing(true);
-    // Marked as the next stream begins, before anything is asked.
+    // Marked at once, before anything is asked.
     const QStringList marked = history.asked().mid(askedAtDrop);
     QVERIFY2(!marked.isEmpty() && marked.first().startsWith(QStringLiteral("owed %1 ").arg(history.timeOf(before - 1))),
         qPrintable(marked.join(QLatin1Char('\n'))));

@@ -654,10 +654,9 @@ void TestRoomReconnect::aDropInTheKeptLinesLosesNoLine()
         return lines;
     };
     ctx()->SetRoomHistorySource(&m_history);
-    // As the list does at a login.
-    const int caughtUp = m_events.count(27);
+    // As the list does at a login; earlier rows may have asked it already.
     ctx()->CatchUpRoom(quiet);
-    QTRY_VERIFY_WITH_TIMEOUT(m_events.count(27) > caughtUp, 15000);
+    HVPlatform::instance()->getContextServiceImpl()->WaitForCatchUps();
     const unsigned countedBefore = ctx()->GetSession(quiet)->getInc();
 
     // Her stream is cut from the thread that stores the first of the lines.
