@@ -278,6 +278,42 @@ void writeGaps(HVSession* session, QList<ChatSession::HistoryGap> gaps)
     session->setExtendParam(kHistoryGaps, pairs.join(QLatin1Char(',')), ChatSessionParts::business());
 }
 
+// One that overlaps or touches an older one of its rule joins it (times are
+// not negative: the differences cannot overflow). Where rules meet, what is
+// owed to her stays owed: a stretch left out takes only what lies outside.
+void addGap(QList<ChatSession::HistoryGap>* gaps, ChatSession::HistoryGap added)
+{
+    if (!added.unread) {
+        const QList<ChatSession::HistoryGap> before = *gaps;
+        for (const ChatSession::HistoryGap& owed : before) {
+            if (!owed.unread || owed.from >= added.to || owed.to <= added.from)
+                continue;
+            if (added.from < owed.from)
+                addGap(gaps, { added.from, owed.from, false });
+            if (owed.to < added.to)
+                addGap(gaps, { owed.to, added.to, false });
+            return;
+        }
+    }
+    QList<ChatSession::HistoryGap> kept;
+    const auto apart = [](qint64 earlier, qint64 later) { return earlier < later && later - earlier > 1; };
+    for (const ChatSession::HistoryGap& gap : qAsConst(*gaps)) {
+        if (apart(gap.to, added.from) || apart(added.to, gap.from)) {
+            kept << gap;
+        } else if (gap.unread != added.unread) {
+            if (gap.from < added.from)
+                kept << ChatSession::HistoryGap { gap.from, added.from, gap.unread };
+            if (gap.to > added.to)
+                kept << ChatSession::HistoryGap { added.to, gap.to, gap.unread };
+        } else {
+            added.from = std::min(added.from, gap.from);
+            added.to = std::max(added.to, gap.to);
+        }
+    }
+    kept << added;
+    *gaps = kept;
+}
+
 } // namespace
 
 // ---- Details and members -------------------------------------------------------
@@ -565,29 +601,8 @@ void ChatSession::markHistoryGap(const QString& sessionId, qint64 from, qint64 t
     {
         QMutexLocker locker(&gapLock());
         QList<HistoryGap> gaps = readGaps(session);
-        // One that overlaps or touches an older one of its rule joins it
-        // (times are not negative: the differences cannot overflow); one of
-        // the other rule keeps what lies outside the new one.
-        HistoryGap joined { from, to, unread };
-        QList<HistoryGap> kept;
-        const auto apart = [](qint64 earlier, qint64 later) { return earlier < later && later - earlier > 1; };
-        for (const HistoryGap& gap : qAsConst(gaps)) {
-            if (apart(gap.to, joined.from) || apart(joined.to, gap.from)) {
-                kept << gap;
-                continue;
-            }
-            if (gap.unread != unread) {
-                if (gap.from < from)
-                    kept << HistoryGap { gap.from, from, gap.unread };
-                if (gap.to > to)
-                    kept << HistoryGap { to, gap.to, gap.unread };
-                continue;
-            }
-            joined.from = std::min(joined.from, gap.from);
-            joined.to = std::max(joined.to, gap.to);
-        }
-        kept << joined;
-        writeGaps(session, kept);
+        addGap(&gaps, { from, to, unread });
+        writeGaps(session, gaps);
     }
     saveSession(session);
 }

@@ -881,6 +881,7 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
     }
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<QPair<QString, Owed>> owedNow;
+    QStringList counted;
     {
         QMutexLocker locker(&m_messageLock);
         for (const QString& id : qAsConst(rooms)) {
@@ -914,8 +915,22 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             const Owed owed { newest, 0, keptLinesEnded ? std::max(newest, m_streamStart) : newest, now };
             state.owed.append(owed);
             owedNow.append({ id, owed });
+            // What a page brought of the stretch uncounted counts now: held
+            // already, no later page would count it after a restart.
+            HVSession* session = m_store->getSession(id);
+            for (auto line = state.uncounted.begin(); session && line != state.uncounted.end();) {
+                if (line.value() < owed.countsFrom || line.value() > owed.countsTo) {
+                    ++line;
+                    continue;
+                }
+                session->setInc(session->getInc() + 1);
+                line = state.uncounted.erase(line);
+                if (!counted.contains(id))
+                    counted << id;
+            }
         }
     }
+    saveCounted(counted);
     // Marked at once: a quit before the next stream, or during its catch-up,
     // must not forget them.
     QStringList asked;

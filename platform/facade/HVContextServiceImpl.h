@@ -269,9 +269,9 @@ private:
     // the message lock.
     struct CatchUp;
     qint64 keptLinesEnd(const CatchUp& state) const;
-    // Whether the kept lines filled the server's store and the room has
-    // some. Under the message lock.
-    bool keptFilledStore(const CatchUp& state) const;
+    // Whether the kept lines filled the server's store. Under the message
+    // lock.
+    bool keptFilledStore() const;
     // Fetches, decodes, merges and stores one pass; raises the room's event.
     // False when the service did not answer.
     bool runPass(IRoomHistorySource* source, const RoadPass& pass);

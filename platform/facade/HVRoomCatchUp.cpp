@@ -197,7 +197,10 @@ void HVContextServiceImpl::markOwed(IRoomHistorySource* source, const QString& s
 HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(CatchUp* state)
 {
     state->pastKeptOwed = true;
-    const Owed owed { state->newestKept, 0, m_newestKept, std::numeric_limits<qint64>::max() };
+    // From the room's newest kept line; a room it kept none of, from the
+    // store's newest.
+    const qint64 from = state->newestKept > 0 ? state->newestKept : m_newestKept;
+    const Owed owed { from, 0, m_newestKept, std::numeric_limits<qint64>::max() };
     state->owed.append(owed);
     return owed;
 }
@@ -205,18 +208,27 @@ HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(CatchUp* state)
 void HVContextServiceImpl::markPastKept()
 {
     IRoomHistorySource* source = nullptr;
+    QSet<QString> rooms;
     {
         std::lock_guard<std::mutex> road(m_roadLock);
         source = m_historySource;
+        rooms = m_roadKnown;
     }
     if (!source)
         return;
     QList<QPair<QString, Owed>> owed;
     {
         QMutexLocker locker(&m_messageLock);
-        for (auto state = m_catchUp.begin(); state != m_catchUp.end(); ++state) {
-            if (keptFilledStore(*state) && !state->pastKeptOwed)
-                owed.append({ state.key(), owePastKept(&*state) });
+        if (!keptFilledStore())
+            return;
+        for (auto state = m_catchUp.cbegin(); state != m_catchUp.cend(); ++state) {
+            if (state->newestKept > 0)
+                rooms.insert(state.key());
+        }
+        for (const QString& id : qAsConst(rooms)) {
+            CatchUp& state = m_catchUp[id];
+            if (!state.pastKeptOwed && m_store->getSession(id))
+                owed.append({ id, owePastKept(&state) });
         }
     }
     for (const auto& stretch : qAsConst(owed))
@@ -401,9 +413,9 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
     }
 }
 
-bool HVContextServiceImpl::keptFilledStore(const CatchUp& state) const
+bool HVContextServiceImpl::keptFilledStore() const
 {
-    return m_keptLines >= m_keptLimit && state.newestKept > 0;
+    return m_keptLines >= m_keptLimit && m_newestKept > 0;
 }
 
 qint64 HVContextServiceImpl::keptLinesEnd(const CatchUp& state) const
@@ -436,7 +448,7 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
             pass->from = newestHeld;
             // A full store kept every line from its oldest on: paged up to
             // there, then past its newest (owed below), not through them.
-            if (keptFilledStore(state) && state.oldestKept > newestHeld)
+            if (keptFilledStore() && state.oldestKept > newestHeld)
                 pass->upTo = state.oldestKept;
         } else {
             pass->ask = RoadAsk::Newest;
@@ -447,7 +459,7 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // of it fetched and counted from the store's newest line on, however
     // long, marked first (as the kept lines end, unless the store filled
     // after that).
-    if (keptFilledStore(state) && !state.pastKeptOwed) {
+    if (keptFilledStore() && !state.pastKeptOwed) {
         const Owed owed = owePastKept(&state);
         pass->ask = RoadAsk::Owed;
         pass->from = owed.from;
@@ -480,7 +492,7 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // None when the line the history reached was kept too: the server
     // kept every line up to its limit, so the lines between were kept.
     if (state.oldestKept > 0 && state.reach > 0 && state.oldestKept < state.reach && !state.reachKept
-        && state.gapAskedFrom != state.oldestKept && !keptFilledStore(state)) {
+        && state.gapAskedFrom != state.oldestKept && !keptFilledStore()) {
         state.gapAskedFrom = state.oldestKept;
         pass->ask = RoadAsk::KeptGap;
         pass->from = keptLinesEnd(state);
@@ -611,7 +623,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 state.reachKept = held && held->isKept();
             }
             // Past a full store's newest kept line the stretch is owed.
-            from = keptFilledStore(state) ? 0 : keptLinesEnd(state);
+            from = keptFilledStore() ? 0 : keptLinesEnd(state);
             if (from > 0 && upTo > 0 && from < upTo) {
                 state.gapAskedFrom = state.oldestKept;
                 if (state.reachKept)
@@ -664,24 +676,33 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     }
     lines.clear();
 
+    // A line of a stretch owed to her counts whichever pass brings it: held
+    // uncounted, no later page would count it after a restart.
+    QList<QPair<qint64, qint64>> owedCounts;
+    if (pass.ask == RoadAsk::Owed)
+        owedCounts.append({ pass.countsFrom, pass.countsTo });
+    {
+        QMutexLocker locker(&m_messageLock);
+        for (const Owed& owed : qAsConst(m_catchUp[id].owed))
+            owedCounts.append({ owed.countsFrom, owed.countsTo });
+    }
+    const auto roadOf = [&owedCounts](const HVMessage& line) {
+        const qint64 time = static_cast<qint64>(line.getTime());
+        return std::any_of(owedCounts.cbegin(), owedCounts.cend(),
+                   [time](const QPair<qint64, qint64>& counts) { return time >= counts.first && time <= counts.second; })
+            ? Road::Owed
+            : Road::History;
+    };
     Merged merged;
     bool counted = false;
-    if (pass.ask == RoadAsk::Owed) {
-        // In the history's order, each run of lines by its road.
-        const auto roadOf = [&pass](const HVMessage& line) {
-            const qint64 time = static_cast<qint64>(line.getTime());
-            return time >= pass.countsFrom && time <= pass.countsTo ? Road::Owed : Road::History;
-        };
-        for (int start = 0; start < messages.size();) {
-            const Road road = roadOf(messages.at(start));
-            int end = start + 1;
-            while (end < messages.size() && roadOf(messages.at(end)) == road)
-                ++end;
-            counted = mergeHistory(messages.mid(start, end - start), road, &merged) || counted;
-            start = end;
-        }
-    } else {
-        counted = mergeHistory(messages, Road::History, &merged);
+    // In the history's order, each run of lines by its road.
+    for (int start = 0; start < messages.size();) {
+        const Road road = roadOf(messages.at(start));
+        int end = start + 1;
+        while (end < messages.size() && roadOf(messages.at(end)) == road)
+            ++end;
+        counted = mergeHistory(messages.mid(start, end - start), road, &merged) || counted;
+        start = end;
     }
     {
         QMutexLocker locker(&m_messageLock);

@@ -428,6 +428,9 @@ void TestHistoryGaps::gapsJoinOrStayApart_data()
     QTest::newRow("of either rule")
         << QStringList { "mark 100 400", "owe 200 300", "owe 300 350", "fetched 320 500" }
         << QStringList { "100-200", "200-320 owed" };
+    // What is owed stays owed under a later stretch left out.
+    QTest::newRow("left out over what is owed") << QStringList { "owe 200 300", "mark 100 400" }
+                                                << QStringList { "100-200", "200-300 owed", "300-400" };
 }
 
 void TestHistoryGaps::gapsJoinOrStayApart()

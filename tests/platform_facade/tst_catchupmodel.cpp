@@ -148,10 +148,32 @@ private:
         return out;
     }
     // A mark of one rule joins those of its rule it meets and takes its
-    // stretch from those of the other.
+    // stretch from those of the other, but for what is owed: that stays.
     void mark(const QString& room, Mark added)
     {
         QMutexLocker lock(&m_mutex);
+        QList<Mark> pieces { added };
+        for (const Mark& owed : qAsConst(m_marks[room])) {
+            if (added.unread || !owed.unread)
+                continue;
+            QList<Mark> outside;
+            for (const Mark& piece : qAsConst(pieces)) {
+                if (owed.from >= piece.to || owed.to <= piece.from) {
+                    outside << piece;
+                    continue;
+                }
+                if (piece.from < owed.from)
+                    outside << Mark { piece.from, owed.from, false };
+                if (owed.to < piece.to)
+                    outside << Mark { owed.to, piece.to, false };
+            }
+            pieces = outside;
+        }
+        for (const Mark& piece : qAsConst(pieces))
+            markPiece(room, piece);
+    }
+    void markPiece(const QString& room, Mark added)
+    {
         QList<Mark> kept;
         for (const Mark& gap : qAsConst(m_marks[room])) {
             if (gap.to < added.from || gap.from > added.to) {
