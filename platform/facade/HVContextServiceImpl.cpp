@@ -898,21 +898,12 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             if (newest <= 0)
                 continue;
             state.dropOwed = true;
-            // A stretch to the newest owed already, from an earlier end,
-            // takes in this one.
-            const auto open = std::find_if(
-                state.owed.begin(), state.owed.end(), [newest](const Owed& owed) { return owed.to == 0 && owed.from <= newest; });
-            if (open != state.owed.end()) {
-                open->countsTo = std::max(open->countsTo, now);
-                open->countsFrom = std::min(open->countsFrom, keptLinesEnded ? std::max(newest, m_streamStart) : newest);
-                owedNow.append({ id, *open });
-                continue;
-            }
             // Its lines count as the stream's would have: those since it
-            // began, and before that, while it still handed over the kept
-            // lines, those the server kept (taken to be all that came since
-            // the first of them, as a full store's are).
-            const Owed owed { newest, 0, keptLinesEnded ? std::max(newest, m_streamStart) : newest, now };
+            // began, and before that, while it was handing over kept lines,
+            // those the server kept (taken to be all that came since the
+            // first of them, as a full store's are).
+            const bool keptComing = !keptLinesEnded && m_streamed > 0;
+            const Owed owed { newest, 0, keptComing ? newest : std::max(newest, m_streamStart), now };
             state.owed.append(owed);
             owedNow.append({ id, owed });
             // What a page brought of the stretch uncounted counts now: held

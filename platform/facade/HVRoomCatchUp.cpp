@@ -249,9 +249,10 @@ void HVContextServiceImpl::loadOwed(IRoomHistorySource* source, const QString& s
         return;
     state.owedLoaded = true;
     for (const auto& stretch : stretches) {
-        // One this run owes from the same line already is the same stretch.
+        // One this run owes, counted from the same line, is the same
+        // stretch (marked from where its lines count).
         if (std::any_of(state.owed.cbegin(), state.owed.cend(),
-                [&stretch](const Owed& owed) { return owed.from == stretch.first; }))
+                [&stretch](const Owed& owed) { return owed.countsFrom == stretch.first; }))
             continue;
         state.owed.append({ stretch.first, stretch.second, stretch.first, stretch.second });
     }
@@ -441,6 +442,12 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     pass->id = sessionId;
     if (!state.asked) {
         state.asked = true;
+        // A room an earlier run left owing a stretch and holding nothing
+        // since is paged from there, as one held up to there.
+        if (newestHeld <= 0 && !state.owed.isEmpty() && !session->hasMessages())
+            newestHeld = std::min_element(state.owed.cbegin(), state.owed.cend(), [](const Owed& a, const Owed& b) {
+                return a.from < b.from;
+            })->from;
         // What came after the newest line this home held at login, whatever
         // came meanwhile.
         if (newestHeld > 0) {

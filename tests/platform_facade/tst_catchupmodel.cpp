@@ -479,6 +479,12 @@ private:
             dropAfter = -1;
         const QList<Line> kept = std::exchange(m_kept, {});
         m_otherTookWhileAway = false;
+        // Nor does it know where kept lines lost before the first of them
+        // came begin, in a room it holds nothing of.
+        if (dropAfter == 0 && std::any_of(kept.cbegin(), kept.cend(), [this](const Line& line) {
+                return m_service->GetHVMessageList(line.room).isEmpty();
+            }))
+            dropAfter = 1;
         {
             HVContextServiceImpl::LineBurst burst(m_service.get());
             for (int n = 0; n < kept.size() && (dropAfter < 0 || n < dropAfter); ++n)
@@ -594,7 +600,7 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
 {
     bool more = false;
     const int seeds = qEnvironmentVariableIntValue("CATCHUP_MODEL_SEEDS", &more);
-    const int count = more && seeds > 0 ? seeds : 200;
+    const int count = more && seeds > 0 ? seeds : 400;
     for (int seed = 1; seed <= count; ++seed) {
         const QList<Step> steps = drawSteps(static_cast<quint32>(seed));
         const QStringList faults = runSteps(steps);
