@@ -836,6 +836,24 @@ bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
     return true;
 }
 
+bool HVContextServiceImpl::countOwed(const QString& sessionId, CatchUp* state)
+{
+    HVSession* session = m_store->getSession(sessionId);
+    bool counted = false;
+    for (auto line = state->uncounted.begin(); session && line != state->uncounted.end();) {
+        const qint64 time = line.value();
+        if (std::none_of(state->owed.cbegin(), state->owed.cend(),
+                [time](const Owed& owed) { return time >= owed.countsFrom && time <= owed.countsTo; })) {
+            ++line;
+            continue;
+        }
+        session->setInc(session->getInc() + 1);
+        line = state->uncounted.erase(line);
+        counted = true;
+    }
+    return counted;
+}
+
 void HVContextServiceImpl::noteStreamStart()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -906,19 +924,8 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             const Owed owed { newest, 0, keptComing ? newest : std::max(newest, m_streamStart), now };
             state.owed.append(owed);
             owedNow.append({ id, owed });
-            // What a page brought of the stretch uncounted counts now: held
-            // already, no later page would count it after a restart.
-            HVSession* session = m_store->getSession(id);
-            for (auto line = state.uncounted.begin(); session && line != state.uncounted.end();) {
-                if (line.value() < owed.countsFrom || line.value() > owed.countsTo) {
-                    ++line;
-                    continue;
-                }
-                session->setInc(session->getInc() + 1);
-                line = state.uncounted.erase(line);
-                if (!counted.contains(id))
-                    counted << id;
-            }
+            if (countOwed(id, &state) && !counted.contains(id))
+                counted << id;
         }
     }
     saveCounted(counted);

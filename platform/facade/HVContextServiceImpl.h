@@ -325,6 +325,10 @@ private:
     // As the kept lines end: each room a full store refused lines of owes
     // them, marked at once, before any catch-up or quit.
     void markPastKept();
+    // Lines held uncounted inside a stretch the room owes count now: held,
+    // no later page would count them after a restart. True when any did.
+    // Under the message lock.
+    bool countOwed(const QString& sessionId, CatchUp* state);
     // The stretches a room's earlier runs left owed, read once a run.
     void loadOwed(IRoomHistorySource* source, const QString& sessionId);
     struct CatchUp

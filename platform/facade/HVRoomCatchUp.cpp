@@ -702,6 +702,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     };
     Merged merged;
     bool counted = false;
+    bool owedCounted = false;
     // In the history's order, each run of lines by its road.
     for (int start = 0; start < messages.size();) {
         const Road road = roadOf(messages.at(start));
@@ -714,6 +715,10 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     {
         QMutexLocker locker(&m_messageLock);
         CatchUp& state = m_catchUp[id];
+        // A stream's end may have owed a stretch since its lines were read
+        // above: what they brought of it uncounted counts.
+        owedCounted = countOwed(id, &state);
+        counted = owedCounted || counted;
         if (pass.ask == RoadAsk::Owed) {
             const auto owed = std::find_if(state.owed.begin(), state.owed.end(),
                 [&pass](const Owed& stretch) { return stretch.from == pass.from && stretch.to == pass.upTo; });
@@ -740,7 +745,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         }
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
-    if (persistence && !merged.toStore.isEmpty()) {
+    if (persistence && (!merged.toStore.isEmpty() || owedCounted)) {
         // The room's new lines and its row in one go, under the session lock,
         // which a deletion holds until the store has dropped the room: a room
         // left meanwhile gets no rows, which would come back with it. A kept
