@@ -886,17 +886,11 @@ void HVContextServiceImpl::noteStreamStart()
 
 void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
 {
-    IRoomHistorySource* source = nullptr;
     QSet<QString> rooms;
-    {
-        std::lock_guard<std::mutex> road(m_roadLock);
-        // Catch-ups wait for the next stream's kept lines, as at a login.
-        m_keptComing = true;
-        source = m_historySource;
-        if (!source)
-            return;
-        rooms = m_roadKnown;
-    }
+    // Catch-ups wait for the next stream's kept lines, as at a login.
+    IRoomHistorySource* source = roadRooms(&rooms, true);
+    if (!source)
+        return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<QPair<QString, Owed>> owedNow;
     QStringList counted;

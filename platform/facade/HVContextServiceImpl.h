@@ -322,6 +322,9 @@ private:
     // A full store refused what came past the room's newest kept line:
     // owed. Under the message lock.
     Owed owePastKept(CatchUp* state);
+    // The history source and the rooms caught up from it; holdCatchUps:
+    // those to run wait for the next kept lines' end.
+    IRoomHistorySource* roadRooms(QSet<QString>* rooms, bool holdCatchUps);
     // As the kept lines end: each room a full store refused lines of owes
     // them, marked at once, before any catch-up or quit.
     void markPastKept();

@@ -205,15 +205,19 @@ HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(CatchUp* state)
     return owed;
 }
 
+IRoomHistorySource* HVContextServiceImpl::roadRooms(QSet<QString>* rooms, bool holdCatchUps)
+{
+    std::lock_guard<std::mutex> road(m_roadLock);
+    if (holdCatchUps)
+        m_keptComing = true;
+    *rooms = m_roadKnown;
+    return m_historySource;
+}
+
 void HVContextServiceImpl::markPastKept()
 {
-    IRoomHistorySource* source = nullptr;
     QSet<QString> rooms;
-    {
-        std::lock_guard<std::mutex> road(m_roadLock);
-        source = m_historySource;
-        rooms = m_roadKnown;
-    }
+    IRoomHistorySource* source = roadRooms(&rooms, false);
     if (!source)
         return;
     QList<QPair<QString, Owed>> owed;

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -89,21 +90,24 @@ public:
     }
     void LinesLeftOut(const QString& room, qint64 after, qint64 before) override { mark(room, { after, before, false }); }
     void LinesOwed(const QString& room, qint64 after, qint64 before) override { mark(room, { after, before, true }); }
+    // What lies strictly between the two is fetched: each mark keeps its
+    // parts outside, the two ends included.
     void LinesFetched(const QString& room, qint64 after, qint64 before) override
     {
         QMutexLocker lock(&m_mutex);
-        QList<Mark> kept;
+        QList<Mark> left;
         for (const Mark& gap : qAsConst(m_marks[room])) {
-            if (gap.to <= after || gap.from >= before) {
-                kept << gap;
-                continue;
+            const Mark below { gap.from, std::min(gap.to, after), gap.unread };
+            const Mark above { std::max(gap.from, before), gap.to, gap.unread };
+            const bool outside = gap.to <= after || gap.from >= before;
+            if (outside)
+                left << gap;
+            else {
+                left += below.from < below.to ? QList<Mark> { below } : QList<Mark> {};
+                left += above.from < above.to ? QList<Mark> { above } : QList<Mark> {};
             }
-            if (gap.from < after)
-                kept << Mark { gap.from, after, gap.unread };
-            if (gap.to > before)
-                kept << Mark { before, gap.to, gap.unread };
         }
-        m_marks[room] = kept;
+        m_marks[room] = left;
     }
     QList<QPair<qint64, qint64>> OwedStretches(const QString& room) override
     {
@@ -295,36 +299,26 @@ public:
 
     void apply(const Step& step)
     {
-        switch (step.kind) {
-        case Step::Post:
-            post(step.a, step.count, step.burst, step.count);
-            break;
-        case Step::PostAndDrop:
-            if (!m_online)
-                break;
-            post(step.a, step.count, step.burst, step.b);
-            streamEnded();
-            break;
-        case Step::Login:
-            login(step.b);
-            break;
-        case Step::Drop:
-            if (m_online)
-                streamEnded();
-            break;
-        case Step::Quit:
-            quit();
-            break;
-        case Step::OtherComputer:
-            m_otherOn = step.a != 0;
-            break;
-        case Step::FailPages:
-            m_history.failing = step.count;
-            break;
-        case Step::Scroll:
-            scroll(roomName(step.a));
-            break;
-        }
+        // In the order of Step::Kind.
+        const std::function<void()> actions[] = {
+            [&] { post(step.a, step.count, step.burst, step.count); },
+            [&] {
+                if (m_online) {
+                    post(step.a, step.count, step.burst, step.b);
+                    streamEnded();
+                }
+            },
+            [&] { login(step.b); },
+            [&] {
+                if (m_online)
+                    streamEnded();
+            },
+            [&] { quit(); },
+            [&] { m_otherOn = step.a != 0; },
+            [&] { m_history.failing = step.count; },
+            [&] { scroll(roomName(step.a)); },
+        };
+        actions[step.kind]();
     }
 
     // She logs in with every page answered and the catch-ups end; then what

@@ -1364,21 +1364,22 @@ void TestHVContextService::aRoomLeftWhileItsCatchUpSavesGetsNoRows()
 // came however many, on a new home as on one that held the room before.
 void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine_data()
 {
-    QTest::addColumn<bool>("returning");
+    // Of the room's 1,500 lines, the store kept the first this many.
     QTest::addColumn<int>("kept");
-    QTest::addColumn<int>("refused");
-    QTest::newRow("a new home") << false << 1200 << 300;
-    QTest::newRow("a returning home") << true << 1200 << 300;
-    // More than the catch-up's pages bring at once.
-    QTest::newRow("a new home, more refused than a catch-up's bound") << false << 100 << 1300;
-    QTest::newRow("a returning home, more refused than a catch-up's bound") << true << 100 << 1300;
+    QTest::addColumn<bool>("returning");
+    for (const bool returning : { false, true }) {
+        const char* home = returning ? "a returning home" : "a new home";
+        QTest::addRow("%s", home) << 1200 << returning;
+        // More than the catch-up's pages bring at once.
+        QTest::addRow("%s, more refused than a catch-up's bound", home) << 100 << returning;
+    }
 }
 
 void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
 {
-    QFETCH(bool, returning);
     QFETCH(int, kept);
-    QFETCH(int, refused);
+    QFETCH(bool, returning);
+    const int refused = 1500 - kept;
     if (returning)
         holdRoomAtLogin();
     else

@@ -219,6 +219,15 @@ IContextService* ctx()
     return HVPlatform::instance()->getContextService();
 }
 
+// How many of the room's lines bear ids starting so.
+int heldLines(const QString& room, const QString& prefix)
+{
+    int lines = 0;
+    for (const HVMessage* line : ctx()->GetHVMessageList(room))
+        lines += line->getID().startsWith(prefix);
+    return lines;
+}
+
 } // namespace
 
 class TestRoomReconnect : public QObject
@@ -262,6 +271,9 @@ private:
     // Cuts alice's stream and waits until the server has taken her out of
     // room; check QTest::currentTestFailed() after.
     void dropAlice(const QString& room, Drop* before);
+    // Drops alice's stream, back after awayMs, while bob posts `count` lines
+    // "<prefix><n>" to the room and its history; returns once he has.
+    void awayWhileBobPosts(const QString& room, const QString& prefix, int count, int awayMs, Drop* before);
 
     const QStringList m_rooms { QStringLiteral("dropquiet"), QStringLiteral("dropbusy") };
     TestHome m_home;
@@ -391,6 +403,16 @@ void TestRoomReconnect::dropAlice(const QString& room, Drop* before)
     cutAlice();
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), before->lost + 1, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + alice), before->joined, 15000);
+}
+
+void TestRoomReconnect::awayWhileBobPosts(const QString& room, const QString& prefix, int count, int awayMs, Drop* before)
+{
+    m_service->account()->setReconnectDelay(awayMs);
+    dropAlice(room, before);
+    if (QTest::currentTestFailed())
+        return;
+    bobPostsAlsoToHistory(room, prefix, count, QStringLiteral("kept while she was away"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("%1%2|").arg(prefix).arg(count - 1)), 60000);
 }
 
 void TestRoomReconnect::everyRoomIsJoinedAgainAfterADrop()
@@ -574,13 +596,10 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
 
     m_codec->m_lineMicroseconds = 10000;
     // Back once bob has written every line, also on a slow machine.
-    m_service->account()->setReconnectDelay(5000);
     Drop drop;
-    dropAlice(quiet, &drop);
+    awayWhileBobPosts(quiet, QStringLiteral("bob_many"), kKept, 5000, &drop);
     if (QTest::currentTestFailed())
         return;
-    bobPostsAlsoToHistory(quiet, QStringLiteral("bob_many"), kKept, QStringLiteral("kept, one of many"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_many%1|").arg(kKept - 1)), 15000);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), drop.back + 1, 30000);
     m_service->account()->setReconnectDelay(1500);
@@ -647,12 +666,7 @@ void TestRoomReconnect::aDropInTheKeptLinesLosesNoLine()
 {
     const QString quiet = m_rooms.at(0);
     constexpr int kAway = 2000;
-    const auto held = [quiet] {
-        int lines = 0;
-        for (const HVMessage* line : ctx()->GetHVMessageList(quiet))
-            lines += line->getID().startsWith(QLatin1String("bob_flight"));
-        return lines;
-    };
+    const auto held = [quiet] { return heldLines(quiet, QStringLiteral("bob_flight")); };
     ctx()->SetRoomHistorySource(&m_history);
     // As the list does at a login; earlier rows may have asked it already.
     ctx()->CatchUpRoom(quiet);
@@ -670,13 +684,10 @@ void TestRoomReconnect::aDropInTheKeptLinesLosesNoLine()
         },
         Qt::DirectConnection);
     // Back once bob has written them, also on a slow machine.
-    m_service->account()->setReconnectDelay(20000);
     Drop drop;
-    dropAlice(quiet, &drop);
+    awayWhileBobPosts(quiet, QStringLiteral("bob_flight"), kAway, 20000, &drop);
     if (QTest::currentTestFailed())
         return;
-    bobPostsAlsoToHistory(quiet, QStringLiteral("bob_flight"), kAway, QStringLiteral("kept, then in flight"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_flight%1|").arg(kAway - 1)), 60000);
     m_service->account()->setReconnectDelay(1500);
 
     QTRY_VERIFY_WITH_TIMEOUT(cut.load(), 30000);
