@@ -642,8 +642,12 @@ void HVRoomManager::streamEnded()
     // Every line it handed over is stored: what it had not yet handed over
     // is owed, and the catch-ups wait for the next stream's kept lines.
     if (std::exchange(m_streamBound, false)) {
+        m_streamLost = true;
         if (HVContextServiceImpl* context = HVPlatform::instance()->getContextServiceImpl())
             context->StreamEnded(keptLinesEnded);
+    } else if (!m_streamLost) {
+        // No stream yet: the catch-ups need not wait for one.
+        keptLinesComing(false);
     }
     m_madeRooms.clear();
     m_createAsked.clear();
@@ -1014,6 +1018,7 @@ void HVRoomManager::handleIqID(const gloox::IQ&, int context)
 void HVRoomManager::backlogEnded()
 {
     m_backlogOpen = false;
+    m_streamLost = false;
     // The catch-up and the joins below start from what the kept lines left.
     drainLines();
     keptLinesComing(false);
