@@ -159,11 +159,14 @@ public:
     {
         qint64 from = 0;
         qint64 to = 0;
+        // Its lines came while she was away (kept for her, or in flight to
+        // this computer): counted unread when they come.
+        bool unread = false;
     };
     // Oldest first.
     QList<HistoryGap> historyGaps() const;
     // Any thread; saves the session.
-    static void markHistoryGap(const QString& sessionId, qint64 from, qint64 to);
+    static void markHistoryGap(const QString& sessionId, qint64 from, qint64 to, bool unread = false);
     // The lines after `after` and before `before` came after all: what of
     // the gaps lies between them is gone. Any thread; saves the session.
     static void unmarkHistoryGap(const QString& sessionId, qint64 after, qint64 before);

@@ -250,7 +250,8 @@ QMutex& gapLock()
     return lock;
 }
 
-// Kept as "from-to" pairs, oldest first, joined by ",".
+// Kept as "from-to" pairs, oldest first, joined by ","; "-u" after a pair
+// whose lines count as unread.
 QList<ChatSession::HistoryGap> readGaps(const HVSession* session)
 {
     QList<ChatSession::HistoryGap> gaps;
@@ -259,7 +260,8 @@ QList<ChatSession::HistoryGap> readGaps(const HVSession* session)
         bool fromOk = false;
         bool toOk = false;
         const ChatSession::HistoryGap gap { pair.section(QLatin1Char('-'), 0, 0).toLongLong(&fromOk),
-            pair.section(QLatin1Char('-'), 1, 1).toLongLong(&toOk) };
+            pair.section(QLatin1Char('-'), 1, 1).toLongLong(&toOk),
+            pair.section(QLatin1Char('-'), 2, 2) == QLatin1String("u") };
         if (fromOk && toOk && gap.from >= 0 && gap.from <= gap.to)
             gaps << gap;
     }
@@ -272,8 +274,44 @@ void writeGaps(HVSession* session, QList<ChatSession::HistoryGap> gaps)
         [](const ChatSession::HistoryGap& a, const ChatSession::HistoryGap& b) { return a.from < b.from; });
     QStringList pairs;
     for (const ChatSession::HistoryGap& gap : qAsConst(gaps))
-        pairs << QStringLiteral("%1-%2").arg(gap.from).arg(gap.to);
+        pairs << QStringLiteral("%1-%2%3").arg(gap.from).arg(gap.to).arg(gap.unread ? QStringLiteral("-u") : QString());
     session->setExtendParam(kHistoryGaps, pairs.join(QLatin1Char(',')), ChatSessionParts::business());
+}
+
+// One that overlaps or touches an older one of its rule joins it (times are
+// not negative: the differences cannot overflow). Where rules meet, what is
+// owed to her stays owed: a stretch left out takes only what lies outside.
+void addGap(QList<ChatSession::HistoryGap>* gaps, ChatSession::HistoryGap added)
+{
+    if (!added.unread) {
+        const QList<ChatSession::HistoryGap> before = *gaps;
+        for (const ChatSession::HistoryGap& owed : before) {
+            if (!owed.unread || owed.from >= added.to || owed.to <= added.from)
+                continue;
+            if (added.from < owed.from)
+                addGap(gaps, { added.from, owed.from, false });
+            if (owed.to < added.to)
+                addGap(gaps, { owed.to, added.to, false });
+            return;
+        }
+    }
+    QList<ChatSession::HistoryGap> kept;
+    const auto apart = [](qint64 earlier, qint64 later) { return earlier < later && later - earlier > 1; };
+    for (const ChatSession::HistoryGap& gap : qAsConst(*gaps)) {
+        if (apart(gap.to, added.from) || apart(added.to, gap.from)) {
+            kept << gap;
+        } else if (gap.unread != added.unread) {
+            if (gap.from < added.from)
+                kept << ChatSession::HistoryGap { gap.from, added.from, gap.unread };
+            if (gap.to > added.to)
+                kept << ChatSession::HistoryGap { added.to, gap.to, gap.unread };
+        } else {
+            added.from = std::min(added.from, gap.from);
+            added.to = std::max(added.to, gap.to);
+        }
+    }
+    kept << added;
+    *gaps = kept;
 }
 
 } // namespace
@@ -555,7 +593,7 @@ QList<ChatSession::HistoryGap> ChatSession::historyGaps() const
     return readGaps(m_session);
 }
 
-void ChatSession::markHistoryGap(const QString& sessionId, qint64 from, qint64 to)
+void ChatSession::markHistoryGap(const QString& sessionId, qint64 from, qint64 to, bool unread)
 {
     HVSession* session = findSession(sessionId);
     if (!session || from > to || from < 0)
@@ -563,21 +601,8 @@ void ChatSession::markHistoryGap(const QString& sessionId, qint64 from, qint64 t
     {
         QMutexLocker locker(&gapLock());
         QList<HistoryGap> gaps = readGaps(session);
-        // One that overlaps or touches an older one joins it (times are not
-        // negative: the differences cannot overflow).
-        HistoryGap joined { from, to };
-        QList<HistoryGap> kept;
-        const auto apart = [](qint64 earlier, qint64 later) { return earlier < later && later - earlier > 1; };
-        for (const HistoryGap& gap : qAsConst(gaps)) {
-            if (apart(gap.to, joined.from) || apart(joined.to, gap.from)) {
-                kept << gap;
-                continue;
-            }
-            joined.from = std::min(joined.from, gap.from);
-            joined.to = std::max(joined.to, gap.to);
-        }
-        kept << joined;
-        writeGaps(session, kept);
+        addGap(&gaps, { from, to, unread });
+        writeGaps(session, gaps);
     }
     saveSession(session);
 }
@@ -598,9 +623,9 @@ void ChatSession::unmarkHistoryGap(const QString& sessionId, qint64 after, qint6
                 continue;
             }
             if (gap.from < after)
-                kept << HistoryGap { gap.from, after };
+                kept << HistoryGap { gap.from, after, gap.unread };
             if (gap.to > before)
-                kept << HistoryGap { before, gap.to };
+                kept << HistoryGap { before, gap.to, gap.unread };
         }
         writeGaps(session, kept);
     }
@@ -691,9 +716,10 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         else if (rows && split.contains(static_cast<qint64>(lines.at(i).getTime())))
             rows->removeMessage(sessionId, lines.at(i).getID());
     }
-    // Lines she scrolls to are read, not unread.
+    // Lines she scrolls to are read, not unread, unless they came while
+    // she was away.
     if (!fresh.isEmpty())
-        context()->OnBatchAddGapMessage(fresh);
+        context()->OnBatchAddGapMessage(fresh, gap.unread);
     for (int i = 0; i < lines.size(); ++i) {
         const bool again = split.contains(static_cast<qint64>(lines.at(i).getTime()));
         HVMessage* inMemory = context()->GetHVMessage(sessionId, lines.at(i).getID());

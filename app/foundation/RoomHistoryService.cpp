@@ -85,3 +85,20 @@ void RoomHistoryService::LinesFetched(const QString& roomId, qint64 after, qint6
 {
     ChatSession::unmarkHistoryGap(roomId, after, before);
 }
+
+void RoomHistoryService::LinesOwed(const QString& roomId, qint64 after, qint64 before)
+{
+    ChatSession::markHistoryGap(roomId, after, before, true);
+}
+
+QList<QPair<qint64, qint64>> RoomHistoryService::OwedStretches(const QString& roomId)
+{
+    QList<QPair<qint64, qint64>> owed;
+    if (HVSession* session = ChatSession::findSession(roomId)) {
+        for (const ChatSession::HistoryGap& gap : ChatSession(session).historyGaps()) {
+            if (gap.unread)
+                owed << qMakePair(gap.from, gap.to);
+        }
+    }
+    return owed;
+}

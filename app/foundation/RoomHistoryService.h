@@ -18,6 +18,8 @@ public:
     // as the room is scrolled.
     void LinesLeftOut(const QString& roomId, qint64 after, qint64 before) override;
     void LinesFetched(const QString& roomId, qint64 after, qint64 before) override;
+    void LinesOwed(const QString& roomId, qint64 after, qint64 before) override;
+    QList<QPair<qint64, qint64>> OwedStretches(const QString& roomId) override;
 
     // Pages asked of the service so far for the rooms whose ids start so,
     // for the benchmarks.

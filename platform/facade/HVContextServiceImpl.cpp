@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcHvPlatform, "hvplatform")
 Q_LOGGING_CATEGORY(lcNoSessionId, "no session id")
@@ -455,6 +456,11 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         session->clearMessages();
     }
     const Road road = copy.isKept() ? Road::Kept : copy.isDelay() ? Road::History : Road::Live;
+    if (road != Road::History) {
+        qint64& streamed = m_catchUp[sessionId].streamed;
+        streamed = std::max(streamed, static_cast<qint64>(copy.getTime()));
+        m_streamed = std::max(m_streamed, streamed);
+    }
     QStringList countedElsewhere;
     if (session->getMessage(copy.getID())) {
         // Another road brought it first: it may count now, once.
@@ -594,9 +600,9 @@ void HVContextServiceImpl::OnBatchAddMessage(const QList<HVMessage>& messages)
     mergeHistory(messages);
 }
 
-void HVContextServiceImpl::OnBatchAddGapMessage(const QList<HVMessage>& messages)
+void HVContextServiceImpl::OnBatchAddGapMessage(const QList<HVMessage>& messages, bool unread)
 {
-    mergeHistory(messages, Road::Gap);
+    mergeHistory(messages, unread ? Road::Owed : Road::Gap);
 }
 
 bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road road, Merged* merged)
@@ -668,7 +674,8 @@ bool HVContextServiceImpl::settleLine(
         state.reachKept = true;
     // A gap's lines she reads as she scrolls: never unread.
     const auto countsBy = [this](Road by, qint64 at) {
-        return by == Road::Live || by == Road::Kept || (by == Road::History && historyCounts(at));
+        return by == Road::Live || by == Road::Kept || by == Road::Owed
+            || (by == Road::History && historyCounts(at));
     };
     if (fresh) {
         if (countable && countsBy(road, time))
@@ -810,28 +817,120 @@ bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
         if (!m_historySource)
             return false;
     }
-    qint64 newest = 0;
     {
         QMutexLocker locker(&m_messageLock);
         const auto state = m_catchUp.find(sessionId);
-        if (state == m_catchUp.end() || !state->asked)
+        if (state == m_catchUp.end())
             return false;
-        // Only lines the server dated: one that never went out, a notice
-        // made here or a clock running ahead would skip what came meanwhile.
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        for (const HVMessage* message : m_store->getMessageList(sessionId)) {
-            if (message && serverDated(*message, now))
-                newest = std::max(newest, static_cast<qint64>(message->getTime()));
+        // The stretch its stream's end left is owed. Without one
+        // (nothing the server dated was held then) the room is asked as at
+        // a login; the kept lines of the new stream say nothing of what
+        // came before them.
+        if (!std::exchange(state->dropOwed, false)) {
+            if (!state->asked)
+                return false;
+            state->asked = false;
         }
-        state->asked = false;
-    }
-    {
-        QMutexLocker whole(&m_wholeLock);
-        if (newest > 0)
-            m_newestAtLogin.insert(sessionId, newest);
     }
     CatchUpRoom(sessionId);
     return true;
+}
+
+bool HVContextServiceImpl::countOwed(const QString& sessionId, CatchUp* state)
+{
+    HVSession* session = m_store->getSession(sessionId);
+    bool counted = false;
+    for (auto line = state->uncounted.begin(); session && line != state->uncounted.end();) {
+        const qint64 time = line.value();
+        if (std::none_of(state->owed.cbegin(), state->owed.cend(),
+                [time](const Owed& owed) { return time >= owed.countsFrom && time <= owed.countsTo; })) {
+            ++line;
+            continue;
+        }
+        session->setInc(session->getInc() + 1);
+        line = state->uncounted.erase(line);
+        counted = true;
+    }
+    return counted;
+}
+
+void HVContextServiceImpl::noteStreamStart()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QMutexLocker locker(&m_messageLock);
+    m_streamStart = now;
+    m_streamed = 0;
+    QSet<QString> rooms;
+    {
+        QMutexLocker whole(&m_wholeLock);
+        for (auto it = m_newestAtLogin.cbegin(); it != m_newestAtLogin.cend(); ++it)
+            rooms.insert(it.key());
+    }
+    for (auto it = m_catchUp.cbegin(); it != m_catchUp.cend(); ++it)
+        rooms.insert(it.key());
+    for (const QString& id : qAsConst(rooms)) {
+        if (!m_store->getSession(id))
+            continue;
+        // Only lines the server dated: one that never went out, a notice
+        // made here or a clock running ahead would skip what came.
+        qint64 newest = 0;
+        for (const HVMessage* message : m_store->getMessageList(id)) {
+            if (message && serverDated(*message, now))
+                newest = std::max(newest, static_cast<qint64>(message->getTime()));
+        }
+        CatchUp& state = m_catchUp[id];
+        state.streamFrom = newest;
+        state.streamed = 0;
+    }
+}
+
+void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
+{
+    QSet<QString> rooms;
+    // Catch-ups wait for the next stream's kept lines, as at a login.
+    IRoomHistorySource* source = roadRooms(&rooms, true);
+    if (!source)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<QPair<QString, Owed>> owedNow;
+    QStringList counted;
+    {
+        QMutexLocker locker(&m_messageLock);
+        for (const QString& id : qAsConst(rooms)) {
+            if (!m_store->getSession(id))
+                continue;
+            // Proven up to the newest line the stream brought, of the room
+            // or of any (it lost only what came after), or to what was held
+            // as it began; with none of them, to its start. A line a page
+            // brought meanwhile proves nothing of the lines before it.
+            CatchUp& state = m_catchUp[id];
+            qint64 newest = std::max({ state.streamed, state.streamFrom, m_streamed });
+            if (newest <= 0)
+                newest = m_streamStart;
+            if (newest <= 0)
+                continue;
+            state.dropOwed = true;
+            // Its lines count as the stream's would have: those since it
+            // began, and before that, while it was handing over kept lines,
+            // those the server kept (taken to be all that came since the
+            // first of them, as a full store's are).
+            const bool keptComing = !keptLinesEnded && m_streamed > 0;
+            const Owed owed { newest, 0, keptComing ? newest : std::max(newest, m_streamStart), now };
+            state.owed.append(owed);
+            owedNow.append({ id, owed });
+            if (countOwed(id, &state) && !counted.contains(id))
+                counted << id;
+        }
+    }
+    saveCounted(counted);
+    // Marked at once: a quit before the next stream, or during its catch-up,
+    // must not forget them.
+    QStringList asked;
+    for (const auto& owed : qAsConst(owedNow)) {
+        asked << owed.first;
+        markOwed(source, owed.first, owed.second);
+    }
+    queueRoads(asked, true);
 }
 
 bool HVContextServiceImpl::HeldLinesAtLogin(const QString& sessionId)

@@ -114,7 +114,7 @@ public:
     // read in whole is.
     bool KnowsMessage(const QString& sessionId, const QString& id);
 
-    void OnBatchAddGapMessage(const QList<HVMessage>& messages) override;
+    void OnBatchAddGapMessage(const QList<HVMessage>& messages, bool unread = false) override;
     bool HeldLinesAtLogin(const QString& sessionId) override;
     qint64 OldestKeptLine(const QString& sessionId) override;
     void SetRoomHistorySource(IRoomHistorySource* source) override;
@@ -127,6 +127,20 @@ public:
     // another computer of the user's took is kept for nobody). True when it
     // asks; false for a room that is not caught up from a history.
     bool CatchUpAfterReturn(const QString& sessionId);
+    // A stream begins: each room's lines are proven up to its newest line
+    // the server dated, and the stream's own lines go on from there.
+    void noteStreamStart();
+    // The chat connection's stream ended, every line it handed over stored:
+    // what it had sent and not yet handed over is lost with it. Each room
+    // caught up from a history owes the stretch from its newest line the
+    // server dated, marked at once, its lines counted as the stream's would
+    // have been (keptLinesEnded: it had handed over the kept lines); asked
+    // once the next stream's kept lines are in.
+    void StreamEnded(bool keptLinesEnded = true);
+    // Returns once no catch-up asked so far is under way or waits for a
+    // thread (those waiting for the kept lines excepted): for a caller that
+    // then reads what they brought as a whole.
+    void WaitForCatchUps();
     // How many lines the chat server keeps for a user while she is away
     // from every computer; it refuses the rest. Its own setting, the
     // server's default unless told. The kept lines are counted anew from
@@ -192,6 +206,9 @@ private:
         Kept,
         History,
         Gap,
+        // A stretch marked as owed to her: lines kept for her or in flight
+        // to this computer that no other road brought.
+        Owed,
     };
     // Counts a line of the session unread once, by the one rule: it came
     // live or kept, or by a history past the newest kept line when the kept
@@ -252,6 +269,9 @@ private:
     // the message lock.
     struct CatchUp;
     qint64 keptLinesEnd(const CatchUp& state) const;
+    // Whether the kept lines filled the server's store. Under the message
+    // lock.
+    bool keptFilledStore() const;
     // Fetches, decodes, merges and stores one pass; raises the room's event.
     // False when the service did not answer.
     bool runPass(IRoomHistorySource* source, const RoadPass& pass);
@@ -285,6 +305,35 @@ private:
     // which line, whether that line was kept for the user too, whether the
     // catch-up was asked, and from which oldest kept line the lines up to
     // its reach were last asked.
+    // A stretch of a room the catch-up owes: the lines from `from` up to
+    // `to` (0: the newest), marked with the history source until a page
+    // covers them; those from countsFrom to countsTo count as unread, the
+    // rest by the history's rule.
+    struct Owed
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 countsFrom = 0;
+        qint64 countsTo = 0;
+    };
+    // Marks the stretch with the source: its counted part as owed, the rest
+    // as left out. Under no lock.
+    static void markOwed(IRoomHistorySource* source, const QString& sessionId, const Owed& owed);
+    // A full store refused what came past the room's newest kept line:
+    // owed. Under the message lock.
+    Owed owePastKept(CatchUp* state);
+    // The history source and the rooms caught up from it; holdCatchUps:
+    // those to run wait for the next kept lines' end.
+    IRoomHistorySource* roadRooms(QSet<QString>* rooms, bool holdCatchUps);
+    // As the kept lines end: each room a full store refused lines of owes
+    // them, marked at once, before any catch-up or quit.
+    void markPastKept();
+    // Lines held uncounted inside a stretch the room owes count now: held,
+    // no later page would count them after a restart. True when any did.
+    // Under the message lock.
+    bool countOwed(const QString& sessionId, CatchUp* state);
+    // The stretches a room's earlier runs left owed, read once a run.
+    void loadOwed(IRoomHistorySource* source, const QString& sessionId);
     struct CatchUp
     {
         qint64 oldestKept = 0;
@@ -306,8 +355,24 @@ private:
         // the room, until it is in.
         qint64 holeAfter = 0;
         qint64 holeBefore = 0;
+        // Stretches owed, oldest first; those of earlier runs read in.
+        QList<Owed> owed;
+        bool owedLoaded = false;
+        // The stretch past the newest kept line of a full store is owed.
+        bool pastKeptOwed = false;
+        // Its stream's end left it owing the stretch its return asks.
+        bool dropOwed = false;
+        // The newest line the server dated held as the stream began, and
+        // the newest the stream brought: its end is proven up to there.
+        qint64 streamFrom = 0;
+        qint64 streamed = 0;
     };
     QHash<QString, CatchUp> m_catchUp;
+    // When the last stream began, and the newest line it brought of any
+    // room: it hands lines over in the order the server took them, so what
+    // it lost of every room came after that one. Under the message lock.
+    qint64 m_streamStart = 0;
+    qint64 m_streamed = 0;
     // The kept lines this run met, of every session, and the newest one's
     // time: once they reach the server's limit, it refused what came after
     // that line. Under the message lock.
@@ -326,6 +391,8 @@ private:
     QSet<QString> m_roadRooms;
     QSet<QString> m_roadAgain;
     QSet<QString> m_roadSettled;
+    // Every room whose catch-up was asked this run: caught up from a history.
+    QSet<QString> m_roadKnown;
     std::deque<QString> m_roadQueue;
     int m_roadRunners = 0;
     // Per room, the ids a history gives lines held under the room's address,

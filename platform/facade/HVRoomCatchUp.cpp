@@ -1,5 +1,17 @@
 // A room's catch-up: the one road by which a room's history reaches this
 // home at login, whatever brought the room's lines first.
+//
+// The rule it keeps: at every quiet moment, every line the server's history
+// holds for a room is in the store or inside a gap mark, none is held twice,
+// and the badge counts once each line she has seen on no computer. Where the
+// client cannot prove a stretch complete (a login, a stream that ends before
+// its kept lines did, a quit during a catch-up, the offline store's limit, a
+// trim, a failed page) the stretch is marked first, with the history source,
+// which keeps the mark across a restart; only a page that covers the stretch
+// removes it. The mark says what its lines count as: owed (kept for her, in
+// flight to this computer, refused by her full offline store) counts them
+// unread whichever road brings them, scrolling too; left out does not (what
+// another computer of hers took).
 #include "HVContextServiceImpl.h"
 
 #include "HVContext.h"
@@ -16,6 +28,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <limits>
 
 // What a catch-up pass asks (a type of the service's own pass).
 enum class RoadAsk
@@ -29,6 +42,8 @@ enum class RoadAsk
     KeptGap,
     // A stretch a failed page left, from its last line taken.
     Hole,
+    // A stretch owed to her (CatchUp::owed), paged to its end.
+    Owed,
 };
 
 namespace {
@@ -157,10 +172,95 @@ struct HVContextServiceImpl::RoadPass
     // Since: the newest line held; KeptGap: the oldest kept line; Hole: the
     // last line taken before it.
     qint64 from = 0;
-    // KeptGap: how far back the history reached; Hole: where it ends (0:
-    // the newest).
+    // KeptGap: how far back the history reached; Hole, Owed: where it ends
+    // (0: the newest); Since: where the kept lines of a full store begin.
     qint64 upTo = 0;
+    // Owed: which of its lines count, and whether it is yet to be marked.
+    qint64 countsFrom = 0;
+    qint64 countsTo = 0;
+    bool mark = false;
 };
+
+void HVContextServiceImpl::markOwed(IRoomHistorySource* source, const QString& sessionId, const Owed& owed)
+{
+    const qint64 end = owed.to > 0 ? owed.to : QDateTime::currentMSecsSinceEpoch();
+    const qint64 from = std::max(owed.from, owed.countsFrom);
+    const qint64 to = std::min(end, owed.countsTo);
+    if (from > owed.from)
+        source->LinesLeftOut(sessionId, owed.from, from);
+    if (to >= from)
+        source->LinesOwed(sessionId, from, to);
+    if (end > to && to >= from)
+        source->LinesLeftOut(sessionId, to, end);
+}
+
+HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(CatchUp* state)
+{
+    state->pastKeptOwed = true;
+    // From the room's newest kept line; a room it kept none of, from the
+    // store's newest.
+    const qint64 from = state->newestKept > 0 ? state->newestKept : m_newestKept;
+    const Owed owed { from, 0, m_newestKept, std::numeric_limits<qint64>::max() };
+    state->owed.append(owed);
+    return owed;
+}
+
+IRoomHistorySource* HVContextServiceImpl::roadRooms(QSet<QString>* rooms, bool holdCatchUps)
+{
+    std::lock_guard<std::mutex> road(m_roadLock);
+    if (holdCatchUps)
+        m_keptComing = true;
+    *rooms = m_roadKnown;
+    return m_historySource;
+}
+
+void HVContextServiceImpl::markPastKept()
+{
+    QSet<QString> rooms;
+    IRoomHistorySource* source = roadRooms(&rooms, false);
+    if (!source)
+        return;
+    QList<QPair<QString, Owed>> owed;
+    {
+        QMutexLocker locker(&m_messageLock);
+        if (!keptFilledStore())
+            return;
+        for (auto state = m_catchUp.cbegin(); state != m_catchUp.cend(); ++state) {
+            if (state->newestKept > 0)
+                rooms.insert(state.key());
+        }
+        for (const QString& id : qAsConst(rooms)) {
+            CatchUp& state = m_catchUp[id];
+            if (!state.pastKeptOwed && m_store->getSession(id))
+                owed.append({ id, owePastKept(&state) });
+        }
+    }
+    for (const auto& stretch : qAsConst(owed))
+        markOwed(source, stretch.first, stretch.second);
+}
+
+void HVContextServiceImpl::loadOwed(IRoomHistorySource* source, const QString& sessionId)
+{
+    {
+        QMutexLocker locker(&m_messageLock);
+        if (m_catchUp.value(sessionId).owedLoaded)
+            return;
+    }
+    const QList<QPair<qint64, qint64>> stretches = source->OwedStretches(sessionId);
+    QMutexLocker locker(&m_messageLock);
+    CatchUp& state = m_catchUp[sessionId];
+    if (state.owedLoaded)
+        return;
+    state.owedLoaded = true;
+    for (const auto& stretch : stretches) {
+        // One this run owes, counted from the same line, is the same
+        // stretch (marked from where its lines count).
+        if (std::any_of(state.owed.cbegin(), state.owed.cend(),
+                [&stretch](const Owed& owed) { return owed.countsFrom == stretch.first; }))
+            continue;
+        state.owed.append({ stretch.first, stretch.second, stretch.first, stretch.second });
+    }
+}
 
 void HVContextServiceImpl::SetRoomHistorySource(IRoomHistorySource* source)
 {
@@ -201,6 +301,7 @@ void HVContextServiceImpl::queueRoads(const QStringList& sessionIds, bool settle
         for (const QString& id : sessionIds) {
             if (id.isEmpty())
                 continue;
+            m_roadKnown.insert(id);
             // One catch-up of a room at a time; what is asked meanwhile is
             // looked at when it ends.
             if (m_roadRooms.contains(id)) {
@@ -220,6 +321,13 @@ void HVContextServiceImpl::queueRoads(const QStringList& sessionIds, bool settle
         started = claimRunners();
     }
     startRunners(started);
+}
+
+void HVContextServiceImpl::WaitForCatchUps()
+{
+    // A runner takes the queue until it is empty, or leaves it to the end of
+    // the kept lines: once the threads are done, nothing else is due.
+    m_roadPool->waitForDone();
 }
 
 int HVContextServiceImpl::claimRunners()
@@ -260,6 +368,10 @@ void HVContextServiceImpl::runRoads()
 
 void HVContextServiceImpl::KeptLinesComing(bool coming)
 {
+    if (coming)
+        noteStreamStart();
+    else
+        markPastKept();
     int started = 0;
     {
         std::lock_guard<std::mutex> road(m_roadLock);
@@ -287,6 +399,8 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
         // Nothing due for a room held here: only a new gap or the room's
         // going asks again.
         bool settled = false;
+        if (source)
+            loadOwed(source, sessionId);
         if (source) {
             if (!nextPass(sessionId, &pass))
                 settled = !pass.id.isEmpty();
@@ -302,6 +416,11 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
             return;
         }
     }
+}
+
+bool HVContextServiceImpl::keptFilledStore() const
+{
+    return m_keptLines >= m_keptLimit && m_newestKept > 0;
 }
 
 qint64 HVContextServiceImpl::keptLinesEnd(const CatchUp& state) const
@@ -327,14 +446,46 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     pass->id = sessionId;
     if (!state.asked) {
         state.asked = true;
+        // A room an earlier run left owing a stretch and holding nothing
+        // since is paged from there, as one held up to there.
+        if (newestHeld <= 0 && !state.owed.isEmpty() && !session->hasMessages())
+            newestHeld = std::min_element(state.owed.cbegin(), state.owed.cend(), [](const Owed& a, const Owed& b) {
+                return a.from < b.from;
+            })->from;
         // What came after the newest line this home held at login, whatever
         // came meanwhile.
         if (newestHeld > 0) {
             pass->ask = RoadAsk::Since;
             pass->from = newestHeld;
+            // A full store kept every line from its oldest on: paged up to
+            // there, then past its newest (owed below), not through them.
+            if (keptFilledStore() && state.oldestKept > newestHeld)
+                pass->upTo = state.oldestKept;
         } else {
             pass->ask = RoadAsk::Newest;
         }
+        return true;
+    }
+    // What a full store refused lies past the room's newest kept line: all
+    // of it fetched and counted from the store's newest line on, however
+    // long, marked first (as the kept lines end, unless the store filled
+    // after that).
+    if (keptFilledStore() && !state.pastKeptOwed) {
+        const Owed owed = owePastKept(&state);
+        pass->ask = RoadAsk::Owed;
+        pass->from = owed.from;
+        pass->countsFrom = owed.countsFrom;
+        pass->countsTo = owed.countsTo;
+        pass->mark = true;
+        return true;
+    }
+    if (!state.owed.isEmpty()) {
+        const Owed& owed = state.owed.constFirst();
+        pass->ask = RoadAsk::Owed;
+        pass->from = owed.from;
+        pass->upTo = owed.to;
+        pass->countsFrom = owed.countsFrom;
+        pass->countsTo = owed.countsTo;
         return true;
     }
     // A stretch a failed page left is asked again with the room: its
@@ -352,7 +503,7 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // None when the line the history reached was kept too: the server
     // kept every line up to its limit, so the lines between were kept.
     if (state.oldestKept > 0 && state.reach > 0 && state.oldestKept < state.reach && !state.reachKept
-        && state.gapAskedFrom != state.oldestKept) {
+        && state.gapAskedFrom != state.oldestKept && !keptFilledStore()) {
         state.gapAskedFrom = state.oldestKept;
         pass->ask = RoadAsk::KeptGap;
         pass->from = keptLinesEnd(state);
@@ -377,7 +528,25 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     // was) and end (0: the newest).
     qint64 holeAfter = -1;
     qint64 holeBefore = 0;
-    if (pass.ask == RoadAsk::Since || pass.ask == RoadAsk::Hole) {
+    // Owed: where the stretch now starts (-1: it is in, or no page moved it
+    // on: what is left stays marked for her scrolling).
+    qint64 owedFrom = -1;
+    if (pass.ask == RoadAsk::Owed) {
+        const Owed owed { pass.from, pass.upTo, pass.countsFrom, pass.countsTo };
+        if (pass.mark)
+            markOwed(source, id, owed);
+        const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
+        answered = paged.answered;
+        failed = !answered || paged.failed;
+        const qint64 end = pass.upTo > 0 ? pass.upTo : QDateTime::currentMSecsSinceEpoch() + kLatestPastClock;
+        const qint64 to = paged.done ? end : paged.last;
+        if (to > pass.from)
+            source->LinesFetched(id, pass.from, to);
+        if (failed)
+            owedFrom = std::max(pass.from, paged.last);
+        else if (!paged.done && paged.last > pass.from)
+            owedFrom = paged.last;
+    } else if (pass.ask == RoadAsk::Since || pass.ask == RoadAsk::Hole) {
         const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
         answered = paged.answered;
         failed = !answered;
@@ -429,6 +598,13 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 holeBefore = 0;
             }
         }
+        if (pass.ask == RoadAsk::Since && pass.upTo > 0 && answered && !paged.done) {
+            source->LinesLeftOut(id, paged.last, pass.upTo);
+            if (paged.failed) {
+                holeAfter = paged.last;
+                holeBefore = pass.upTo;
+            }
+        }
         failed = failed || paged.failed;
     } else {
         qint64 upTo = pass.upTo;
@@ -457,7 +633,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                 state.reachId = reachId;
                 state.reachKept = held && held->isKept();
             }
-            from = keptLinesEnd(state);
+            // Past a full store's newest kept line the stretch is owed.
+            from = keptFilledStore() ? 0 : keptLinesEnd(state);
             if (from > 0 && upTo > 0 && from < upTo) {
                 state.gapAskedFrom = state.oldestKept;
                 if (state.reachKept)
@@ -510,11 +687,52 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     }
     lines.clear();
 
+    // A line of a stretch owed to her counts whichever pass brings it: held
+    // uncounted, no later page would count it after a restart.
+    QList<QPair<qint64, qint64>> owedCounts;
+    if (pass.ask == RoadAsk::Owed)
+        owedCounts.append({ pass.countsFrom, pass.countsTo });
+    {
+        QMutexLocker locker(&m_messageLock);
+        for (const Owed& owed : qAsConst(m_catchUp[id].owed))
+            owedCounts.append({ owed.countsFrom, owed.countsTo });
+    }
+    const auto roadOf = [&owedCounts](const HVMessage& line) {
+        const qint64 time = static_cast<qint64>(line.getTime());
+        return std::any_of(owedCounts.cbegin(), owedCounts.cend(),
+                   [time](const QPair<qint64, qint64>& counts) { return time >= counts.first && time <= counts.second; })
+            ? Road::Owed
+            : Road::History;
+    };
     Merged merged;
-    const bool counted = mergeHistory(messages, Road::History, &merged);
+    bool counted = false;
+    bool owedCounted = false;
+    // In the history's order, each run of lines by its road.
+    for (int start = 0; start < messages.size();) {
+        const Road road = roadOf(messages.at(start));
+        int end = start + 1;
+        while (end < messages.size() && roadOf(messages.at(end)) == road)
+            ++end;
+        counted = mergeHistory(messages.mid(start, end - start), road, &merged) || counted;
+        start = end;
+    }
     {
         QMutexLocker locker(&m_messageLock);
         CatchUp& state = m_catchUp[id];
+        // A stream's end may have owed a stretch since its lines were read
+        // above: what they brought of it uncounted counts.
+        owedCounted = countOwed(id, &state);
+        counted = owedCounted || counted;
+        if (pass.ask == RoadAsk::Owed) {
+            const auto owed = std::find_if(state.owed.begin(), state.owed.end(),
+                [&pass](const Owed& stretch) { return stretch.from == pass.from && stretch.to == pass.upTo; });
+            if (owed != state.owed.end()) {
+                if (owedFrom < 0)
+                    state.owed.erase(owed);
+                else
+                    owed->from = owedFrom;
+            }
+        }
         if (reach > 0 && (state.reach == 0 || reach < state.reach)) {
             state.reach = reach;
             if (reachedKept) {
@@ -531,7 +749,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         }
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
-    if (persistence && !merged.toStore.isEmpty()) {
+    if (persistence && (!merged.toStore.isEmpty() || owedCounted)) {
         // The room's new lines and its row in one go, under the session lock,
         // which a deletion holds until the store has dropped the room: a room
         // left meanwhile gets no rows, which would come back with it. A kept

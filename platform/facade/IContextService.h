@@ -74,8 +74,13 @@ public:
     virtual void OnAddMessage(const HVMessage& message, bool notify) = 0;
     virtual void OnBatchAddMessage(const QList<HVMessage>& messages) = 0;
     // Lines of a stretch of a room's history this home had not fetched,
-    // brought as she scrolls to it: stored as history, never counted unread.
-    virtual void OnBatchAddGapMessage(const QList<HVMessage>& messages) { OnBatchAddMessage(messages); }
+    // brought as she scrolls to it: stored as history, counted unread only
+    // when the stretch was marked so (its lines came while she was away).
+    virtual void OnBatchAddGapMessage(const QList<HVMessage>& messages, bool unread = false)
+    {
+        Q_UNUSED(unread)
+        OnBatchAddMessage(messages);
+    }
     virtual HVMessage* GetHVMessage(const QString& sessionId, const QString& id) = 0;
     // Whether this home's store held lines of the session when this run
     // read it in at login. A session it did not (new in this home, or kept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QtGlobal>
 
@@ -35,6 +36,20 @@ public:
     virtual void LinesLeftOut(const QString& roomId, qint64 after, qint64 before)
     {
         Q_UNUSED(roomId) Q_UNUSED(after) Q_UNUSED(before)
+    }
+    // As LinesLeftOut, for a stretch whose lines count as unread (kept for
+    // the user, refused by her full offline store, in flight when her stream
+    // dropped): kept with the room across a restart, with that rule, until a
+    // page covers it.
+    virtual void LinesOwed(const QString& roomId, qint64 after, qint64 before)
+    {
+        LinesLeftOut(roomId, after, before);
+    }
+    // The stretches told owed and not fetched since, oldest first.
+    virtual QList<QPair<qint64, qint64>> OwedStretches(const QString& roomId)
+    {
+        Q_UNUSED(roomId)
+        return {};
     }
     // A stretch told left out before has come after all: the room's lines
     // written after `after` and before `before` are held here.

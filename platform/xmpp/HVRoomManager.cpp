@@ -605,9 +605,18 @@ void HVRoomManager::streamEnded()
 {
     m_listAsked = false;
     // What waited for the backlog goes out below, under the rooms' addresses.
-    m_backlogOpen = false;
+    const bool keptLinesEnded = !std::exchange(m_backlogOpen, false);
     drainLines();
-    keptLinesComing(false);
+    // Every line it handed over is stored: what it had not yet handed over
+    // is owed, and the catch-ups wait for the next stream's kept lines.
+    if (std::exchange(m_streamBound, false)) {
+        m_streamLost = true;
+        if (HVContextServiceImpl* context = HVPlatform::instance()->getContextServiceImpl())
+            context->StreamEnded(keptLinesEnded);
+    } else if (!m_streamLost) {
+        // No stream yet: the catch-ups need not wait for one.
+        keptLinesComing(false);
+    }
     m_madeRooms.clear();
     m_createAsked.clear();
     QList<HVMUCRoom*> rooms;
@@ -950,6 +959,7 @@ void HVRoomManager::joinForLine(const QString& roomId)
 void HVRoomManager::backlogBegins()
 {
     m_backlogOpen = true;
+    m_streamBound = true;
     keptLinesComing(true);
 }
 
@@ -969,6 +979,7 @@ void HVRoomManager::handleIqID(const gloox::IQ&, int context)
 void HVRoomManager::backlogEnded()
 {
     m_backlogOpen = false;
+    m_streamLost = false;
     // The catch-up and the joins below start from what the kept lines left.
     drainLines();
     keptLinesComing(false);

@@ -219,6 +219,10 @@ private:
     // lines wait for it to end before joining, in the order they came.
     // Also the rooms the user was in when the last stream ended.
     bool m_backlogOpen = false;
+    // A stream reached its binding: its end may have lost lines in flight;
+    // one did, and no stream's kept lines have ended since.
+    bool m_streamBound = false;
+    bool m_streamLost = false;
     QStringList m_deferredJoins;
     QSet<QString> m_deferredSet;
     QSet<QString> m_returning;

@@ -163,6 +163,15 @@ bool scrollUpToMark(CTKSGraphicsView* view)
     return false;
 }
 
+// A room session as the list adds it.
+HVSession* addRoom(const QString& id)
+{
+    HVSession room;
+    room.setID(id);
+    room.setType(HV_SESSION_ROOM);
+    return ctx()->OnAddSession(room);
+}
+
 // One step of a user who goes on scrolling up until no gap is marked.
 bool scrolledPastEveryGap(CTKSGraphicsView* view)
 {
@@ -191,16 +200,19 @@ private slots:
     void scrollingUpFillsTheGapInOrder();
     void aFailedPageKeepsTheMarkForTheNextScroll();
     void gapsOutlastARestartUntilFilled();
-    void gapsOfLaterLoginsJoinOrStayApart();
+    void gapsJoinOrStayApart_data();
+    void gapsJoinOrStayApart();
     void anOpenRoomShowsWhatItsCatchUpBrings();
     void aLiveLineDuringAFillKeepsTheReadingPlace();
     void aGapToTheEndOfTimeIsAskedFromItsEnd();
     void aTrimmedRoomIsReachableToItsFirstLineAfterARestart();
+    void aFirstFullPageMarksTheLinesAboveIt_data();
+    void aFirstFullPageMarksTheLinesAboveIt();
 
 private:
     // A room holding the archive's lines outside [gapFrom, gapTo] but the
     // gap's ends themselves, stored, with the gap marked.
-    HVSession* holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo);
+    HVSession* holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo, bool unread = false);
 
     TestHome m_home;
     FakeRestServer m_server;
@@ -241,7 +253,7 @@ void TestHistoryGaps::cleanupTestCase()
     HVPlatform::instance()->uninit();
 }
 
-HVSession* TestHistoryGaps::holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo)
+HVSession* TestHistoryGaps::holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo, bool unread)
 {
     HVSession room;
     room.setID(id);
@@ -256,7 +268,7 @@ HVSession* TestHistoryGaps::holdRoom(const QString& id, const Archive& archive, 
             held.msgList << archive.record(i);
     }
     ChatSession::mergeHistoryMessages(session, held, true, false);
-    ChatSession::markHistoryGap(id, archive.timeOf(gapFrom), archive.timeOf(gapTo));
+    ChatSession::markHistoryGap(id, archive.timeOf(gapFrom), archive.timeOf(gapTo), unread);
     return session;
 }
 
@@ -269,23 +281,26 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder_data()
     // The gap's first line came kept, and the kept lines filled the
     // server's store: what came after it would count, but she reads it.
     QTest::addColumn<bool>("keptFull");
-    QTest::newRow("one page") << Archive { "jzt_1_gap_one", 120, -1, -1 } << 59 << 100 << 1 << false;
-    QTest::newRow("several pages") << Archive { "jzt_1_gap_several", 300, -1, -1 } << 29 << 260 << 3 << false;
+    // Its lines came while she was away: they count as she reads them.
+    QTest::addColumn<bool>("unread");
+    QTest::newRow("one page") << Archive { "jzt_1_gap_one", 120, -1, -1 } << 59 << 100 << 1 << false << false;
+    QTest::newRow("several pages") << Archive { "jzt_1_gap_several", 300, -1, -1 } << 29 << 260 << 3 << false << false;
     // The first page ends inside the burst: its lines come whole with the
     // next one.
     QTest::newRow("a burst across a page's end")
-        << Archive { "jzt_1_gap_burst", 300, 98, 104 } << 60 << 200 << 2 << false;
+        << Archive { "jzt_1_gap_burst", 300, 98, 104 } << 60 << 200 << 2 << false << false;
     // A page asked before split the burst: the lines held of it and those
     // fetched keep the room's order together.
-    QTest::newRow("a burst split before") << Archive { "jzt_1_gap_split", 300, 95, 104 } << 60 << 100 << 1 << false;
+    QTest::newRow("a burst split before") << Archive { "jzt_1_gap_split", 300, 95, 104 } << 60 << 100 << 1 << false << false;
     // The gap's start shares its millisecond with the burst's first lines.
     QTest::newRow("a burst at the gap's start")
-        << Archive { "jzt_1_gap_start", 200, 50, 56 } << 52 << 150 << 2 << false;
+        << Archive { "jzt_1_gap_start", 200, 50, 56 } << 52 << 150 << 2 << false << false;
     QTest::newRow("past a full store's kept line")
-        << Archive { "jzt_1_gap_kept", 150, -1, -1 } << 20 << 140 << 2 << true;
+        << Archive { "jzt_1_gap_kept", 150, -1, -1 } << 20 << 140 << 2 << true << false;
     // A millisecond of more lines than a page: it comes whole.
     QTest::newRow("a burst wider than a page")
-        << Archive { "jzt_1_gap_wide", 400, 100, 349 } << 60 << 380 << 3 << false;
+        << Archive { "jzt_1_gap_wide", 400, 100, 349 } << 60 << 380 << 3 << false << false;
+    QTest::newRow("owed to her") << Archive { "jzt_1_gap_owed", 150, -1, -1 } << 20 << 140 << 2 << false << true;
 }
 
 void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
@@ -295,9 +310,10 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
     QFETCH(int, gapTo);
     QFETCH(int, pages);
     QFETCH(bool, keptFull);
+    QFETCH(bool, unread);
     const QString id = archive.room;
     m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
-    HVSession* room = holdRoom(id, archive, gapFrom, gapTo);
+    HVSession* room = holdRoom(id, archive, gapFrom, gapTo, unread);
     HVContextServiceImpl* impl = HVPlatform::instance()->getContextServiceImpl();
     const auto restoreLimit = qScopeGuard([impl] { impl->SetKeptLineLimit(10000); });
     if (keptFull) {
@@ -327,7 +343,7 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(scrolledPastEveryGap(chat), 60000);
     QCOMPARE(m_server.requestCount(QLatin1String(kHistory)), pages);
     // Every line once, in the archive's order, bursts too: shown, held and
-    // stored; none of them counted.
+    // stored; counted only when owed to her.
     const QStringList all = archive.ids(0, archive.lines - 1);
     QCOMPARE(shownLines(chat), all);
     QStringList held;
@@ -337,7 +353,7 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
     QCOMPARE(storedLines(m_store, id), all);
     CHistoryRecord window(id);
     QCOMPARE(shownLines(window.view(0)), all);
-    QCOMPARE(room->getInc(), 0u);
+    QCOMPARE(room->getInc(), unread ? unsigned(gapTo - gapFrom - 1) : 0u);
     QVERIFY(ChatSession(room).historyGaps().isEmpty());
 }
 
@@ -401,22 +417,40 @@ void TestHistoryGaps::gapsOutlastARestartUntilFilled()
 }
 
 // She comes back again before scrolling: each login's gap is kept, those
-// that touch join.
-void TestHistoryGaps::gapsOfLaterLoginsJoinOrStayApart()
+// that touch join. A stretch owed to her and one left out keep apart where
+// they meet, each with its rule, as the row stores them.
+void TestHistoryGaps::gapsJoinOrStayApart_data()
 {
-    const QString id = QStringLiteral("jzt_1_gap_twice");
-    HVSession room;
-    room.setID(id);
-    room.setType(HV_SESSION_ROOM);
-    HVSession* session = ctx()->OnAddSession(room);
-    ChatSession::markHistoryGap(id, 100, 200);
-    ChatSession::markHistoryGap(id, 500, 600);
-    ChatSession::markHistoryGap(id, 201, 300);
-    ChatSession::markHistoryGap(id, 700, 650); // no stretch at all
-    QList<QPair<qint64, qint64>> gaps;
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("gaps");
+    QTest::newRow("of later logins") << QStringList { "mark 100 200", "mark 500 600", "mark 201 300", "mark 700 650" }
+                                     << QStringList { "100-300", "500-600" };
+    QTest::newRow("of either rule")
+        << QStringList { "mark 100 400", "owe 200 300", "owe 300 350", "fetched 320 500" }
+        << QStringList { "100-200", "200-320 owed" };
+    // What is owed stays owed under a later stretch left out.
+    QTest::newRow("left out over what is owed") << QStringList { "owe 200 300", "mark 100 400" }
+                                                << QStringList { "100-200", "200-300 owed", "300-400" };
+}
+
+void TestHistoryGaps::gapsJoinOrStayApart()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, gaps);
+    const QString id = QStringLiteral("jzt_1_gap_%1").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    HVSession* session = addRoom(id);
+    for (const QString& step : qAsConst(steps)) {
+        const qint64 from = step.section(QLatin1Char(' '), 1, 1).toLongLong();
+        const qint64 to = step.section(QLatin1Char(' '), 2, 2).toLongLong();
+        if (step.startsWith(QLatin1String("fetched")))
+            ChatSession::unmarkHistoryGap(id, from, to);
+        else
+            ChatSession::markHistoryGap(id, from, to, step.startsWith(QLatin1String("owe")));
+    }
+    QStringList held;
     for (const ChatSession::HistoryGap& gap : ChatSession(session).historyGaps())
-        gaps << qMakePair(gap.from, gap.to);
-    QCOMPARE(gaps, (QList<QPair<qint64, qint64>> { { 100, 300 }, { 500, 600 } }));
+        held << QStringLiteral("%1-%2%3").arg(gap.from).arg(gap.to).arg(gap.unread ? " owed" : "");
+    QCOMPARE(held, gaps);
 }
 
 // A room stored with lines 0-29 is open when its catch-up brings 30-59:
@@ -560,6 +594,31 @@ void TestHistoryGaps::aTrimmedRoomIsReachableToItsFirstLineAfterARestart()
         QVERIFY(ChatSession::fillHistoryGap(id, ChatSession(room).historyGaps().constLast().to));
     QVERIFY(ChatSession(room).historyGaps().isEmpty());
     QCOMPARE(storedLines(m_store, id), archive.ids(0, 619));
+}
+
+// A room opened for the first time asks its newest page: when the page is
+// full, what lies above it is marked, from the room's very start.
+void TestHistoryGaps::aFirstFullPageMarksTheLinesAboveIt_data()
+{
+    QTest::addColumn<Archive>("archive");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("a full page") << Archive { "jzt_1_gap_first_full", 300, -1, -1 } << true;
+    QTest::newRow("a short page") << Archive { "jzt_1_gap_first_short", 60, -1, -1 } << false;
+}
+
+void TestHistoryGaps::aFirstFullPageMarksTheLinesAboveIt()
+{
+    QFETCH(Archive, archive);
+    QFETCH(bool, marked);
+    const QString id = archive.room;
+    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    HVSession* room = addRoom(id);
+    ChatSession::loadHistory(room, 100);
+    QList<QPair<qint64, qint64>> gaps;
+    for (const ChatSession::HistoryGap& gap : ChatSession(room).historyGaps())
+        gaps << qMakePair(gap.from, gap.to);
+    using Gaps = QList<QPair<qint64, qint64>>;
+    QCOMPARE(gaps, marked ? (Gaps { { 0, archive.timeOf(archive.lines - 100) } }) : Gaps());
 }
 
 QTEST_MAIN(TestHistoryGaps)

@@ -7,6 +7,7 @@
 #include "LoggerHelper.h"
 #include "TestHome.h"
 
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QtConcurrent>
 #include <QtTest>
@@ -64,12 +65,25 @@ public:
         m_answers = requests;
         m_newestFails = newestToo;
     }
+    // Only the first `lines` are written yet (-1: all).
+    void writtenUpTo(int lines)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_written = lines;
+    }
+    // A stretch an earlier run left owed.
+    void owe(qint64 from, qint64 to)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_owed << qMakePair(from, to);
+    }
     bool NewestLines(const QString&, int count, QList<RoomHistoryLine>* into) override
     {
         log(QStringLiteral("newest %1").arg(count));
         if (m_newestFails && fails())
             return false;
-        *into += m_lines.mid(std::max(0, int(m_lines.size()) - count));
+        const QList<RoomHistoryLine> lines = written();
+        *into += lines.mid(std::max(0, int(lines.size()) - count));
         return true;
     }
     bool LinesAfter(const QString&, qint64 after, int count, QList<RoomHistoryLine>* into) override
@@ -77,7 +91,7 @@ public:
         log(QStringLiteral("after %1").arg(after));
         if (fails())
             return false;
-        for (const RoomHistoryLine& line : qAsConst(m_lines)) {
+        for (const RoomHistoryLine& line : written()) {
             if (line.time > after && count-- > 0)
                 into->append(line);
         }
@@ -86,6 +100,15 @@ public:
     void LinesLeftOut(const QString&, qint64 after, qint64 before) override
     {
         log(QStringLiteral("left out %1 %2").arg(after).arg(before));
+    }
+    void LinesOwed(const QString&, qint64 after, qint64 before) override
+    {
+        log(QStringLiteral("owed %1 %2").arg(after).arg(before));
+    }
+    QList<QPair<qint64, qint64>> OwedStretches(const QString&) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_owed;
     }
     void LinesFetched(const QString&, qint64 after, qint64 before) override
     {
@@ -103,6 +126,11 @@ private:
         QMutexLocker lock(&m_mutex);
         m_asked << what;
     }
+    QList<RoomHistoryLine> written() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_written < 0 ? m_lines : m_lines.mid(0, m_written);
+    }
     bool fails()
     {
         QMutexLocker lock(&m_mutex);
@@ -118,6 +146,8 @@ private:
     QStringList m_asked;
     int m_answers = -1;
     bool m_newestFails = true;
+    int m_written = -1;
+    QList<QPair<qint64, qint64>> m_owed;
 };
 
 // A service that answers whatever it is asked with every line it has:
@@ -236,17 +266,24 @@ private slots:
     void historyAnswersAreTakenOnlyAsAsked();
     void catchUpMergesOffTheGuiThread();
     void aRoomLeftWhileItsCatchUpSavesGetsNoRows();
+    void aFullStoreIsPagedPastItsNewestKeptLine_data();
     void aFullStoreIsPagedPastItsNewestKeptLine();
     void aStoreFillingAfterItsLinesBetweenWereAskedIsPagedPastItsNewestKeptLine();
     void aRoomsHistoryWaitsForTheKeptLines();
     void aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt_data();
     void aLineKeptInTheSecondOfTheNewestLiveOneComesAfterIt();
     void aHeldLineTheHistoryDatesAnewIsStoredWithItsTime();
+    void aDroppedStreamLosesNoLine_data();
+    void aDroppedStreamLosesNoLine();
+    void anOwedStretchIsFetchedAndCountedInALaterRun();
 
 private:
     // A room this home held at login with one line the server dated, at
     // kHeld, and the lines given besides.
     void holdRoomAtLogin(const QList<HVMessage>& more = {});
+    // Lines "h<from>".."h<to - 1>" of the history as they reach this home,
+    // in one burst: kept for her, or live.
+    void deliver(const FakeHistory& history, int from, int to, bool kept);
     std::unique_ptr<FakeBusiness> m_business;
     std::unique_ptr<FakePersistence> m_persistence;
     std::unique_ptr<FakeCodec> m_codec;
@@ -1001,8 +1038,8 @@ void TestHVContextService::catchUpPagesForwardToItsBound()
 // ask for the lines between once their burst is in, which came while she
 // was away too: counted, each once. When the server kept that line too, it
 // kept every line between: none is asked. Kept lines that come first ask
-// for a page of the newest, and forward from the oldest kept line only to
-// what the page left out.
+// for a page of the newest. The kept lines fill the store: what lies past
+// its newest line is marked owed, then asked from there.
 void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween_data()
 {
     QTest::addColumn<int>("keptTo");
@@ -1010,11 +1047,12 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween_dat
     QTest::addColumn<QStringList>("asked");
     const QString newest = QStringLiteral("newest 1");
     const QString page = QStringLiteral("newest 20");
-    const QString between = QStringLiteral("after from the oldest kept");
-    QTest::newRow("store full before the newest line") << 120 << false << QStringList { newest, between };
-    QTest::newRow("every line kept") << 150 << false << QStringList { newest };
-    QTest::newRow("kept first, store full before the newest page") << 120 << true << QStringList { page, between };
-    QTest::newRow("kept first, every line kept") << 150 << true << QStringList { page };
+    const QStringList past { QStringLiteral("owed from the newest kept"), QStringLiteral("after from the newest kept"),
+        QStringLiteral("fetched from the newest kept") };
+    QTest::newRow("store full before the newest line") << 120 << false << QStringList { newest } + past;
+    QTest::newRow("every line kept") << 150 << false << QStringList { newest } + past;
+    QTest::newRow("kept first, store full before the newest page") << 120 << true << QStringList { page } + past;
+    QTest::newRow("kept first, every line kept") << 150 << true << QStringList { page } + past;
 }
 
 void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
@@ -1038,22 +1076,32 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
             m_service->OnAddMessage(kept, false);
         }
     };
+    // The store kept every line from its first on: asked past its newest.
+    const qint64 newestKept = history.timeOf(keptTo - 1);
+    asked.replaceInStrings(QStringLiteral("after from the newest kept"), QStringLiteral("after %1").arg(newestKept - 1));
+    asked.replaceInStrings(QStringLiteral("from the newest kept"), QString::number(newestKept));
+    // A mark's end and a fetch's are the clock's: not compared.
+    const auto seen = [&history] {
+        QStringList asks = history.asked();
+        for (QString& ask : asks) {
+            if (ask.startsWith(QLatin1String("owed ")) || ask.startsWith(QLatin1String("fetched ")))
+                ask = ask.section(QLatin1Char(' '), 0, 1);
+        }
+        return asks;
+    };
     if (keptFirst)
         deliverKept();
     m_service->CatchUpRoom("room");
-    QTRY_COMPARE(m_events->count(27), 1);
+    QTRY_VERIFY(m_events->count(27) >= 1);
     if (!keptFirst) {
+        QCOMPARE(m_events->count(27), 1);
         QCOMPARE(m_service->GetHVMessageList("room").size(), 1);
         QVERIFY(m_service->GetHVMessage("room", "h149"));
         QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
         deliverKept();
-        QTRY_COMPARE(m_events->count(27), asked.size());
     }
+    QTRY_COMPARE(seen(), asked);
     m_service->SetRoomHistorySource(nullptr);
-    // The store kept every line from its first on: asked past its newest.
-    asked.replaceInStrings(QStringLiteral("after from the oldest kept"),
-        QStringLiteral("after %1").arg(history.timeOf(keptTo - 1) - 1));
-    QCOMPARE(history.asked(), asked);
     QCOMPARE(m_service->GetHVMessageList("room").size(), 50);
     QCOMPARE(m_service->GetSession("room")->getInc(), 50u);
     QCOMPARE(m_persistence->count("message:h100"), 1);
@@ -1114,6 +1162,19 @@ void TestHVContextService::holdRoomAtLogin(const QList<HVMessage>& more)
     for (const HVMessage& line : more)
         m_persistence->storedMessages["room"].insert(line.getID(), line);
     m_service->OnFinishedLogin(1, QString());
+}
+
+void TestHVContextService::deliver(const FakeHistory& history, int from, int to, bool kept)
+{
+    HVContextServiceImpl::LineBurst burst(m_service.get());
+    for (int n = from; n < to; ++n) {
+        HVMessage line = message("room", QStringLiteral("h%1").arg(n));
+        line.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+        line.setSendStatus(HVMessage::Sent);
+        line.setDelay(kept);
+        line.setKept(kept);
+        m_service->OnAddMessage(line, false);
+    }
 }
 
 void TestHVContextService::catchUpPagesFromTheNewestLineTheServerDated_data()
@@ -1297,32 +1358,52 @@ void TestHVContextService::aRoomLeftWhileItsCatchUpSavesGetsNoRows()
     }
 }
 
-// The server kept 1,200 lines of a room, as many as its store holds, and
-// refused the 300 after them: the room asks past its newest kept line, not
-// through what it kept, and counts every line that came.
+// The server kept lines of a room, as many as its store holds, and refused
+// those after them: the room asks past its newest kept line, not through
+// what it kept, marks that stretch owed first, and counts every line that
+// came however many, on a new home as on one that held the room before.
+void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine_data()
+{
+    // Of the room's 1,500 lines, the store kept the first this many.
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("returning");
+    for (const bool returning : { false, true }) {
+        const char* home = returning ? "a returning home" : "a new home";
+        QTest::addRow("%s", home) << 1200 << returning;
+        // More than the catch-up's pages bring at once.
+        QTest::addRow("%s, more refused than a catch-up's bound", home) << 100 << returning;
+    }
+}
+
 void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
 {
-    m_service->OnAddSession(session("room"));
-    FakeHistory history(1700000000000, 1500);
-    m_service->SetKeptLineLimit(1200);
-    {
-        HVContextServiceImpl::LineBurst burst(m_service.get());
-        for (int n = 0; n < 1200; ++n) {
-            HVMessage kept = message("room", QStringLiteral("h%1").arg(n));
-            kept.setTime(static_cast<unsigned long long>(history.timeOf(n)));
-            kept.setDelay(true);
-            kept.setKept(true);
-            m_service->OnAddMessage(kept, false);
-        }
-    }
+    QFETCH(int, kept);
+    QFETCH(bool, returning);
+    const int refused = 1500 - kept;
+    if (returning)
+        holdRoomAtLogin();
+    else
+        m_service->OnAddSession(session("room"));
+    FakeHistory history(kHeld + 1000, kept + refused);
+    m_service->SetKeptLineLimit(kept);
+    deliver(history, 0, kept, true);
     m_service->SetRoomHistorySource(&history);
     m_service->CatchUpRoom("room");
-    QTRY_COMPARE(m_events->count(27), 1);
+    QTRY_COMPARE(m_service->GetHVMessageList("room").size(), (returning ? 1 : 0) + kept + refused);
+    QTRY_VERIFY(!history.asked().filter(QStringLiteral("fetched ")).isEmpty());
     m_service->SetRoomHistorySource(nullptr);
-    QCOMPARE(history.asked().value(1), QStringLiteral("after %1").arg(history.timeOf(1199) - 1));
-    QCOMPARE(m_service->GetHVMessageList("room").size(), 1500);
-    QCOMPARE(m_service->GetSession("room")->getInc(), 1500u);
-    QVERIFY(history.asked().filter(QStringLiteral("left out")).isEmpty());
+    const QStringList asked = history.asked();
+    const QString past = QStringLiteral("after %1").arg(history.timeOf(kept - 1) - 1);
+    QVERIFY2(asked.contains(past), qPrintable(asked.join(QLatin1Char('\n'))));
+    // Marked before it is asked; nothing else asked through the kept lines.
+    const int marked = asked.indexOf(QRegularExpression(QStringLiteral("owed %1 .*").arg(history.timeOf(kept - 1))));
+    QVERIFY2(marked >= 0 && marked < asked.indexOf(past), qPrintable(asked.join(QLatin1Char('\n'))));
+    for (const QString& ask : asked.filter(QStringLiteral("after "))) {
+        const qint64 after = ask.section(QLatin1Char(' '), 1).toLongLong();
+        QVERIFY2(after < history.timeOf(0) || after >= history.timeOf(kept - 1) - 1, qPrintable(ask));
+    }
+    QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(kept + refused));
+    QVERIFY(asked.filter(QStringLiteral("left out")).isEmpty());
 }
 
 // The server's store dates a kept line to the whole second; the line taken
@@ -1404,6 +1485,101 @@ void TestHVContextService::aHeldLineTheHistoryDatesAnewIsStoredWithItsTime()
     QCOMPARE(saved, (Saved { { "h1", history.timeOf(1) }, { "h2", history.timeOf(2) } }));
 }
 
+// Her stream drops while the server writes lines into it: those it wrote
+// and this home had not read are gone with it, and the next stream brings
+// what was kept for her meanwhile, newer than them. The stretch from the
+// newest line the server dated at the drop is marked owed at once, asked
+// once the next stream's kept lines are in, and its lines count as the
+// dropped stream's would have: every line held and counted once.
+void TestHVContextService::aDroppedStreamLosesNoLine_data()
+{
+    QTest::addColumn<bool>("caughtUp");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<bool>("returned");
+    // Her catch-up waits for the kept lines; the rooms were not entered yet.
+    QTest::newRow("in the login's kept lines") << false << 100 << 1500 << 60 << false;
+    // The room's catch-up ran; it is entered again once the kept lines end.
+    QTest::newRow("in a burst taken live") << true << 100 << 12 << 30 << true;
+    QTest::newRow("with nothing in flight") << true << 40 << 0 << 5 << true;
+}
+
+void TestHVContextService::aDroppedStreamLosesNoLine()
+{
+    QFETCH(bool, caughtUp);
+    QFETCH(int, before);
+    QFETCH(int, lost);
+    QFETCH(int, after);
+    QFETCH(bool, returned);
+    const int total = before + lost + after;
+    holdRoomAtLogin();
+    FakeHistory history(kHeld + 1000, total);
+    m_service->SetRoomHistorySource(&history);
+    if (caughtUp) {
+        history.writtenUpTo(0);
+        m_service->CatchUpRoom("room");
+        QTRY_COMPARE(m_events->count(27), 1);
+        history.writtenUpTo(before);
+        deliver(history, 0, before, false);
+    } else {
+        m_service->KeptLinesComing(true);
+        m_service->CatchUpRoom("room");
+        deliver(history, 0, before, true);
+    }
+    const int askedAtDrop = history.asked().size();
+    m_service->StreamEnded(caughtUp);
+    history.writtenUpTo(-1);
+    m_service->KeptLinesComing(true);
+    // Marked at once, before anything is asked.
+    const QStringList marked = history.asked().mid(askedAtDrop);
+    QVERIFY2(!marked.isEmpty() && marked.first().startsWith(QStringLiteral("owed %1 ").arg(history.timeOf(before - 1))),
+        qPrintable(marked.join(QLatin1Char('\n'))));
+    QVERIFY2(marked.filter(QStringLiteral("after ")).isEmpty(), qPrintable(marked.join(QLatin1Char('\n'))));
+    deliver(history, before + lost, total, true);
+    m_service->KeptLinesComing(false);
+    if (returned)
+        QVERIFY(m_service->CatchUpAfterReturn("room"));
+
+    QTRY_COMPARE(m_service->GetHVMessageList("room").size(), 1 + total);
+    QTRY_VERIFY(history.asked().filter(QStringLiteral("fetched %1 ").arg(history.timeOf(before - 1))).size() == 1);
+    m_service->SetRoomHistorySource(nullptr);
+    for (int n = 0; n < total; ++n)
+        QVERIFY2(m_service->GetHVMessage("room", QStringLiteral("h%1").arg(n)), qPrintable(QString::number(n)));
+    QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(total));
+    // A lost line is stored once too.
+    if (lost > 0)
+        QCOMPARE(m_persistence->count(QStringLiteral("message:h%1").arg(before)), 1);
+}
+
+// A run before was cut short (quit, restart) while its catch-up paged a
+// stretch owed to her: the next run reads the mark, fetches the stretch and
+// counts its lines, once each.
+void TestHVContextService::anOwedStretchIsFetchedAndCountedInALaterRun()
+{
+    FakeHistory history(kHeld + 1000, 300);
+    QList<HVMessage> held;
+    for (int n = 0; n < 300; ++n) {
+        if (n > 49 && n < 250)
+            continue;
+        HVMessage line = message("room", QStringLiteral("h%1").arg(n));
+        line.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+        line.setSendStatus(HVMessage::Sent);
+        held << line;
+    }
+    holdRoomAtLogin(held);
+    history.owe(history.timeOf(49), history.timeOf(250));
+    m_service->SetRoomHistorySource(&history);
+
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_service->GetHVMessageList("room").size(), 1 + 300);
+    QTRY_VERIFY(!history.asked().filter(QStringLiteral("fetched %1 ").arg(history.timeOf(49))).isEmpty());
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(m_service->GetSession("room")->getInc(), 200u);
+    QCOMPARE(m_persistence->count("message:h50"), 1);
+    QCOMPARE(m_persistence->count("message:h249"), 1);
+}
+
 QTEST_GUILESS_MAIN(TestHVContextService)
 // The room's catch-up asked its lines between while the first part of the
 // kept lines was in and the store looked short: those pages went through
@@ -1464,7 +1640,7 @@ void TestHVContextService::aRoomsHistoryWaitsForTheKeptLines()
         }
     }
     m_service->KeptLinesComing(false);
-    QTRY_COMPARE(m_events->count(27), 1);
+    QTRY_VERIFY(m_events->count(27) >= 1);
     m_service->SetRoomHistorySource(nullptr);
     HVSession* room = m_service->GetSession("room");
     QCOMPARE(m_service->GetHVMessageList("room").size(), 3);

@@ -219,6 +219,15 @@ IContextService* ctx()
     return HVPlatform::instance()->getContextService();
 }
 
+// How many of the room's lines bear ids starting so.
+int heldLines(const QString& room, const QString& prefix)
+{
+    int lines = 0;
+    for (const HVMessage* line : ctx()->GetHVMessageList(room))
+        lines += line->getID().startsWith(prefix);
+    return lines;
+}
+
 } // namespace
 
 class TestRoomReconnect : public QObject
@@ -232,6 +241,7 @@ private slots:
     void keptLinesGoAsTheyComeWhereTheCatchUpPages();
     void everyKeptLineIsInBeforeTheRoomIsCaughtUp();
     void aLineKeptInTheSecondOfTheLastLiveOneComesAfterIt();
+    void aDropInTheKeptLinesLosesNoLine();
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
@@ -263,6 +273,9 @@ private:
     // Cuts alice's stream and waits until the server has taken her out of
     // room; check QTest::currentTestFailed() after.
     void dropAlice(const QString& room, Drop* before);
+    // Drops alice's stream, back after awayMs, while bob posts `count` lines
+    // "<prefix><n>" to the room and its history; returns once he has.
+    void awayWhileBobPosts(const QString& room, const QString& prefix, int count, int awayMs, Drop* before);
 
     const QStringList m_rooms { QStringLiteral("dropquiet"), QStringLiteral("dropbusy") };
     TestHome m_home;
@@ -407,6 +420,16 @@ void TestRoomReconnect::dropAlice(const QString& room, Drop* before)
     cutAlice();
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), before->lost + 1, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("-") + alice), before->joined, 15000);
+}
+
+void TestRoomReconnect::awayWhileBobPosts(const QString& room, const QString& prefix, int count, int awayMs, Drop* before)
+{
+    m_service->account()->setReconnectDelay(awayMs);
+    dropAlice(room, before);
+    if (QTest::currentTestFailed())
+        return;
+    bobPostsAlsoToHistory(room, prefix, count, QStringLiteral("kept while she was away"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("%1%2|").arg(prefix).arg(count - 1)), 60000);
 }
 
 void TestRoomReconnect::everyRoomIsJoinedAgainAfterADrop()
@@ -599,13 +622,10 @@ void TestRoomReconnect::everyKeptLineIsInBeforeTheRoomIsCaughtUp()
 
     m_codec->m_lineMicroseconds = 10000;
     // Back once bob has written every line, also on a slow machine.
-    m_service->account()->setReconnectDelay(5000);
     Drop drop;
-    dropAlice(quiet, &drop);
+    awayWhileBobPosts(quiet, QStringLiteral("bob_many"), kKept, 5000, &drop);
     if (QTest::currentTestFailed())
         return;
-    bobPostsAlsoToHistory(quiet, QStringLiteral("bob_many"), kKept, QStringLiteral("kept, one of many"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_bob->hasBody(QStringLiteral("bob_many%1|").arg(kKept - 1)), 15000);
 
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), drop.back + 1, 30000);
     m_service->account()->setReconnectDelay(1500);
@@ -665,6 +685,49 @@ void TestRoomReconnect::aLineKeptInTheSecondOfTheLastLiveOneComesAfterIt()
         qPrintable(times));
     // The row's newest line is the kept one.
     QCOMPARE(ctx()->GetSession(quiet)->getLastMessage()->getID(), QStringLiteral("bob_kept_next"));
+}
+
+// bob writes many lines while she is away; her connection comes back and
+// drops again as soon as the first of them is stored, the server having
+// written the rest into the stream that died: they come back by no stream.
+// Each is held once and counted once, after her next return.
+void TestRoomReconnect::aDropInTheKeptLinesLosesNoLine()
+{
+    const QString quiet = m_rooms.at(0);
+    constexpr int kAway = 2000;
+    const auto held = [quiet] { return heldLines(quiet, QStringLiteral("bob_flight")); };
+    ctx()->SetRoomHistorySource(&m_history);
+    // As the list does at a login; earlier rows may have asked it already.
+    ctx()->CatchUpRoom(quiet);
+    HVPlatform::instance()->getContextServiceImpl()->WaitForCatchUps();
+    const unsigned countedBefore = ctx()->GetSession(quiet)->getInc();
+
+    // Her stream is cut from the thread that stores the first of the lines.
+    std::atomic_bool cut { false };
+    HVClient* client = AccountAccess::client(m_service->account());
+    const QMetaObject::Connection watch = QObject::connect(
+        HVPlatform::instance()->getContextServiceImpl()->eventHub(), &HVContextEvent::HVEvent, &m_events,
+        [&cut, client, quiet](uint, HVEventMessage) {
+            if (!cut.load() && ctx()->GetHVMessage(quiet, QStringLiteral("bob_flight0")) && !cut.exchange(true))
+                ::shutdown(client->socketDescriptor(), SHUT_RDWR);
+        },
+        Qt::DirectConnection);
+    // Back once bob has written them, also on a slow machine.
+    Drop drop;
+    awayWhileBobPosts(quiet, QStringLiteral("bob_flight"), kAway, 20000, &drop);
+    if (QTest::currentTestFailed())
+        return;
+    m_service->account()->setReconnectDelay(1500);
+
+    QTRY_VERIFY_WITH_TIMEOUT(cut.load(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), drop.lost + 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), drop.back + 2, 30000);
+    QObject::disconnect(watch);
+    QTRY_COMPARE_WITH_TIMEOUT(held(), kAway, 60000);
+    for (int n = 0; n < kAway; ++n)
+        QVERIFY2(ctx()->GetHVMessage(quiet, QStringLiteral("bob_flight%1").arg(n)), qPrintable(QString::number(n)));
+    QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetSession(quiet)->getInc(), countedBefore + kAway, 15000);
+    ctx()->SetRoomHistorySource(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestRoomReconnect)

@@ -1,0 +1,615 @@
+// Random sequences of what befalls a user's rooms (posts in bursts, her
+// logins, quits and restarts, streams that drop with lines in flight, another
+// computer of hers that comes and goes, failed pages, scrolls to a gap) run
+// against a model of the chat server and its history, with the real context
+// service and catch-up above them. Once a sequence settles, every line the
+// history holds must be stored or inside a gap mark, a line that came while
+// she was away from every computer inside a mark that counts it, and the
+// badge must count each such line held, once. A failure prints its seed and
+// the shortest sequence found that still fails. CATCHUP_MODEL_SEEDS=N runs N
+// seeds instead of the fixed set.
+#include "FakePlugins.h"
+#include "HVContextServiceImpl.h"
+#include "IRoomHistorySource.h"
+
+#include <QDateTime>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <random>
+#include <utility>
+
+namespace {
+
+constexpr int kRooms = 2;
+// The server's offline store, small enough to fill.
+constexpr int kStoreLimit = 40;
+constexpr int kEvents = 14;
+
+QString roomName(int room)
+{
+    return QStringLiteral("r%1").arg(room);
+}
+
+struct Line
+{
+    QString room;
+    QString id;
+    qint64 time = 0;
+    // Came while she was on this computer or away from every one: unread
+    // until she reads it. Another computer's took it otherwise.
+    bool counts = false;
+};
+
+// A stretch of a room marked as not fetched, and whether it counts.
+struct Mark
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    bool unread = false;
+};
+
+// The room's history as the service keeps it, and the marks the home keeps
+// with the room, which outlast a restart. Fails the next `failing` asks.
+class ModelHistory final : public IRoomHistorySource
+{
+public:
+    std::atomic<int> failing { 0 };
+
+    void add(const Line& line)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_lines << line;
+    }
+    QList<Line> lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+
+    bool NewestLines(const QString& room, int count, QList<RoomHistoryLine>* into) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (fail())
+            return false;
+        const QList<RoomHistoryLine> all = of(room, -1);
+        *into += all.mid(std::max(0, int(all.size()) - count));
+        return true;
+    }
+    bool LinesAfter(const QString& room, qint64 after, int count, QList<RoomHistoryLine>* into) override
+    {
+        QMutexLocker lock(&m_mutex);
+        if (fail())
+            return false;
+        *into += of(room, after).mid(0, count);
+        return true;
+    }
+    void LinesLeftOut(const QString& room, qint64 after, qint64 before) override { mark(room, { after, before, false }); }
+    void LinesOwed(const QString& room, qint64 after, qint64 before) override { mark(room, { after, before, true }); }
+    // What lies strictly between the two is fetched: each mark keeps its
+    // parts outside, the two ends included.
+    void LinesFetched(const QString& room, qint64 after, qint64 before) override
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<Mark> left;
+        for (const Mark& gap : qAsConst(m_marks[room])) {
+            const Mark below { gap.from, std::min(gap.to, after), gap.unread };
+            const Mark above { std::max(gap.from, before), gap.to, gap.unread };
+            const bool outside = gap.to <= after || gap.from >= before;
+            if (outside)
+                left << gap;
+            else {
+                left += below.from < below.to ? QList<Mark> { below } : QList<Mark> {};
+                left += above.from < above.to ? QList<Mark> { above } : QList<Mark> {};
+            }
+        }
+        m_marks[room] = left;
+    }
+    QList<QPair<qint64, qint64>> OwedStretches(const QString& room) override
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QPair<qint64, qint64>> owed;
+        for (const Mark& gap : qAsConst(m_marks[room])) {
+            if (gap.unread)
+                owed << qMakePair(gap.from, gap.to);
+        }
+        return owed;
+    }
+    // Whether a mark holds the time; only counting ones when unread.
+    bool marked(const QString& room, qint64 time, bool unread)
+    {
+        QMutexLocker lock(&m_mutex);
+        const QList<Mark>& marks = m_marks[room];
+        return std::any_of(marks.cbegin(), marks.cend(), [&](const Mark& gap) {
+            return gap.from <= time && time <= gap.to && (gap.unread || !unread);
+        });
+    }
+    QList<Mark> marksOf(const QString& room)
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_marks.value(room);
+    }
+
+private:
+    bool fail()
+    {
+        if (failing.load() <= 0)
+            return false;
+        --failing;
+        return true;
+    }
+    QList<RoomHistoryLine> of(const QString& room, qint64 after) const
+    {
+        QList<RoomHistoryLine> out;
+        for (const Line& line : m_lines) {
+            if (line.room == room && line.time > after)
+                out.append({ QStringLiteral("peer"), line.time, line.id + QStringLiteral("|line"), {}, {} });
+        }
+        return out;
+    }
+    // A mark of one rule joins those of its rule it meets and takes its
+    // stretch from those of the other, but for what is owed: that stays.
+    void mark(const QString& room, Mark added)
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<Mark> pieces { added };
+        for (const Mark& owed : qAsConst(m_marks[room])) {
+            if (added.unread || !owed.unread)
+                continue;
+            QList<Mark> outside;
+            for (const Mark& piece : qAsConst(pieces)) {
+                if (owed.from >= piece.to || owed.to <= piece.from) {
+                    outside << piece;
+                    continue;
+                }
+                if (piece.from < owed.from)
+                    outside << Mark { piece.from, owed.from, false };
+                if (owed.to < piece.to)
+                    outside << Mark { owed.to, piece.to, false };
+            }
+            pieces = outside;
+        }
+        for (const Mark& piece : qAsConst(pieces))
+            markPiece(room, piece);
+    }
+    void markPiece(const QString& room, Mark added)
+    {
+        QList<Mark> kept;
+        for (const Mark& gap : qAsConst(m_marks[room])) {
+            if (gap.to < added.from || gap.from > added.to) {
+                kept << gap;
+            } else if (gap.unread == added.unread) {
+                added.from = std::min(added.from, gap.from);
+                added.to = std::max(added.to, gap.to);
+            } else {
+                if (gap.from < added.from)
+                    kept << Mark { gap.from, added.from, gap.unread };
+                if (gap.to > added.to)
+                    kept << Mark { added.to, gap.to, gap.unread };
+            }
+        }
+        kept << added;
+        m_marks[room] = kept;
+    }
+    mutable QMutex m_mutex;
+    QList<Line> m_lines;
+    QHash<QString, QList<Mark>> m_marks;
+};
+
+// A store that keeps what it is given: a restart reads it back.
+class ModelStore final : public FakePersistence
+{
+public:
+    void SaveSession(HVSession* session) override
+    {
+        HVSession row;
+        row.setID(session->getID());
+        row.setInc(session->getInc());
+        std::lock_guard<std::mutex> locker(m_rows);
+        storedSessions.insert(row.getID(), row);
+    }
+    void SaveMessage(HVMessage* message) override
+    {
+        HVMessage row;
+        row.copy(*message);
+        row.setID(message->getID());
+        std::lock_guard<std::mutex> locker(m_rows);
+        storedMessages[message->getSessionId()].insert(message->getID(), row);
+    }
+    bool HasMessage(const QString& sessionId, const QString& id) override
+    {
+        std::lock_guard<std::mutex> locker(m_rows);
+        return storedMessages.value(sessionId).contains(id);
+    }
+
+private:
+    std::mutex m_rows;
+};
+
+// What befalls her, and its values, drawn before the sequence runs.
+struct Step
+{
+    enum Kind
+    {
+        Post, // `count` lines to room `a`, one millisecond each or a burst
+        PostAndDrop, // the same while she is on; the stream drops after `b`
+        Login, // her computer connects; its stream drops after `b` kept lines (-1: none)
+        Drop,
+        Quit, // the program ends; the next login starts it again
+        OtherComputer, // on (a) or off
+        FailPages, // the next `count` asks of the history fail
+        Scroll, // she scrolls room `a` to its newest mark
+    } kind;
+    int a = 0;
+    int b = 0;
+    int count = 0;
+    bool burst = false;
+
+    QString text() const
+    {
+        switch (kind) {
+        case Post:
+            return QStringLiteral("post %1 %2%3").arg(roomName(a)).arg(count).arg(burst ? " burst" : "");
+        case PostAndDrop:
+            return QStringLiteral("post %1 %2, drop after %3").arg(roomName(a)).arg(count).arg(b);
+        case Login:
+            return b < 0 ? QStringLiteral("login") : QStringLiteral("login, drop after %1 kept").arg(b);
+        case Drop:
+            return QStringLiteral("drop");
+        case Quit:
+            return QStringLiteral("quit");
+        case OtherComputer:
+            return a ? QStringLiteral("other computer on") : QStringLiteral("other computer off");
+        case FailPages:
+            return QStringLiteral("fail %1 pages").arg(count);
+        case Scroll:
+            return QStringLiteral("scroll %1").arg(roomName(a));
+        }
+        return {};
+    }
+};
+
+QList<Step> drawSteps(quint32 seed)
+{
+    std::mt19937 random(seed);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<quint32>(n)); };
+    QList<Step> steps;
+    for (int i = 0; i < kEvents; ++i) {
+        Step step { static_cast<Step::Kind>(below(8)) };
+        step.a = below(kRooms);
+        step.count = 1 + below(step.kind == Step::FailPages ? 3 : 30);
+        step.burst = below(3) == 0;
+        step.b = step.kind == Step::Login ? (below(3) == 0 ? below(30) : -1) : below(step.count + 1);
+        if (step.kind == Step::OtherComputer)
+            step.a = below(2);
+        steps << step;
+    }
+    return steps;
+}
+
+// One run of a sequence: the server, her store and the program as it runs.
+class Run
+{
+public:
+    ~Run() { quit(); }
+
+    void apply(const Step& step)
+    {
+        // In the order of Step::Kind.
+        const std::function<void()> actions[] = {
+            [&] { post(step.a, step.count, step.burst, step.count); },
+            [&] {
+                if (m_online) {
+                    post(step.a, step.count, step.burst, step.b);
+                    streamEnded();
+                }
+            },
+            [&] { login(step.b); },
+            [&] {
+                if (m_online)
+                    streamEnded();
+            },
+            [&] { quit(); },
+            [&] { m_otherOn = step.a != 0; },
+            [&] { m_history.failing = step.count; },
+            [&] { scroll(roomName(step.a)); },
+        };
+        actions[step.kind]();
+    }
+
+    // She logs in with every page answered and the catch-ups end; then what
+    // breaks the rule, one line a fault (empty: none).
+    QStringList settle()
+    {
+        m_history.failing = 0;
+        if (!m_online)
+            login(-1);
+        // What a failed page left is asked again with the room.
+        m_service->CatchUpRooms(rooms());
+        m_service->WaitForCatchUps();
+        QStringList faults;
+        const QList<Line> lines = m_history.lines();
+        for (int room = 0; room < kRooms; ++room) {
+            const QString id = roomName(room);
+            unsigned counted = 0;
+            // What lies above a room's oldest line held here she reaches by
+            // opening it, whose first full page marks it: only what she has
+            // not read must be held or marked.
+            qint64 oldestHeld = std::numeric_limits<qint64>::max();
+            for (const Line& line : lines) {
+                if (line.room == id && (m_service->GetHVMessage(id, line.id) || m_store.HasMessage(id, line.id)))
+                    oldestHeld = std::min(oldestHeld, line.time);
+            }
+            for (const Line& line : lines) {
+                if (line.room != id)
+                    continue;
+                const bool held = m_service->GetHVMessage(id, line.id) || m_store.HasMessage(id, line.id);
+                if (held && line.counts)
+                    ++counted;
+                if (!held && !m_history.marked(id, line.time, false) && (line.counts || line.time > oldestHeld))
+                    faults << QStringLiteral("%1 neither held nor marked").arg(line.id);
+                else if (!held && line.counts && !m_history.marked(id, line.time, true))
+                    faults << QStringLiteral("%1 unread, marked as read").arg(line.id);
+            }
+            const HVSession* session = m_service->GetSession(id);
+            const unsigned badge = session ? session->getInc() : 0;
+            if (badge != counted)
+                faults << QStringLiteral("%1 counts %2, holds %3 unread").arg(id).arg(badge).arg(counted);
+        }
+        return faults;
+    }
+
+private:
+    QStringList rooms() const
+    {
+        QStringList all;
+        for (int room = 0; room < kRooms; ++room)
+            all << roomName(room);
+        return all;
+    }
+
+    // Lines are dated by the clock, a millisecond apart or sharing one, and
+    // always after the last end of a stream.
+    qint64 nextTime(bool sameAsLast)
+    {
+        if (!sameAsLast || m_last == 0)
+            m_last = std::max(m_last + 1, QDateTime::currentMSecsSinceEpoch());
+        return m_last;
+    }
+
+    HVMessage delivered(const Line& line, bool kept) const
+    {
+        HVMessage message;
+        message.setID(line.id);
+        message.setSessionId(line.room);
+        message.setSenderId(QStringLiteral("peer"));
+        message.setBody(line.id + QStringLiteral("|line"));
+        message.setIsShow(true);
+        message.setSendStatus(HVMessage::Sent);
+        message.setTime(static_cast<unsigned long long>(line.time));
+        message.setDelay(kept);
+        message.setKept(kept);
+        return message;
+    }
+
+    // `reaching` of them reach her computer when it is on; the rest are in
+    // flight when its stream drops.
+    void post(int room, int count, bool burst, int reaching)
+    {
+        for (int n = 0; n < count; ++n) {
+            // The client takes a full store's kept lines as all that came
+            // from its first to its newest: a store that fills while another
+            // computer of hers took lines between is a case it does not
+            // tell apart, and no sequence makes it.
+            if (!m_online && (m_otherOn ? m_kept.size() >= kStoreLimit : m_kept.size() + 1 >= kStoreLimit && m_otherTookWhileAway))
+                return;
+            m_otherTookWhileAway = m_otherTookWhileAway || (!m_online && m_otherOn);
+            Line line { roomName(room), QStringLiteral("%1-%2").arg(roomName(room)).arg(m_posted++),
+                nextTime(burst && n > 0), m_online || !m_otherOn };
+            m_history.add(line);
+            if (m_online) {
+                if (n < reaching)
+                    m_service->OnAddMessage(delivered(line, false), true);
+            } else if (!m_otherOn && m_kept.size() < kStoreLimit) {
+                m_kept << line;
+            }
+        }
+    }
+
+    // The server dated every line before what follows it: lines a burst
+    // dated ahead of the clock are behind it first.
+    void clockPastLines() const
+    {
+        while (QDateTime::currentMSecsSinceEpoch() <= m_last)
+            QThread::yieldCurrentThread();
+    }
+
+    void start()
+    {
+        m_service = std::make_unique<HVContextServiceImpl>([this] {
+            HVContextServiceImpl::Plugins plugins;
+            plugins.business = &m_business;
+            plugins.persistence = &m_store;
+            plugins.codec = &m_codec;
+            return plugins;
+        });
+        HVLoginInfo info;
+        info.setID(QStringLiteral("1001"));
+        m_service->OnSetLoginInfo(info);
+        m_service->OnFinishedLogin(1, QString());
+        m_service->SetKeptLineLimit(kStoreLimit);
+        for (const QString& id : rooms()) {
+            if (!m_service->GetSession(id)) {
+                HVSession room;
+                room.setID(id);
+                m_service->OnAddSession(room);
+            }
+        }
+        m_service->SetRoomHistorySource(&m_history);
+        m_firstStream = true;
+        m_entered = false;
+    }
+
+    // A stream begins: the server hands over its store, emptied then; the
+    // stream may drop after `dropAfter` of them, the rest lost with it.
+    void login(int dropAfter)
+    {
+        if (m_online)
+            return;
+        if (!m_service)
+            start();
+        clockPastLines();
+        m_service->KeptLinesComing(true);
+        if (m_firstStream)
+            m_service->CatchUpRooms(rooms());
+        // The client takes the kept lines a stream was handing over as all
+        // that came since the first of them: a drop among them while another
+        // computer took lines in that time is a case it does not tell apart.
+        if (m_otherTookWhileAway)
+            dropAfter = -1;
+        const QList<Line> kept = std::exchange(m_kept, {});
+        m_otherTookWhileAway = false;
+        // Nor does it know where kept lines lost before the first of them
+        // came begin, in a room it holds nothing of.
+        if (dropAfter == 0 && std::any_of(kept.cbegin(), kept.cend(), [this](const Line& line) {
+                return m_service->GetHVMessageList(line.room).isEmpty();
+            }))
+            dropAfter = 1;
+        {
+            HVContextServiceImpl::LineBurst burst(m_service.get());
+            for (int n = 0; n < kept.size() && (dropAfter < 0 || n < dropAfter); ++n)
+                m_service->OnAddMessage(delivered(kept.at(n), true), false);
+        }
+        m_online = true;
+        if (dropAfter >= 0) {
+            streamEnded(false);
+            return;
+        }
+        m_service->KeptLinesComing(false);
+        if (!m_firstStream && m_entered) {
+            for (const QString& id : rooms())
+                m_service->CatchUpAfterReturn(id);
+        }
+        m_firstStream = false;
+        m_entered = true;
+    }
+
+    void streamEnded(bool keptLinesEnded = true)
+    {
+        clockPastLines();
+        m_service->StreamEnded(keptLinesEnded);
+        m_online = false;
+        m_last = std::max(m_last, QDateTime::currentMSecsSinceEpoch());
+    }
+
+    // She quits once the catch-ups under way are done: a login's stretch
+    // is marked only as its pages go, so a quit before its first page
+    // leaves it unmarked (a fault the model does not draw).
+    void quit()
+    {
+        if (!m_service)
+            return;
+        m_service->WaitForCatchUps();
+        if (m_online)
+            streamEnded();
+        m_service->SetRoomHistorySource(nullptr);
+        m_service.reset();
+    }
+
+    // The newest mark's lines come as a page of them: those not held are
+    // stored, counted as the mark says, and the mark goes.
+    void scroll(const QString& room)
+    {
+        if (!m_service || m_history.failing > 0)
+            return;
+        const QList<Mark> marks = m_history.marksOf(room);
+        if (marks.isEmpty())
+            return;
+        const Mark newest = *std::max_element(
+            marks.cbegin(), marks.cend(), [](const Mark& a, const Mark& b) { return a.to < b.to; });
+        QList<HVMessage> fresh;
+        for (const Line& line : m_history.lines()) {
+            if (line.room == room && line.time >= newest.from && line.time <= newest.to
+                && !m_service->GetHVMessage(room, line.id) && !m_store.HasMessage(room, line.id))
+                fresh << delivered(line, false);
+        }
+        for (HVMessage& line : fresh)
+            line.setDelay(true);
+        m_service->OnBatchAddGapMessage(fresh, newest.unread);
+        for (HVMessage& line : fresh)
+            m_store.SaveMessage(&line);
+        m_history.LinesFetched(room, newest.from - 1, newest.to + 1);
+    }
+
+    ModelHistory m_history;
+    ModelStore m_store;
+    FakeBusiness m_business;
+    FakeCodec m_codec;
+    std::unique_ptr<HVContextServiceImpl> m_service;
+    QList<Line> m_kept;
+    qint64 m_last = 0;
+    int m_posted = 0;
+    bool m_online = false;
+    bool m_otherOn = false;
+    bool m_otherTookWhileAway = false;
+    bool m_firstStream = true;
+    bool m_entered = false;
+};
+
+QStringList runSteps(const QList<Step>& steps)
+{
+    Run run;
+    for (const Step& step : steps)
+        run.apply(step);
+    return run.settle();
+}
+
+// Drops steps one at a time while the sequence still fails.
+QList<Step> shortestFailing(QList<Step> steps)
+{
+    for (int i = steps.size() - 1; i >= 0; --i) {
+        QList<Step> shorter = steps;
+        shorter.removeAt(i);
+        if (!runSteps(shorter).isEmpty())
+            steps = shorter;
+    }
+    return steps;
+}
+
+} // namespace
+
+class TestCatchUpModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everySettledSequenceKeepsTheRule();
+};
+
+void TestCatchUpModel::everySettledSequenceKeepsTheRule()
+{
+    bool more = false;
+    const int seeds = qEnvironmentVariableIntValue("CATCHUP_MODEL_SEEDS", &more);
+    const int count = more && seeds > 0 ? seeds : 400;
+    for (int seed = 1; seed <= count; ++seed) {
+        const QList<Step> steps = drawSteps(static_cast<quint32>(seed));
+        const QStringList faults = runSteps(steps);
+        if (faults.isEmpty())
+            continue;
+        const QList<Step> shortest = shortestFailing(steps);
+        QStringList told;
+        for (const Step& step : shortest)
+            told << step.text();
+        QFAIL(qPrintable(QStringLiteral("seed %1: %2\nshortest: %3\nwhich breaks: %4")
+                             .arg(seed)
+                             .arg(faults.mid(0, 5).join(QStringLiteral("; ")), told.join(QStringLiteral(", ")),
+                                 runSteps(shortest).mid(0, 5).join(QStringLiteral("; ")))));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCatchUpModel)
+#include "tst_catchupmodel.moc"
