@@ -30,6 +30,19 @@ inline qint64 residentKiB(qint64 pid)
     return 0;
 }
 
+// Its peak resident memory so far (VmHWM).
+inline qint64 peakKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 // The process's children and theirs.
 inline QList<qint64> descendants(qint64 pid)
 {

@@ -10,7 +10,7 @@
 // longest gap between two paints of the list counts.
 //
 // Run: build/bin/bench_roomslogin [--runs N] [--rooms 100,500] [--perf FILE]
-// [--auto-login] [--backlog LINES [--idle SECONDS]] [--busy-home] under an X server
+// [--auto-login] [--backlog LINES [--idle SECONDS]] [--busy-home] [--held LINES] under an X server
 // (DISPLAY). --auto-login: the first login ticks the login window's
 // auto-login box, so the restart logs in by itself after its delay, timed
 // from the process start as well. --perf
@@ -41,6 +41,10 @@
 // the program's memory and its web helpers' are read, and the processor
 // time the program spends in the SECONDS (60) after.
 //
+// --held: a home that holds LINES lines more than it showed, unread in its
+// rooms: its restart beside the one before they were added, the program's
+// peak memory a line and its time to the chat connection per 10,000.
+//
 // --busy-home: a new home at busy rooms: for each room count a community
 // whose rooms hold kBusyLines lines each, which another computer of the
 // user took while this one did not exist; then a new home logs in. Its
@@ -66,6 +70,9 @@
 #include <QProcess>
 #include <QHash>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -458,6 +465,7 @@ struct Login
     double prosodyDone = -1;
     double listSettled = -1; // the rows' last change
     double programMiB = 0; // resident, once settled
+    double peakMiB = -1; // the program's peak resident memory, once the list is full
     double helpersMiB = 0; // the web engine's processes
     double idleCpuSeconds = -1; // processor time in the idle period after
     double longestGapMs = -1; // while scrolling, after a restart
@@ -497,6 +505,8 @@ public:
     // program logs in by itself and nothing is typed.
     enum class AutoLogin { Off, Tick, Saved };
     void setAutoLogin(AutoLogin mode) { m_autoLogin = mode; }
+    // Run on until the chat connection is seen, not only the list full.
+    void setAwaitConnection(bool await) { m_awaitConnection = await; }
 
     // Logged in, timed from the process start; scrolled through when asked.
     // With unread (the expected count of each room), the list is also waited
@@ -548,6 +558,10 @@ public:
             }
             QTest::qWait(50);
         }
+        // A restart lists its rooms from its store, before it connects.
+        if (out->listFull >= 0 && m_awaitConnection
+            && !QTest::qWaitFor([&] { return out->connected >= 0; }, kLoginMs))
+            return fail(QStringLiteral("no chat connection"));
         if (out->listFull >= 0 && unread && !settle(rooms, unread, clock, out))
             return false;
         recorder.stop();
@@ -572,6 +586,7 @@ public:
             out->scrollMs = line.section(QLatin1Char(' '), 3, 3).toDouble();
             out->steps = line.section(QLatin1Char(' '), 4, 4).toInt();
         }
+        out->peakMiB = peakKiB(m_child.process().processId()) / 1024.0;
         if (m_child.hasLineStarting(QStringLiteral("error ")) || m_child.hasLineStarting(QStringLiteral("box ")))
             note(QStringLiteral("(the program reported errors or boxes; see below)\n") + m_child.output().right(2000));
         return end();
@@ -717,6 +732,7 @@ private:
     QProcessEnvironment m_environment;
     ChildProcess m_child;
     AutoLogin m_autoLogin = AutoLogin::Off;
+    bool m_awaitConnection = false;
 };
 
 double median(std::vector<double> values)
@@ -986,6 +1002,116 @@ int busyHomeMain(int runs, const QList<int>& counts, const QString& perf)
     return 0;
 }
 
+// What a held line may cost a start: peak memory, and the time before the
+// chat connection per 10,000.
+constexpr double kHeldLineKiB = 2;
+constexpr double kHeldSecondsPer10k = 0.1;
+
+// Adds lines to the bench rooms of a home's store, its program stopped: each
+// a copy of the room's first stored line under its own id, older than every
+// line the room holds (the list's newest lines and what the catch-up asks
+// stay as they were), counted unread with the room.
+bool holdLines(const QString& home, int lines)
+{
+    const QStringList files = QDir(QDir(home).filePath(QStringLiteral("localdb")))
+                                  .entryList({ QStringLiteral("*_msg.db") }, QDir::Files);
+    if (files.size() != 1)
+        return false;
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("held"));
+        db.setDatabaseName(QDir(home).filePath(QStringLiteral("localdb/") + files.first()));
+        QSqlQuery query(db);
+        ok = db.open() && db.transaction()
+            && query.exec(QStringLiteral(
+                "with recursive n(k) as (select 0 union all select k + 1 from n where k + 1 < %1), "
+                "first(r, session_id, row) as (select row_number() over (order by session_id) - 1, session_id, min(rowid) "
+                "from hv_message where session_id like '%2%' group by session_id) "
+                "insert into hv_message (data_status, extendParam, id, isShow, msg_body, msg_send_status, msg_time, "
+                "msg_type, sender_id, session_id) "
+                "select m.data_status, m.extendParam, m.id || '_held' || n.k, m.isShow, m.msg_body, m.msg_send_status, "
+                "m.msg_time - 1000 - n.k, m.msg_type, m.sender_id, m.session_id from n "
+                "join first on first.r = n.k % (select count(*) from first) join hv_message m on m.rowid = first.row")
+                              .arg(lines)
+                              .arg(kRoomPrefix))
+            && query.numRowsAffected() == lines
+            && query.exec(QStringLiteral("update hv_session set msg_unread = msg_unread + (select count(*) from "
+                                         "hv_message where hv_message.session_id = hv_session.id and id like '%_held%') "
+                                         "where id like '%1%'")
+                              .arg(kRoomPrefix))
+            && db.commit();
+        if (!ok)
+            note(QStringLiteral("the lines were not held: ") + query.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("held"));
+    return ok;
+}
+
+// A home that holds lines: its first login, then its restart without them
+// and with lines more in its store, timed from the process start.
+bool heldLogin(int rooms, int lines, Login* without, Login* with)
+{
+    StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
+    if (!standin.start(kStartMs)) {
+        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+        return false;
+    }
+    const auto stopped = [&](bool ok) {
+        standin.stop();
+        return ok;
+    };
+    if (!grow(standin, rooms, 0) || !settle(standin.process().processId())) {
+        note(QStringLiteral("the stand-in was not grown or did not settle"));
+        return stopped(false);
+    }
+    QTemporaryDir home;
+    Login first;
+    const auto restart = [&](Login* out) {
+        Program program(standin, home.path());
+        program.setAwaitConnection(true);
+        return program.run(standin.password(kUser), rooms, false, {}, out);
+    };
+    return stopped(Program(standin, home.path()).run(standin.password(kUser), rooms, false, {}, &first) && restart(without)
+        && holdLines(home.path(), lines) && restart(with));
+}
+
+int heldMain(int runs, const QList<int>& counts, int lines)
+{
+    std::map<int, std::pair<std::vector<double>, std::vector<double>>> figures; // KiB a line, seconds per 10,000
+    for (int run = 0; run < runs; ++run) {
+        for (int rooms : counts) {
+            Login without, with;
+            if (!heldLogin(rooms, lines, &without, &with))
+                return 1;
+            const double kib = (with.peakMiB - without.peakMiB) * 1024 / lines;
+            const double per10k = without.connected >= 0 && with.connected >= 0
+                ? (with.connected - without.connected) * 10000 / lines
+                : -1;
+            note(QStringLiteral("run %1, %2 rooms, a restart holding %3 lines more: peak %4 MiB vs %5 MiB, chat "
+                                "connection %6 s vs %7 s from the process start: %8 KiB and %9 s per 10,000 a line")
+                     .arg(run + 1)
+                     .arg(rooms)
+                     .arg(lines)
+                     .arg(with.peakMiB, 0, 'f', 0)
+                     .arg(without.peakMiB, 0, 'f', 0)
+                     .arg(with.connected, 0, 'f', 2)
+                     .arg(without.connected, 0, 'f', 2)
+                     .arg(kib, 0, 'f', 2)
+                     .arg(per10k, 0, 'f', 3));
+            figures[rooms].first.push_back(kib);
+            figures[rooms].second.push_back(per10k);
+        }
+    }
+    note(QStringLiteral("\nmedians over %1 runs, %2 lines held:").arg(runs).arg(lines));
+    for (const auto& [rooms, f] : figures) {
+        const QString what = QStringLiteral("%1 rooms, a restart holding %2 lines more: ").arg(rooms, 3).arg(lines);
+        judge(what + QStringLiteral("peak memory a held line"), f.first, QStringLiteral("KiB"), { kHeldLineKiB }, 1);
+        judge(what + QStringLiteral("time before the chat connection per 10,000 held lines"), f.second,
+            QStringLiteral("s"), { kHeldSecondsPer10k }, 1);
+    }
+    return 0;
+}
+
 // The program's processor time a user may spend on kept lines: per 10,000.
 constexpr double kCpuPer10kLines = 1.2;
 
@@ -1171,7 +1297,9 @@ int main(int argc, char** argv)
     const QCommandLineOption idleOption(QStringLiteral("idle"), QString(), QStringLiteral("seconds"), QStringLiteral("60"));
     const QCommandLineOption autoLoginOption(QStringLiteral("auto-login"));
     const QCommandLineOption busyHomeOption(QStringLiteral("busy-home"));
-    parser.addOptions({ runsOption, roomsOption, perfOption, backlogOption, idleOption, autoLoginOption, busyHomeOption });
+    const QCommandLineOption heldOption(QStringLiteral("held"), QString(), QStringLiteral("lines"), QStringLiteral("0"));
+    parser.addOptions(
+        { runsOption, roomsOption, perfOption, backlogOption, idleOption, autoLoginOption, busyHomeOption, heldOption });
     parser.process(app);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         note(QStringLiteral("needs an X server: set DISPLAY"));
@@ -1188,6 +1316,8 @@ int main(int argc, char** argv)
     const QString restart = autoLogin ? QStringLiteral("restart by auto-login") : QStringLiteral("restart");
     if (parser.isSet(busyHomeOption))
         return busyHomeMain(runs, counts, parser.value(perfOption));
+    if (parser.value(heldOption).toInt() > 0)
+        return heldMain(runs, counts, parser.value(heldOption).toInt());
     if (backlog > 0)
         return backlogMain(runs, counts, backlog, idleSeconds, parser.value(perfOption));
 

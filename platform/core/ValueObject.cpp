@@ -1,5 +1,7 @@
 #include "ValueObject.h"
 
+#include "SharedTexts.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -413,21 +415,28 @@ QMap<QString, QVariant> ValueObject::toMap() const
 
 void ValueObject::loadMap(const QMap<QString, QVariant>& map)
 {
-    QVariantMap extend;
+    // Read straight from the parsed object: no map of its own first. Keys
+    // and short values are shared with the other rows of a read
+    // (SharedTexts), which thousands of held lines repeat.
+    QJsonObject extend;
     const auto extendIt = map.constFind(QLatin1String(kExtendParamKey));
     if (extendIt != map.cend()) {
         const QJsonDocument doc = QJsonDocument::fromJson(extendIt.value().toString().toUtf8());
         if (!doc.isEmpty())
-            extend = doc.toVariant().toMap();
+            extend = doc.object();
     }
+    const auto shared = [](const QVariant& value) {
+        return value.type() == QVariant::String ? QVariant(SharedTexts::share(value.toString())) : value;
+    };
     {
         std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
+        m_params->reserve(m_params->size() + map.size() + extend.size());
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (it.key() != QLatin1String(kExtendParamKey))
-                m_params->put(it.key(), it.value());
+                m_params->put(SharedTexts::share(it.key()), shared(it.value()));
         }
-        for (auto it = extend.cbegin(); it != extend.cend(); ++it)
-            m_params->put(it.key(), it.value());
+        for (auto it = extend.constBegin(); it != extend.constEnd(); ++it)
+            m_params->put(SharedTexts::share(it.key()), shared(it.value().toVariant()));
     }
     const auto idIt = map.constFind(QStringLiteral("id"));
     if (idIt != map.cend())

@@ -32,6 +32,7 @@ public:
         using Hash::constFind;
         using Hash::contains;
         using Hash::keys;
+        using Hash::reserve;
         using Hash::size;
         using Hash::value;
         // The entries as a plain hash, for callers that take one.

@@ -3,6 +3,7 @@
 #include "HvProperties.h"
 #include "IMapConvertible.h"
 #include "QVariantHelper.h"
+#include "SharedTexts.h"
 
 #include <QHash>
 #include <QList>
@@ -184,7 +185,9 @@ template <typename T> bool SqliteDB::executeQuery(const QString& sql, const QLis
 
 template <typename T> bool SqliteDB::innerQuery(const QString& sql, const QList<QVariant>& values, QList<T>& rows)
 {
-    // Each row is decoded in its place in the list, not copied into it.
+    // Each row is decoded in its place in the list, not copied into it; the
+    // rows share the texts they repeat.
+    SharedTexts sharing;
     return run(sql, values, [&](const QVariantMap& map) {
         rows.append(T{});
         mapToObject(map, &rows.last());

@@ -1,6 +1,7 @@
 #include "BusyWaitWatch.h"
 #include "SqliteDB.h"
 #include "TestHome.h"
+#include "ValueObject.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -127,6 +128,7 @@ private slots:
     void readFollowsAChangedTable();
     void readRefusesStackedStatements();
     void recordMayQueryWhileItLoads();
+    void recordsOfOneReadKeepTheirOwnTexts();
     void removeByKeyList();
     void removeByTextKeyList();
     void databaseFilesArePrivate();
@@ -501,6 +503,47 @@ void TestSqliteDB::recordMayQueryWhileItLoads()
     QList<QVariantMap> again;
     QVERIFY(store.queryRows("select * from message order by id", {}, again));
     QCOMPARE(again.size(), 3);
+}
+
+// Rows of one read share the texts they repeat (names, keys, business
+// values): a record changed afterwards changes alone, and what was stored
+// reads back whole, long texts and the business values included.
+void TestSqliteDB::recordsOfOneReadKeepTheirOwnTexts()
+{
+    const QString group = QStringLiteral("business");
+    const QString longText = QString(100, QLatin1Char('x'));
+    const auto record = [&](const QString& id, const QString& nick) {
+        ValueObject v;
+        v.setID(id);
+        v.setName(QStringLiteral("广州汽配"));
+        v.setExtendParam(QStringLiteral("nick"), nick, group);
+        v.setExtendParam(QStringLiteral("note"), longText, group);
+        v.setExtendParam(QStringLiteral("count"), 7, group);
+        return v;
+    };
+    TestStore store("shared", {{"record", "id", HvProperties(record("s", "n").toMap())}});
+    for (const auto& [id, nick] : { std::pair { "1", "王芳" }, std::pair { "2", "王芳" }, std::pair { "3", "李娜" } })
+        QVERIFY(store.save("record", record(id, nick)));
+    const auto read = [&] {
+        QList<ValueObject> rows;
+        store.queryRows("select * from record order by id", {}, rows);
+        return rows;
+    };
+    QList<ValueObject> rows = read();
+    QCOMPARE(rows.size(), 3);
+    rows[0].setName(QStringLiteral("changed"));
+    rows[0].setExtendParam(QStringLiteral("nick"), QStringLiteral("changed"), group);
+    const QList<ValueObject> again = read();
+    const QStringList nicks { "changed", "王芳", "李娜" };
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows.at(i).getID(), QString::number(i + 1));
+        QCOMPARE(rows.at(i).getName(), i == 0 ? QStringLiteral("changed") : QStringLiteral("广州汽配"));
+        QCOMPARE(rows.at(i).getExtendParam(QStringLiteral("nick"), group).toString(), nicks.at(i));
+        QCOMPARE(rows.at(i).getExtendParam(QStringLiteral("note"), group).toString(), longText);
+        QCOMPARE(rows.at(i).getExtendParam(QStringLiteral("count"), group).toInt(), 7);
+        QCOMPARE(again.at(i).getName(), QStringLiteral("广州汽配"));
+        QCOMPARE(again.at(i).getExtendParam(QStringLiteral("nick"), group).toString(), i == 0 ? QStringLiteral("王芳") : nicks.at(i));
+    }
 }
 
 void TestSqliteDB::removeByKeyList()
