@@ -97,50 +97,44 @@ QByteArray deepPng()
     return bytes;
 }
 
-// A progressive JPEG of 100 scans.
-QByteArray manyScanJpeg(const QSize& size)
+// An RGB picture whose pixel at (x, y) is pixel(x, y).
+template <typename Pixel>
+QImage painted(const QSize& size, Pixel pixel)
 {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x / 31) % 256, (y / 31) % 256, 90);
+            line[x] = pixel(x, y);
     }
-    return progressiveJpeg(image, kJpegScans);
+    return image;
+}
+
+// A progressive JPEG of 100 scans.
+QByteArray manyScanJpeg(const QSize& size)
+{
+    return progressiveJpeg(painted(size, [](int x, int y) { return qRgb((x / 31) % 256, (y / 31) % 256, 90); }),
+        kJpegScans);
 }
 
 // Something like a photo: smooth shades with edges, at a camera's quality.
 QImage photoLike(const QSize& size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x / 97) ^ (y / 89)) % 2 ? 200 : 60);
-    }
-    return image;
+    return painted(size, [&size](int x, int y) {
+        return qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x / 97) ^ (y / 89)) % 2 ? 200 : 60);
+    });
 }
 
-// As an editor saves it for the web: progressive, its default scans.
-QByteArray progressiveOf(const QImage& image)
+// As a camera (baseline) or an editor saving for the web (progressive, its
+// default scans) writes it.
+QByteArray jpegOf(const QImage& image, int quality, bool progressive)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
-QByteArray baselineOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(image);
     return bytes;
 }
@@ -295,8 +289,8 @@ int main(int argc, char** argv)
             || !writeFile(smallJpegPath(dir.path(), i), smallJpeg))
             return 1;
     }
-    if (!writeFile(sentPath(dir.path(), "progressive8k"), progressiveOf(photoLike(kJpegSize)))
-        || !writeFile(sentPath(dir.path(), "photo24mp"), baselineOf(photoLike(kPhotoSize))))
+    if (!writeFile(sentPath(dir.path(), "progressive8k"), jpegOf(photoLike(kJpegSize), 85, true))
+        || !writeFile(sentPath(dir.path(), "photo24mp"), jpegOf(photoLike(kPhotoSize), 90, false)))
         return 1;
     std::printf("16-bit PNG %dx%d: %d KB; progressive JPEGs of %d scans: %dx%d %d KB, %dx%d %d KB\n",
         kPngSize.width(), kPngSize.height(), int(png.size() / 1024), int(jpeg.count(QByteArray("\xFF\xDA", 2))),
