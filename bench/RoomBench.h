@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "ApiServiceBase.h"
@@ -135,6 +136,17 @@ inline QString holdRoom(int lines)
     catchUps.waitForDone();
     g_store->waitForWrites();
     return id;
+}
+
+// Closes the room's panel and forgets the room, its lines and its archive, so
+// that each repetition opens a room of its own.
+inline void closeRoom(std::unique_ptr<CMsgChatView>& view, const QString& id)
+{
+    view.reset();
+    if (HVSession* session = context()->GetSession(id))
+        context()->OnDeleteSession(session);
+    g_archives.remove(id);
+    QCoreApplication::processEvents();
 }
 
 // Measures the longest the event loop did not come round.
