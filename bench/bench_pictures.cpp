@@ -151,6 +151,32 @@ qint64 peakKb()
     return -1;
 }
 
+// The longest the GUI thread went without turning its loop since this was
+// made: a 5 ms timer marks each turn, and a call that may hold the loop is
+// bracketed by startStretch() and endStretch().
+class LoopGaps
+{
+public:
+    LoopGaps()
+    {
+        m_clock.start();
+        QObject::connect(&m_ticks, &QTimer::timeout, &m_ticks, [this] {
+            endStretch();
+            startStretch();
+        });
+        m_ticks.start(5);
+    }
+    void startStretch() { m_last = m_clock.elapsed(); }
+    void endStretch() { m_longest = qMax(m_longest, m_clock.elapsed() - m_last); }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    QTimer m_ticks;
+};
+
 void spin(const std::function<bool()>& done)
 {
     QElapsedTimer limit;
@@ -187,24 +213,15 @@ void viewer(const QString& dir, int count, bool small)
 qint64 iconStallMs(const QString& dir)
 {
     QIconPushButton button;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    ticks.start(5);
+    LoopGaps gaps;
     const QString path = pngPath(dir, 0);
-    last = clock.elapsed();
+    gaps.startStretch();
     button.SetIcon(path, path, path, 20);
-    longest = qMax(longest, clock.elapsed() - last);
+    gaps.endStretch();
     spin([&] {
         return !button.iconLabel()->pixmap(Qt::ReturnByValue).isNull();
     });
-    return longest;
+    return gaps.longest();
 }
 
 // The longest the GUI thread went without turning its loop from the picture
@@ -215,27 +232,18 @@ qint64 sendStallMs(const QString& path)
     // Set up long before, in the program: not the send's cost.
     HVOssInterface::GetInstance()->getLocalPath(QStringLiteral("message/warm.jpg"));
     QObject panel;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    ticks.start(5);
+    LoopGaps gaps;
     bool made = false;
-    last = clock.elapsed();
+    gaps.startStretch();
     OutgoingPicture::makeLater(path, QStringLiteral("jzt_1_bench"), QStringLiteral("1001"), kPreviewSide, &panel,
         [&made](const HVMessage& message) {
             made = true;
             noteOutcome(QImage(ChatMessage(message).getThumb1000LocalPath()));
         });
-    longest = qMax(longest, clock.elapsed() - last);
+    gaps.endStretch();
     spin([&] { return made; });
-    longest = qMax(longest, clock.elapsed() - last);
-    return longest;
+    gaps.endStretch();
+    return gaps.longest();
 }
 
 int runCase(const QString& name, const QString& dir)
