@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "ApiServiceBase.h"
@@ -25,6 +26,7 @@
 #include "ChatSession.h"
 #include "DefaultPersistenceService.h"
 #include "FakeRestServer.h"
+#include "GeneratedLine.h"
 #include "HVCodecImpl.h"
 #include "HVConfiger.h"
 #include "HVPlatform.h"
@@ -76,19 +78,7 @@ inline MsgRecord recordOf(const QString& room, int i)
     m.setSessionId(room);
     const int type = typeOf(i);
     m.setType(uint(type));
-    m.setText(QStringLiteral("消息 %1: 刹车片和刹车盘的报价, brake pads and discs for order %1").arg(i));
-    if (type == 6 || type == 7) {
-        m.setName(QStringLiteral("attachment%1.%2").arg(i).arg(type == 6 ? "pdf" : "mp3"));
-        m.setExt(type == 6 ? QStringLiteral("pdf") : QStringLiteral("mp3"));
-        m.setSize(123456);
-    }
-    if (type >= 8 && type <= 11) {
-        m.setContentParam(QStringLiteral("linkId"), QStringLiteral("L%1").arg(i));
-        m.setContentParam(QStringLiteral("linkTitle"), QStringLiteral("前刹车片 一套 (4 片)"));
-        m.setContentParam(QStringLiteral("linkPrice"), QStringLiteral("268.00"));
-    }
-    if (type == 12)
-        m.setBusinessType(QStringLiteral("noticeText"));
+    bench::fillGenerated(m, i, type);
     MsgRecord record;
     record.sengderJid = senderOf(i) + HVConfiger::instance()->getDomain();
     record.timePeg = kStart + i * 1000ll;
@@ -135,6 +125,17 @@ inline QString holdRoom(int lines)
     catchUps.waitForDone();
     g_store->waitForWrites();
     return id;
+}
+
+// Closes the room's panel and forgets the room, its lines and its archive, so
+// that each repetition opens a room of its own.
+inline void closeRoom(std::unique_ptr<CMsgChatView>& view, const QString& id)
+{
+    view.reset();
+    if (HVSession* session = context()->GetSession(id))
+        context()->OnDeleteSession(session);
+    g_archives.remove(id);
+    QCoreApplication::processEvents();
 }
 
 // Measures the longest the event loop did not come round.

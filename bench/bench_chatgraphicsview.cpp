@@ -22,6 +22,7 @@
 #include "ChatMessage.h"
 #include "ChatSession.h"
 #include "DefaultPersistenceService.h"
+#include "GeneratedLine.h"
 #include "HVPlatform.h"
 #include "HVSession.h"
 #include "HVUser.h"
@@ -56,19 +57,7 @@ void seed(int count)
         m.setTime(quint64(kStart + i * 60) * 1000);
         m.setSendStatus(HVMessage::Sent);
         m.setIsShow(true);
-        m.setText(QStringLiteral("消息 %1: 刹车片和刹车盘的报价, brake pads and discs for order %1").arg(i));
-        if (type == 5 || type == 6 || type == 7) {
-            m.setName(QStringLiteral("attachment%1.%2").arg(i).arg(type == 5 ? "png" : type == 6 ? "pdf" : "mp3"));
-            m.setExt(type == 5 ? QStringLiteral("png") : type == 6 ? QStringLiteral("pdf") : QStringLiteral("mp3"));
-            m.setSize(123456);
-        }
-        if (type >= 8 && type <= 11) {
-            m.setContentParam(QStringLiteral("linkId"), QStringLiteral("L%1").arg(i));
-            m.setContentParam(QStringLiteral("linkTitle"), QStringLiteral("前刹车片 一套 (4 片)"));
-            m.setContentParam(QStringLiteral("linkPrice"), QStringLiteral("268.00"));
-        }
-        if (type == 12)
-            m.setBusinessType(QStringLiteral("noticeText"));
+        bench::fillGenerated(m, i, type);
         g_store->SaveMessage(&m);
     }
 }

@@ -97,50 +97,44 @@ QByteArray deepPng()
     return bytes;
 }
 
-// A progressive JPEG of 100 scans.
-QByteArray manyScanJpeg(const QSize& size)
+// An RGB picture whose pixel at (x, y) is pixel(x, y).
+template <typename Pixel>
+QImage painted(const QSize& size, Pixel pixel)
 {
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x / 31) % 256, (y / 31) % 256, 90);
+            line[x] = pixel(x, y);
     }
-    return progressiveJpeg(image, kJpegScans);
+    return image;
+}
+
+// A progressive JPEG of 100 scans.
+QByteArray manyScanJpeg(const QSize& size)
+{
+    return progressiveJpeg(painted(size, [](int x, int y) { return qRgb((x / 31) % 256, (y / 31) % 256, 90); }),
+        kJpegScans);
 }
 
 // Something like a photo: smooth shades with edges, at a camera's quality.
 QImage photoLike(const QSize& size)
 {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x / 97) ^ (y / 89)) % 2 ? 200 : 60);
-    }
-    return image;
+    return painted(size, [&size](int x, int y) {
+        return qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x / 97) ^ (y / 89)) % 2 ? 200 : 60);
+    });
 }
 
-// As an editor saves it for the web: progressive, its default scans.
-QByteArray progressiveOf(const QImage& image)
+// As a camera (baseline) or an editor saving for the web (progressive, its
+// default scans) writes it.
+QByteArray jpegOf(const QImage& image, int quality, bool progressive)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(85);
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
-QByteArray baselineOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(image);
     return bytes;
 }
@@ -156,6 +150,32 @@ qint64 peakKb()
     }
     return -1;
 }
+
+// The longest the GUI thread went without turning its loop since this was
+// made: a 5 ms timer marks each turn, and a call that may hold the loop is
+// bracketed by startStretch() and endStretch().
+class LoopGaps
+{
+public:
+    LoopGaps()
+    {
+        m_clock.start();
+        QObject::connect(&m_ticks, &QTimer::timeout, &m_ticks, [this] {
+            endStretch();
+            startStretch();
+        });
+        m_ticks.start(5);
+    }
+    void startStretch() { m_last = m_clock.elapsed(); }
+    void endStretch() { m_longest = qMax(m_longest, m_clock.elapsed() - m_last); }
+    qint64 longest() const { return m_longest; }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    QTimer m_ticks;
+};
 
 void spin(const std::function<bool()>& done)
 {
@@ -193,24 +213,15 @@ void viewer(const QString& dir, int count, bool small)
 qint64 iconStallMs(const QString& dir)
 {
     QIconPushButton button;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    ticks.start(5);
+    LoopGaps gaps;
     const QString path = pngPath(dir, 0);
-    last = clock.elapsed();
+    gaps.startStretch();
     button.SetIcon(path, path, path, 20);
-    longest = qMax(longest, clock.elapsed() - last);
+    gaps.endStretch();
     spin([&] {
         return !button.iconLabel()->pixmap(Qt::ReturnByValue).isNull();
     });
-    return longest;
+    return gaps.longest();
 }
 
 // The longest the GUI thread went without turning its loop from the picture
@@ -221,27 +232,18 @@ qint64 sendStallMs(const QString& path)
     // Set up long before, in the program: not the send's cost.
     HVOssInterface::GetInstance()->getLocalPath(QStringLiteral("message/warm.jpg"));
     QObject panel;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
-        longest = qMax(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    ticks.start(5);
+    LoopGaps gaps;
     bool made = false;
-    last = clock.elapsed();
+    gaps.startStretch();
     OutgoingPicture::makeLater(path, QStringLiteral("jzt_1_bench"), QStringLiteral("1001"), kPreviewSide, &panel,
         [&made](const HVMessage& message) {
             made = true;
             noteOutcome(QImage(ChatMessage(message).getThumb1000LocalPath()));
         });
-    longest = qMax(longest, clock.elapsed() - last);
+    gaps.endStretch();
     spin([&] { return made; });
-    longest = qMax(longest, clock.elapsed() - last);
-    return longest;
+    gaps.endStretch();
+    return gaps.longest();
 }
 
 int runCase(const QString& name, const QString& dir)
@@ -295,8 +297,8 @@ int main(int argc, char** argv)
             || !writeFile(smallJpegPath(dir.path(), i), smallJpeg))
             return 1;
     }
-    if (!writeFile(sentPath(dir.path(), "progressive8k"), progressiveOf(photoLike(kJpegSize)))
-        || !writeFile(sentPath(dir.path(), "photo24mp"), baselineOf(photoLike(kPhotoSize))))
+    if (!writeFile(sentPath(dir.path(), "progressive8k"), jpegOf(photoLike(kJpegSize), 85, true))
+        || !writeFile(sentPath(dir.path(), "photo24mp"), jpegOf(photoLike(kPhotoSize), 90, false)))
         return 1;
     std::printf("16-bit PNG %dx%d: %d KB; progressive JPEGs of %d scans: %dx%d %d KB, %dx%d %d KB\n",
         kPngSize.width(), kPngSize.height(), int(png.size() / 1024), int(jpeg.count(QByteArray("\xFF\xDA", 2))),

@@ -80,11 +80,7 @@ void BM_RoomOpen(benchmark::State& state)
         if (!painted || !done)
             state.SkipWithError(painted ? "the room did not settle" : "the newest line was not painted");
 
-        view.reset();
-        if (HVSession* session = context()->GetSession(id))
-            context()->OnDeleteSession(session);
-        g_archives.remove(id);
-        QCoreApplication::processEvents();
+        closeRoom(view, id);
     }
 }
 

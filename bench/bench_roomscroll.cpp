@@ -70,11 +70,7 @@ void BM_RoomScroll(benchmark::State& state)
         if (!opened || !reached)
             state.SkipWithError(opened ? "the first line was not reached" : "the room did not settle");
 
-        view.reset();
-        if (HVSession* session = context()->GetSession(id))
-            context()->OnDeleteSession(session);
-        g_archives.remove(id);
-        QCoreApplication::processEvents();
+        closeRoom(view, id);
     }
 }
 } // namespace

@@ -308,6 +308,22 @@ bool settle(qint64 standin)
     return false;
 }
 
+// The stand-in started and grown (see grow), its chat server quiet again;
+// what failed is noted and the stand-in stopped.
+bool startGrown(StandinCommunity& standin, int rooms, int backlog, const std::function<bool()>& roomsMade = {})
+{
+    if (!standin.start(kStartMs)) {
+        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+        return false;
+    }
+    if (!grow(standin, rooms, backlog, 0, roomsMade) || !settle(standin.process().processId())) {
+        note(QStringLiteral("the stand-in was not grown or did not settle"));
+        standin.stop();
+        return false;
+    }
+    return true;
+}
+
 // The chat server's own process, which the stand-in runs; 0 when unknown.
 qint64 prosodyPid(const StandinCommunity& standin)
 {
@@ -816,20 +832,13 @@ bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, 
     bool bareFirst = false)
 {
     StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
-    if (!standin.start(kStartMs)) {
-        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+    const std::function<bool()> affiliate = [&] { return affiliateBareUser(standin, rooms); };
+    if (!startGrown(standin, rooms, backlog, bare ? affiliate : std::function<bool()>()))
         return false;
-    }
     const auto stopped = [&](bool ok) {
         standin.stop();
         return ok;
     };
-    const std::function<bool()> affiliate = [&] { return affiliateBareUser(standin, rooms); };
-    if (!grow(standin, rooms, backlog, 0, bare ? affiliate : std::function<bool()>())
-        || !settle(standin.process().processId())) {
-        note(QStringLiteral("the stand-in was not grown or did not settle"));
-        return stopped(false);
-    }
     const int kept = std::min(kKeptOffline, rooms * kLinesPerRoom + backlog);
     const auto bareLogsIn = [&] { return bareLogin(standin, rooms, kept, bare) && settle(standin.process().processId()); };
     if (bare && bareFirst && !bareLogsIn())
@@ -852,18 +861,12 @@ bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, 
 bool returningLogin(int rooms, int backlog, bool bareFirst, Login* without, Login* with, BareLogin* bare)
 {
     StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
-    if (!standin.start(kStartMs)) {
-        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+    if (!startGrown(standin, rooms, 0))
         return false;
-    }
     const auto stopped = [&](bool ok) {
         standin.stop();
         return ok;
     };
-    if (!grow(standin, rooms, 0) || !settle(standin.process().processId())) {
-        note(QStringLiteral("the stand-in was not grown or did not settle"));
-        return stopped(false);
-    }
     const auto before = [rooms](int i) { return unreadOf(i, rooms, 0); };
     QTemporaryDir home;
     Login first;
@@ -922,18 +925,12 @@ struct BusyHome
 bool busyHomeLogin(int rooms, const QString& perf, BusyHome* out)
 {
     StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
-    if (!standin.start(kStartMs)) {
-        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+    if (!startGrown(standin, rooms, rooms * (kBusyLines - kLinesPerRoom)))
         return false;
-    }
     const auto stopped = [&](bool ok) {
         standin.stop();
         return ok;
     };
-    if (!grow(standin, rooms, rooms * (kBusyLines - kLinesPerRoom)) || !settle(standin.process().processId())) {
-        note(QStringLiteral("the stand-in was not grown or did not settle"));
-        return stopped(false);
-    }
     const auto any = [](int) { return Unread { 0, kBusyLines }; };
     QTemporaryDir other;
     Login taken;
@@ -1052,18 +1049,12 @@ bool holdLines(const QString& home, int lines)
 bool heldLogin(int rooms, int lines, Login* without, Login* with)
 {
     StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
-    if (!standin.start(kStartMs)) {
-        note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+    if (!startGrown(standin, rooms, 0))
         return false;
-    }
     const auto stopped = [&](bool ok) {
         standin.stop();
         return ok;
     };
-    if (!grow(standin, rooms, 0) || !settle(standin.process().processId())) {
-        note(QStringLiteral("the stand-in was not grown or did not settle"));
-        return stopped(false);
-    }
     QTemporaryDir home;
     Login first;
     const auto restart = [&](Login* out) {
@@ -1327,14 +1318,8 @@ int main(int argc, char** argv)
             QElapsedTimer grown;
             grown.start();
             StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
-            if (!standin.start(kStartMs)) {
-                note(QStringLiteral("the stand-in did not start:\n") + standin.report());
+            if (!startGrown(standin, rooms, 0))
                 return 1;
-            }
-            if (!grow(standin, rooms, 0) || !settle(standin.process().processId())) {
-                note(QStringLiteral("the stand-in was not grown or did not settle"));
-                return 1;
-            }
             const double growSeconds = grown.nsecsElapsed() / 1e9;
             const QString perf = run == 0 && rooms == most ? parser.value(perfOption) : QString();
             QTemporaryDir home;

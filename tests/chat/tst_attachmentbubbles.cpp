@@ -95,6 +95,24 @@ bool writePngClaiming(const QString& path, int width, int height)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A file bubble of the message in scene, shown in view, laid out 600 wide.
+CHVChatViewItemFile* placedFile(HVMessage* message, QGraphicsScene* scene, BubbleView* view)
+{
+    auto* item = new CHVChatViewItemFile(message, new IChatViewTalkItemData(false, true, QString()));
+    scene->addItem(item);
+    item->setChatView(view);
+    ::layout(item, 600);
+    return item;
+}
+
+void hoverName(QGraphicsScene* scene, CHVChatViewItemFile* item)
+{
+    QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+    hover.setPos(item->nameRect().center());
+    hover.setScenePos(item->nameRect().center());
+    scene->sendEvent(item, &hover);
+}
+
 } // namespace
 
 class TestAttachmentBubbles : public QObject
@@ -202,10 +220,7 @@ void TestAttachmentBubbles::fileStates()
     chat.setFileProgress(42);
     BubbleView view;
     QGraphicsScene scene;
-    auto* item = new CHVChatViewItemFile(&message, new IChatViewTalkItemData(false, true, QString()));
-    scene.addItem(item);
-    item->setChatView(&view);
-    ::layout(item, 600);
+    CHVChatViewItemFile* item = placedFile(&message, &scene, &view);
     QCOMPARE(item->statusText(), status);
     QCOMPARE(item->sizeText(), QStringLiteral("大小:1.50 KB"));
     QCOMPARE(item->getContentRect().size(), QSizeF(240, 80));
@@ -224,10 +239,7 @@ void TestAttachmentBubbles::fileNameAndLinks()
     chat.setFileState(2);
     BubbleView view;
     QGraphicsScene scene;
-    auto* item = new CHVChatViewItemFile(&message, new IChatViewTalkItemData(false, true, QString()));
-    scene.addItem(item);
-    item->setChatView(&view);
-    ::layout(item, 600);
+    CHVChatViewItemFile* item = placedFile(&message, &scene, &view);
     const QFontMetrics metrics(BubbleView::pinnedFont());
     QVERIFY(item->shownName().endsWith(QChar(0x2026)));
     QVERIFY(metrics.horizontalAdvance(item->shownName())
@@ -242,10 +254,7 @@ void TestAttachmentBubbles::fileNameAndLinks()
     QCOMPARE(raisedBy(&scene, &view, item, QPointF(b.right() - 6 - w1 - 4 - w2 / 2.0, y)), 17);
 
     // Hovering the name shows the whole name.
-    QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
-    hover.setPos(item->nameRect().center());
-    hover.setScenePos(item->nameRect().center());
-    scene.sendEvent(item, &hover);
+    hoverName(&scene, item);
     QCOMPARE(item->toolTip(), longName);
 }
 
@@ -269,16 +278,10 @@ void TestAttachmentBubbles::fileNameShownAsItReads()
     chat.setFileState(2);
     BubbleView view;
     QGraphicsScene scene;
-    auto* item = new CHVChatViewItemFile(&message, new IChatViewTalkItemData(false, true, QString()));
-    scene.addItem(item);
-    item->setChatView(&view);
-    ::layout(item, 600);
+    CHVChatViewItemFile* item = placedFile(&message, &scene, &view);
     QCOMPARE(item->shownName(), shown);
     paintItem(item);
-    QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
-    hover.setPos(item->nameRect().center());
-    hover.setScenePos(item->nameRect().center());
-    scene.sendEvent(item, &hover);
+    hoverName(&scene, item);
     QCOMPARE(item->toolTip(), shown);
     QCOMPARE(ChatMessage(message).getName(), name);
 }

@@ -37,6 +37,37 @@ namespace {
 // holds on a loaded machine and in a sanitizer build; it only ends a hang.
 constexpr int kWait = 60000;
 
+// A fake server on loopback speaking TLS with certificates of its own and
+// taking any PLAIN login, set as the server accounts dial; `more` brings the
+// rest of its options.
+struct TlsLoginServer
+{
+    QTemporaryDir dir;
+    TestCertificates certs;
+    std::unique_ptr<FakeXmppServer> server;
+    QString error;
+
+    bool start(const QString& domain, FakeXmppServer::Options more = {})
+    {
+        if (!TestCertificates::generate(dir.path(), { domain }, &certs)) {
+            error = certs.error;
+            return false;
+        }
+        more.domain = domain;
+        more.certFile = certs.certFile;
+        more.keyFile = certs.keyFile;
+        more.mechanisms = QStringList { QStringLiteral("PLAIN") };
+        more.acceptLogin = true;
+        server = std::make_unique<FakeXmppServer>(more);
+        if (!server->startServer()) {
+            error = QStringLiteral("the fake server did not start");
+            return false;
+        }
+        HVConfiger::instance()->setImServer(server->domain(), QStringLiteral("127.0.0.1"), server->port());
+        return true;
+    }
+};
+
 struct LogLine
 {
     QString category;
@@ -604,18 +635,9 @@ void TestHVImAccount::refusesOldLogin()
 
 void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
 {
-    QTemporaryDir dir;
-    TestCertificates certs;
-    QVERIFY2(TestCertificates::generate(dir.path(), { m_prosody.domain() }, &certs), qPrintable(certs.error));
-    FakeXmppServer::Options o;
-    o.domain = m_prosody.domain();
-    o.certFile = certs.certFile;
-    o.keyFile = certs.keyFile;
-    o.mechanisms = QStringList { QStringLiteral("PLAIN") };
-    o.acceptLogin = true;
-    FakeXmppServer server(o);
-    QVERIFY(server.startServer());
-    HVConfiger::instance()->setImServer(server.domain(), QStringLiteral("127.0.0.1"), server.port());
+    TlsLoginServer tls;
+    QVERIFY2(tls.start(m_prosody.domain()), qPrintable(tls.error));
+    FakeXmppServer& server = *tls.server;
     // Qt's own sockets ignore SIGPIPE once, on their first write: let that
     // happen now (the fake server writes with Qt) so that it cannot hide what
     // the account does.
@@ -636,7 +658,7 @@ void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
     QCOMPARE(sigaction(SIGPIPE, &byDefault, &before), 0);
 
     auto account = makeAccount("alice", "pw|a#1");
-    account->setCaFiles({ certs.caFile });
+    account->setCaFiles({ tls.certs.caFile });
 
     account->connect();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
@@ -675,21 +697,12 @@ void TestHVImAccount::droppedPeerIsAnErrorNotAKill()
 
 void TestHVImAccount::aStreamCutInsideAStanzaLeavesTheNextReadable()
 {
-    QTemporaryDir dir;
-    TestCertificates certs;
-    QVERIFY2(TestCertificates::generate(dir.path(), { m_prosody.domain() }, &certs), qPrintable(certs.error));
-    FakeXmppServer::Options o;
-    o.domain = m_prosody.domain();
-    o.certFile = certs.certFile;
-    o.keyFile = certs.keyFile;
-    o.mechanisms = QStringList { QStringLiteral("PLAIN") };
-    o.acceptLogin = true;
-    FakeXmppServer server(o);
-    QVERIFY(server.startServer());
-    HVConfiger::instance()->setImServer(server.domain(), QStringLiteral("127.0.0.1"), server.port());
+    TlsLoginServer tls;
+    QVERIFY2(tls.start(m_prosody.domain()), qPrintable(tls.error));
+    FakeXmppServer& server = *tls.server;
 
     auto account = makeAccount("alice", "pw|a#1");
-    account->setCaFiles({ certs.caFile });
+    account->setCaFiles({ tls.certs.caFile });
     account->connect();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
     QCOMPARE(server.connections(), 1);
@@ -717,23 +730,15 @@ void TestHVImAccount::aSessionNotResumedIsReplacedByAFreshOne()
 {
     QFETCH(QByteArray, answer);
     QFETCH(int, connections);
-    QTemporaryDir dir;
-    TestCertificates certs;
-    QVERIFY2(TestCertificates::generate(dir.path(), { m_prosody.domain() }, &certs), qPrintable(certs.error));
-    FakeXmppServer::Options o;
-    o.domain = m_prosody.domain();
-    o.certFile = certs.certFile;
-    o.keyFile = certs.keyFile;
-    o.mechanisms = QStringList { QStringLiteral("PLAIN") };
-    o.acceptLogin = true;
-    o.streamManagement = true;
-    o.resumeAnswer = answer;
-    FakeXmppServer server(o);
-    QVERIFY(server.startServer());
-    HVConfiger::instance()->setImServer(server.domain(), QStringLiteral("127.0.0.1"), server.port());
+    FakeXmppServer::Options more;
+    more.streamManagement = true;
+    more.resumeAnswer = answer;
+    TlsLoginServer tls;
+    QVERIFY2(tls.start(m_prosody.domain(), more), qPrintable(tls.error));
+    FakeXmppServer& server = *tls.server;
 
     auto account = makeAccount("alice", "pw|a#1");
-    account->setCaFiles({ certs.caFile });
+    account->setCaFiles({ tls.certs.caFile });
     account->connect();
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->types, QList<uint> { 7 }, kWait);
     server.closeConnections();

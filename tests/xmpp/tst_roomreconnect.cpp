@@ -5,6 +5,7 @@
 // a real prosody with the stand-in's room module, which keeps room lines for
 // members who are offline; the rooms are the server's, as most of hers are
 // another's, so no join of hers asks for their configuration.
+#include "DroppedStream.h"
 #include "HVClient.h"
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
@@ -162,62 +163,6 @@ private:
     QHash<QString, QList<RoomHistoryLine>> m_lines;
     qint64 m_last = 0;
 };
-
-// Reaches the account's client through a member pointer: the account is no
-// AccountAccess, so a cast to one would be undefined.
-class AccountAccess : public HVImAccount
-{
-public:
-    static HVClient* client(HVImAccount* account) { return (account->*&AccountAccess::getClient)(); }
-};
-
-// The room presences bob sees: "room/nick" with "+" (in) or "-" (out), in
-// order.
-class RoomPresences final : public gloox::PresenceHandler
-{
-public:
-    void handlePresence(const gloox::Presence& presence) override
-    {
-        const QString who = QString::fromStdString(presence.from().username() + "/" + presence.from().resource());
-        QMutexLocker lock(&m_mutex);
-        m_seen << (presence.subtype() == gloox::Presence::Unavailable ? QLatin1Char('-') : QLatin1Char('+')) + who;
-    }
-    int count(const QString& entry) const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_seen.count(entry);
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_seen;
-};
-
-class EventCounter : public QObject
-{
-    Q_OBJECT
-public:
-    int count(uint type) const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_counts.value(type);
-    }
-public slots:
-    void onEvent(uint type, HVEventMessage)
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_counts[type];
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QHash<uint, int> m_counts;
-};
-
-IContextService* ctx()
-{
-    return HVPlatform::instance()->getContextService();
-}
 
 // How many of the room's lines bear ids starting so.
 int heldLines(const QString& room, const QString& prefix)
@@ -394,11 +339,7 @@ void TestRoomReconnect::aliceWrites(const QString& room, const QString& id, cons
 
 void TestRoomReconnect::cutAlice()
 {
-    HVClient* client = AccountAccess::client(m_service->account());
-    QVERIFY(client);
-    const int socket = client->socketDescriptor();
-    QVERIFY(socket >= 0);
-    QCOMPARE(::shutdown(socket, SHUT_RDWR), 0);
+    cutStream(m_service->account());
 }
 
 void TestRoomReconnect::aliceIsIn(const QString& room)

@@ -5,6 +5,7 @@
 // catches up as a return. Her own lines are judged by what the server
 // acknowledged: taken, they are sent; not taken, they go again once under
 // their own id. Against a real prosody with the stand-in's room module.
+#include "DroppedStream.h"
 #include "HVClient.h"
 #include "HVContextEvent.h"
 #include "HVContextServiceImpl.h"
@@ -99,63 +100,6 @@ public:
     }
     std::atomic_int asks { 0 };
 };
-
-class AccountAccess : public HVImAccount
-{
-public:
-    static HVClient* client(HVImAccount* account) { return (account->*&AccountAccess::getClient)(); }
-    static void send(HVImAccount* account, const HVMessage& line, bool group)
-    {
-        (account->*&AccountAccess::sendMessage)(line, group);
-    }
-};
-
-// "+room/nick" or "-room/nick" for each room presence bob sees.
-class RoomPresences final : public gloox::PresenceHandler
-{
-public:
-    void handlePresence(const gloox::Presence& presence) override
-    {
-        const QString who = QString::fromStdString(presence.from().username() + "/" + presence.from().resource());
-        QMutexLocker lock(&m_mutex);
-        m_seen << (presence.subtype() == gloox::Presence::Unavailable ? QLatin1Char('-') : QLatin1Char('+')) + who;
-    }
-    int count(const QString& entry) const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_seen.count(entry);
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_seen;
-};
-
-class EventCounter : public QObject
-{
-    Q_OBJECT
-public:
-    int count(uint type) const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_counts.value(type);
-    }
-public slots:
-    void onEvent(uint type, HVEventMessage)
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_counts[type];
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QHash<uint, int> m_counts;
-};
-
-IContextService* ctx()
-{
-    return HVPlatform::instance()->getContextService();
-}
 
 } // namespace
 
@@ -341,11 +285,7 @@ void TestStreamResume::aliceIsIn()
 
 void TestStreamResume::cutAlice()
 {
-    HVClient* client = AccountAccess::client(m_service->account());
-    QVERIFY(client);
-    const int socket = client->socketDescriptor();
-    QVERIFY(socket >= 0);
-    QCOMPARE(::shutdown(socket, SHUT_RDWR), 0);
+    cutStream(m_service->account());
 }
 
 void TestStreamResume::aDroppedStreamIsResumedWithWhatCameMeanwhile()
