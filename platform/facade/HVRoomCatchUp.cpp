@@ -689,13 +689,18 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
 
     // A line of a stretch owed to her counts whichever pass brings it: held
     // uncounted, no later page would count it after a restart.
+    // Its own stretch as it stands now: a stream that ended while it paged
+    // bounds what it counts.
     QList<QPair<qint64, qint64>> owedCounts;
-    if (pass.ask == RoadAsk::Owed)
-        owedCounts.append({ pass.countsFrom, pass.countsTo });
     {
         QMutexLocker locker(&m_messageLock);
-        for (const Owed& owed : qAsConst(m_catchUp[id].owed))
+        bool ownHeld = false;
+        for (const Owed& owed : qAsConst(m_catchUp[id].owed)) {
             owedCounts.append({ owed.countsFrom, owed.countsTo });
+            ownHeld = ownHeld || (owed.from == pass.from && owed.to == pass.upTo);
+        }
+        if (pass.ask == RoadAsk::Owed && !ownHeld)
+            owedCounts.append({ pass.countsFrom, pass.countsTo });
     }
     const auto roadOf = [&owedCounts](const HVMessage& line) {
         const qint64 time = static_cast<qint64>(line.getTime());
