@@ -860,6 +860,13 @@ void HVContextServiceImpl::noteStreamStart()
     QMutexLocker locker(&m_messageLock);
     m_streamStart = now;
     m_streamed = 0;
+    // The server hands over its store with each stream, emptied then: a
+    // store the last stream's kept lines filled says nothing of what came
+    // since (what it refused is owed already).
+    m_keptLines = 0;
+    m_newestKept = 0;
+    for (CatchUp& state : m_catchUp)
+        state.pastKeptOwed = false;
     QSet<QString> rooms;
     {
         QMutexLocker whole(&m_wholeLock);
@@ -896,6 +903,12 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
     QStringList counted;
     {
         QMutexLocker locker(&m_messageLock);
+        // What a full store refused came before this stream: a line dated
+        // after its end went to another computer of hers, or is owed below.
+        for (CatchUp& state : m_catchUp) {
+            for (Owed& owed : state.owed)
+                owed.countsTo = std::min(owed.countsTo, now);
+        }
         for (const QString& id : qAsConst(rooms)) {
             if (!m_store->getSession(id))
                 continue;

@@ -624,8 +624,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             upTo = reach;
             const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();
             // The lines from the oldest kept one up to those came while the
-            // user was away too; kept, unless the server's store refused
-            // lines before the newest page.
+            // user was away too: asked even when the page's oldest line was
+            // kept, as another computer of hers may have taken some between.
             QMutexLocker locker(&m_messageLock);
             CatchUp& state = m_catchUp[id];
             if (reach > 0 && (state.reach == 0 || reach < state.reach)) {
@@ -637,9 +637,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             from = keptFilledStore() ? 0 : keptLinesEnd(state);
             if (from > 0 && upTo > 0 && from < upTo) {
                 state.gapAskedFrom = state.oldestKept;
-                if (state.reachKept)
-                    from = 0;
-                else if (from == state.oldestKept)
+                if (from == state.oldestKept)
                     state.keptGapTo = std::max(state.keptGapTo, upTo);
             }
         }
@@ -689,13 +687,18 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
 
     // A line of a stretch owed to her counts whichever pass brings it: held
     // uncounted, no later page would count it after a restart.
+    // Its own stretch as it stands now: a stream that ended while it paged
+    // bounds what it counts.
     QList<QPair<qint64, qint64>> owedCounts;
-    if (pass.ask == RoadAsk::Owed)
-        owedCounts.append({ pass.countsFrom, pass.countsTo });
     {
         QMutexLocker locker(&m_messageLock);
-        for (const Owed& owed : qAsConst(m_catchUp[id].owed))
+        bool ownHeld = false;
+        for (const Owed& owed : qAsConst(m_catchUp[id].owed)) {
             owedCounts.append({ owed.countsFrom, owed.countsTo });
+            ownHeld = ownHeld || (owed.from == pass.from && owed.to == pass.upTo);
+        }
+        if (pass.ask == RoadAsk::Owed && !ownHeld)
+            owedCounts.append({ pass.countsFrom, pass.countsTo });
     }
     const auto roadOf = [&owedCounts](const HVMessage& line) {
         const qint64 time = static_cast<qint64>(line.getTime());

@@ -200,25 +200,42 @@ private:
     QHash<QString, QList<Mark>> m_marks;
 };
 
-// A store that keeps what it is given: a restart reads it back.
+// A store that keeps what it is given: a restart reads it back. Like a file,
+// it holds rows of its own: a row is taken whole under its lock, so the later
+// save holds the later count, and a restart reads fresh copies. A row that
+// shared its entries with the room read back from it would write each later
+// save's count, taken a moment earlier on another thread, into the room.
 class ModelStore final : public FakePersistence
 {
 public:
     void SaveSession(HVSession* session) override
     {
-        HVSession row;
-        row.setID(session->getID());
-        row.setInc(session->getInc());
         std::lock_guard<std::mutex> locker(m_rows);
-        storedSessions.insert(row.getID(), row);
+        storedSessions.insert(session->getID(), sessionRow(*session));
+    }
+    QMap<QString, HVSession> LoadSessions() override
+    {
+        std::lock_guard<std::mutex> locker(m_rows);
+        QMap<QString, HVSession> rows;
+        for (const HVSession& stored : qAsConst(storedSessions))
+            rows.insert(stored.getID(), sessionRow(stored));
+        return rows;
     }
     void SaveMessage(HVMessage* message) override
     {
-        HVMessage row;
-        row.copy(*message);
-        row.setID(message->getID());
         std::lock_guard<std::mutex> locker(m_rows);
-        storedMessages[message->getSessionId()].insert(message->getID(), row);
+        storedMessages[message->getSessionId()].insert(message->getID(), messageRow(*message));
+    }
+    QMap<QString, HVMessage> LoadMessages(QString sessionId, int limit) override
+    {
+        std::lock_guard<std::mutex> locker(m_rows);
+        QMap<QString, HVMessage> rows;
+        for (const HVMessage& stored : storedMessages.value(sessionId)) {
+            if (limit > 0 && rows.size() >= limit)
+                break;
+            rows.insert(stored.getID(), messageRow(stored));
+        }
+        return rows;
     }
     bool HasMessage(const QString& sessionId, const QString& id) override
     {
@@ -227,6 +244,20 @@ public:
     }
 
 private:
+    static HVSession sessionRow(const HVSession& session)
+    {
+        HVSession row;
+        row.setID(session.getID());
+        row.setInc(session.getInc());
+        return row;
+    }
+    static HVMessage messageRow(const HVMessage& message)
+    {
+        HVMessage row;
+        row.copy(message);
+        row.setID(message.getID());
+        return row;
+    }
     std::mutex m_rows;
 };
 
