@@ -7,7 +7,8 @@
 // she was away from every computer inside a mark that counts it, and the
 // badge must count each such line held, once. A failure prints its seed and
 // the shortest sequence found that still fails. CATCHUP_MODEL_SEEDS=N runs N
-// seeds instead of the fixed set.
+// seeds instead of the fixed set; the seeds that once found a fault past it
+// always run.
 #include "FakePlugins.h"
 #include "HVContextServiceImpl.h"
 #include "IRoomHistorySource.h"
@@ -626,7 +627,15 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
     bool more = false;
     const int seeds = qEnvironmentVariableIntValue("CATCHUP_MODEL_SEEDS", &more);
     const int count = more && seeds > 0 ? seeds : 400;
-    for (int seed = 1; seed <= count; ++seed) {
+    // Past the fixed set, every seed that once found a fault beyond it.
+    QList<int> drawn;
+    for (int seed = 1; seed <= count; ++seed)
+        drawn << seed;
+    for (int seed : { 1580, 2603 }) {
+        if (seed > count)
+            drawn << seed;
+    }
+    for (int seed : qAsConst(drawn)) {
         const QList<Step> steps = drawSteps(static_cast<quint32>(seed));
         const QStringList faults = runSteps(steps);
         if (faults.isEmpty())
