@@ -1,14 +1,12 @@
 #include "PeerImageReader.h"
 
 #include "PictureDecodeBudget.h"
+#include "PictureDecodeTurns.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QImageReader>
 #include <QScopeGuard>
-#include <QThread>
 #include <QThreadPool>
 
 #include <png.h>
@@ -18,10 +16,8 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #if defined(__SANITIZE_THREAD__)
@@ -857,120 +853,7 @@ QImage decodePlanned(QIODevice* device, const Plan& plan, const QSize& box, qint
     return image;
 }
 
-// The reader's own threads, apart from the global pool that history loads and
-// login steps share: quick ones read headers and decode small pictures, heavy
-// ones decode large pictures once their bytes are held, and waiting ones run
-// callers of read() that may wait there for their bytes.
-enum class Lane
-{
-    Quick,
-    Heavy,
-    Waiting
-};
-
-QThreadPool& threadsFor(Lane lane)
-{
-    // Never destroyed: a decode may still run while the program ends.
-    static QThreadPool* const pools[] = { new QThreadPool, new QThreadPool, new QThreadPool };
-    static const bool sized = [] {
-        pools[int(Lane::Quick)]->setMaxThreadCount(2);
-        pools[int(Lane::Heavy)]->setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
-        pools[int(Lane::Waiting)]->setMaxThreadCount(4);
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return *pools[int(lane)];
-}
-
-// Large decodes wait here, in a queue per source (the peer a picture came
-// from), and go on to their bytes and the heavy threads in turn: the source
-// with the fewest under way first, sources alike in the order they came.
-// One peer's thirty large pictures then hold another's back by a decode or
-// two, not by all thirty. No more are under way than there are heavy
-// threads, so that the turns are taken here and not in the pool's queue.
-class LargeTurns final
-{
-public:
-    static LargeTurns& shared()
-    {
-        // Never destroyed: a decode may still end while the program ends.
-        static auto* turns = new LargeTurns;
-        return *turns;
-    }
-
-    // Calls start once the source's turn comes: at once on this thread, or
-    // on the thread of the decode whose end makes room (so start should only
-    // hand the work on). Each started one ends with finished(source).
-    void add(const QString& source, std::function<void()> start)
-    {
-        std::vector<std::function<void()>> starts;
-        {
-            std::lock_guard<std::mutex> locker(m_mutex);
-            std::deque<std::function<void()>>& waiting = m_waiting[source];
-            if (waiting.empty())
-                m_order.push_back(source);
-            waiting.push_back(std::move(start));
-            starts = takeTurnsLocked();
-        }
-        for (const auto& started : starts)
-            started();
-    }
-
-    void finished(const QString& source)
-    {
-        std::vector<std::function<void()>> starts;
-        {
-            std::lock_guard<std::mutex> locker(m_mutex);
-            --m_running;
-            auto running = m_runningBySource.find(source);
-            if (running != m_runningBySource.end() && --running.value() <= 0)
-                m_runningBySource.erase(running);
-            starts = takeTurnsLocked();
-        }
-        for (const auto& started : starts)
-            started();
-    }
-
-    // Whether none waits for its turn or is under way.
-    bool idle()
-    {
-        std::lock_guard<std::mutex> locker(m_mutex);
-        return m_running == 0 && m_order.empty();
-    }
-
-private:
-    std::vector<std::function<void()>> takeTurnsLocked()
-    {
-        std::vector<std::function<void()>> starts;
-        const int limit = qMax(1, threadsFor(Lane::Heavy).maxThreadCount());
-        while (m_running < limit && !m_order.empty()) {
-            auto next = m_order.begin();
-            for (auto it = m_order.begin(); it != m_order.end(); ++it) {
-                if (m_runningBySource.value(*it) < m_runningBySource.value(*next))
-                    next = it;
-            }
-            const QString source = *next;
-            m_order.erase(next);
-            std::deque<std::function<void()>>& waiting = m_waiting[source];
-            starts.push_back(std::move(waiting.front()));
-            waiting.pop_front();
-            if (waiting.empty())
-                m_waiting.remove(source);
-            else
-                m_order.push_back(source);
-            ++m_running;
-            ++m_runningBySource[source];
-        }
-        return starts;
-    }
-
-    std::mutex m_mutex;
-    QHash<QString, std::deque<std::function<void()>>> m_waiting;
-    // Sources with a decode waiting, the next in turn first among equals.
-    std::deque<QString> m_order;
-    QHash<QString, int> m_runningBySource;
-    int m_running = 0;
-};
+using Lane = PictureDecodeTurns::Lane;
 
 // One picture asked for with readLater: its header read on a quick thread,
 // then, once its turn comes and its bytes are held, its decode.
@@ -1010,7 +893,7 @@ void LaterRead::operator()()
 #endif
     const auto giveBackTurn = qScopeGuard([this] {
         if (turn)
-            LargeTurns::shared().finished(source);
+            PictureDecodeTurns::shared().finished(source);
     });
     if (isOwnResource(path)) {
         done(PeerImageReader::read(path, box, maxPixels));
@@ -1043,7 +926,7 @@ void LaterRead::operator()()
     LaterRead next { path, box, maxPixels, done, nullptr, source, !quick };
     const qint64 bytes = plan.bytes;
     const auto start = [next, bytes] {
-        QThreadPool* lane = &threadsFor(next.turn ? Lane::Heavy : Lane::Quick);
+        QThreadPool* lane = &PictureDecodeTurns::threads(next.turn ? Lane::Heavy : Lane::Quick);
         const bool queued = PictureDecodeBudget::shared().whenGranted(
             bytes, [lane, next](std::shared_ptr<PictureDecodeBudget::Lease> held) {
                 LaterRead read = next;
@@ -1053,13 +936,13 @@ void LaterRead::operator()()
         if (!queued) {
             next.done(QImage());
             if (next.turn)
-                LargeTurns::shared().finished(next.source);
+                PictureDecodeTurns::shared().finished(next.source);
         }
     };
     if (quick)
         start();
     else
-        LargeTurns::shared().add(source, start);
+        PictureDecodeTurns::shared().add(source, start);
 }
 
 } // namespace
@@ -1143,32 +1026,16 @@ QImage PeerImageReader::read(QIODevice* device, const QSize& box, qint64 maxPixe
 void PeerImageReader::readLater(const QString& path, const QSize& box, qint64 maxPixels,
     std::function<void(const QImage&)> done, const QString& source)
 {
-    handOverRead(&threadsFor(Lane::Quick), LaterRead { path, box, maxPixels, std::move(done), nullptr, source, false });
+    handOverRead(
+        &PictureDecodeTurns::threads(Lane::Quick), LaterRead { path, box, maxPixels, std::move(done), nullptr, source, false });
 }
 
 QThreadPool* PeerImageReader::threads()
 {
-    return &threadsFor(Lane::Waiting);
+    return &PictureDecodeTurns::threads(Lane::Waiting);
 }
 
 bool PeerImageReader::waitForDone(int msecs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    // A quick thread hands its decode to a heavy one: wait until all are idle at once.
-    for (;;) {
-        bool idle = true;
-        for (Lane lane : { Lane::Quick, Lane::Heavy, Lane::Waiting }) {
-            const int left = msecs < 0 ? -1 : int(qMax<qint64>(0, msecs - clock.elapsed()));
-            if (threadsFor(lane).activeThreadCount() > 0 && !threadsFor(lane).waitForDone(left))
-                return false;
-        }
-        for (Lane lane : { Lane::Quick, Lane::Heavy, Lane::Waiting })
-            idle = idle && threadsFor(lane).activeThreadCount() == 0;
-        if (idle && PictureDecodeBudget::shared().waiting() == 0 && LargeTurns::shared().idle())
-            return true;
-        if (msecs >= 0 && clock.elapsed() >= msecs)
-            return false;
-        QThread::msleep(5);
-    }
+    return PictureDecodeTurns::waitForDone(msecs);
 }
