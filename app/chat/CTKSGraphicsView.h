@@ -44,6 +44,7 @@ public:
     void setSession(HVSession* session);
     QString getSessionId() const { return sessionId; }
 
+    // Pages (CTKSGraphicsView_pages.cpp).
     // The session's newest lines; older ones a page at a time as the user
     // scrolls up near the top. Again: the lines not shown yet in their place.
     void loadMessages(const QString& sessionId, int typeFilter);
@@ -57,10 +58,8 @@ public:
     int nextPageStart();
     int previousPageStart();
     void searchMessages(const QString& keyword, int* found);
-    void addMessage(HVMessage* message);
     // The session's messages not shown yet, each in its place.
     void addUnshownMessages();
-    void clearMessages();
 
     // Marks where the session's history has gaps (start and end of each,
     // milliseconds): a notice row below every line not later than the
@@ -72,6 +71,9 @@ public:
     QList<qint64> gapMarksOnScreen() const;
     // The row of a gap's mark; -1 when it has none.
     int gapMarkRow(qint64 end) const;
+
+    void addMessage(HVMessage* message);
+    void clearMessages();
 
     void updateMessageItem(HVMessage* message);
     void setItemsHasUnread(bool unread);
@@ -113,6 +115,7 @@ protected:
 private:
     CHVChatViewItem* buildItem(HVMessage* message);
     QList<HVMessage*> sortedMessages() const;
+    // Pages (CTKSGraphicsView_pages.cpp).
     // The row a message goes into: below the last row whose message is not
     // later than it.
     int rowFor(HVMessage* message) const;
@@ -126,6 +129,7 @@ private:
     void scheduleEarlierPage();
     void placeEarlierPage();
     int addFiltered(const QList<HVMessage*>& messages, int typeFilter);
+
     HVMessage* transferMessage(const HVFileInfo& file) const;
 
     void playVoice(const QString& messageId);

@@ -1,28 +1,21 @@
 #include "PeerImageReader.h"
 
+#include "PeerPngDecoder.h"
 #include "PictureDecodeBudget.h"
+#include "PictureDecodeTurns.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QImageReader>
 #include <QScopeGuard>
-#include <QThread>
 #include <QThreadPool>
-
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #if defined(__SANITIZE_THREAD__)
 #include <sanitizer/tsan_interface.h>
@@ -538,261 +531,6 @@ QSize sizeWithinBudget(const QByteArray& format, const peerheader::Header& heade
 
 } // namespace decodeplan
 
-// PNGs, decoded with libpng at 8 bits a channel and, unless interlaced, scaled
-// row by row as they come. The compressed data is fed in blocks and no more
-// once the last row is in: libpng would otherwise inflate whatever follows
-// (a small picture can carry gigabytes of zeros behind it). Only the chunks
-// that make the pixels are read; texts, profiles and the rest are passed over
-// unopened.
-namespace pngdecode {
-
-constexpr qint64 kFeedBytes = 16 * 1024;
-// Compressed data left after the last row beyond this: the stream goes on
-// past the picture, and the file is refused. A stream's end and checksum
-// take a few bytes.
-constexpr qint64 kTailBytes = 4 * 1024;
-
-void ignoreWarning(png_structp, png_const_charp) {}
-
-void stopDecode(png_structp png, png_const_charp)
-{
-    longjmp(png_jmpbuf(png), 1);
-}
-
-// Scales rows of 4 bytes a pixel down into a picture as they come: each
-// output pixel is the mean of the input pixels that fall in it. Allocates
-// only when made, so that libpng may jump out of add().
-class AreaAverage
-{
-public:
-    AreaAverage(QImage* target, const QSize& size)
-        : m_target(target)
-        , m_width(size.width())
-        , m_height(size.height())
-        , m_sums(size_t(target->width()) * 4, 0)
-        , m_columns(size_t(target->width()), 0)
-    {
-        // Input column x falls in output column x * outWidth / width.
-        forEachColumn([this](int, int column) { ++m_columns[size_t(column)]; });
-    }
-
-    void add(const uchar* row)
-    {
-        forEachColumn([this, row](int x, int column) {
-            for (int c = 0; c < 4; ++c)
-                m_sums[size_t(4 * column + c)] += row[4 * x + c];
-        });
-        ++m_rowsIn;
-        ++m_row;
-        const int next = m_row < m_height ? int(qint64(m_row) * m_target->height() / m_height) : m_target->height();
-        if (next != m_outRow) {
-            flush();
-            m_outRow = next;
-        }
-    }
-
-private:
-    template <typename Visit>
-    void forEachColumn(Visit visit) const
-    {
-        const quint64 outWidth = quint64(m_target->width());
-        quint64 step = 0;
-        int column = 0;
-        for (int x = 0; x < m_width; ++x) {
-            visit(x, column);
-            step += outWidth;
-            if (step >= quint64(m_width)) {
-                step -= quint64(m_width);
-                ++column;
-            }
-        }
-    }
-
-    void flush()
-    {
-        uchar* line = m_target->scanLine(m_outRow);
-        for (int x = 0; x < m_target->width(); ++x) {
-            const quint64 count = quint64(m_columns[size_t(x)]) * m_rowsIn;
-            for (int c = 0; c < 4; ++c)
-                line[4 * x + c] = uchar((m_sums[size_t(4 * x + c)] + count / 2) / count);
-        }
-        std::fill(m_sums.begin(), m_sums.end(), 0);
-        m_rowsIn = 0;
-    }
-
-    QImage* m_target;
-    int m_width;
-    int m_height;
-    std::vector<quint64> m_sums;
-    std::vector<quint32> m_columns;
-    quint64 m_rowsIn = 0;
-    int m_row = 0;
-    int m_outRow = 0;
-};
-
-// What the callbacks fill in; made before the decode, so that nothing with a
-// destructor lives in a frame libpng may jump out of.
-struct Decode
-{
-    QSize size;
-    bool interlaced = false;
-    // Interlaced: the whole picture, rows combined pass by pass.
-    QImage* whole = nullptr;
-    // Not interlaced: the picture at its size, or fitted through average.
-    QImage* target = nullptr;
-    AreaAverage* average = nullptr;
-    bool opaque = false;
-    bool done = false;
-    // libpng met data after the last row.
-    bool goesOn = false;
-};
-
-void noteWarning(png_structp png, png_const_charp message)
-{
-    static const char kExtra[] = "Extra compressed data";
-    if (strncmp(message, kExtra, sizeof kExtra - 1) == 0)
-        static_cast<Decode*>(png_get_error_ptr(png))->goesOn = true;
-}
-
-void onInfo(png_structp png, png_infop info)
-{
-    auto* decode = static_cast<Decode*>(png_get_progressive_ptr(png));
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    int depth = 0;
-    int colour = 0;
-    int interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-    if (width != png_uint_32(decode->size.width()) || height != png_uint_32(decode->size.height())
-        || (interlace != PNG_INTERLACE_NONE) != decode->interlaced)
-        png_error(png, "header changed");
-    if (depth == 16)
-        png_set_scale_16(png);
-    png_set_expand(png);
-    if (!(colour & PNG_COLOR_MASK_COLOR))
-        png_set_gray_to_rgb(png);
-    png_set_bgr(png);
-    decode->opaque = !(colour & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS);
-    if (decode->opaque)
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != png_size_t(width) * 4)
-        png_error(png, "unexpected row");
-}
-
-void onRow(png_structp png, png_bytep row, png_uint_32 number, int pass)
-{
-    auto* decode = static_cast<Decode*>(png_get_progressive_ptr(png));
-    if (decode->done || number >= png_uint_32(decode->size.height()))
-        return;
-    if (decode->interlaced) {
-        // Rows without news in this pass come as null.
-        png_progressive_combine_row(png, decode->whole->scanLine(int(number)), row);
-    } else if (row) {
-        if (decode->average)
-            decode->average->add(row);
-        else
-            memcpy(decode->target->scanLine(int(number)), row, size_t(decode->size.width()) * 4);
-    }
-    // Interlaced rows come once in each of the seven passes.
-    // libpng inflates at most a row of what follows in the block it was
-    // given, then stops; no further block is fed. (Pausing it from here
-    // miscounts the block.)
-    if (number + 1 == png_uint_32(decode->size.height()) && (!decode->interlaced || pass == 6))
-        decode->done = true;
-}
-
-void onEnd(png_structp png, png_infop)
-{
-    static_cast<Decode*>(png_get_progressive_ptr(png))->done = true;
-}
-
-// Feeds the file in blocks until the last row is in, and what is left of its
-// compressed data when that is no more than a stream's end; false when the
-// data goes on past the picture. No object with a destructor is made between
-// setjmp and the end.
-bool feed(png_structp png, png_infop info, QIODevice* device, Decode* decode, char* block, qint64 dataEnd)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_set_error_fn(png, decode, stopDecode, noteWarning);
-    png_set_progressive_read_fn(png, decode, onInfo, onRow, onEnd);
-    // Every chunk but the header, palette, transparency, data and end is
-    // passed over unread by the decoder.
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-    qint64 fed = 0;
-    while (!decode->done) {
-        const qint64 got = device->read(block, kFeedBytes);
-        if (got <= 0)
-            return false;
-        fed += got;
-        png_process_data(png, info, reinterpret_cast<png_bytep>(block), size_t(got));
-    }
-    const qint64 left = dataEnd - fed;
-    if (left > kTailBytes)
-        return false;
-    if (left > 0 && !decode->goesOn) {
-        const qint64 got = device->read(block, left);
-        if (got > 0)
-            png_process_data(png, info, reinterpret_cast<png_bytep>(block), size_t(got));
-    }
-    return !decode->goesOn;
-}
-
-// Null when the file cannot be decoded or its data goes on past the picture.
-// `out` is at most the picture's size; dataEnd is where the header walk found
-// the last compressed data to end.
-QImage read(QIODevice* device, const QSize& size, const QSize& out, bool interlaced, qint64 dataEnd)
-{
-    const qint64 start = device->pos();
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, stopDecode, ignoreWarning);
-    if (!png)
-        return QImage();
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return QImage();
-    }
-    QImage whole;
-    if (interlaced)
-        whole = QImage(size, QImage::Format_ARGB32);
-    QImage target;
-    if (!interlaced || out != size)
-        target = QImage(out, QImage::Format_ARGB32);
-    std::unique_ptr<AreaAverage> average;
-    const bool allocated = interlaced ? !whole.isNull() && (out == size || !target.isNull()) : !target.isNull();
-    if (allocated && out != size)
-        average = std::make_unique<AreaAverage>(&target, size);
-    if (interlaced)
-        whole.fill(0);
-    Decode decode;
-    decode.size = size;
-    decode.interlaced = interlaced;
-    decode.whole = &whole;
-    decode.target = &target;
-    decode.average = interlaced ? nullptr : average.get();
-    std::vector<char> block(static_cast<size_t>(kFeedBytes));
-    const bool decoded = allocated && feed(png, info, device, &decode, block.data(), dataEnd);
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (!decoded)
-        return QImage();
-    device->seek(start);
-    if (interlaced) {
-        if (average) {
-            for (int y = 0; y < size.height(); ++y)
-                average->add(whole.constScanLine(y));
-        } else {
-            target = whole;
-        }
-    }
-    if (decode.opaque)
-        target.reinterpretAsFormat(QImage::Format_RGB32);
-    return target;
-}
-
-} // namespace pngdecode
-
 // The device to read from as it is, or its bytes when it cannot seek.
 struct Seekable
 {
@@ -841,7 +579,7 @@ QImage decodePlanned(QIODevice* device, const Plan& plan, const QSize& box, qint
     QImage image;
     const QSize claimed = plan.header.size;
     if (plan.format == "png") {
-        image = pngdecode::read(device, claimed, plan.out, plan.header.interlaced, plan.header.dataEnd);
+        image = PeerPngDecoder::read(device, claimed, plan.out, plan.header.interlaced, plan.header.dataEnd);
     } else {
         QImageReader reader(device, plan.format);
         // The sniffed format only: no plug-in may claim the content.
@@ -857,120 +595,7 @@ QImage decodePlanned(QIODevice* device, const Plan& plan, const QSize& box, qint
     return image;
 }
 
-// The reader's own threads, apart from the global pool that history loads and
-// login steps share: quick ones read headers and decode small pictures, heavy
-// ones decode large pictures once their bytes are held, and waiting ones run
-// callers of read() that may wait there for their bytes.
-enum class Lane
-{
-    Quick,
-    Heavy,
-    Waiting
-};
-
-QThreadPool& threadsFor(Lane lane)
-{
-    // Never destroyed: a decode may still run while the program ends.
-    static QThreadPool* const pools[] = { new QThreadPool, new QThreadPool, new QThreadPool };
-    static const bool sized = [] {
-        pools[int(Lane::Quick)]->setMaxThreadCount(2);
-        pools[int(Lane::Heavy)]->setMaxThreadCount(qBound(2, QThread::idealThreadCount() / 2, 4));
-        pools[int(Lane::Waiting)]->setMaxThreadCount(4);
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return *pools[int(lane)];
-}
-
-// Large decodes wait here, in a queue per source (the peer a picture came
-// from), and go on to their bytes and the heavy threads in turn: the source
-// with the fewest under way first, sources alike in the order they came.
-// One peer's thirty large pictures then hold another's back by a decode or
-// two, not by all thirty. No more are under way than there are heavy
-// threads, so that the turns are taken here and not in the pool's queue.
-class LargeTurns final
-{
-public:
-    static LargeTurns& shared()
-    {
-        // Never destroyed: a decode may still end while the program ends.
-        static auto* turns = new LargeTurns;
-        return *turns;
-    }
-
-    // Calls start once the source's turn comes: at once on this thread, or
-    // on the thread of the decode whose end makes room (so start should only
-    // hand the work on). Each started one ends with finished(source).
-    void add(const QString& source, std::function<void()> start)
-    {
-        std::vector<std::function<void()>> starts;
-        {
-            std::lock_guard<std::mutex> locker(m_mutex);
-            std::deque<std::function<void()>>& waiting = m_waiting[source];
-            if (waiting.empty())
-                m_order.push_back(source);
-            waiting.push_back(std::move(start));
-            starts = takeTurnsLocked();
-        }
-        for (const auto& started : starts)
-            started();
-    }
-
-    void finished(const QString& source)
-    {
-        std::vector<std::function<void()>> starts;
-        {
-            std::lock_guard<std::mutex> locker(m_mutex);
-            --m_running;
-            auto running = m_runningBySource.find(source);
-            if (running != m_runningBySource.end() && --running.value() <= 0)
-                m_runningBySource.erase(running);
-            starts = takeTurnsLocked();
-        }
-        for (const auto& started : starts)
-            started();
-    }
-
-    // Whether none waits for its turn or is under way.
-    bool idle()
-    {
-        std::lock_guard<std::mutex> locker(m_mutex);
-        return m_running == 0 && m_order.empty();
-    }
-
-private:
-    std::vector<std::function<void()>> takeTurnsLocked()
-    {
-        std::vector<std::function<void()>> starts;
-        const int limit = qMax(1, threadsFor(Lane::Heavy).maxThreadCount());
-        while (m_running < limit && !m_order.empty()) {
-            auto next = m_order.begin();
-            for (auto it = m_order.begin(); it != m_order.end(); ++it) {
-                if (m_runningBySource.value(*it) < m_runningBySource.value(*next))
-                    next = it;
-            }
-            const QString source = *next;
-            m_order.erase(next);
-            std::deque<std::function<void()>>& waiting = m_waiting[source];
-            starts.push_back(std::move(waiting.front()));
-            waiting.pop_front();
-            if (waiting.empty())
-                m_waiting.remove(source);
-            else
-                m_order.push_back(source);
-            ++m_running;
-            ++m_runningBySource[source];
-        }
-        return starts;
-    }
-
-    std::mutex m_mutex;
-    QHash<QString, std::deque<std::function<void()>>> m_waiting;
-    // Sources with a decode waiting, the next in turn first among equals.
-    std::deque<QString> m_order;
-    QHash<QString, int> m_runningBySource;
-    int m_running = 0;
-};
+using Lane = PictureDecodeTurns::Lane;
 
 // One picture asked for with readLater: its header read on a quick thread,
 // then, once its turn comes and its bytes are held, its decode.
@@ -1010,7 +635,7 @@ void LaterRead::operator()()
 #endif
     const auto giveBackTurn = qScopeGuard([this] {
         if (turn)
-            LargeTurns::shared().finished(source);
+            PictureDecodeTurns::shared().finished(source);
     });
     if (isOwnResource(path)) {
         done(PeerImageReader::read(path, box, maxPixels));
@@ -1043,7 +668,7 @@ void LaterRead::operator()()
     LaterRead next { path, box, maxPixels, done, nullptr, source, !quick };
     const qint64 bytes = plan.bytes;
     const auto start = [next, bytes] {
-        QThreadPool* lane = &threadsFor(next.turn ? Lane::Heavy : Lane::Quick);
+        QThreadPool* lane = &PictureDecodeTurns::threads(next.turn ? Lane::Heavy : Lane::Quick);
         const bool queued = PictureDecodeBudget::shared().whenGranted(
             bytes, [lane, next](std::shared_ptr<PictureDecodeBudget::Lease> held) {
                 LaterRead read = next;
@@ -1053,13 +678,13 @@ void LaterRead::operator()()
         if (!queued) {
             next.done(QImage());
             if (next.turn)
-                LargeTurns::shared().finished(next.source);
+                PictureDecodeTurns::shared().finished(next.source);
         }
     };
     if (quick)
         start();
     else
-        LargeTurns::shared().add(source, start);
+        PictureDecodeTurns::shared().add(source, start);
 }
 
 } // namespace
@@ -1143,32 +768,16 @@ QImage PeerImageReader::read(QIODevice* device, const QSize& box, qint64 maxPixe
 void PeerImageReader::readLater(const QString& path, const QSize& box, qint64 maxPixels,
     std::function<void(const QImage&)> done, const QString& source)
 {
-    handOverRead(&threadsFor(Lane::Quick), LaterRead { path, box, maxPixels, std::move(done), nullptr, source, false });
+    handOverRead(&PictureDecodeTurns::threads(Lane::Quick),
+        LaterRead { path, box, maxPixels, std::move(done), nullptr, source, false });
 }
 
 QThreadPool* PeerImageReader::threads()
 {
-    return &threadsFor(Lane::Waiting);
+    return &PictureDecodeTurns::threads(Lane::Waiting);
 }
 
 bool PeerImageReader::waitForDone(int msecs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    // A quick thread hands its decode to a heavy one: wait until all are idle at once.
-    for (;;) {
-        bool idle = true;
-        for (Lane lane : { Lane::Quick, Lane::Heavy, Lane::Waiting }) {
-            const int left = msecs < 0 ? -1 : int(qMax<qint64>(0, msecs - clock.elapsed()));
-            if (threadsFor(lane).activeThreadCount() > 0 && !threadsFor(lane).waitForDone(left))
-                return false;
-        }
-        for (Lane lane : { Lane::Quick, Lane::Heavy, Lane::Waiting })
-            idle = idle && threadsFor(lane).activeThreadCount() == 0;
-        if (idle && PictureDecodeBudget::shared().waiting() == 0 && LargeTurns::shared().idle())
-            return true;
-        if (msecs >= 0 && clock.elapsed() >= msecs)
-            return false;
-        QThread::msleep(5);
-    }
+    return PictureDecodeTurns::waitForDone(msecs);
 }

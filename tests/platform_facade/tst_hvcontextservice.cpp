@@ -1580,7 +1580,6 @@ void TestHVContextService::anOwedStretchIsFetchedAndCountedInALaterRun()
     QCOMPARE(m_persistence->count("message:h249"), 1);
 }
 
-QTEST_GUILESS_MAIN(TestHVContextService)
 // The room's catch-up asked its lines between while the first part of the
 // kept lines was in and the store looked short: those pages went through
 // what it kept and ended at their bound. Once the rest fill the store, what
@@ -1648,4 +1647,5 @@ void TestHVContextService::aRoomsHistoryWaitsForTheKeptLines()
     QCOMPARE(room->getInc(), 3u);
 }
 
+QTEST_GUILESS_MAIN(TestHVContextService)
 #include "tst_hvcontextservice.moc"
