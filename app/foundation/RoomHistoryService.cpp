@@ -14,16 +14,8 @@ void takeLines(const QList<MsgRecord>& records, QList<RoomHistoryLine>* into)
 {
     const QString domain = HVConfiger::instance()->getDomain();
     into->reserve(into->size() + records.size());
-    for (const MsgRecord& record : records) {
-        RoomHistoryLine line;
-        line.senderId = record.sengderJid;
-        line.senderId.remove(domain, Qt::CaseSensitive);
-        line.time = record.timePeg;
-        line.body = record.body;
-        line.roommates = record.roommates;
-        line.readmates = record.readmates;
-        into->append(line);
-    }
+    for (const MsgRecord& record : records)
+        into->append(RoomHistoryService::lineOf(record, domain));
 }
 
 } // namespace
@@ -32,6 +24,18 @@ RoomHistoryService* RoomHistoryService::instance()
 {
     static RoomHistoryService service;
     return &service;
+}
+
+RoomHistoryLine RoomHistoryService::lineOf(const MsgRecord& record, const QString& domain)
+{
+    RoomHistoryLine line;
+    line.senderId = record.sengderJid;
+    line.senderId.remove(domain, Qt::CaseSensitive);
+    line.time = record.timePeg;
+    line.body = record.body;
+    line.roommates = record.roommates;
+    line.readmates = record.readmates;
+    return line;
 }
 
 void RoomHistoryService::countRequest(const QString& roomId)
@@ -72,6 +76,19 @@ bool RoomHistoryService::LinesAfter(const QString& roomId, qint64 after, int cou
     ApiService::instance()->getRoomMsgRecordsAfter(roomId, after, count, &reply);
     if (!reply.isSuccess())
         return false;
+    takeLines(reply.body.msgList, into);
+    return true;
+}
+
+bool RoomHistoryService::LinesBefore(const QString& roomId, qint64 before, int count, QList<RoomHistoryLine>* into)
+{
+    countRequest(roomId);
+    ApiResponse<MsgRecordsBody> reply;
+    reply.quiet = true;
+    ApiService::instance()->getRoomMsgRecordsBefore(roomId, before, count, &reply);
+    if (!reply.isSuccess())
+        return false;
+    std::reverse(reply.body.msgList.begin(), reply.body.msgList.end());
     takeLines(reply.body.msgList, into);
     return true;
 }
