@@ -1818,11 +1818,7 @@ void TestMsgChatList::staffSeeTheirServiceSessionsAndTheirRooms()
 
 void TestMsgChatList::detailsLoadForRowsInSightAfterScrolling()
 {
-    QStringList ids;
-    for (int i = 0; i < 40; ++i) {
-        ids << QStringLiteral("jzt_1_s%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
-    }
+    const QStringList ids = addRooms('s', 40);
     CMsgChatList list;
     QStringList loaded;
     for (const auto& load : qAsConst(m_loads))
@@ -2003,11 +1999,7 @@ public:
 // that row alone: the list is neither laid out again nor repainted whole.
 void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
 {
-    QStringList ids;
-    for (int i = 0; i < 40; ++i) {
-        ids << QStringLiteral("jzt_1_u%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
-    }
+    const QStringList ids = addRooms('u', 40);
     CMsgChatList list;
     list.resize(261, 400);
     list.show();
@@ -2050,11 +2042,7 @@ void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
 // where it is; one that made lines it held count repaints that row alone.
 void TestMsgChatList::aCatchUpThatBringsNothingLeavesItsRowUnpainted()
 {
-    QStringList ids;
-    for (int i = 0; i < 20; ++i) {
-        ids << QStringLiteral("jzt_1_c%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
-    }
+    const QStringList ids = addRooms('c', 20);
     CMsgChatList list;
     list.resize(261, 400);
     list.show();
@@ -2117,13 +2105,11 @@ void TestMsgChatList::restartedListRepaintsOnlyWhatChanged()
             { QStringLiteral("grpId"), 0 }, { QStringLiteral("domains"), kMyBuid } };
         return ok(QVariantMap { { QStringLiteral("info"), info }, { QStringLiteral("list"), QVariantList {} } });
     });
-    QStringList ids;
-    for (int i = 0; i < 30; ++i) {
-        ids << QStringLiteral("jzt_1_d%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
+    const QStringList ids = addRooms('d', 30);
+    for (const QString& id : ids) {
         // As the last run left it.
-        ChatSession::loadSessionDetail(ids.last(), true);
-        ChatSession(ChatSession::findSession(ids.last())).setDetailLoaded(false);
+        ChatSession::loadSessionDetail(id, true);
+        ChatSession(ChatSession::findSession(id)).setDetailLoaded(false);
     }
     title = titleNow;
     // The list's own loader this time.
@@ -2187,11 +2173,7 @@ QTEST_MAIN(TestMsgChatList)
 
 void TestMsgChatList::idleListLoadsNoDetailsAgain()
 {
-    QStringList ids;
-    for (int i = 0; i < 30; ++i) {
-        ids << QStringLiteral("jzt_1_i%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
-    }
+    const QStringList ids = addRooms('i', 30);
     // Notice rows end the list; a detail load leaves them as they were.
     addPushSession(100, 1);
     const auto loadAll = [this] {

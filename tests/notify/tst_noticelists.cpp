@@ -129,6 +129,18 @@ void arrive(const QVariantMap& map)
     store(map);
 }
 
+// An organisation's invitation "inv" to group 31 arrives for a member of
+// that grade.
+void arriveInvitation(const char* grade)
+{
+    VipInfoExt vip;
+    vip.grade = QString::fromLatin1(grade);
+    SessionData::setVipInfo(vip);
+    arrive(noticeMap("inv", 200, "8002", serverTimeText(0),
+        { { "grpId", 31 }, { "organName", "申城汽配" }, { "inviteOrganId", 3 }, { "inviteUserId", 4 },
+            { "inviteEmpId", 5 } }));
+}
+
 QVariant flag(const QString& seq, const char* name)
 {
     HVMessage* message = ctx()->GetNotifyMessage(seq);
@@ -539,14 +551,8 @@ void TestNoticeLists::invitationThroughTheCardsAgreeButton()
     m_server.setReply("/ctx/tks2/gis016",
         reply.isEmpty() ? failed() : FakeRestServer::raw(reply, "application/json"));
     // A member of this grade joins without the group being looked up.
-    VipInfoExt vip;
-    vip.grade = QStringLiteral("30");
-    SessionData::setVipInfo(vip);
-
     BusiGroupMsgView view;
-    arrive(noticeMap("inv", 200, "8002", serverTimeText(0),
-        { { "grpId", 31 }, { "organName", "申城汽配" }, { "inviteOrganId", 3 }, { "inviteUserId", 4 },
-            { "inviteEmpId", 5 } }));
+    arriveInvitation("30");
     auto* card = cardOf<BusiGroupMsgItemWidget>(view, "inv");
     QVERIFY(card);
     QPushButton* agree = button(card, "pushButtonAgree");
@@ -1051,14 +1057,8 @@ void TestNoticeLists::invitationThroughTheGroupDialog()
         ok({ { "grpInfo", QVariantMap { { "id", 31 }, { "grpName", "华东配件群" }, { "type", groupType } } } }));
     m_server.setReply("/ctx/tks2/grpagree006", ok({ { "grpAgreements", QVariantList {} } }));
     m_server.setReply("/ctx/tks2/gis016", ok({ { "status", 1 } }));
-    VipInfoExt vip;
-    vip.grade = QStringLiteral("20");
-    SessionData::setVipInfo(vip);
-
     BusiGroupMsgView view;
-    arrive(noticeMap("inv", 200, "8002", serverTimeText(0),
-        { { "grpId", 31 }, { "organName", "申城汽配" }, { "inviteOrganId", 3 }, { "inviteUserId", 4 },
-            { "inviteEmpId", 5 } }));
+    arriveInvitation("20");
     auto* card = cardOf<BusiGroupMsgItemWidget>(view, "inv");
     QVERIFY(card);
 

@@ -20,6 +20,7 @@
 #include "ImTestConfig.h"
 #include "LoginPlugins.h"
 #include "ProsodyServer.h"
+#include "StandinRooms.h"
 #include "TestHome.h"
 #include "XmppProbe.h"
 
@@ -99,45 +100,6 @@ private:
     QHash<QString, int> m_decoded;
 };
 
-// A room's history as the service keeps it, fed with what bob posted.
-class PostedHistory final : public IRoomHistorySource
-{
-public:
-    void add(const QString& room, const QString& key, const QString& text, qint64 time)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_lines[room].append({ QStringLiteral("bob"), time, key + QLatin1Char('|') + text, {}, {} });
-    }
-    bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_asked;
-        const QList<RoomHistoryLine>& lines = m_lines[roomId];
-        *into += lines.mid(std::max(0, int(lines.size()) - count));
-        return true;
-    }
-    bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_asked;
-        for (const RoomHistoryLine& line : qAsConst(m_lines[roomId])) {
-            if (line.time > after && count-- > 0)
-                into->append(line);
-        }
-        return true;
-    }
-    int asked() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_asked;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QHash<QString, QList<RoomHistoryLine>> m_lines;
-    int m_asked = 0;
-};
-
 struct BacklogRoom
 {
     QString id;
@@ -190,18 +152,9 @@ private:
     }
     TestHome m_home;
     QTemporaryDir m_seedDir;
-    ProsodyServer m_prosody{ [this] {
-        ProsodyServer::Options o;
-        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList{ "hvroom" };
-        o.pluginPaths = QStringList{ QStringLiteral(STANDIN_MODULE_DIR) };
-        o.mucModules = QStringList{ "standinrooms" };
-        // Room for the rooms above and half of the last one.
-        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nstorage_archive_item_limit = %2")
-                            .arg(m_seedDir.filePath("rooms.json"))
-                            .arg(keptLines() + m_cutRoom.lines / 2);
-        return o;
-    }() };
+    // Room for the rooms above and half of the last one.
+    ProsodyServer m_prosody { standinRoomOptions(m_seedDir.filePath("rooms.json"), QStringList { "hvroom" },
+        QStringLiteral("storage_archive_item_limit = %1").arg(keptLines() + m_cutRoom.lines / 2)) };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
     std::unique_ptr<XmppProbe> m_carol;
