@@ -45,6 +45,14 @@ using namespace msgpage;
 
 namespace {
 
+// The list on screen at the width the main window gives it.
+bool shownAtItsSize(CMsgChatList& list)
+{
+    list.resize(261, 400);
+    list.show();
+    return QTest::qWaitForWindowExposed(&list);
+}
+
 constexpr auto kServiceRoom = "jzt_0_service";
 const QString kMyBuid = QStringLiteral("1001");
 
@@ -1630,9 +1638,7 @@ void TestMsgChatList::aRowOnTopLeavesTheUsersScrollAlone()
         addSession(QStringLiteral("jzt_1_s%1").arg(i), 1700000000000 + i * 1000);
     addPushSession(200, 1600000000);
     CMsgChatList list;
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::processEvents();
     QScrollBar* bar = list.list()->verticalScrollBar();
@@ -1827,9 +1833,7 @@ void TestMsgChatList::detailsLoadForRowsInSightAfterScrolling()
 
     for (int i = 22; i < 25; ++i)
         ChatSession(ChatSession::findSession(ids.at(i))).setDetailLoaded(true);
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     m_loads.clear();
     QCOMPARE(list.detailTimer().interval(), 1000);
     list.list()->scrollToItem(list.findItemBySessionId(ids.at(20)), QAbstractItemView::PositionAtTop);
@@ -2001,9 +2005,7 @@ void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
 {
     const QStringList ids = addRooms('u', 40);
     CMsgChatList list;
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     QCoreApplication::processEvents();
     CHVListItem* row = list.findItemBySessionId(ids.at(2));
     QVERIFY(row && !row->isHidden());
@@ -2044,9 +2046,7 @@ void TestMsgChatList::aCatchUpThatBringsNothingLeavesItsRowUnpainted()
 {
     const QStringList ids = addRooms('c', 20);
     CMsgChatList list;
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     CHVListItem* row = list.findItemBySessionId(ids.at(2));
     QVERIFY(row && !row->isHidden());
     sendEvent(19, ids.at(2));
@@ -2116,9 +2116,7 @@ void TestMsgChatList::restartedListRepaintsOnlyWhatChanged()
     CMsgChatList::setDetailLoader({});
     CMsgChatList list;
     CMsgChatList::setDetailLoader([this](const QString& id, bool force) { m_loads.append({ id, force }); });
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     // Rows other than those loaded at start come into sight (ranked anew by
     // what came while away, or scrolled to).
@@ -2188,9 +2186,7 @@ void TestMsgChatList::idleListLoadsNoDetailsAgain()
     };
     CMsgChatList list;
     loadAll();
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     QScrollBar* bar = list.list()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
 

@@ -141,6 +141,17 @@ void arriveInvitation(const char* grade)
             { "inviteEmpId", 5 } }));
 }
 
+// The join the group service was asked for the invitation: its group,
+// inviting organisation, user and employee, and type (empty when none came).
+QList<int> joinAsked(FakeRestServer& server)
+{
+    if (!server.waitForRequests("/ctx/tks2/gis016", 1, 20000))
+        return {};
+    const QVariantMap sent = server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
+    return { sent.value("grpId").toInt(), sent.value("createOrganId").toInt(), sent.value("createUserId").toInt(),
+        sent.value("inviteEmpId").toInt(), sent.value("type").toInt() };
+}
+
 QVariant flag(const QString& seq, const char* name)
 {
     HVMessage* message = ctx()->GetNotifyMessage(seq);
@@ -563,13 +574,7 @@ void TestNoticeLists::invitationThroughTheCardsAgreeButton()
     agree->click();
     // Nothing to press twice while the answer is on its way.
     QVERIFY(!agree->isEnabled());
-    QVERIFY(m_server.waitForRequests("/ctx/tks2/gis016", 1, 20000));
-    const QVariantMap sent = m_server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
-    QCOMPARE(sent.value("grpId").toInt(), 31);
-    QCOMPARE(sent.value("createOrganId").toInt(), 3);
-    QCOMPARE(sent.value("createUserId").toInt(), 4);
-    QCOMPARE(sent.value("inviteEmpId").toInt(), 5);
-    QCOMPARE(sent.value("type").toInt(), 1);
+    QCOMPARE(joinAsked(m_server), (QList<int> { 31, 3, 4, 5, 1 }));
     QCOMPARE(m_server.requestCount("/ctx/tks2/gis001"), 0);
     if (success.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(agree->isEnabled(), 20000);
@@ -1101,13 +1106,7 @@ void TestNoticeLists::invitationThroughTheGroupDialog()
         QVERIFY(!okBeforeRole);
 
     if (sentRole) {
-        QVERIFY(m_server.waitForRequests("/ctx/tks2/gis016", 1, 20000));
-        const QVariantMap sent = m_server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
-        QCOMPARE(sent.value("grpId").toInt(), 31);
-        QCOMPARE(sent.value("createOrganId").toInt(), 3);
-        QCOMPARE(sent.value("createUserId").toInt(), 4);
-        QCOMPARE(sent.value("inviteEmpId").toInt(), 5);
-        QCOMPARE(sent.value("type").toInt(), sentRole);
+        QCOMPARE(joinAsked(m_server), (QList<int> { 31, 3, 4, 5, sentRole }));
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { success }, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(button(card, "pushButtonAgree")->text(), QStringLiteral("已同意"), 20000);
         QVERIFY(!button(card, "pushButtonAgree")->isEnabled());

@@ -7,8 +7,11 @@
 #include "ProsodyServer.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
+#include <QJsonDocument>
 #include <QMutex>
+#include <QVariant>
 
 #include <algorithm>
 #include <functional>
@@ -25,6 +28,25 @@ inline ProsodyServer::Options standinRoomOptions(const QString& roomsFile,
     o.mucModules = QStringList { "standinrooms" };
     o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\n%2").arg(roomsFile, more);
     return o;
+}
+
+// A room of the stand-in's rooms file.
+inline QVariantMap standinRoom(const QString& id, const QStringList& members = QStringList { "alice", "bob" })
+{
+    return QVariantMap { { "id", id }, { "title", id }, { "members", members } };
+}
+
+// Writes the stand-in's rooms file at path: the rooms, and the users, whose
+// ids count from 1 in the order given. False when it could not.
+inline bool writeStandinRooms(
+    const QString& path, const QVariantList& rooms, const QStringList& users = QStringList { "alice", "bob" })
+{
+    QVariantMap ids;
+    for (int i = 0; i < users.size(); ++i)
+        ids.insert(users.at(i), QVariantMap { { "id", i + 1 } });
+    const QByteArray json = QJsonDocument::fromVariant(QVariantMap { { "rooms", rooms }, { "users", ids } }).toJson();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
 }
 
 // A room's history as the service keeps it, fed with what bob posted:

@@ -168,17 +168,9 @@ void TestRoomBacklog::initTestCase()
     QVariantList rooms;
     const QList<BacklogRoom> posted = m_rooms + QList<BacklogRoom>{ m_cutRoom };
     for (const BacklogRoom& room : posted)
-        rooms << QVariantMap{ { "id", room.id }, { "title", room.id }, { "members", QStringList{ "alice", "bob" } } };
-    rooms << QVariantMap{ { "id", m_refusedRoom }, { "title", m_refusedRoom },
-        { "members", QStringList{ "alice", "bob", "carol" } } };
-    const QVariantMap seed{ { "rooms", rooms },
-                            { "users", QVariantMap{ { "alice", QVariantMap{ { "id", 1 } } },
-                                                    { "bob", QVariantMap{ { "id", 2 } } },
-                                                    { "carol", QVariantMap{ { "id", 3 } } } } } };
-    QFile file(m_seedDir.filePath("rooms.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument::fromVariant(seed).toJson());
-    file.close();
+        rooms << standinRoom(room.id);
+    rooms << standinRoom(m_refusedRoom, QStringList { "alice", "bob", "carol" });
+    QVERIFY(writeStandinRooms(m_seedDir.filePath("rooms.json"), rooms, QStringList { "alice", "bob", "carol" }));
     QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b")
         && m_prosody.registerUser("carol", "pw-c"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));

@@ -189,13 +189,8 @@ void TestRoomReconnect::initTestCase()
     // Rooms of the server's, alice and bob members: she owns none of them.
     QVariantList rooms;
     for (const QString& room : m_rooms)
-        rooms << QVariantMap { { "id", room }, { "title", room }, { "members", QStringList { "alice", "bob" } } };
-    const QVariantMap seed { { "rooms", rooms },
-        { "users", QVariantMap { { "alice", QVariantMap { { "id", 1 } } }, { "bob", QVariantMap { { "id", 2 } } } } } };
-    QFile file(m_seedDir.filePath("rooms.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument::fromVariant(seed).toJson());
-    file.close();
+        rooms << standinRoom(room);
+    QVERIFY(writeStandinRooms(m_seedDir.filePath("rooms.json"), rooms));
     QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
     QVERIFY(configureImServer(m_prosody, m_home));

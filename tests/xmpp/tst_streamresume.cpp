@@ -141,14 +141,7 @@ private:
 
 void TestStreamResume::initTestCase()
 {
-    const QVariantMap seed { { "rooms",
-                                 QVariantList { QVariantMap { { "id", m_room }, { "title", m_room },
-                                     { "members", QStringList { "alice", "bob" } } } } },
-        { "users", QVariantMap { { "alice", QVariantMap { { "id", 1 } } }, { "bob", QVariantMap { { "id", 2 } } } } } };
-    QFile file(m_seedDir.filePath("rooms.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument::fromVariant(seed).toJson());
-    file.close();
+    QVERIFY(writeStandinRooms(m_seedDir.filePath("rooms.json"), { standinRoom(m_room) }));
     QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
     QVERIFY(configureImServer(m_prosody, m_home));
