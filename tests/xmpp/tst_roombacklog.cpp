@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
-
 IContextService* ctx()
 {
     return HVPlatform::instance()->getContextService();
@@ -184,10 +182,8 @@ void TestRoomBacklog::initTestCase()
     {
         const QString to = roomJid(m_refusedRoom) + QStringLiteral("/alice");
         const QString self = m_prosody.jid("carol");
-        m_carol->post([this, to, self] {
-            gloox::Tag* presence = stanza("presence", to);
-            (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-            m_carol->client().send(presence);
+        m_carol->enterRoom(to);
+        m_carol->post([this, self] {
             gloox::Tag* note = stanza("message", self, "chat");
             new gloox::Tag(note, "body", "carol is in");
             m_carol->client().send(note);
@@ -265,12 +261,7 @@ void TestRoomBacklog::cleanupTestCase()
 
 void TestRoomBacklog::bobEnters(const QString& room)
 {
-    const QString to = roomJid(room) + QStringLiteral("/bob");
-    bobSend([to] {
-        gloox::Tag* presence = stanza("presence", to);
-        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-        return presence;
-    });
+    m_bob->enterRoom(roomJid(room) + QStringLiteral("/bob"));
 }
 
 void TestRoomBacklog::bobLeaves(const QString& room)
@@ -281,13 +272,7 @@ void TestRoomBacklog::bobLeaves(const QString& room)
 
 void TestRoomBacklog::bobPosts(const QString& room, const QString& key, const QString& text)
 {
-    const QString to = roomJid(room);
-    const std::string body = (key + QLatin1Char('|') + text).toStdString();
-    bobSend([to, body] {
-        gloox::Tag* msg = stanza("message", to, "groupchat");
-        new gloox::Tag(msg, "body", body);
-        return msg;
-    });
+    m_bob->postToRoom(roomJid(room), key + QLatin1Char('|') + text);
 }
 
 void TestRoomBacklog::awayLinesAreStoredAndCountedOnce_data()

@@ -50,8 +50,6 @@
 
 namespace {
 
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
-
 QMutex g_logMutex;
 int g_configRequests = 0;
 QStringList g_joins;
@@ -137,7 +135,6 @@ private slots:
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
-    void bobSend(std::function<gloox::Tag*()> make) { m_bob->post([this, make] { m_bob->client().send(make()); }); }
     void bobEnters(const QString& room);
     void bobPosts(const QString& room, const QString& key, const QString& text);
     // Lines "<prefix><n>" for n below count, each kept by the room's history
@@ -233,23 +230,12 @@ void TestRoomReconnect::cleanupTestCase()
 
 void TestRoomReconnect::bobEnters(const QString& room)
 {
-    const QString to = roomJid(room) + QStringLiteral("/bob");
-    bobSend([to] {
-        gloox::Tag* presence = stanza("presence", to);
-        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-        return presence;
-    });
+    m_bob->enterRoom(roomJid(room) + QStringLiteral("/bob"));
 }
 
 void TestRoomReconnect::bobPosts(const QString& room, const QString& key, const QString& text)
 {
-    const QString to = roomJid(room);
-    const std::string body = (key + QLatin1Char('|') + text).toStdString();
-    bobSend([to, body] {
-        gloox::Tag* msg = stanza("message", to, "groupchat");
-        new gloox::Tag(msg, "body", body);
-        return msg;
-    });
+    m_bob->postToRoom(roomJid(room), key + QLatin1Char('|') + text);
 }
 
 void TestRoomReconnect::bobPostsAlsoToHistory(const QString& room, const QString& prefix, int count, const QString& text)
@@ -384,11 +370,7 @@ void TestRoomReconnect::whatAnotherComputerTookMeanwhileIsCaughtUp()
     phone->start();
     QTRY_VERIFY_WITH_TIMEOUT(phone->m_connected.load(), 15000);
     const QString phoneJoin = roomJid(busy) + QStringLiteral("/alicephone");
-    phone->post([&phone, phoneJoin] {
-        gloox::Tag* presence = stanza("presence", phoneJoin);
-        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-        phone->client().send(presence);
-    });
+    phone->enterRoom(phoneJoin);
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alicephone")), 1, 15000);
 
     // Out of the room for the server, who keeps nothing for her: the phone

@@ -47,7 +47,6 @@
 
 namespace {
 
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 // Reconnections against a real server; a limit that only ends a hang.
 constexpr int kWait = 30000;
 
@@ -193,24 +192,13 @@ void TestStreamResume::bobJoins()
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), kWait);
     const QString bob = QLatin1Char('+') + m_room + QStringLiteral("/bob");
     const int entered = m_presences.count(bob);
-    const QString to = roomJid() + QStringLiteral("/bob");
-    m_bob->post([this, to] {
-        gloox::Tag* presence = stanza("presence", to);
-        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-        m_bob->client().send(presence);
-    });
+    m_bob->enterRoom(roomJid() + QStringLiteral("/bob"));
     QTRY_VERIFY_WITH_TIMEOUT(m_presences.count(bob) > entered, kWait);
 }
 
 void TestStreamResume::bobPosts(const QString& key, const QString& text)
 {
-    const QString to = roomJid();
-    const std::string body = (key + QLatin1Char('|') + text).toStdString();
-    m_bob->post([this, to, body] {
-        gloox::Tag* msg = stanza("message", to, "groupchat");
-        new gloox::Tag(msg, "body", body);
-        m_bob->client().send(msg);
-    });
+    m_bob->postToRoom(roomJid(), key + QLatin1Char('|') + text);
 }
 
 int TestStreamResume::bobSaw(const QString& key) const
