@@ -45,6 +45,19 @@ using namespace msgpage;
 
 namespace {
 
+// A session update of id, once every task it started is done and the
+// events it posted are handled.
+bool updatedAndSettled(const QString& id)
+{
+    sendEvent(19, id);
+    if (!QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 20000))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // The list on screen at the width the main window gives it.
 bool shownAtItsSize(CMsgChatList& list)
 {
@@ -2011,11 +2024,7 @@ void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
     QVERIFY(row && !row->isHidden());
     // The list ranks its rows once, at the first update after it is filled,
     // and the rows in sight load their details: either may lay it out whole.
-    sendEvent(19, ids.at(2));
-    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QVERIFY(updatedAndSettled(ids.at(2)));
     const QRect rowRect = list.list()->visualItemRect(row);
     PaintRecorder viewport(list.list()->viewport());
     for (int type : { 19, 17 }) {
@@ -2049,11 +2058,7 @@ void TestMsgChatList::aCatchUpThatBringsNothingLeavesItsRowUnpainted()
     QVERIFY(shownAtItsSize(list));
     CHVListItem* row = list.findItemBySessionId(ids.at(2));
     QVERIFY(row && !row->isHidden());
-    sendEvent(19, ids.at(2));
-    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QVERIFY(updatedAndSettled(ids.at(2)));
     const QStringList order = rowOrder(list.list());
     const QRect rowRect = list.list()->visualItemRect(row);
     const auto caughtUp = [&](uint outcome) {
