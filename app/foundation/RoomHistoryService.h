@@ -5,7 +5,11 @@
 #include <QHash>
 #include <QMutex>
 
+#include <functional>
+
+template <typename T> class ApiResponse;
 struct MsgRecord;
+struct MsgRecordsBody;
 
 // Rooms' histories as the business service keeps them, for the platform's
 // catch-up. Installed while a conversation list lives.
@@ -35,6 +39,15 @@ public:
     static RoomHistoryLine lineOf(const MsgRecord& record, const QString& domain);
 
 private:
+    // How the service answers a request.
+    enum class Order
+    {
+        OldestFirst,
+        NewestFirst,
+    };
+    // Counts the request, makes it through call and hands its lines on.
+    bool ask(const QString& roomId, Order order, QList<RoomHistoryLine>* into,
+        const std::function<void(ApiResponse<MsgRecordsBody>*)>& call);
     void countRequest(const QString& roomId);
 
     mutable QMutex m_mutex;
