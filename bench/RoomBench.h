@@ -4,11 +4,11 @@
 #pragma once
 
 #include "BenchPairs.h"
+#include "QuietHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -212,11 +212,8 @@ inline void printStalls(const std::map<int, std::vector<double>>& stallsMs, cons
 // Sets the platform up, runs the cases and takes it down; returns their code.
 inline int run(int argc, char** argv, const std::function<int(int, char**)>& cases)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir home;
-    qputenv("QUORVEL_HOME", home.path().toUtf8());
+    bench::quietHome(home);
     QApplication app(argc, argv);
 
     FakeRestServer server;

@@ -4,6 +4,7 @@
 // Run: build/bin/bench_chatgraphicsview (offscreen unless QT_QPA_PLATFORM is set).
 
 #include "BenchPairs.h"
+#include "QuietHome.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
-#include <QLoggingCategory>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -191,12 +191,8 @@ BENCHMARK(BM_ListViewOpen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Tracing of the platform's records would be measured instead of the views.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir home;
-    qputenv("QUORVEL_HOME", home.path().toUtf8());
+    bench::quietHome(home);
     QApplication app(argc, argv);
 
     g_store = new DefaultPersistenceService;

@@ -125,20 +125,6 @@ QImage photoLike(const QSize& size)
     });
 }
 
-// As a camera (baseline) or an editor saving for the web (progressive, its
-// default scans) writes it.
-QByteArray jpegOf(const QImage& image, int quality, bool progressive)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(quality);
-    writer.setProgressiveScanWrite(progressive);
-    writer.write(image);
-    return bytes;
-}
-
 qint64 peakKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));

@@ -172,8 +172,11 @@ public:
     static void unmarkHistoryGap(const QString& sessionId, qint64 after, qint64 before);
     // Blocks (any thread but the GUI's): fetches the page of lines just
     // before the end of the gap ending at `to`, merges and stores those not
-    // held (oldest first, not counted), and shrinks or drops the gap. False
-    // when the service failed: the gap stays as it was.
+    // held (oldest first, not counted), and shrinks or drops the gap. A
+    // millisecond at its end of more lines than the widest page brings the
+    // lines of it that page holds and stays a gap of its own; the page goes
+    // on before it. False when the service failed (the gap stays as it
+    // was), or when the gap was that millisecond alone.
     static bool fillHistoryGap(const QString& sessionId, qint64 to);
 
     // Push sessions, one per notification category (100, 200, 300, 500, 600).

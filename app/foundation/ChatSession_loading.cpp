@@ -15,7 +15,10 @@
 #include "IDataPersitenceService.h"
 #include "IHVCodec.h"
 #include "MsgRecordsBody.h"
+#include "RoomHistoryPager.h"
+#include "RoomHistoryService.h"
 #include "RosterProvider.h"
+#include "ServerClock.h"
 #include "SessionData.h"
 #include "SessionListBody.h"
 
@@ -215,32 +218,61 @@ void completeGroupChat(ChatSession& chat)
 }
 
 // A line of a room's history as the program holds it.
-HVMessage historyLine(const QString& sessionId, const MsgRecord& record, const QString& domain)
+HVMessage historyLine(const QString& sessionId, const RoomHistoryLine& line)
 {
     HVMessage message;
     message.setSessionId(sessionId);
     message.setSendStatus(HVMessage::Sent);
-    QString sender = record.sengderJid;
-    sender.remove(domain, Qt::CaseSensitive);
-    message.setSenderId(sender);
-    message.setTime(static_cast<unsigned long long>(record.timePeg));
-    message.setRoommates(record.roommates);
-    message.setReadmates(record.readmates);
+    message.setSenderId(line.senderId);
+    message.setTime(static_cast<unsigned long long>(line.time));
+    message.setRoommates(line.roommates);
+    message.setReadmates(line.readmates);
     if (IHVCodec* codec = HVPlatform::instance()->getCodecImpl())
-        codec->Decode(message, record.body);
+        codec->Decode(message, line.body);
     return message;
+}
+
+HVMessage historyLine(const QString& sessionId, const MsgRecord& record, const QString& domain)
+{
+    return historyLine(sessionId, RoomHistoryService::lineOf(record, domain));
 }
 
 // A gap's page: lines before its end, newest first.
 constexpr int kGapPage = 100;
-// A page that one millisecond fills is asked again this much wider, up to
-// the widest: the millisecond's lines come whole, in the service's order.
-constexpr int kGapPageWidening = 4;
-constexpr int kGapPageWidest = 25600;
-// A line dated this far past this computer's clock is not taken: it would
-// stand as the room's newest line for years.
-constexpr qint64 kGapLatestPastClock = 24 * 3600 * 1000LL;
 const QString kHistoryGaps = QStringLiteral("historyGaps");
+
+// Asks the page of a gap's lines (from `from` on) just before `before`,
+// widening through a millisecond that fills it; adds them oldest first. Sets
+// `left` where what stays missing ends: the oldest millisecond may go on
+// before the page, so its lines come whole with the next one and keep their
+// order; one that filled the widest page (`tooWide`) cannot come whole and
+// stays. False when the service failed.
+bool gapPage(
+    const QString& sessionId, qint64 from, qint64 before, QList<RoomHistoryLine>* page, qint64* left, bool* tooWide)
+{
+    RoomHistoryPager pager(RoomHistoryPager::Direction::Backward, before, kGapPage);
+    QList<RoomHistoryLine> lines;
+    do {
+        QList<RoomHistoryLine> answer;
+        if (!RoomHistoryService::instance()->LinesBefore(sessionId, pager.edge(), pager.size(), &answer))
+            return false;
+        lines += pager.take(std::move(answer));
+    } while (pager.widening() && pager.edge() > from);
+    std::reverse(lines.begin(), lines.end());
+    *left = from - 1;
+    *tooWide = false;
+    if (!pager.atEnd() && !lines.isEmpty() && lines.constFirst().time >= from) {
+        const qint64 oldest = lines.constFirst().time;
+        *left = oldest;
+        *tooWide = pager.tooWide();
+        if (!*tooWide)
+            lines.erase(lines.begin(), std::find_if(lines.begin(), lines.end(), [oldest](const RoomHistoryLine& line) {
+                return line.time != oldest;
+            }));
+    }
+    *page += lines;
+    return true;
+}
 
 // Guards the gaps' read and rewrite: the login's catch-up and the view's
 // fill may change them on two threads.
@@ -645,45 +677,21 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
     // Asked before the gap's end, its own millisecond included, and no
     // later than the clock allows: a stored end far ahead, up to the largest
     // time, asks for the newest lines.
-    const qint64 latest = QDateTime::currentMSecsSinceEpoch() + kGapLatestPastClock;
-    const qint64 before = std::min(gap.to, latest) + 1;
-    QList<MsgRecord> page;
-    int size = kGapPage;
-    for (;; size *= kGapPageWidening) {
-        ApiResponse<MsgRecordsBody> reply;
-        reply.quiet = true;
-        ApiService::instance()->getRoomMsgRecordsBefore(sessionId, before, size, &reply);
-        if (!reply.isSuccess())
+    QList<RoomHistoryLine> page;
+    qint64 left = 0;
+    bool tooWide = false;
+    if (!gapPage(sessionId, gap.from, std::min(gap.to, ServerClock::latest()) + 1, &page, &left, &tooWide))
+        return false;
+    // A millisecond of more lines than the widest page: those of it the
+    // page holds come, the rest stays marked on its own, and the gap goes on
+    // before it, so what is older stays within reach.
+    const qint64 wide = tooWide ? left : -1;
+    if (tooWide) {
+        left = gap.from - 1;
+        QList<RoomHistoryLine> older;
+        if (wide > gap.from && !gapPage(sessionId, gap.from, wide, &older, &left, &tooWide))
             return false;
-        // Taken: at most what was asked, newest first, only lines before
-        // what was asked.
-        page.clear();
-        for (const MsgRecord& record : qAsConst(reply.body.msgList)) {
-            if (record.timePeg < before && page.size() < size)
-                page << record;
-        }
-        // A full page of one millisecond may not hold all of it.
-        const bool oneMillisecond = page.size() >= size && page.constFirst().timePeg == page.constLast().timePeg
-            && page.constLast().timePeg >= gap.from;
-        if (!oneMillisecond || size >= kGapPageWidest)
-            break;
-    }
-    // Merged oldest first, as the archive holds them.
-    std::reverse(page.begin(), page.end());
-    // What stays missing ends here (a gap starts at 0 at the earliest).
-    qint64 left = gap.from - 1;
-    if (page.size() >= size && page.constFirst().timePeg >= gap.from) {
-        const qint64 oldest = page.constFirst().timePeg;
-        if (oldest == page.constLast().timePeg) {
-            // A millisecond wider than the widest page: on past it.
-            left = oldest - 1;
-        } else {
-            // The oldest millisecond may go on before the page: its lines
-            // come whole with the next one, so they keep their order.
-            left = oldest;
-            page.erase(page.begin(),
-                std::find_if(page.begin(), page.end(), [oldest](const MsgRecord& r) { return r.timePeg != oldest; }));
-        }
+        page = older + page;
     }
     IDataPersitenceService* store = HVPlatform::instance()->getDataPersistence();
     QList<HVMessage> lines;
@@ -693,16 +701,15 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
     QList<bool> stored;
     QSet<qint64> freshTimes;
     QSet<qint64> heldTimes;
-    const QString domain = HVConfiger::instance()->getDomain();
-    for (const MsgRecord& record : qAsConst(page)) {
-        if (record.timePeg < gap.from)
+    for (const RoomHistoryLine& record : qAsConst(page)) {
+        if (record.time < gap.from)
             continue;
-        lines << historyLine(sessionId, record, domain);
+        lines << historyLine(sessionId, record);
         // Held lines stay as they are: matched by id, in memory or stored.
         const QString id = lines.constLast().getID();
         stored << (store && store->HasMessage(sessionId, id));
         held << (stored.constLast() || context()->GetHVMessage(sessionId, id));
-        (held.constLast() ? heldTimes : freshTimes).insert(record.timePeg);
+        (held.constLast() ? heldTimes : freshTimes).insert(record.time);
     }
     // A millisecond whose lines an earlier page split takes the page's
     // order again, in memory and in the store (its rows of one time are
@@ -734,14 +741,19 @@ bool ChatSession::fillHistoryGap(const QString& sessionId, qint64 to)
         for (int i = 0; i < now.size(); ++i) {
             if (now.at(i).to != gap.to)
                 continue;
+            const bool unread = now.at(i).unread;
             if (left < now.at(i).from)
                 now.removeAt(i);
             else
                 now[i].to = left;
+            if (wide >= 0)
+                now << HistoryGap { wide, wide, unread };
             break;
         }
         writeGaps(session, now);
     }
     saveSession(session);
-    return true;
+    // A gap of one millisecond it cannot fetch whole is asked again only
+    // when she scrolls to its mark again.
+    return wide < 0 || wide > gap.from;
 }

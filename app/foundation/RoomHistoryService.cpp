@@ -14,16 +14,8 @@ void takeLines(const QList<MsgRecord>& records, QList<RoomHistoryLine>* into)
 {
     const QString domain = HVConfiger::instance()->getDomain();
     into->reserve(into->size() + records.size());
-    for (const MsgRecord& record : records) {
-        RoomHistoryLine line;
-        line.senderId = record.sengderJid;
-        line.senderId.remove(domain, Qt::CaseSensitive);
-        line.time = record.timePeg;
-        line.body = record.body;
-        line.roommates = record.roommates;
-        line.readmates = record.readmates;
-        into->append(line);
-    }
+    for (const MsgRecord& record : records)
+        into->append(RoomHistoryService::lineOf(record, domain));
 }
 
 } // namespace
@@ -32,6 +24,18 @@ RoomHistoryService* RoomHistoryService::instance()
 {
     static RoomHistoryService service;
     return &service;
+}
+
+RoomHistoryLine RoomHistoryService::lineOf(const MsgRecord& record, const QString& domain)
+{
+    RoomHistoryLine line;
+    line.senderId = record.sengderJid;
+    line.senderId.remove(domain, Qt::CaseSensitive);
+    line.time = record.timePeg;
+    line.body = record.body;
+    line.roommates = record.roommates;
+    line.readmates = record.readmates;
+    return line;
 }
 
 void RoomHistoryService::countRequest(const QString& roomId)
@@ -51,27 +55,38 @@ int RoomHistoryService::requests(const QString& prefix) const
 
 bool RoomHistoryService::NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into)
 {
-    countRequest(roomId);
-    ApiResponse<MsgRecordsBody> reply;
-    reply.quiet = true;
-    ApiService::instance()->getRoomMsgRecords(roomId, count, false, &reply);
-    if (!reply.isSuccess())
-        return false;
-    // Asked newest first, handed on oldest first as the archive holds them:
-    // lines of one millisecond keep their order.
-    std::reverse(reply.body.msgList.begin(), reply.body.msgList.end());
-    takeLines(reply.body.msgList, into);
-    return true;
+    return ask(roomId, Order::NewestFirst, into, [&](ApiResponse<MsgRecordsBody>* reply) {
+        ApiService::instance()->getRoomMsgRecords(roomId, count, false, reply);
+    });
 }
 
 bool RoomHistoryService::LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into)
 {
+    return ask(roomId, Order::OldestFirst, into, [&](ApiResponse<MsgRecordsBody>* reply) {
+        ApiService::instance()->getRoomMsgRecordsAfter(roomId, after, count, reply);
+    });
+}
+
+bool RoomHistoryService::LinesBefore(const QString& roomId, qint64 before, int count, QList<RoomHistoryLine>* into)
+{
+    return ask(roomId, Order::NewestFirst, into, [&](ApiResponse<MsgRecordsBody>* reply) {
+        ApiService::instance()->getRoomMsgRecordsBefore(roomId, before, count, reply);
+    });
+}
+
+bool RoomHistoryService::ask(const QString& roomId, Order order, QList<RoomHistoryLine>* into,
+    const std::function<void(ApiResponse<MsgRecordsBody>*)>& call)
+{
     countRequest(roomId);
     ApiResponse<MsgRecordsBody> reply;
     reply.quiet = true;
-    ApiService::instance()->getRoomMsgRecordsAfter(roomId, after, count, &reply);
+    call(&reply);
     if (!reply.isSuccess())
         return false;
+    // Asked newest first, handed on oldest first as the archive holds them:
+    // lines of one millisecond keep their order.
+    if (order == Order::NewestFirst)
+        std::reverse(reply.body.msgList.begin(), reply.body.msgList.end());
     takeLines(reply.body.msgList, into);
     return true;
 }

@@ -15,6 +15,7 @@
 #include "IImAccountService.h"
 #include "ListManager.h"
 #include "LoggerHelper.h"
+#include "ServerClock.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -40,9 +41,6 @@ constexpr int kRoadThreads = 4;
 // computer holds this many lines by default (prosody's
 // storage_archive_item_limit) and refuses what comes after.
 constexpr int kServerKeepsAtMost = 10000;
-// A line dated this far past this computer's clock was not dated by a
-// server in step with it.
-constexpr qint64 kServerDatedMargin = 24 * 3600 * 1000LL;
 
 // A line whose time the server gave: another's, or one of the user's that
 // the server took; not a line that failed to go or a notice made here, nor
@@ -50,7 +48,7 @@ constexpr qint64 kServerDatedMargin = 24 * 3600 * 1000LL;
 bool serverDated(const HVMessage& message, qint64 now)
 {
     return message.getSendStatus() == HVMessage::Sent
-        && static_cast<qint64>(message.getTime()) <= now + kServerDatedMargin;
+        && static_cast<qint64>(message.getTime()) <= ServerClock::latest(now);
 }
 
 QString unknownIfEmpty(const QString& text)

@@ -22,6 +22,8 @@
 #include "IHVCodec.h"
 #include "IRoomHistorySource.h"
 #include "PersistenceWriteBatch.h"
+#include "RoomHistoryPager.h"
+#include "ServerClock.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -65,11 +67,6 @@ constexpr int kNewestPage = 20;
 constexpr int kForwardPage = 100;
 constexpr int kForwardPages = 10;
 
-
-// A history line dated this far past this computer's clock is not taken:
-// it would stand as the room's newest line for years.
-constexpr qint64 kLatestPastClock = 24 * 3600 * 1000LL;
-
 // How a forward paging ended.
 struct Paged
 {
@@ -82,50 +79,22 @@ struct Paged
     qint64 last = 0;
 };
 
-// What an answer may hold: lines no later than the clock allows, in the
-// service's order; of LinesAfter, only those after what was asked and at
-// most as many as asked (the oldest), of NewestLines the newest asked.
-void boundAnswer(QList<RoomHistoryLine>* lines, int count, const qint64* after)
-{
-    const qint64 latest = QDateTime::currentMSecsSinceEpoch() + kLatestPastClock;
-    lines->erase(std::remove_if(lines->begin(), lines->end(),
-                     [latest, after](const RoomHistoryLine& line) {
-                         return line.time > latest || (after && line.time <= *after);
-                     }),
-        lines->end());
-    if (count >= 0 && lines->size() > count) {
-        if (after)
-            lines->erase(lines->begin() + count, lines->end());
-        else
-            lines->erase(lines->begin(), lines->end() - count);
-    }
-}
-
 // Adds the room's lines written from `from` on up to `upTo` (both
 // milliseconds; 0: no end), oldest first, paging forward by time.
 Paged pageForward(IRoomHistorySource* source, const QString& id, qint64 from, qint64 upTo,
     QList<RoomHistoryLine>* into)
 {
     Paged paged;
-    qint64 peg = from - 1;
-    paged.last = peg;
-    // Lines of the last page's last millisecond, asked again with the next.
-    int taken = 0;
-    int size = kForwardPage;
+    RoomHistoryPager pager(RoomHistoryPager::Direction::Forward, from - 1, kForwardPage);
+    paged.last = from - 1;
     for (int page = 0; page < kForwardPages; ++page) {
         QList<RoomHistoryLine> lines;
-        if (!source->LinesAfter(id, peg, size, &lines)) {
+        if (!source->LinesAfter(id, pager.edge(), pager.size(), &lines)) {
             paged.failed = true;
             return paged;
         }
-        boundAnswer(&lines, size, &peg);
         paged.answered = true;
-        int skip = taken;
-        for (const RoomHistoryLine& line : qAsConst(lines)) {
-            if (line.time == peg + 1 && skip > 0) {
-                --skip;
-                continue;
-            }
+        for (const RoomHistoryLine& line : pager.take(std::move(lines))) {
             // The lines of upTo's millisecond are asked too: those older
             // than the newest page may share it.
             if (upTo > 0 && line.time > upTo) {
@@ -135,19 +104,14 @@ Paged pageForward(IRoomHistorySource* source, const QString& id, qint64 from, qi
             into->append(line);
             paged.last = line.time;
         }
-        if (lines.size() < size) {
+        if (pager.atEnd()) {
             paged.done = true;
             return paged;
         }
-        const qint64 last = lines.constLast().time;
-        const int atLast = static_cast<int>(std::count_if(
-            lines.cbegin(), lines.cend(), [last](const RoomHistoryLine& line) { return line.time == last; }));
-        // The last millisecond is asked again, its lines taken passed over;
-        // a page it fills whole makes the next one wider by its lines, so a
-        // millisecond of more lines than a page goes on where it stopped.
-        peg = last - 1;
-        taken = atLast;
-        size = atLast < lines.size() ? kForwardPage : atLast + kForwardPage;
+        // The rest of a millisecond wider than the widest page stays left
+        // out from its time on.
+        if (pager.tooWide())
+            return paged;
     }
     return paged;
 }
@@ -538,7 +502,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
         answered = paged.answered;
         failed = !answered || paged.failed;
-        const qint64 end = pass.upTo > 0 ? pass.upTo : QDateTime::currentMSecsSinceEpoch() + kLatestPastClock;
+        const qint64 end = pass.upTo > 0 ? pass.upTo : ServerClock::latest();
         const qint64 to = paged.done ? end : paged.last;
         if (to > pass.from)
             source->LinesFetched(id, pass.from, to);
@@ -552,7 +516,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         failed = !answered;
         if (pass.ask == RoadAsk::Hole) {
             // What came of the stretch left out leaves its mark.
-            const qint64 end = pass.upTo > 0 ? pass.upTo : QDateTime::currentMSecsSinceEpoch() + kLatestPastClock;
+            const qint64 end = pass.upTo > 0 ? pass.upTo : ServerClock::latest();
             const qint64 to = paged.done ? end : paged.last;
             if (to > pass.from)
                 source->LinesFetched(id, pass.from, to);
@@ -567,7 +531,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             // the row.
             QList<RoomHistoryLine> newest;
             const bool came = source->NewestLines(id, kNewestPage, &newest);
-            boundAnswer(&newest, kNewestPage, nullptr);
+            RoomHistoryPager::bound(&newest, kNewestPage);
             if (came && !newest.isEmpty()) {
                 // Pages that overlap leave nothing out (a line's body carries
                 // its id).
@@ -619,7 +583,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             const int count = keptAny ? kNewestPage : kNewestLine;
             answered = source->NewestLines(id, count, &lines);
             failed = !answered;
-            boundAnswer(&lines, count, nullptr);
+            RoomHistoryPager::bound(&lines, count);
             reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
             upTo = reach;
             const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();

@@ -96,6 +96,18 @@ inline HVSession* addSession(const QString& id, unsigned long long lastTime, uns
     return stored;
 }
 
+// Rooms "jzt_1_<letter>00", "jzt_1_<letter>01", …, each a little older
+// than the one before; their ids in that order.
+inline QStringList addRooms(char letter, int count)
+{
+    QStringList ids;
+    for (int i = 0; i < count; ++i) {
+        ids << QStringLiteral("jzt_1_%1%2").arg(QLatin1Char(letter)).arg(i, 2, 10, QLatin1Char('0'));
+        addSession(ids.last(), 100000 - i * 100);
+    }
+    return ids;
+}
+
 inline HVSession* addPushSession(int category, unsigned long long lastSeconds)
 {
     HVSession* stored = ChatSession::getPushSession(category, true);

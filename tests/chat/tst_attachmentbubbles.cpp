@@ -1,7 +1,6 @@
 // Image, file and voice bubbles: the preview and its placeholders, copying a
 // picture, file sizes and transfer states, the voice clip's length and wave.
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QFontMetrics>
@@ -24,6 +23,7 @@
 #include "CHVChatViewItemImg.h"
 #include "ChatMessage.h"
 #include "ChatViewItemFactory.h"
+#include "EncodedImage.h"
 #include "HVMessage.h"
 #include "HVPlatform.h"
 #include "HVUiHelper.h"
@@ -60,37 +60,12 @@ bool writePng(const QString& path, int w, int h)
     return image.save(path, "PNG");
 }
 
-quint32 crc32Of(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 // A small PNG whose header claims width x height.
 bool writePngClaiming(const QString& path, int width, int height)
 {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImage image(8, 8, QImage::Format_RGB32);
-        image.fill(Qt::red);
-        if (!image.save(&buffer, "PNG"))
-            return false;
-    }
-    // The header chunk follows the signature: length, "IHDR", width, height.
-    const auto put = [&bytes](int at, quint32 value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
-    };
-    put(16, quint32(width));
-    put(20, quint32(height));
-    put(29, crc32Of(bytes.mid(12, 17)));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QByteArray bytes = pngClaimingSize(encodedImage(image, "png"), QSize(width, height));
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -2,10 +2,11 @@
 // marks it where it is, and scrolling up to the mark fetches its lines in
 // order, stored once; the mark outlasts a restart until the gap is filled.
 #include "ApiServiceBase.h"
+#include "CHVChatViewItem.h"
 #include "CHistoryRecord.h"
 #include "CMsgChatView.h"
-#include "CHVChatViewItem.h"
 #include "CTKSGraphicsView.h"
+#include "ChatMessage.h"
 #include "ChatSession.h"
 #include "ChatViewFixture.h"
 #include "DefaultPersistenceService.h"
@@ -19,11 +20,12 @@
 #include "HVUser.h"
 #include "HeldOrder.h"
 #include "IContextService.h"
+#include "IHVCodec.h"
 #include "MsgChatViewForm.h"
 #include "MsgRecordsBody.h"
+#include "RoomHistoryPager.h"
 #include "RoomHistoryService.h"
-#include "IHVCodec.h"
-#include "ChatMessage.h"
+#include "ServerClock.h"
 #include "SessionData.h"
 #include "TestHome.h"
 
@@ -93,6 +95,14 @@ struct Archive
         if (burstFrom >= 0 && i >= burstFrom && i <= burstTo)
             i = burstFrom;
         return kStart + i * 1000ll;
+    }
+    // Lines from..to (both included), oldest first.
+    MsgRecordsBody records(int from, int to) const
+    {
+        MsgRecordsBody body;
+        for (int i = from; i <= to; ++i)
+            body.msgList << record(i);
+        return body;
     }
     MsgRecord record(int i) const
     {
@@ -208,11 +218,18 @@ private slots:
     void aTrimmedRoomIsReachableToItsFirstLineAfterARestart();
     void aFirstFullPageMarksTheLinesAboveIt_data();
     void aFirstFullPageMarksTheLinesAboveIt();
+    void aWideMillisecondComesWholeOrStaysMarked_data();
+    void aWideMillisecondComesWholeOrStaysMarked();
 
 private:
     // A room holding the archive's lines outside [gapFrom, gapTo] but the
     // gap's ends themselves, stored, with the gap marked.
     HVSession* holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo, bool unread = false);
+    // The room service answers from the archive.
+    void serve(const Archive& archive)
+    {
+        m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    }
 
     TestHome m_home;
     FakeRestServer m_server;
@@ -255,10 +272,7 @@ void TestHistoryGaps::cleanupTestCase()
 
 HVSession* TestHistoryGaps::holdRoom(const QString& id, const Archive& archive, int gapFrom, int gapTo, bool unread)
 {
-    HVSession room;
-    room.setID(id);
-    room.setType(HV_SESSION_ROOM);
-    HVSession* session = ctx()->OnAddSession(room);
+    HVSession* session = addRoom(id);
     ChatSession chat(session);
     chat.setDetailLoaded(true);
     chat.setHistoryLoaded(true);
@@ -312,7 +326,7 @@ void TestHistoryGaps::scrollingUpFillsTheGapInOrder()
     QFETCH(bool, keptFull);
     QFETCH(bool, unread);
     const QString id = archive.room;
-    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    serve(archive);
     HVSession* room = holdRoom(id, archive, gapFrom, gapTo, unread);
     HVContextServiceImpl* impl = HVPlatform::instance()->getContextServiceImpl();
     const auto restoreLimit = qScopeGuard([impl] { impl->SetKeptLineLimit(10000); });
@@ -389,7 +403,7 @@ void TestHistoryGaps::gapsOutlastARestartUntilFilled()
 {
     const Archive archive { "jzt_1_gap_restart", 260, -1, -1 };
     const QString id = archive.room;
-    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    serve(archive);
     holdRoom(id, archive, 10, 250);
     const auto gapsAfterRestart = [&] {
         // What a later run reads: the session's row from the store.
@@ -459,18 +473,12 @@ void TestHistoryGaps::anOpenRoomShowsWhatItsCatchUpBrings()
 {
     const Archive archive { "jzt_1_gap_caught", 60, -1, -1 };
     const QString id = archive.room;
-    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    serve(archive);
     // As the last run left it, read in at this login.
-    HVSession stored;
-    stored.setID(id);
-    stored.setType(HV_SESSION_ROOM);
-    HVSession* room = ctx()->OnAddSession(stored);
+    HVSession* room = addRoom(id);
     ChatSession(room).setDetailLoaded(true);
     ChatSession(room).setHistoryLoaded(true);
-    MsgRecordsBody held;
-    for (int i = 0; i < 30; ++i)
-        held.msgList << archive.record(i);
-    ChatSession::mergeHistoryMessages(room, held, true, false);
+    ChatSession::mergeHistoryMessages(room, archive.records(0, 29), true, false);
     ctx()->OnBatchSession({ { id, *room } });
     auto view = chatfixture::openChatView(id, true);
     QVERIFY(view);
@@ -491,7 +499,7 @@ void TestHistoryGaps::aLiveLineDuringAFillKeepsTheReadingPlace()
 {
     const Archive archive { "jzt_1_gap_live", 150, -1, -1 };
     const QString id = archive.room;
-    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    serve(archive);
     holdRoom(id, archive, 40, 120);
     auto view = chatfixture::openChatView(id, true);
     QVERIFY(view);
@@ -545,7 +553,7 @@ void TestHistoryGaps::aGapToTheEndOfTimeIsAskedFromItsEnd()
 {
     const Archive archive { "jzt_1_gap_endless", 120, -1, -1 };
     const QString id = archive.room;
-    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    serve(archive);
     HVSession* room = holdRoom(id, archive, 59, 119);
     ChatSession::markHistoryGap(id, archive.timeOf(119), std::numeric_limits<qint64>::max());
     QVERIFY(ChatSession::fillHistoryGap(id, std::numeric_limits<qint64>::max()));
@@ -553,8 +561,7 @@ void TestHistoryGaps::aGapToTheEndOfTimeIsAskedFromItsEnd()
     QCOMPARE(asked.size(), 1);
     const qint64 peg =
         asked.first().map().value(QStringLiteral("param")).toMap().value(QStringLiteral("timePeg")).toLongLong();
-    QVERIFY2(peg > archive.timeOf(119) && peg <= QDateTime::currentMSecsSinceEpoch() + 24 * 3600 * 1000LL + 1,
-        qPrintable(QString::number(peg)));
+    QVERIFY2(peg > archive.timeOf(119) && peg <= ServerClock::latest() + 1, qPrintable(QString::number(peg)));
     QVERIFY(ChatSession(room).historyGaps().isEmpty());
     QStringList held;
     for (HVMessage* message : ChatSession::getSortedMessages(room))
@@ -569,15 +576,9 @@ void TestHistoryGaps::aTrimmedRoomIsReachableToItsFirstLineAfterARestart()
 {
     const Archive archive { "jzt_1_gap_trimmed", 620, -1, -1 };
     const QString id = archive.room;
-    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
-    HVSession stored;
-    stored.setID(id);
-    stored.setType(HV_SESSION_ROOM);
-    HVSession* room = ctx()->OnAddSession(stored);
-    MsgRecordsBody all;
-    for (int i = 0; i < archive.lines; ++i)
-        all.msgList << archive.record(i);
-    ChatSession::mergeHistoryMessages(room, all, true, false);
+    serve(archive);
+    HVSession* room = addRoom(id);
+    ChatSession::mergeHistoryMessages(room, archive.records(0, archive.lines - 1), true, false);
     // Opened: its newest page is asked, and the store trimmed.
     ChatSession::loadHistory(room, 100);
     QCOMPARE(storedLines(m_store, id), archive.ids(520, 619));
@@ -611,7 +612,7 @@ void TestHistoryGaps::aFirstFullPageMarksTheLinesAboveIt()
     QFETCH(Archive, archive);
     QFETCH(bool, marked);
     const QString id = archive.room;
-    m_server.setHandler([archive](const FakeRestServer::Recorded& call) { return archive.answer(call); });
+    serve(archive);
     HVSession* room = addRoom(id);
     ChatSession::loadHistory(room, 100);
     QList<QPair<qint64, qint64>> gaps;
@@ -619,6 +620,64 @@ void TestHistoryGaps::aFirstFullPageMarksTheLinesAboveIt()
         gaps << qMakePair(gap.from, gap.to);
     using Gaps = QList<QPair<qint64, qint64>>;
     QCOMPARE(gaps, marked ? (Gaps { { 0, archive.timeOf(archive.lines - 100) } }) : Gaps());
+}
+
+// A gap holding a millisecond of about a page's lines, or of the widest
+// page's: one narrower than the widest page comes whole, in order; of a
+// wider one, what no page can bring stays marked, on its own, and the lines
+// older than it are still fetched.
+void TestHistoryGaps::aWideMillisecondComesWholeOrStaysMarked_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("a page less one") << 99 << true;
+    QTest::newRow("a page") << 100 << true;
+    QTest::newRow("a page and one") << 101 << true;
+    QTest::newRow("four pages and one") << 401 << true;
+    QTest::newRow("the widest page less one") << RoomHistoryPager::kWidest - 1 << true;
+    // As wide as the widest page: nothing says the page held it all.
+    QTest::newRow("the widest page") << RoomHistoryPager::kWidest << false;
+    QTest::newRow("the widest page and one") << RoomHistoryPager::kWidest + 1 << false;
+    QTest::newRow("the widest page and a page") << RoomHistoryPager::kWidest + 100 << false;
+}
+
+void TestHistoryGaps::aWideMillisecondComesWholeOrStaysMarked()
+{
+    QFETCH(int, width);
+    QFETCH(bool, whole);
+    // Lines 0-9, the millisecond's lines, ten more; 0-4 and the last five
+    // held.
+    const Archive archive { QStringLiteral("jzt_1_gap_ms_%1").arg(width), width + 20, 10, 9 + width };
+    const QString id = archive.room;
+    serve(archive);
+    HVSession* room = holdRoom(id, archive, 4, archive.lines - 5);
+    // Filled newest gap first, as she scrolls up; one that cannot shrink is
+    // scrolled past.
+    QSet<qint64> past;
+    for (int fill = 0; fill < 20; ++fill) {
+        QList<ChatSession::HistoryGap> open = ChatSession(room).historyGaps();
+        open.erase(std::remove_if(open.begin(), open.end(),
+                       [&past](const ChatSession::HistoryGap& gap) { return past.contains(gap.to); }),
+            open.end());
+        if (open.isEmpty())
+            break;
+        if (!ChatSession::fillHistoryGap(id, open.constLast().to))
+            past.insert(open.constLast().to);
+    }
+    const QList<ChatSession::HistoryGap> gaps = ChatSession(room).historyGaps();
+    const QStringList stored = storedLines(m_store, id);
+    if (whole) {
+        QVERIFY(gaps.isEmpty());
+        QCOMPARE(stored, archive.ids(0, archive.lines - 1));
+        return;
+    }
+    // The millisecond stays marked alone; the widest page's lines of it,
+    // the service's newest, are held, in order, with all the rest.
+    QCOMPARE(gaps.size(), 1);
+    QCOMPARE(gaps.constFirst().from, archive.timeOf(10));
+    QCOMPARE(gaps.constFirst().to, archive.timeOf(10));
+    const int missing = width - RoomHistoryPager::kWidest;
+    QCOMPARE(stored, archive.ids(0, 9) + archive.ids(10 + missing, archive.lines - 1));
 }
 
 QTEST_MAIN(TestHistoryGaps)

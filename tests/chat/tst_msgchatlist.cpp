@@ -45,6 +45,27 @@ using namespace msgpage;
 
 namespace {
 
+// A session update of id, once every task it started is done and the
+// events it posted are handled.
+bool updatedAndSettled(const QString& id)
+{
+    sendEvent(19, id);
+    if (!QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 20000))
+        return false;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return true;
+}
+
+// The list on screen at the width the main window gives it.
+bool shownAtItsSize(CMsgChatList& list)
+{
+    list.resize(261, 400);
+    list.show();
+    return QTest::qWaitForWindowExposed(&list);
+}
+
 constexpr auto kServiceRoom = "jzt_0_service";
 const QString kMyBuid = QStringLiteral("1001");
 
@@ -1630,9 +1651,7 @@ void TestMsgChatList::aRowOnTopLeavesTheUsersScrollAlone()
         addSession(QStringLiteral("jzt_1_s%1").arg(i), 1700000000000 + i * 1000);
     addPushSession(200, 1600000000);
     CMsgChatList list;
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     QCoreApplication::processEvents();
     QScrollBar* bar = list.list()->verticalScrollBar();
@@ -1818,11 +1837,7 @@ void TestMsgChatList::staffSeeTheirServiceSessionsAndTheirRooms()
 
 void TestMsgChatList::detailsLoadForRowsInSightAfterScrolling()
 {
-    QStringList ids;
-    for (int i = 0; i < 40; ++i) {
-        ids << QStringLiteral("jzt_1_s%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
-    }
+    const QStringList ids = addRooms('s', 40);
     CMsgChatList list;
     QStringList loaded;
     for (const auto& load : qAsConst(m_loads))
@@ -1831,9 +1846,7 @@ void TestMsgChatList::detailsLoadForRowsInSightAfterScrolling()
 
     for (int i = 22; i < 25; ++i)
         ChatSession(ChatSession::findSession(ids.at(i))).setDetailLoaded(true);
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     m_loads.clear();
     QCOMPARE(list.detailTimer().interval(), 1000);
     list.list()->scrollToItem(list.findItemBySessionId(ids.at(20)), QAbstractItemView::PositionAtTop);
@@ -2003,25 +2016,15 @@ public:
 // that row alone: the list is neither laid out again nor repainted whole.
 void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
 {
-    QStringList ids;
-    for (int i = 0; i < 40; ++i) {
-        ids << QStringLiteral("jzt_1_u%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
-    }
+    const QStringList ids = addRooms('u', 40);
     CMsgChatList list;
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     QCoreApplication::processEvents();
     CHVListItem* row = list.findItemBySessionId(ids.at(2));
     QVERIFY(row && !row->isHidden());
     // The list ranks its rows once, at the first update after it is filled,
     // and the rows in sight load their details: either may lay it out whole.
-    sendEvent(19, ids.at(2));
-    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QVERIFY(updatedAndSettled(ids.at(2)));
     const QRect rowRect = list.list()->visualItemRect(row);
     PaintRecorder viewport(list.list()->viewport());
     for (int type : { 19, 17 }) {
@@ -2050,22 +2053,12 @@ void TestMsgChatList::updateOfAShownRowRepaintsThatRowOnly()
 // where it is; one that made lines it held count repaints that row alone.
 void TestMsgChatList::aCatchUpThatBringsNothingLeavesItsRowUnpainted()
 {
-    QStringList ids;
-    for (int i = 0; i < 20; ++i) {
-        ids << QStringLiteral("jzt_1_c%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
-    }
+    const QStringList ids = addRooms('c', 20);
     CMsgChatList list;
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     CHVListItem* row = list.findItemBySessionId(ids.at(2));
     QVERIFY(row && !row->isHidden());
-    sendEvent(19, ids.at(2));
-    QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    QVERIFY(updatedAndSettled(ids.at(2)));
     const QStringList order = rowOrder(list.list());
     const QRect rowRect = list.list()->visualItemRect(row);
     const auto caughtUp = [&](uint outcome) {
@@ -2117,22 +2110,18 @@ void TestMsgChatList::restartedListRepaintsOnlyWhatChanged()
             { QStringLiteral("grpId"), 0 }, { QStringLiteral("domains"), kMyBuid } };
         return ok(QVariantMap { { QStringLiteral("info"), info }, { QStringLiteral("list"), QVariantList {} } });
     });
-    QStringList ids;
-    for (int i = 0; i < 30; ++i) {
-        ids << QStringLiteral("jzt_1_d%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
+    const QStringList ids = addRooms('d', 30);
+    for (const QString& id : ids) {
         // As the last run left it.
-        ChatSession::loadSessionDetail(ids.last(), true);
-        ChatSession(ChatSession::findSession(ids.last())).setDetailLoaded(false);
+        ChatSession::loadSessionDetail(id, true);
+        ChatSession(ChatSession::findSession(id)).setDetailLoaded(false);
     }
     title = titleNow;
     // The list's own loader this time.
     CMsgChatList::setDetailLoader({});
     CMsgChatList list;
     CMsgChatList::setDetailLoader([this](const QString& id, bool force) { m_loads.append({ id, force }); });
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     QTRY_COMPARE_WITH_TIMEOUT(QThreadPool::globalInstance()->activeThreadCount(), 0, 20000);
     // Rows other than those loaded at start come into sight (ranked anew by
     // what came while away, or scrolled to).
@@ -2187,11 +2176,7 @@ QTEST_MAIN(TestMsgChatList)
 
 void TestMsgChatList::idleListLoadsNoDetailsAgain()
 {
-    QStringList ids;
-    for (int i = 0; i < 30; ++i) {
-        ids << QStringLiteral("jzt_1_i%1").arg(i, 2, 10, QLatin1Char('0'));
-        addSession(ids.last(), 100000 - i * 100);
-    }
+    const QStringList ids = addRooms('i', 30);
     // Notice rows end the list; a detail load leaves them as they were.
     addPushSession(100, 1);
     const auto loadAll = [this] {
@@ -2206,9 +2191,7 @@ void TestMsgChatList::idleListLoadsNoDetailsAgain()
     };
     CMsgChatList list;
     loadAll();
-    list.resize(261, 400);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(shownAtItsSize(list));
     QScrollBar* bar = list.list()->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
 

@@ -35,17 +35,6 @@ QImage gradient(int width, int height)
     return image;
 }
 
-quint32 crc32Of(const QByteArray& data)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : data) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void putBigEndian(QByteArray& bytes, int at, quint32 value, int length)
 {
     for (int i = 0; i < length; ++i)
@@ -67,11 +56,7 @@ QByteArray jpegClaiming(int width, int height)
 // A real small PNG whose header chunk (with a valid checksum) claims the size.
 QByteArray pngClaiming(int width, int height)
 {
-    QByteArray bytes = encodedImage(gradient(1, 1), "png");
-    putBigEndian(bytes, 16, quint32(width), 4);
-    putBigEndian(bytes, 20, quint32(height), 4);
-    putBigEndian(bytes, 29, crc32Of(bytes.mid(12, 17)), 4);
-    return bytes;
+    return pngClaimingSize(encodedImage(gradient(1, 1), "png"), QSize(width, height));
 }
 
 // A one-pixel GIF whose logical screen claims width x height and whose

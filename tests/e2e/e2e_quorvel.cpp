@@ -581,19 +581,26 @@ private:
         say(QStringLiteral("shown-end"));
     }
 
+    // The conversation of view scrolled half a screen up; null, said, when
+    // none is open.
+    CTKSGraphicsView* scrolledHalfUp(QWidget* view)
+    {
+        auto* messages = view ? view->findChild<CTKSGraphicsView*>() : nullptr;
+        if (!messages) {
+            say(QStringLiteral("error no open conversation"));
+            return nullptr;
+        }
+        QScrollBar* bar = messages->verticalScrollBar();
+        bar->setValue(bar->value() - bar->pageStep() / 2);
+        return messages;
+    }
+
     // Scrolls the conversation half a screen up; says how many of its
     // history's gaps are still marked.
     void chatUp()
     {
-        QWidget* view = openView();
-        auto* messages = view ? view->findChild<CTKSGraphicsView*>() : nullptr;
-        if (!messages) {
-            say(QStringLiteral("error no open conversation"));
-            return;
-        }
-        QScrollBar* bar = messages->verticalScrollBar();
-        bar->setValue(bar->value() - bar->pageStep() / 2);
-        say(QStringLiteral("chat-up %1").arg(messages->gapMarkCount()));
+        if (CTKSGraphicsView* messages = scrolledHalfUp(openView()))
+            say(QStringLiteral("chat-up %1").arg(messages->gapMarkCount()));
     }
 
     // Scrolls the conversation half a screen up; says 1 once it shows its
@@ -602,13 +609,10 @@ private:
     void chatTop()
     {
         QWidget* view = openView();
-        auto* messages = view ? view->findChild<CTKSGraphicsView*>() : nullptr;
-        if (!messages) {
-            say(QStringLiteral("error no open conversation"));
+        CTKSGraphicsView* messages = scrolledHalfUp(view);
+        if (!messages)
             return;
-        }
         QScrollBar* bar = messages->verticalScrollBar();
-        bar->setValue(bar->value() - bar->pageStep() / 2);
         auto* chat = qobject_cast<CChatViewBase*>(view);
         if (!chat)
             chat = view->findChild<CChatViewBase*>();

@@ -129,6 +129,29 @@ void arrive(const QVariantMap& map)
     store(map);
 }
 
+// An organisation's invitation "inv" to group 31 arrives for a member of
+// that grade.
+void arriveInvitation(const char* grade)
+{
+    VipInfoExt vip;
+    vip.grade = QString::fromLatin1(grade);
+    SessionData::setVipInfo(vip);
+    arrive(noticeMap("inv", 200, "8002", serverTimeText(0),
+        { { "grpId", 31 }, { "organName", "申城汽配" }, { "inviteOrganId", 3 }, { "inviteUserId", 4 },
+            { "inviteEmpId", 5 } }));
+}
+
+// The join the group service was asked for the invitation: its group,
+// inviting organisation, user and employee, and type (empty when none came).
+QList<int> joinAsked(FakeRestServer& server)
+{
+    if (!server.waitForRequests("/ctx/tks2/gis016", 1, 20000))
+        return {};
+    const QVariantMap sent = server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
+    return { sent.value("grpId").toInt(), sent.value("createOrganId").toInt(), sent.value("createUserId").toInt(),
+        sent.value("inviteEmpId").toInt(), sent.value("type").toInt() };
+}
+
 QVariant flag(const QString& seq, const char* name)
 {
     HVMessage* message = ctx()->GetNotifyMessage(seq);
@@ -539,14 +562,8 @@ void TestNoticeLists::invitationThroughTheCardsAgreeButton()
     m_server.setReply("/ctx/tks2/gis016",
         reply.isEmpty() ? failed() : FakeRestServer::raw(reply, "application/json"));
     // A member of this grade joins without the group being looked up.
-    VipInfoExt vip;
-    vip.grade = QStringLiteral("30");
-    SessionData::setVipInfo(vip);
-
     BusiGroupMsgView view;
-    arrive(noticeMap("inv", 200, "8002", serverTimeText(0),
-        { { "grpId", 31 }, { "organName", "申城汽配" }, { "inviteOrganId", 3 }, { "inviteUserId", 4 },
-            { "inviteEmpId", 5 } }));
+    arriveInvitation("30");
     auto* card = cardOf<BusiGroupMsgItemWidget>(view, "inv");
     QVERIFY(card);
     QPushButton* agree = button(card, "pushButtonAgree");
@@ -557,13 +574,7 @@ void TestNoticeLists::invitationThroughTheCardsAgreeButton()
     agree->click();
     // Nothing to press twice while the answer is on its way.
     QVERIFY(!agree->isEnabled());
-    QVERIFY(m_server.waitForRequests("/ctx/tks2/gis016", 1, 20000));
-    const QVariantMap sent = m_server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
-    QCOMPARE(sent.value("grpId").toInt(), 31);
-    QCOMPARE(sent.value("createOrganId").toInt(), 3);
-    QCOMPARE(sent.value("createUserId").toInt(), 4);
-    QCOMPARE(sent.value("inviteEmpId").toInt(), 5);
-    QCOMPARE(sent.value("type").toInt(), 1);
+    QCOMPARE(joinAsked(m_server), (QList<int> { 31, 3, 4, 5, 1 }));
     QCOMPARE(m_server.requestCount("/ctx/tks2/gis001"), 0);
     if (success.isEmpty()) {
         QTRY_VERIFY_WITH_TIMEOUT(agree->isEnabled(), 20000);
@@ -1051,14 +1062,8 @@ void TestNoticeLists::invitationThroughTheGroupDialog()
         ok({ { "grpInfo", QVariantMap { { "id", 31 }, { "grpName", "华东配件群" }, { "type", groupType } } } }));
     m_server.setReply("/ctx/tks2/grpagree006", ok({ { "grpAgreements", QVariantList {} } }));
     m_server.setReply("/ctx/tks2/gis016", ok({ { "status", 1 } }));
-    VipInfoExt vip;
-    vip.grade = QStringLiteral("20");
-    SessionData::setVipInfo(vip);
-
     BusiGroupMsgView view;
-    arrive(noticeMap("inv", 200, "8002", serverTimeText(0),
-        { { "grpId", 31 }, { "organName", "申城汽配" }, { "inviteOrganId", 3 }, { "inviteUserId", 4 },
-            { "inviteEmpId", 5 } }));
+    arriveInvitation("20");
     auto* card = cardOf<BusiGroupMsgItemWidget>(view, "inv");
     QVERIFY(card);
 
@@ -1101,13 +1106,7 @@ void TestNoticeLists::invitationThroughTheGroupDialog()
         QVERIFY(!okBeforeRole);
 
     if (sentRole) {
-        QVERIFY(m_server.waitForRequests("/ctx/tks2/gis016", 1, 20000));
-        const QVariantMap sent = m_server.lastRequest("/ctx/tks2/gis016").map().value("param").toMap();
-        QCOMPARE(sent.value("grpId").toInt(), 31);
-        QCOMPARE(sent.value("createOrganId").toInt(), 3);
-        QCOMPARE(sent.value("createUserId").toInt(), 4);
-        QCOMPARE(sent.value("inviteEmpId").toInt(), 5);
-        QCOMPARE(sent.value("type").toInt(), sentRole);
+        QCOMPARE(joinAsked(m_server), (QList<int> { 31, 3, 4, 5, sentRole }));
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList { success }, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(button(card, "pushButtonAgree")->text(), QStringLiteral("已同意"), 20000);
         QVERIFY(!button(card, "pushButtonAgree")->isEnabled());

@@ -5,6 +5,8 @@
 #include "HeldOrder.h"
 #include "IRoomHistorySource.h"
 #include "LoggerHelper.h"
+#include "RoomHistoryPager.h"
+#include "ServerClock.h"
 #include "TestHome.h"
 
 #include <QRegularExpression>
@@ -262,6 +264,7 @@ private slots:
     void catchUpPagesFromTheNewestLineTheServerDated();
     void aFailedPageLeavesAGapAskedAgainWithTheRoom_data();
     void aFailedPageLeavesAGapAskedAgainWithTheRoom();
+    void aMillisecondOfMoreLinesThanAPageComesWhole_data();
     void aMillisecondOfMoreLinesThanAPageComesWhole();
     void historyAnswersAreTakenOnlyAsAsked();
     void catchUpMergesOffTheGuiThread();
@@ -1260,18 +1263,48 @@ void TestHVContextService::aFailedPageLeavesAGapAskedAgainWithTheRoom()
     QCOMPARE(history.asked().size(), asked);
 }
 
-// 250 lines of one millisecond: the pages go on inside it, none dropped.
+// Lines of one millisecond about a page, far more, or the widest page: the
+// pages go on inside it, none dropped; what no page can bring of it is left
+// out from its time on, marked.
+void TestHVContextService::aMillisecondOfMoreLinesThanAPageComesWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("a page less one") << 99 << true;
+    QTest::newRow("a page") << 100 << true;
+    QTest::newRow("a page and one") << 101 << true;
+    QTest::newRow("250") << 250 << true;
+    QTest::newRow("more than ten pages") << 2000 << true;
+    QTest::newRow("the widest page less one") << RoomHistoryPager::kWidest - 1 << true;
+    QTest::newRow("the widest page and one") << RoomHistoryPager::kWidest + 1 << false;
+}
+
 void TestHVContextService::aMillisecondOfMoreLinesThanAPageComesWhole()
 {
+    QFETCH(int, width);
+    QFETCH(bool, whole);
     holdRoomAtLogin();
-    FakeHistory history(kHeld + 1000, 400);
-    history.burst(50, 299);
+    FakeHistory history(kHeld + 1000, width + 150);
+    history.burst(50, 49 + width);
     m_service->SetRoomHistorySource(&history);
     m_service->CatchUpRoom("room");
     QTRY_COMPARE(m_events->count(27), 1);
     m_service->SetRoomHistorySource(nullptr);
-    QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + 400);
-    QVERIFY(history.asked().filter(QStringLiteral("left out")).isEmpty());
+    const QStringList leftOut = history.asked().filter(QStringLiteral("left out"));
+    if (whole) {
+        QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + width + 150);
+        QVERIFY(leftOut.isEmpty());
+        return;
+    }
+    QCOMPARE(leftOut.size(), 1);
+    const qint64 after = leftOut.constFirst().section(QLatin1Char(' '), 2, 2).toLongLong();
+    const qint64 before = leftOut.constFirst().section(QLatin1Char(' '), 3, 3).toLongLong();
+    QCOMPARE(after, history.timeOf(50));
+    for (int n = 0; n < width + 150; ++n) {
+        const qint64 time = history.timeOf(n);
+        QVERIFY2(m_service->GetHVMessage("room", QStringLiteral("h%1").arg(n)) || (time >= after && time <= before),
+            qPrintable(QString::number(n)));
+    }
 }
 
 // A service that answers more than asked, lines before what was asked, and
@@ -1291,7 +1324,7 @@ void TestHVContextService::historyAnswersAreTakenOnlyAsAsked()
     QVERIFY(m_service->GetHVMessage("room", "x0"));
     QVERIFY(m_service->GetHVMessage("room", "x19999"));
     QVERIFY(!m_service->GetHVMessage("room", "ahead"));
-    const qint64 latest = QDateTime::currentMSecsSinceEpoch() + 24 * 3600 * 1000LL;
+    const qint64 latest = ServerClock::latest();
     for (const HVMessage* line : held)
         QVERIFY(static_cast<qint64>(line->getTime()) <= latest);
 }

@@ -20,8 +20,6 @@
 
 #include <QTest>
 
-#include <gloox/tag.h>
-
 #include <memory>
 
 namespace ProsodyRooms {
@@ -86,14 +84,7 @@ inline std::unique_ptr<XmppProbe> connectBob(const ProsodyServer& prosody)
 // Bob enters the room at roomJid under his own id as nickname.
 inline void enterRoom(XmppProbe& bob, const QString& roomJid)
 {
-    const std::string to = (roomJid + QStringLiteral("/2002")).toStdString();
-    bob.post([&bob, to] {
-        auto* presence = new gloox::Tag("presence");
-        presence->addAttribute("to", to);
-        auto* x = new gloox::Tag(presence, "x");
-        x->setXmlns("http://jabber.org/protocol/muc");
-        bob.client().send(presence);
-    });
+    bob.enterRoom(roomJid + QStringLiteral("/2002"));
 }
 
 } // namespace ProsodyRooms

@@ -104,6 +104,27 @@ public:
 
     HVClient& client() { return m_client; }
 
+    // Enters a room as the occupant ("room@service/nick").
+    void enterRoom(const QString& occupant)
+    {
+        post([this, occupant] {
+            gloox::Tag* presence = stanza("presence", occupant);
+            (new gloox::Tag(presence, "x"))->setXmlns("http://jabber.org/protocol/muc");
+            m_client.send(presence);
+        });
+    }
+
+    // Posts a line with that body to the room at roomJid.
+    void postToRoom(const QString& roomJid, const QString& body)
+    {
+        const std::string text = body.toStdString();
+        post([this, roomJid, text] {
+            gloox::Tag* message = stanza("message", roomJid, "groupchat");
+            new gloox::Tag(message, "body", text);
+            m_client.send(message);
+        });
+    }
+
     void start()
     {
         m_thread = std::thread([this] {

@@ -20,6 +20,7 @@
 #include "ImTestConfig.h"
 #include "LoginPlugins.h"
 #include "ProsodyServer.h"
+#include "StandinRooms.h"
 #include "TestHome.h"
 #include "XmppProbe.h"
 
@@ -36,8 +37,6 @@
 #include <memory>
 
 namespace {
-
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 
 IContextService* ctx()
 {
@@ -99,45 +98,6 @@ private:
     QHash<QString, int> m_decoded;
 };
 
-// A room's history as the service keeps it, fed with what bob posted.
-class PostedHistory final : public IRoomHistorySource
-{
-public:
-    void add(const QString& room, const QString& key, const QString& text, qint64 time)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_lines[room].append({ QStringLiteral("bob"), time, key + QLatin1Char('|') + text, {}, {} });
-    }
-    bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_asked;
-        const QList<RoomHistoryLine>& lines = m_lines[roomId];
-        *into += lines.mid(std::max(0, int(lines.size()) - count));
-        return true;
-    }
-    bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override
-    {
-        QMutexLocker lock(&m_mutex);
-        ++m_asked;
-        for (const RoomHistoryLine& line : qAsConst(m_lines[roomId])) {
-            if (line.time > after && count-- > 0)
-                into->append(line);
-        }
-        return true;
-    }
-    int asked() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_asked;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QHash<QString, QList<RoomHistoryLine>> m_lines;
-    int m_asked = 0;
-};
-
 struct BacklogRoom
 {
     QString id;
@@ -190,18 +150,9 @@ private:
     }
     TestHome m_home;
     QTemporaryDir m_seedDir;
-    ProsodyServer m_prosody{ [this] {
-        ProsodyServer::Options o;
-        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList{ "hvroom" };
-        o.pluginPaths = QStringList{ QStringLiteral(STANDIN_MODULE_DIR) };
-        o.mucModules = QStringList{ "standinrooms" };
-        // Room for the rooms above and half of the last one.
-        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nstorage_archive_item_limit = %2")
-                            .arg(m_seedDir.filePath("rooms.json"))
-                            .arg(keptLines() + m_cutRoom.lines / 2);
-        return o;
-    }() };
+    // Room for the rooms above and half of the last one.
+    ProsodyServer m_prosody { standinRoomOptions(m_seedDir.filePath("rooms.json"), QStringList { "hvroom" },
+        QStringLiteral("storage_archive_item_limit = %1").arg(keptLines() + m_cutRoom.lines / 2)) };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
     std::unique_ptr<XmppProbe> m_carol;
@@ -215,17 +166,9 @@ void TestRoomBacklog::initTestCase()
     QVariantList rooms;
     const QList<BacklogRoom> posted = m_rooms + QList<BacklogRoom>{ m_cutRoom };
     for (const BacklogRoom& room : posted)
-        rooms << QVariantMap{ { "id", room.id }, { "title", room.id }, { "members", QStringList{ "alice", "bob" } } };
-    rooms << QVariantMap{ { "id", m_refusedRoom }, { "title", m_refusedRoom },
-        { "members", QStringList{ "alice", "bob", "carol" } } };
-    const QVariantMap seed{ { "rooms", rooms },
-                            { "users", QVariantMap{ { "alice", QVariantMap{ { "id", 1 } } },
-                                                    { "bob", QVariantMap{ { "id", 2 } } },
-                                                    { "carol", QVariantMap{ { "id", 3 } } } } } };
-    QFile file(m_seedDir.filePath("rooms.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument::fromVariant(seed).toJson());
-    file.close();
+        rooms << standinRoom(room.id);
+    rooms << standinRoom(m_refusedRoom, QStringList { "alice", "bob", "carol" });
+    QVERIFY(writeStandinRooms(m_seedDir.filePath("rooms.json"), rooms, QStringList { "alice", "bob", "carol" }));
     QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b")
         && m_prosody.registerUser("carol", "pw-c"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
@@ -239,10 +182,8 @@ void TestRoomBacklog::initTestCase()
     {
         const QString to = roomJid(m_refusedRoom) + QStringLiteral("/alice");
         const QString self = m_prosody.jid("carol");
-        m_carol->post([this, to, self] {
-            gloox::Tag* presence = stanza("presence", to);
-            (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-            m_carol->client().send(presence);
+        m_carol->enterRoom(to);
+        m_carol->post([this, self] {
             gloox::Tag* note = stanza("message", self, "chat");
             new gloox::Tag(note, "body", "carol is in");
             m_carol->client().send(note);
@@ -320,12 +261,7 @@ void TestRoomBacklog::cleanupTestCase()
 
 void TestRoomBacklog::bobEnters(const QString& room)
 {
-    const QString to = roomJid(room) + QStringLiteral("/bob");
-    bobSend([to] {
-        gloox::Tag* presence = stanza("presence", to);
-        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-        return presence;
-    });
+    m_bob->enterRoom(roomJid(room) + QStringLiteral("/bob"));
 }
 
 void TestRoomBacklog::bobLeaves(const QString& room)
@@ -336,13 +272,7 @@ void TestRoomBacklog::bobLeaves(const QString& room)
 
 void TestRoomBacklog::bobPosts(const QString& room, const QString& key, const QString& text)
 {
-    const QString to = roomJid(room);
-    const std::string body = (key + QLatin1Char('|') + text).toStdString();
-    bobSend([to, body] {
-        gloox::Tag* msg = stanza("message", to, "groupchat");
-        new gloox::Tag(msg, "body", body);
-        return msg;
-    });
+    m_bob->postToRoom(roomJid(room), key + QLatin1Char('|') + text);
 }
 
 void TestRoomBacklog::awayLinesAreStoredAndCountedOnce_data()

@@ -23,6 +23,7 @@
 #include "LoginPlugins.h"
 #include "PlainCodec.h"
 #include "ProsodyServer.h"
+#include "StandinRooms.h"
 #include "TestHome.h"
 #include "XmppProbe.h"
 
@@ -48,8 +49,6 @@
 #include <memory>
 
 namespace {
-
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 
 QMutex g_logMutex;
 int g_configRequests = 0;
@@ -110,60 +109,6 @@ private:
     PlainCodec m_plain;
 };
 
-// A room's history as the service keeps it, fed with what bob posted.
-class PostedHistory final : public IRoomHistorySource
-{
-public:
-    void add(const QString& room, const QString& key, const QString& text)
-    {
-        QMutexLocker lock(&m_mutex);
-        // A millisecond apart, in the order posted.
-        m_last = std::max(m_last + 1, QDateTime::currentMSecsSinceEpoch());
-        m_lines[room].append({ QStringLiteral("bob"), m_last, key + QLatin1Char('|') + text, {}, {} });
-    }
-    // Called with the room on each ask, before it is answered.
-    void watch(std::function<void(const QString&)> asked)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_asked = std::move(asked);
-    }
-    bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override
-    {
-        asked(roomId);
-        QMutexLocker lock(&m_mutex);
-        const QList<RoomHistoryLine>& lines = m_lines[roomId];
-        *into += lines.mid(std::max(0, int(lines.size()) - count));
-        return true;
-    }
-    bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override
-    {
-        asked(roomId);
-        QMutexLocker lock(&m_mutex);
-        for (const RoomHistoryLine& line : qAsConst(m_lines[roomId])) {
-            if (line.time > after && count-- > 0)
-                into->append(line);
-        }
-        return true;
-    }
-
-private:
-    void asked(const QString& roomId)
-    {
-        std::function<void(const QString&)> watcher;
-        {
-            QMutexLocker lock(&m_mutex);
-            watcher = m_asked;
-        }
-        if (watcher)
-            watcher(roomId);
-    }
-
-    QMutex m_mutex;
-    std::function<void(const QString&)> m_asked;
-    QHash<QString, QList<RoomHistoryLine>> m_lines;
-    qint64 m_last = 0;
-};
-
 // How many of the room's lines bear ids starting so.
 int heldLines(const QString& room, const QString& prefix)
 {
@@ -190,7 +135,6 @@ private slots:
 
 private:
     QString roomJid(const QString& room) const { return room + QLatin1Char('@') + m_prosody.mucDomain(); }
-    void bobSend(std::function<gloox::Tag*()> make) { m_bob->post([this, make] { m_bob->client().send(make()); }); }
     void bobEnters(const QString& room);
     void bobPosts(const QString& room, const QString& key, const QString& text);
     // Lines "<prefix><n>" for n below count, each kept by the room's history
@@ -225,18 +169,10 @@ private:
     const QStringList m_rooms { QStringLiteral("dropquiet"), QStringLiteral("dropbusy") };
     TestHome m_home;
     QTemporaryDir m_seedDir;
-    ProsodyServer m_prosody { [this] {
-        ProsodyServer::Options o;
-        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList { "hvroom" };
-        o.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
-        o.mucModules = QStringList { "standinrooms" };
-        // The server lets a cut session go at once: every drop here is one
-        // it does not resume, and she comes back in a fresh session.
-        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nsmacks_hibernation_time = 0")
-                            .arg(m_seedDir.filePath("rooms.json"));
-        return o;
-    }() };
+    // The server lets a cut session go at once: every drop here is one it
+    // does not resume, and she comes back in a fresh session.
+    ProsodyServer m_prosody { standinRoomOptions(
+        m_seedDir.filePath("rooms.json"), QStringList { "hvroom" }, QStringLiteral("smacks_hibernation_time = 0")) };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
     RoomPresences m_presences;
@@ -250,13 +186,8 @@ void TestRoomReconnect::initTestCase()
     // Rooms of the server's, alice and bob members: she owns none of them.
     QVariantList rooms;
     for (const QString& room : m_rooms)
-        rooms << QVariantMap { { "id", room }, { "title", room }, { "members", QStringList { "alice", "bob" } } };
-    const QVariantMap seed { { "rooms", rooms },
-        { "users", QVariantMap { { "alice", QVariantMap { { "id", 1 } } }, { "bob", QVariantMap { { "id", 2 } } } } } };
-    QFile file(m_seedDir.filePath("rooms.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument::fromVariant(seed).toJson());
-    file.close();
+        rooms << standinRoom(room);
+    QVERIFY(writeStandinRooms(m_seedDir.filePath("rooms.json"), rooms));
     QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
     QVERIFY(configureImServer(m_prosody, m_home));
@@ -299,23 +230,12 @@ void TestRoomReconnect::cleanupTestCase()
 
 void TestRoomReconnect::bobEnters(const QString& room)
 {
-    const QString to = roomJid(room) + QStringLiteral("/bob");
-    bobSend([to] {
-        gloox::Tag* presence = stanza("presence", to);
-        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-        return presence;
-    });
+    m_bob->enterRoom(roomJid(room) + QStringLiteral("/bob"));
 }
 
 void TestRoomReconnect::bobPosts(const QString& room, const QString& key, const QString& text)
 {
-    const QString to = roomJid(room);
-    const std::string body = (key + QLatin1Char('|') + text).toStdString();
-    bobSend([to, body] {
-        gloox::Tag* msg = stanza("message", to, "groupchat");
-        new gloox::Tag(msg, "body", body);
-        return msg;
-    });
+    m_bob->postToRoom(roomJid(room), key + QLatin1Char('|') + text);
 }
 
 void TestRoomReconnect::bobPostsAlsoToHistory(const QString& room, const QString& prefix, int count, const QString& text)
@@ -450,11 +370,7 @@ void TestRoomReconnect::whatAnotherComputerTookMeanwhileIsCaughtUp()
     phone->start();
     QTRY_VERIFY_WITH_TIMEOUT(phone->m_connected.load(), 15000);
     const QString phoneJoin = roomJid(busy) + QStringLiteral("/alicephone");
-    phone->post([&phone, phoneJoin] {
-        gloox::Tag* presence = stanza("presence", phoneJoin);
-        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-        phone->client().send(presence);
-    });
+    phone->enterRoom(phoneJoin);
     QTRY_COMPARE_WITH_TIMEOUT(m_presences.count(QStringLiteral("+") + busy + QStringLiteral("/alicephone")), 1, 15000);
 
     // Out of the room for the server, who keeps nothing for her: the phone

@@ -22,6 +22,7 @@
 #include "LoginPlugins.h"
 #include "PlainCodec.h"
 #include "ProsodyServer.h"
+#include "StandinRooms.h"
 #include "TestHome.h"
 #include "XmppProbe.h"
 
@@ -46,7 +47,6 @@
 
 namespace {
 
-constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 // Reconnections against a real server; a limit that only ends a hang.
 constexpr int kWait = 30000;
 
@@ -83,23 +83,6 @@ int joinsOf(const QString& roomJid)
 {
     return written(QStringLiteral("<presence"), QStringLiteral("to='%1/").arg(roomJid));
 }
-
-// A room's history service that only counts how often it is asked.
-class CountedHistory final : public IRoomHistorySource
-{
-public:
-    bool NewestLines(const QString&, int, QList<RoomHistoryLine>*) override
-    {
-        ++asks;
-        return true;
-    }
-    bool LinesAfter(const QString&, qint64, int, QList<RoomHistoryLine>*) override
-    {
-        ++asks;
-        return true;
-    }
-    std::atomic_int asks { 0 };
-};
 
 } // namespace
 
@@ -144,35 +127,20 @@ private:
     const QString m_room = QStringLiteral("resumed");
     TestHome m_home;
     QTemporaryDir m_seedDir;
-    ProsodyServer m_prosody { [this] {
-        ProsodyServer::Options o;
-        o.fixtureDir = QStringLiteral(XMPP_FIXTURE_DIR);
-        o.fixtureModules = QStringList { "hvroom", "hvamp" };
-        o.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
-        o.mucModules = QStringList { "standinrooms" };
-        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nsmacks_hibernation_time = 120")
-                            .arg(m_seedDir.filePath("rooms.json"));
-        return o;
-    }() };
+    ProsodyServer m_prosody { standinRoomOptions(m_seedDir.filePath("rooms.json"), QStringList { "hvroom", "hvamp" },
+        QStringLiteral("smacks_hibernation_time = 120")) };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
     RoomPresences m_presences;
     EventCounter m_events;
-    CountedHistory m_history;
+    PostedHistory m_history;
     int m_lines = 0;
     bool m_caughtUp = false;
 };
 
 void TestStreamResume::initTestCase()
 {
-    const QVariantMap seed { { "rooms",
-                                 QVariantList { QVariantMap { { "id", m_room }, { "title", m_room },
-                                     { "members", QStringList { "alice", "bob" } } } } },
-        { "users", QVariantMap { { "alice", QVariantMap { { "id", 1 } } }, { "bob", QVariantMap { { "id", 2 } } } } } };
-    QFile file(m_seedDir.filePath("rooms.json"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QJsonDocument::fromVariant(seed).toJson());
-    file.close();
+    QVERIFY(writeStandinRooms(m_seedDir.filePath("rooms.json"), { standinRoom(m_room) }));
     QVERIFY(m_prosody.registerUser("alice", "pw-a") && m_prosody.registerUser("bob", "pw-b"));
     QVERIFY2(m_prosody.start(), qPrintable(m_prosody.lastError()));
     QVERIFY(configureImServer(m_prosody, m_home));
@@ -224,24 +192,13 @@ void TestStreamResume::bobJoins()
     QTRY_VERIFY_WITH_TIMEOUT(m_bob->m_connected.load(), kWait);
     const QString bob = QLatin1Char('+') + m_room + QStringLiteral("/bob");
     const int entered = m_presences.count(bob);
-    const QString to = roomJid() + QStringLiteral("/bob");
-    m_bob->post([this, to] {
-        gloox::Tag* presence = stanza("presence", to);
-        (new gloox::Tag(presence, "x"))->setXmlns(kMucNs);
-        m_bob->client().send(presence);
-    });
+    m_bob->enterRoom(roomJid() + QStringLiteral("/bob"));
     QTRY_VERIFY_WITH_TIMEOUT(m_presences.count(bob) > entered, kWait);
 }
 
 void TestStreamResume::bobPosts(const QString& key, const QString& text)
 {
-    const QString to = roomJid();
-    const std::string body = (key + QLatin1Char('|') + text).toStdString();
-    m_bob->post([this, to, body] {
-        gloox::Tag* msg = stanza("message", to, "groupchat");
-        new gloox::Tag(msg, "body", body);
-        m_bob->client().send(msg);
-    });
+    m_bob->postToRoom(roomJid(), key + QLatin1Char('|') + text);
 }
 
 int TestStreamResume::bobSaw(const QString& key) const
@@ -296,7 +253,7 @@ void TestStreamResume::aDroppedStreamIsResumedWithWhatCameMeanwhile()
     const QString alice = m_room + QStringLiteral("/alice");
     const int left = m_presences.count(QLatin1Char('-') + alice);
     const int joins = joinsOf(roomJid());
-    const int asks = m_history.asks.load();
+    const int asks = m_history.asked();
     const int lost = m_events.count(9);
     const int back = m_events.count(8);
 
@@ -316,7 +273,7 @@ void TestStreamResume::aDroppedStreamIsResumedWithWhatCameMeanwhile()
     // nor asked the room's history.
     QCOMPARE(m_presences.count(QLatin1Char('-') + alice), left);
     QCOMPARE(joinsOf(roomJid()), joins);
-    QCOMPARE(m_history.asks.load(), asks);
+    QCOMPARE(m_history.asked(), asks);
     // The resumed stream carries her lines as before.
     const QString after = QStringLiteral("alice_resumed%1").arg(++m_lines);
     aliceWrites(after, QStringLiteral("after the resumption"));
@@ -360,13 +317,13 @@ void TestStreamResume::aSessionTheServerLostIsReplacedAndCaughtUp()
     if (QTest::currentTestFailed())
         return;
     const int joins = joinsOf(roomJid());
-    const int asks = m_history.asks.load();
+    const int asks = m_history.asked();
     const int back = m_events.count(8);
     cutAlice();
     QVERIFY2(m_prosody.restart(), qPrintable(m_prosody.lastError()));
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, kWait);
     QTRY_VERIFY_WITH_TIMEOUT(joinsOf(roomJid()) > joins, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(m_history.asks.load() > asks, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(m_history.asked() > asks, kWait);
     bobJoins();
     const QString after = QStringLiteral("alice_fresh%1").arg(++m_lines);
     aliceWrites(after, QStringLiteral("in the fresh session"));
