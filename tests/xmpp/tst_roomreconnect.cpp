@@ -110,60 +110,6 @@ private:
     PlainCodec m_plain;
 };
 
-// A room's history as the service keeps it, fed with what bob posted.
-class PostedHistory final : public IRoomHistorySource
-{
-public:
-    void add(const QString& room, const QString& key, const QString& text)
-    {
-        QMutexLocker lock(&m_mutex);
-        // A millisecond apart, in the order posted.
-        m_last = std::max(m_last + 1, QDateTime::currentMSecsSinceEpoch());
-        m_lines[room].append({ QStringLiteral("bob"), m_last, key + QLatin1Char('|') + text, {}, {} });
-    }
-    // Called with the room on each ask, before it is answered.
-    void watch(std::function<void(const QString&)> asked)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_asked = std::move(asked);
-    }
-    bool NewestLines(const QString& roomId, int count, QList<RoomHistoryLine>* into) override
-    {
-        asked(roomId);
-        QMutexLocker lock(&m_mutex);
-        const QList<RoomHistoryLine>& lines = m_lines[roomId];
-        *into += lines.mid(std::max(0, int(lines.size()) - count));
-        return true;
-    }
-    bool LinesAfter(const QString& roomId, qint64 after, int count, QList<RoomHistoryLine>* into) override
-    {
-        asked(roomId);
-        QMutexLocker lock(&m_mutex);
-        for (const RoomHistoryLine& line : qAsConst(m_lines[roomId])) {
-            if (line.time > after && count-- > 0)
-                into->append(line);
-        }
-        return true;
-    }
-
-private:
-    void asked(const QString& roomId)
-    {
-        std::function<void(const QString&)> watcher;
-        {
-            QMutexLocker lock(&m_mutex);
-            watcher = m_asked;
-        }
-        if (watcher)
-            watcher(roomId);
-    }
-
-    QMutex m_mutex;
-    std::function<void(const QString&)> m_asked;
-    QHash<QString, QList<RoomHistoryLine>> m_lines;
-    qint64 m_last = 0;
-};
-
 // How many of the room's lines bear ids starting so.
 int heldLines(const QString& room, const QString& prefix)
 {

@@ -49,6 +49,9 @@ namespace {
 constexpr auto kMucNs = "http://jabber.org/protocol/muc";
 // Reconnections against a real server; a limit that only ends a hang.
 constexpr int kWait = 30000;
+// How long the server holds a dropped session for her: long beside a
+// reconnection on a loaded machine, short for a test that waits it out.
+constexpr int kHibernationSeconds = 8;
 
 QMutex g_logMutex;
 QStringList g_written;
@@ -84,23 +87,6 @@ int joinsOf(const QString& roomJid)
     return written(QStringLiteral("<presence"), QStringLiteral("to='%1/").arg(roomJid));
 }
 
-// A room's history service that only counts how often it is asked.
-class CountedHistory final : public IRoomHistorySource
-{
-public:
-    bool NewestLines(const QString&, int, QList<RoomHistoryLine>*) override
-    {
-        ++asks;
-        return true;
-    }
-    bool LinesAfter(const QString&, qint64, int, QList<RoomHistoryLine>*) override
-    {
-        ++asks;
-        return true;
-    }
-    std::atomic_int asks { 0 };
-};
-
 } // namespace
 
 class TestStreamResume : public QObject
@@ -113,6 +99,8 @@ private slots:
     void aDroppedStreamIsResumedWithWhatCameMeanwhile();
     void aLineTheServerTookIsSentOnce();
     void aSessionTheServerLostIsReplacedAndCaughtUp();
+    void aRefusedResumptionCatchesUpAsAReturn_data();
+    void aRefusedResumptionCatchesUpAsAReturn();
     void aLineTheServerLostIsSentAgainOnce_data();
     void aLineTheServerLostIsSentAgainOnce();
 
@@ -150,15 +138,16 @@ private:
         o.fixtureModules = QStringList { "hvroom", "hvamp" };
         o.pluginPaths = QStringList { QStringLiteral(STANDIN_MODULE_DIR) };
         o.mucModules = QStringList { "standinrooms" };
-        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nsmacks_hibernation_time = 120")
-                            .arg(m_seedDir.filePath("rooms.json"));
+        o.extraGlobal = QStringLiteral("standin_rooms_file = \"%1\"\nsmacks_hibernation_time = %2")
+                            .arg(m_seedDir.filePath("rooms.json"))
+                            .arg(kHibernationSeconds);
         return o;
     }() };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
     RoomPresences m_presences;
     EventCounter m_events;
-    CountedHistory m_history;
+    PostedHistory m_history;
     int m_lines = 0;
     bool m_caughtUp = false;
 };
@@ -235,6 +224,7 @@ void TestStreamResume::bobJoins()
 
 void TestStreamResume::bobPosts(const QString& key, const QString& text)
 {
+    m_history.add(m_room, key, text);
     const QString to = roomJid();
     const std::string body = (key + QLatin1Char('|') + text).toStdString();
     m_bob->post([this, to, body] {
@@ -372,6 +362,83 @@ void TestStreamResume::aSessionTheServerLostIsReplacedAndCaughtUp()
     aliceWrites(after, QStringLiteral("in the fresh session"));
     QTRY_COMPARE_WITH_TIMEOUT(status(after), unsigned(HVMessage::Sent), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(bobSaw(after), 1, kWait);
+}
+
+// The server no longer holds her session when she is back: she came too
+// late, or another client of hers took her address over meanwhile. A fresh
+// session takes her into the room again and the room is caught up as at a
+// return: what the room had while she was away is held once and counted once.
+void TestStreamResume::aRefusedResumptionCatchesUpAsAReturn_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    // Back only well after the server let the session go (or, signed in
+    // elsewhere, after the other client is in).
+    QTest::addColumn<int>("backAfterMs");
+    QTest::newRow("too late") << false << kHibernationSeconds * 2500;
+    QTest::newRow("signed in elsewhere") << true << 12000;
+}
+
+void TestStreamResume::aRefusedResumptionCatchesUpAsAReturn()
+{
+    QFETCH(bool, elsewhere);
+    QFETCH(int, backAfterMs);
+    aliceIsIn();
+    if (QTest::currentTestFailed())
+        return;
+    const QString alice = m_room + QStringLiteral("/alice");
+    const int left = m_presences.count(QLatin1Char('-') + alice);
+    const int joins = joinsOf(roomJid());
+    const int asks = m_history.asks.load();
+    const int lost = m_events.count(9);
+    const int back = m_events.count(8);
+    const unsigned counted = ctx()->GetSession(m_room)->getInc();
+    m_service->account()->setReconnectDelay(backAfterMs);
+    const auto restore = qScopeGuard([this] { m_service->account()->setReconnectDelay(1500); });
+
+    cutAlice();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, kWait);
+    // Sent to her session while it waits for her, lost with it.
+    const QString away = QStringLiteral("bob_away%1_").arg(++m_lines);
+    constexpr int kAway = 3;
+    for (int n = 0; n < kAway; ++n)
+        bobPosts(away + QString::number(n), QStringLiteral("while her session waited"));
+    QTRY_COMPARE_WITH_TIMEOUT(bobSaw(away + QString::number(kAway - 1)), 1, kWait);
+    std::unique_ptr<XmppProbe> other;
+    const auto release = qScopeGuard([&other] { XmppProbe::release(other); });
+    if (elsewhere) {
+        other = std::make_unique<XmppProbe>(m_prosody, "alice", "pw-a", QString::fromLatin1(HVImAccount::kResource));
+        other->start();
+        QTRY_VERIFY_WITH_TIMEOUT(other->m_connected.load(), kWait);
+    }
+    // Her session is gone before she is back: the room saw her leave.
+    QTRY_VERIFY_WITH_TIMEOUT(m_presences.count(QLatin1Char('-') + alice) > left, kWait);
+    QCOMPARE(m_events.count(8), back);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, backAfterMs + kWait);
+    QVERIFY(!AccountAccess::client(m_service->account())->resumed());
+    QTRY_VERIFY_WITH_TIMEOUT(joinsOf(roomJid()) > joins, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(m_history.asks.load() > asks, kWait);
+    if (elsewhere) {
+        // Her fresh session took the address back.
+        QTRY_VERIFY_WITH_TIMEOUT(other->m_ended.load(), kWait);
+    }
+    for (int n = 0; n < kAway; ++n)
+        QTRY_COMPARE_WITH_TIMEOUT(held(away + QString::number(n)), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetSession(m_room)->getInc(), counted + kAway, kWait);
+    // Her lines go on the fresh session; a line of bob's after hers comes
+    // once her line has, and nothing of the absence comes again.
+    const QString after = QStringLiteral("alice_fresh%1").arg(++m_lines);
+    aliceWrites(after, QStringLiteral("after a refused resumption"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(after), unsigned(HVMessage::Sent), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(bobSaw(after), 1, kWait);
+    const QString marker = QStringLiteral("bob_marker%1").arg(m_lines);
+    bobPosts(marker, QStringLiteral("after her line"));
+    QTRY_COMPARE_WITH_TIMEOUT(held(marker), 1, kWait);
+    for (int n = 0; n < kAway; ++n)
+        QCOMPARE(held(away + QString::number(n)), 1);
+    QCOMPARE(ctx()->GetSession(m_room)->getInc(), counted + kAway + 1);
 }
 
 // The server dies with her line unread: its new run never saw it. The line
