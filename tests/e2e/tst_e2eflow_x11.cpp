@@ -1927,9 +1927,12 @@ void TstE2eFlow::aRenamedPersonReachesTheReadersRow()
         qPrintable(zhang->title(organRoom) + QLatin1Char('\n') + zhang->report()));
     const QString organ = zhang->title(organRoom).mid(QStringLiteral("王芳-").size());
 
-    // 王芳 takes a new name on her mine page and writes to 张伟 under it.
+    // 王芳 takes a new name on her mine page and writes to 张伟 under it. A
+    // new home lists the row once her rooms are listed, which takes a while
+    // with the big rooms of the flows before.
+    QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(organRoom); }, kStepMs), qPrintable(wang->report()));
     wang->command(QStringLiteral("click ") + organRoom);
-    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), qPrintable(wang->report()), kStepMs);
     wang->command(QStringLiteral("rename 芳姐"));
     QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("renamed 芳姐")), qPrintable(wang->report()), kStepMs);
     // The community keeps her name for the flows after this one.
