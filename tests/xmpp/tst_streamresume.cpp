@@ -375,7 +375,7 @@ void TestStreamResume::aRefusedResumptionCatchesUpAsAReturn_data()
     // elsewhere, after the other client is in).
     QTest::addColumn<int>("backAfterMs");
     QTest::newRow("too late") << false << kHibernationSeconds * 2500;
-    QTest::newRow("signed in elsewhere") << true << 12000;
+    QTest::newRow("signed in elsewhere") << true << 15000;
 }
 
 void TestStreamResume::aRefusedResumptionCatchesUpAsAReturn()
