@@ -58,6 +58,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -425,6 +426,31 @@ QStringList storedRoomIds(const QString& home, const QString& room)
     return ids;
 }
 
+// How many of a room's lines in a home's store bear ids that contain part;
+// cheap enough to be asked while lines stream in.
+int storedRoomCount(const QString& home, const QString& room, const QString& part)
+{
+    int count = 0;
+    const QDir localdb(QDir(home).filePath(QStringLiteral("localdb")));
+    for (const QFileInfo& file : localdb.entryInfoList({ QStringLiteral("*.db") }, QDir::Files)) {
+        const QString name = QStringLiteral("e2e-counted");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file.filePath());
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral("select count(*) from hv_message where session_id=? and instr(id, ?) > 0"));
+                query.addBindValue(room);
+                query.addBindValue(part);
+                if (query.exec() && query.next())
+                    count += query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return count;
+}
+
 // Where two lists of ids part: the index and a few of each from there.
 QString whereTheyPart(const QStringList& got, const QStringList& expected)
 {
@@ -467,6 +493,8 @@ private slots:
     void aComputerSheComesBackToGetsWhatAnotherTook();
     void aTrimmedRoomIsReachedToItsFirstLineAfterARestart();
     void aNewHomeCountsEveryLinePastTheServersStore();
+    void aLoginCutWhileItsKeptLinesStreamLosesNone_data();
+    void aLoginCutWhileItsKeptLinesStreamLosesNone();
     void noticesAndNewsOutlastARestart();
     void agentKeepsHerRoomsAcrossARestart();
     void anExpiredLoginLeadsBackIn();
@@ -1584,6 +1612,88 @@ void TstE2eFlow::aNewHomeCountsEveryLinePastTheServersStore()
     QVERIFY(endProgram(*wang));
 }
 
+// Lines kept for her while she was away stream in at her login, and her
+// chat connection is cut in the middle of them, at a moment chosen here
+// (early, in the middle, late): back by itself, the program holds every
+// line once and counts every one, none seen on any computer. The moments
+// come from a seed printed with them; QUORVEL_E2E_CUT_SEED replays them.
+void TstE2eFlow::aLoginCutWhileItsKeptLinesStreamLosesNone_data()
+{
+    QTest::addColumn<int>("moment");
+    const quint32 seed = qEnvironmentVariableIsSet("QUORVEL_E2E_CUT_SEED")
+        ? qgetenv("QUORVEL_E2E_CUT_SEED").toUInt()
+        : static_cast<quint32>(QDateTime::currentMSecsSinceEpoch());
+    QRandomGenerator random(seed);
+    // Stored lines of the 9,000 at the cut, within each band.
+    const int early = 300 + static_cast<int>(random.bounded(2200));
+    const int middle = 3500 + static_cast<int>(random.bounded(2000));
+    const int late = 6000 + static_cast<int>(random.bounded(1800));
+    qInfo("cut moments %d, %d, %d (QUORVEL_E2E_CUT_SEED=%u)", early, middle, late, seed);
+    QTest::newRow("early") << early;
+    QTest::newRow("middle") << middle;
+    QTest::newRow("late") << late;
+}
+
+void TstE2eFlow::aLoginCutWhileItsKeptLinesStreamLosesNone()
+{
+    QFETCH(int, moment);
+    const QString room = QStringLiteral("jzt_1_e2e_cut%1").arg(QTest::currentDataTag());
+    const QString wangId = QStringLiteral("bu1003a") + m_standin.group();
+    constexpr int kLines = 9000;
+    const QString ours = QStringLiteral("_%1-").arg(room);
+    QTemporaryDir contactHome;
+    auto contact = startContact(contactHome.path());
+    QVERIFY(contact);
+    contact->write(QStringLiteral("room %1 %2 断线群").arg(room, wangId));
+    QVERIFY2(QTest::qWaitFor([&] { return contact->hasLine(QStringLiteral("room %1 ok").arg(room)); }, kStepMs),
+        qPrintable(contact->report()));
+    QStringList posted;
+    QStringList keys;
+    QVERIFY(postBacklog(*contact, room, QStringLiteral("断线"), kLines, &posted, &keys));
+    contact->write(QStringLiteral("quit"));
+    contact->process().waitForFinished(10000);
+
+    auto wang = startProgram(QStringLiteral("wangfang"));
+    QVERIFY(wang);
+    const auto stateLines = [&](const QString& state) {
+        return wang->child().output().count(QStringLiteral("\nstate ") + state + QLatin1Char('\n'));
+    };
+    const int online = stateLines(QStringLiteral("在线"));
+    int atCut = 0;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     atCut = storedRoomCount(wang->home(), room, ours);
+                     return atCut >= moment;
+                 },
+                 kProgramStartMs),
+        qPrintable(QStringLiteral("%1 stored\n").arg(atCut) + wang->report()));
+    wang->command(QStringLiteral("drop-connection"));
+    qInfo("cut with %d of %d lines stored (asked at %d)", atCut, kLines, moment);
+    // Else the cut fell on an idle stream, which tries nothing here.
+    QVERIFY2(atCut < kLines, "every kept line was stored before the cut");
+    QTRY_VERIFY2_WITH_TIMEOUT(stateLines(QStringLiteral("离线")) > 0, qPrintable(wang->report()), kStepMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(stateLines(QStringLiteral("在线")) > online, qPrintable(wang->report()), kProgramStartMs);
+
+    // Every line held once, each counted once: she saw none of them.
+    const QSet<QString> every(keys.cbegin(), keys.cend());
+    QStringList stored;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     stored = storedRoomIds(wang->home(), room).filter(ours);
+                     return stored.size() >= kLines && QSet<QString>(stored.cbegin(), stored.cend()) == every;
+                 },
+                 kProgramStartMs),
+        qPrintable(whereTheyPart(stored, keys) + QLatin1Char('\n') + wang->report()));
+    QCOMPARE(stored.size(), kLines);
+    QVERIFY2(QTest::qWaitFor([&] { return wang->badge(room) == kLines; }, kStepMs),
+        qPrintable(wang->rows().join(QLatin1Char('\n')) + QLatin1Char('\n') + wang->report()));
+    QVERIFY2(wang->preview(room).contains(posted.constLast()), qPrintable(wang->preview(room)));
+    QString page;
+    QVERIFY2(QTest::qWaitFor([&] { return wang->tabAddsUpThePage(&page); }, kStepMs), qPrintable(page));
+    QVERIFY2(wang->errors().isEmpty(), qPrintable(wang->report()));
+    QVERIFY(endProgram(*wang));
+}
+
 void TstE2eFlow::noticesAndNewsOutlastARestart()
 {
     QTemporaryDir home;
@@ -1817,9 +1927,12 @@ void TstE2eFlow::aRenamedPersonReachesTheReadersRow()
         qPrintable(zhang->title(organRoom) + QLatin1Char('\n') + zhang->report()));
     const QString organ = zhang->title(organRoom).mid(QStringLiteral("王芳-").size());
 
-    // 王芳 takes a new name on her mine page and writes to 张伟 under it.
+    // 王芳 takes a new name on her mine page and writes to 张伟 under it. A
+    // new home lists the row once her rooms are listed, which takes a while
+    // with the big rooms of the flows before.
+    QVERIFY2(QTest::qWaitFor([&] { return wang->rowIds().contains(organRoom); }, kStepMs), qPrintable(wang->report()));
     wang->command(QStringLiteral("click ") + organRoom);
-    QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), kStepMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + organRoom), qPrintable(wang->report()), kStepMs);
     wang->command(QStringLiteral("rename 芳姐"));
     QTRY_VERIFY2_WITH_TIMEOUT(wang->has(QStringLiteral("renamed 芳姐")), qPrintable(wang->report()), kStepMs);
     // The community keeps her name for the flows after this one.

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the tests of a dropped stream share: the account's client reached from
-// outside, its socket closed under it, the room presences bob sees and the
-// events the context raises.
+// outside, its socket closed under it, the room presences bob sees, the
+// events the context raises and the rooms' history bob's lines go to.
 #include "HVClient.h"
 #include "HVEventMessage.h"
 #include "HVImAccount.h"
@@ -21,6 +21,10 @@
 #include <gloox/presencehandler.h>
 
 #include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
 
 inline IContextService* ctx()
 {
@@ -93,3 +97,4 @@ private:
     mutable QMutex m_mutex;
     QHash<uint, int> m_counts;
 };
+

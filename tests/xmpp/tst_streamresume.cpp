@@ -49,6 +49,9 @@ namespace {
 
 // Reconnections against a real server; a limit that only ends a hang.
 constexpr int kWait = 30000;
+// How long the server holds a dropped session for her: long beside a
+// reconnection on a loaded machine, short for a test that waits it out.
+constexpr int kHibernationSeconds = 8;
 
 QMutex g_logMutex;
 QStringList g_written;
@@ -96,6 +99,8 @@ private slots:
     void aDroppedStreamIsResumedWithWhatCameMeanwhile();
     void aLineTheServerTookIsSentOnce();
     void aSessionTheServerLostIsReplacedAndCaughtUp();
+    void aRefusedResumptionCatchesUpAsAReturn_data();
+    void aRefusedResumptionCatchesUpAsAReturn();
     void aLineTheServerLostIsSentAgainOnce_data();
     void aLineTheServerLostIsSentAgainOnce();
 
@@ -128,7 +133,7 @@ private:
     TestHome m_home;
     QTemporaryDir m_seedDir;
     ProsodyServer m_prosody { standinRoomOptions(m_seedDir.filePath("rooms.json"), QStringList { "hvroom", "hvamp" },
-        QStringLiteral("smacks_hibernation_time = 120")) };
+        QStringLiteral("smacks_hibernation_time = %1").arg(kHibernationSeconds)) };
     std::unique_ptr<HVImAccountServiceImpl> m_service;
     std::unique_ptr<XmppProbe> m_bob;
     RoomPresences m_presences;
@@ -198,6 +203,7 @@ void TestStreamResume::bobJoins()
 
 void TestStreamResume::bobPosts(const QString& key, const QString& text)
 {
+    m_history.add(m_room, key, text);
     m_bob->postToRoom(roomJid(), key + QLatin1Char('|') + text);
 }
 
@@ -329,6 +335,83 @@ void TestStreamResume::aSessionTheServerLostIsReplacedAndCaughtUp()
     aliceWrites(after, QStringLiteral("in the fresh session"));
     QTRY_COMPARE_WITH_TIMEOUT(status(after), unsigned(HVMessage::Sent), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(bobSaw(after), 1, kWait);
+}
+
+// The server no longer holds her session when she is back: she came too
+// late, or another client of hers took her address over meanwhile. A fresh
+// session takes her into the room again and the room is caught up as at a
+// return: what the room had while she was away is held once and counted once.
+void TestStreamResume::aRefusedResumptionCatchesUpAsAReturn_data()
+{
+    QTest::addColumn<bool>("elsewhere");
+    // Back only well after the server let the session go (or, signed in
+    // elsewhere, after the other client is in).
+    QTest::addColumn<int>("backAfterMs");
+    QTest::newRow("too late") << false << kHibernationSeconds * 2500;
+    QTest::newRow("signed in elsewhere") << true << 15000;
+}
+
+void TestStreamResume::aRefusedResumptionCatchesUpAsAReturn()
+{
+    QFETCH(bool, elsewhere);
+    QFETCH(int, backAfterMs);
+    aliceIsIn();
+    if (QTest::currentTestFailed())
+        return;
+    const QString alice = m_room + QStringLiteral("/alice");
+    const int left = m_presences.count(QLatin1Char('-') + alice);
+    const int joins = joinsOf(roomJid());
+    const int asks = m_history.asked();
+    const int lost = m_events.count(9);
+    const int back = m_events.count(8);
+    const unsigned counted = ctx()->GetSession(m_room)->getInc();
+    m_service->account()->setReconnectDelay(backAfterMs);
+    const auto restore = qScopeGuard([this] { m_service->account()->setReconnectDelay(1500); });
+
+    cutAlice();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, kWait);
+    // Sent to her session while it waits for her, lost with it.
+    const QString away = QStringLiteral("bob_away%1_").arg(++m_lines);
+    constexpr int kAway = 3;
+    for (int n = 0; n < kAway; ++n)
+        bobPosts(away + QString::number(n), QStringLiteral("while her session waited"));
+    QTRY_COMPARE_WITH_TIMEOUT(bobSaw(away + QString::number(kAway - 1)), 1, kWait);
+    std::unique_ptr<XmppProbe> other;
+    const auto release = qScopeGuard([&other] { XmppProbe::release(other); });
+    if (elsewhere) {
+        other = std::make_unique<XmppProbe>(m_prosody, "alice", "pw-a", QString::fromLatin1(HVImAccount::kResource));
+        other->start();
+        QTRY_VERIFY_WITH_TIMEOUT(other->m_connected.load(), kWait);
+    }
+    // Her session is gone before she is back: the room saw her leave.
+    QTRY_VERIFY_WITH_TIMEOUT(m_presences.count(QLatin1Char('-') + alice) > left, kWait);
+    QCOMPARE(m_events.count(8), back);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_events.count(8), back + 1, backAfterMs + kWait);
+    QVERIFY(!AccountAccess::client(m_service->account())->resumed());
+    QTRY_VERIFY_WITH_TIMEOUT(joinsOf(roomJid()) > joins, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(m_history.asked() > asks, kWait);
+    if (elsewhere) {
+        // Her fresh session took the address back.
+        QTRY_VERIFY_WITH_TIMEOUT(other->m_ended.load(), kWait);
+    }
+    for (int n = 0; n < kAway; ++n)
+        QTRY_COMPARE_WITH_TIMEOUT(held(away + QString::number(n)), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(ctx()->GetSession(m_room)->getInc(), counted + kAway, kWait);
+    // Her lines go on the fresh session; a line of bob's after hers comes
+    // once her line has, and nothing of the absence comes again.
+    const QString after = QStringLiteral("alice_fresh%1").arg(++m_lines);
+    aliceWrites(after, QStringLiteral("after a refused resumption"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(after), unsigned(HVMessage::Sent), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(bobSaw(after), 1, kWait);
+    const QString marker = QStringLiteral("bob_marker%1").arg(m_lines);
+    bobPosts(marker, QStringLiteral("after her line"));
+    QTRY_COMPARE_WITH_TIMEOUT(held(marker), 1, kWait);
+    for (int n = 0; n < kAway; ++n)
+        QCOMPARE(held(away + QString::number(n)), 1);
+    QCOMPARE(ctx()->GetSession(m_room)->getInc(), counted + kAway + 1);
 }
 
 // The server dies with her line unread: its new run never saw it. The line
