@@ -31,11 +31,11 @@ public:
         wait();
     }
 
-    void post(std::function<void()> task)
+    void post(std::function<void()> task, bool after = false)
     {
         {
             std::lock_guard<std::mutex> locker(m_lock);
-            m_tasks.push_back(std::move(task));
+            m_tasks.push_back({ std::move(task), after });
             if (m_tasks.size() > 1 || m_busy)
                 return;
         }
@@ -66,16 +66,21 @@ protected:
             m_wake.wait(locker, [this] { return m_stopping || !m_tasks.empty(); });
             if (m_tasks.empty())
                 return;
-            std::deque<std::function<void()>> tasks;
+            std::deque<Task> tasks;
             tasks.swap(m_tasks);
             m_busy = true;
             locker.unlock();
-            // What gathered meanwhile is stored in one go.
-            {
-                PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
-                HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
-                for (const auto& task : tasks)
-                    task();
+            // What gathered meanwhile is stored in one go, up to a task that
+            // waits for it to be written.
+            for (auto it = tasks.cbegin(); it != tasks.cend();) {
+                if (!it->after) {
+                    PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
+                    HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
+                    for (; it != tasks.cend() && !it->after; ++it)
+                        it->run();
+                }
+                for (; it != tasks.cend() && it->after; ++it)
+                    it->run();
             }
             locker.lock();
             m_busy = false;
@@ -85,10 +90,15 @@ protected:
     }
 
 private:
+    struct Task
+    {
+        std::function<void()> run;
+        bool after = false;
+    };
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_tasks;
+    std::deque<Task> m_tasks;
     bool m_busy = false;
     bool m_stopping = false;
 };
@@ -122,6 +132,11 @@ void HVRoomLineStore::deliver(HVMessage line, const QString& body, const QString
 void HVRoomLineStore::drain()
 {
     m_queue->drain();
+}
+
+void HVRoomLineStore::afterStored(std::function<void()> done)
+{
+    m_queue->post(std::move(done), true);
 }
 
 void HVRoomLineStore::store(HVMessage message, const QString& body, const QString& sender, const QString& nick,

@@ -36,6 +36,9 @@ public:
                  bool history, bool queued);
     // Returns once every line handed over so far is stored.
     void drain();
+    // Runs done on the store's thread once every line handed over so far is
+    // stored and written; the lines handed over later wait for it.
+    void afterStored(std::function<void()> done);
 
 private:
     void store(HVMessage line, const QString& body, const QString& sender, const QString& nick, bool system,

@@ -511,6 +511,8 @@ void HVRoomManager::handleRoomNotice(const gloox::Message& msg)
 void HVRoomManager::streamEnded()
 {
     m_listAsked = false;
+    // Kept lines that ended before the stream did are finished with first.
+    finishBacklog();
     // What waited for the backlog goes out below, under the rooms' addresses.
     const HVRoomBacklog::StreamEnd ended = m_backlog.streamEnded();
     m_lines->drain();
@@ -838,6 +840,7 @@ void HVRoomManager::joinForLine(const QString& roomId)
 
 void HVRoomManager::backlogBegins()
 {
+    finishBacklog();
     m_backlog.begin();
     keptLinesComing(true);
 }
@@ -858,9 +861,31 @@ void HVRoomManager::handleIqID(const gloox::IQ&, int context)
 void HVRoomManager::backlogEnded()
 {
     const quint64 ending = m_backlog.end();
-    // The catch-up and the joins below start from what the kept lines left.
+    // The catch-ups and the joins start from what the kept lines left, once
+    // the store has them all; the stream reads on meanwhile, and what it
+    // brings is stored behind them.
+    std::weak_ptr<char> alive = m_alive;
+    m_lines->afterStored([this, alive, ending] {
+        m_account->post([this, alive, ending] {
+            if (!alive.expired())
+                keptLinesStored(ending);
+        });
+    });
+}
+
+void HVRoomManager::finishBacklog()
+{
+    if (!m_backlog.ending())
+        return;
     m_lines->drain();
-    m_backlog.stored(ending);
+    keptLinesStored(m_backlog.current());
+}
+
+void HVRoomManager::keptLinesStored(quint64 ending)
+{
+    // A stream that began or ended since finished it itself.
+    if (!m_backlog.stored(ending))
+        return;
     keptLinesComing(false);
     for (const HVRoomBacklog::Join& join : m_backlog.takeJoins()) {
         {

@@ -122,7 +122,14 @@ private:
     // Joins the room a line came from, or releases its held lines when no
     // join will bring an occupant list.
     void joinForLine(const QString& roomId);
+    // The answer after the kept lines came: the rooms' catch-ups and the
+    // joins that waited go once the store has every kept line, without
+    // holding up the stream.
     void backlogEnded();
+    void keptLinesStored(quint64 ending);
+    // Goes on with an ending whose lines the store has not finished: waits
+    // for them here.
+    void finishBacklog();
     // Joins a room the user was in when the last stream ended; its catch-up,
     // where it has one, brings what came meanwhile.
     void returnTo(const QString& roomId);
@@ -204,4 +211,7 @@ private:
     QSet<gloox::MUCRoom*> m_createAsked;
     std::unique_ptr<HVHeldRoomLines> m_held;
     std::unique_ptr<HVRoomLineStore> m_lines;
+    // What the store's thread hands back to the connection thread checks
+    // that the manager is still there.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };
