@@ -160,13 +160,16 @@ void HVRoomLineStore::store(HVMessage message, const QString& body, const QStrin
         }
     }
     message.setSenderId(sender);
-    message.setID(QStringLiteral("%1_%2").arg(sender, HVUtils::createObjGuid()));
     if (system) {
         message.setType(1);
         message.setBody(body);
     } else if (codec) {
         codec->Decode(message, body);
     }
+    // A line whose body names no key of its sender's gets an id of its own;
+    // made only then, not for every line that the decode names anyway.
+    if (message.getID().isEmpty())
+        message.setID(QStringLiteral("%1_%2").arg(sender, HVUtils::createObjGuid()));
     message.setSendStatus(HVMessage::Sent);
     const QString own = m_ownId();
     // The history since the newest line in memory, asked in whole seconds,
