@@ -16,7 +16,9 @@
 // from the process start as well. --perf
 // records the first login of the first run with the most rooms, and the
 // scroll after its restart, with `perf record` on the program, the
-// stand-in and its chat server (FILE.login, FILE.scroll).
+// stand-in and its chat server (FILE.login, FILE.scroll); with --backlog,
+// the first run's first login with the lines and its returning login
+// (FILE.backlog, FILE.returning).
 //
 // --backlog: a first login that meets a backlog, beside one that does not;
 // and a returning user: the same home logs in again after LINES came while
@@ -858,7 +860,8 @@ bool backlogLogin(int rooms, int backlog, int idleSeconds, const QString& perf, 
 // as another member of every room and enters the rooms: the floor. The one
 // that goes second meets a server the first has just worked, so the two take
 // turns at going first (bareFirst) from run to run.
-bool returningLogin(int rooms, int backlog, bool bareFirst, Login* without, Login* with, BareLogin* bare)
+bool returningLogin(int rooms, int backlog, bool bareFirst, Login* without, Login* with, BareLogin* bare,
+    const QString& perf = {})
 {
     StandinCommunity standin { QStringLiteral(STANDIN_PROGRAM) };
     if (!startGrown(standin, rooms, 0))
@@ -886,7 +889,7 @@ bool returningLogin(int rooms, int backlog, bool bareFirst, Login* without, Logi
     if (bareFirst && !bareLogsIn())
         return stopped(false);
     if (!Program(standin, home.path())
-             .run(standin.password(kUser), all, false, {}, with,
+             .run(standin.password(kUser), all, false, perf, with,
                  [rooms, backlog](int i) { return returningUnreadOf(i, rooms, backlog); }, 1)
         || !settle(standin.process().processId()))
         return stopped(false);
@@ -1179,7 +1182,8 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
             }
             Login again, back;
             BareLogin bare;
-            if (!returningLogin(rooms, backlog, bareFirst, &again, &back, &bare))
+            if (!returningLogin(rooms, backlog, bareFirst, &again, &back, &bare,
+                    run == 0 && !perf.isEmpty() ? perf + QStringLiteral(".returning") : QString()))
                 return 1;
             const double complete = back.connected >= 0 ? back.listComplete - back.connected : -1;
             const int kept = returningKept(rooms, backlog);

@@ -399,15 +399,20 @@ void ValueObject::keepBeside(const QString& key)
 
 QMap<QString, QVariant> ValueObject::toMap() const
 {
-    const ParamTable all = snapshot();
     QMap<QString, QVariant> result;
     QVariantMap extend;
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        const QString& key = it.key();
-        if (key.startsWith(QLatin1String(kBusinessPrefix)))
-            extend.insert(key, it.value());
-        else if (!key.startsWith(QLatin1String(kTempPrefix)))
-            result.insert(key, it.value());
+    {
+        // Read in place under the lock: the entries are copied into the map
+        // as a snapshot would copy them, without a copy of the table first
+        // (the store writes every row it saves this way).
+        std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
+        for (auto it = m_params->cbegin(); it != m_params->cend(); ++it) {
+            const QString& key = it.key();
+            if (key.startsWith(QLatin1String(kBusinessPrefix)))
+                extend.insert(key, it.value());
+            else if (!key.startsWith(QLatin1String(kTempPrefix)))
+                result.insert(key, it.value());
+        }
     }
     result.insert(QLatin1String(kExtendParamKey), extendJson(extend));
     return result;

@@ -509,7 +509,8 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
     askKeptGaps(gap ? sessionId : QString(), reask);
 
     if (notify) {
-        raise(16, sessionId, copy.getID());
+        if (!heldForBurst(sessionId, copy.getID()))
+            raise(16, sessionId, copy.getID());
         qCDebug(lcHvPlatform).noquote()
             << QStringLiteral("add-%1-%2,%3(%4:%5)").arg(sessionId, sessionId, copy.getBody(), QStringLiteral("OnAddMessage")).arg(__LINE__);
     }
@@ -529,6 +530,16 @@ void HVContextServiceImpl::OnAddMessage(const HVMessage& message, bool notify)
         if (!held)
             plugins.persistence->SaveSession(session);
     }
+}
+
+bool HVContextServiceImpl::heldForBurst(const QString& sessionId, const QString& messageId)
+{
+    std::lock_guard<std::mutex> bursts(m_burstLock);
+    LineBurst::State* burst = m_bursts.current();
+    if (!burst)
+        return false;
+    burst->added.append({ sessionId, messageId });
+    return true;
 }
 
 void HVContextServiceImpl::saveSessionRow(IDataPersitenceService* persistence, const QString& id)
@@ -579,6 +590,8 @@ void HVContextServiceImpl::EndLineBurst()
     }
     if (!ended)
         return;
+    for (const auto& added : qAsConst(ended->added))
+        raise(16, added.first, added.second);
     for (const QString& id : qAsConst(ended->gaps))
         CatchUpRoom(id);
     IDataPersitenceService* persistence = m_plugins().persistence;

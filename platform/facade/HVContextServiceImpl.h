@@ -4,8 +4,10 @@
 #include "ThreadScopes.h"
 
 #include <QHash>
+#include <QList>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 
@@ -157,7 +159,8 @@ public:
     void NoteRoomAddressCopy(const QString& sessionId, const QString& posterId, const QString& heldId);
 
     // Lines added on this thread between these two change their sessions'
-    // rows once, at the end, as they then stand, instead of once a line.
+    // rows once, at the end, as they then stand, instead of once a line;
+    // their events are raised at the end, in the order the lines came.
     // Bursts nest; the rows go out at the end of the outermost.
     void BeginLineBurst();
     void EndLineBurst();
@@ -187,6 +190,9 @@ public:
             // Rooms whose kept lines opened a gap below their catch-up,
             // asked once the burst is in: its later lines may close it.
             QStringList gaps;
+            // The lines added (session, message), told in one go at the
+            // end: a window takes them in one pass, not one pass a line.
+            QList<QPair<QString, QString>> added;
         };
 
     private:
@@ -195,6 +201,8 @@ public:
 
 private:
     void raise(unsigned int type, const QString& id, const QString& text);
+    // Holds a line's event for the end of the thread's burst, if one is open.
+    bool heldForBurst(const QString& sessionId, const QString& messageId);
     // The session's row as it now stands, unless the session is gone.
     void saveSessionRow(IDataPersitenceService* persistence, const QString& id);
     // The road a line came by: to this computer as it was sent, kept by the

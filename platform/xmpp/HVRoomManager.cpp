@@ -5,6 +5,7 @@
 #include "HVConfiger.h"
 #include "HVContextServiceImpl.h"
 #include "HVEventMessage.h"
+#include "HVHeldRoomLines.h"
 #include "HVImAccount.h"
 #include "HVImAccountServiceImpl.h"
 #include "HVMUCRoom.h"
@@ -13,6 +14,7 @@
 #include "HVOccupantId.h"
 #include "HVPlatform.h"
 #include "HVRoomConfigForm.h"
+#include "HVRoomLineStore.h"
 #include "HVRoommates.h"
 #include "HVStamp.h"
 #include "HVUser.h"
@@ -24,7 +26,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
-#include <QThread>
 
 #include <gloox/dataform.h>
 #include <gloox/delayeddelivery.h>
@@ -35,11 +36,7 @@
 #include <gloox/tag.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcXmpp)
@@ -50,13 +47,6 @@ constexpr auto kSystemUser = "systemmucuser";
 constexpr auto kMemberListSubject = "room_member_list";
 constexpr int kUniqueNameWaitMs = 3000;
 constexpr int kUniqueNameStepMs = 50;
-// What the lines held while occupant lists are awaited may take, all rooms
-// together: a returning user's offline store can hand over thousands of lines
-// of one room before its join is answered. A line beyond it goes out at once
-// under the room address.
-constexpr qint64 kMaxHeldBytes = 32 * 1024 * 1024;
-// A held line's record beside its two texts.
-constexpr qint64 kHeldLineBytes = 512;
 
 IContextService* context()
 {
@@ -82,7 +72,7 @@ QString ownId(HVImAccount* account)
 
 QString roomAddress(const QString& roomId, const QString& nick)
 {
-    return roomId + HVConfiger::instance()->getMucDomain() + QLatin1Char('/') + nick;
+    return HVRoomLineStore::roomAddress(roomId, nick);
 }
 
 std::string roomJid(const QString& roomId, const QString& nick)
@@ -157,95 +147,17 @@ private:
 
 } // namespace
 
-// The lines the server kept come faster than one thread both reads and
-// stores them: the connection thread reads, this one stores, each line in
-// the order it came. What gathered meanwhile is stored in one go.
-class HVRoomManager::LineQueue final : public QThread
-{
-public:
-    LineQueue() { setObjectName(QStringLiteral("room lines")); }
-
-    ~LineQueue() override
-    {
-        {
-            std::lock_guard<std::mutex> locker(m_lock);
-            m_stopping = true;
-        }
-        m_wake.notify_one();
-        wait();
-    }
-
-    void post(std::function<void()> task)
-    {
-        {
-            std::lock_guard<std::mutex> locker(m_lock);
-            m_tasks.push_back(std::move(task));
-            if (m_tasks.size() > 1 || m_busy)
-                return;
-        }
-        if (!isRunning())
-            start();
-        m_wake.notify_one();
-    }
-
-    bool idle()
-    {
-        std::lock_guard<std::mutex> locker(m_lock);
-        return m_tasks.empty() && !m_busy;
-    }
-
-    void drain()
-    {
-        std::unique_lock<std::mutex> locker(m_lock);
-        m_idle.wait(locker, [this] { return m_tasks.empty() && !m_busy; });
-    }
-
-protected:
-    void run() override
-    {
-        std::unique_lock<std::mutex> locker(m_lock);
-        for (;;) {
-            // Stopping still stores what was handed over: the server will
-            // not send those lines again.
-            m_wake.wait(locker, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty())
-                return;
-            std::deque<std::function<void()>> tasks;
-            tasks.swap(m_tasks);
-            m_busy = true;
-            locker.unlock();
-            {
-                PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
-                HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
-                for (const auto& task : tasks)
-                    task();
-            }
-            locker.lock();
-            m_busy = false;
-            if (m_tasks.empty())
-                m_idle.notify_all();
-        }
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_busy = false;
-    bool m_stopping = false;
-};
-
 HVRoomManager::HVRoomManager(HVImAccount* account)
     : m_account(account)
-    , m_lineQueue(std::make_unique<LineQueue>())
+    , m_held(std::make_unique<HVHeldRoomLines>())
+    , m_lines(std::make_unique<HVRoomLineStore>([account] { return ownId(account); }, *m_held))
 {
     getRoomList();
 }
 
 HVRoomManager::~HVRoomManager()
 {
-    m_lineQueue.reset();
+    m_lines.reset();
     QMutexLocker lock(&m_roomMutex);
     qDeleteAll(m_rooms.keys());
     qDeleteAll(m_serviceRooms);
@@ -417,10 +329,7 @@ void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
     // the room's history here would bring the same lines a second time, up
     // to a page a room, while the server is still sending the kept ones.
     if (pagedRoomHistory()) {
-        {
-            QMutexLocker lock(&m_roomMutex);
-            m_heldRepeats.remove(roomId);
-        }
+        m_held->askedSince(roomId, 0);
         room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
         return;
     }
@@ -432,11 +341,9 @@ void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
     // A held line is as good as stored: it goes out before the history comes.
     // Asked since an older line instead, the history would bring back lines
     // this client has on disk but not in memory, each counted unread again.
-    QMutexLocker lock(&m_roomMutex);
-    for (const HeldLine& held : m_heldLines.value(roomId))
-        newest = std::max<qint64>(newest, static_cast<qint64>(held.line.getTime()));
-    m_heldRepeats.remove(roomId);
+    newest = std::max(newest, m_held->newest(roomId));
     if (newest <= 0) {
+        m_held->askedSince(roomId, 0);
         room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
         return;
     }
@@ -444,7 +351,7 @@ void HVRoomManager::requestMissedHistory(HVMUCRoom* room, const QString& roomId)
     // newest one's second (a whole backlog when it came in a burst) and any
     // the server's store sends after the join: dropped before decoding.
     const qint64 sinceMs = newest - newest % 1000;
-    m_heldRepeats[roomId].sinceMs = sinceMs;
+    m_held->askedSince(roomId, sinceMs);
     const QDateTime since = QDateTime::fromMSecsSinceEpoch(sinceMs, Qt::UTC);
     room->setRequestHistory(since.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toStdString());
 }
@@ -455,7 +362,7 @@ void HVRoomManager::quitRoom(const QString& roomId)
         // What came before an occupant list that will not be waited for,
         // and what came before the quit, stored before the room goes.
         releaseLines(roomId);
-        drainLines();
+        m_lines->drain();
         HVMUCRoom* room = getRoomPtr(roomId);
         if (!room) {
             doJoinRoom(roomId);
@@ -604,28 +511,28 @@ void HVRoomManager::handleRoomNotice(const gloox::Message& msg)
 void HVRoomManager::streamEnded()
 {
     m_listAsked = false;
+    // Kept lines that ended before the stream did are finished with first.
+    finishBacklog();
     // What waited for the backlog goes out below, under the rooms' addresses.
-    const bool keptLinesEnded = !std::exchange(m_backlogOpen, false);
-    drainLines();
+    const HVRoomBacklog::StreamEnd ended = m_backlog.streamEnded();
+    m_lines->drain();
     // Every line it handed over is stored: what it had not yet handed over
     // is owed, and the catch-ups wait for the next stream's kept lines.
-    if (std::exchange(m_streamBound, false)) {
-        m_streamLost = true;
+    if (ended.bound) {
         if (HVContextServiceImpl* context = HVPlatform::instance()->getContextServiceImpl())
-            context->StreamEnded(keptLinesEnded);
-    } else if (!m_streamLost) {
+            context->StreamEnded(ended.keptLinesEnded);
+    } else if (!ended.lostBefore) {
         // No stream yet: the catch-ups need not wait for one.
         keptLinesComing(false);
     }
     m_madeRooms.clear();
     m_createAsked.clear();
     QList<HVMUCRoom*> rooms;
-    QStringList held;
+    m_held->clearRepeats();
+    const QStringList held = m_held->rooms();
     {
         QMutexLocker lock(&m_roomMutex);
-        m_heldRepeats.clear();
         rooms = m_rooms.keys() + m_leftRooms;
-        held = m_heldLines.keys();
         // The server took the user out of every room with the stream: the
         // rooms she was in, and those about to be joined, are joined again
         // once the next stream's backlog is in, as at a login. Their
@@ -634,11 +541,7 @@ void HVRoomManager::streamEnded()
             const QString id = it.value().getID();
             if (!it.key()->entered() || id.isEmpty())
                 continue;
-            m_returning.insert(id);
-            if (!m_deferredSet.contains(id)) {
-                m_deferredSet.insert(id);
-                m_deferredJoins.append(id);
-            }
+            m_backlog.returnTo(id);
         }
         m_occupants.clear();
     }
@@ -822,32 +725,14 @@ void HVRoomManager::holdLine(const gloox::Message& msg, const QString& roomId, c
         return;
     fileRoom(roomId);
     const QString body = QString::fromStdString(msg.body());
-    const qint64 bytes = kHeldLineBytes + 2 * (body.size() + nick.size());
-    {
-        QMutexLocker lock(&m_roomMutex);
-        if (m_heldBytes + bytes <= kMaxHeldBytes) {
-            m_heldBytes += bytes;
-            m_heldLines[roomId].append({roomLine(msg), nick, body, msg.when() != nullptr, bytes});
-            return;
-        }
-        m_spilledRooms.insert(roomId);
-    }
+    if (m_held->hold(roomId, roomLine(msg), nick, body, msg.when() != nullptr))
+        return;
     deliverLine(roomLine(msg), body, roomAddress(roomId, nick), nick, false, msg.when() != nullptr);
 }
 
 void HVRoomManager::releaseLines(const QString& roomId, gloox::MUCRoom* room)
 {
-    QList<HeldLine> lines;
-    {
-        QMutexLocker lock(&m_roomMutex);
-        lines = m_heldLines.take(roomId);
-        const auto repeats = m_heldRepeats.find(roomId);
-        for (const HeldLine& held : qAsConst(lines)) {
-            m_heldBytes -= held.bytes;
-            if (repeats != m_heldRepeats.end() && static_cast<qint64>(held.line.getTime()) >= repeats->sinceMs)
-                repeats->lines.insert({ held.nick, held.body });
-        }
-    }
+    const QList<HVHeldRoomLines::Line> lines = m_held->release(roomId);
     if (lines.isEmpty())
         return;
     // A room's backlog is stored in one go, not a commit or two a line;
@@ -855,7 +740,7 @@ void HVRoomManager::releaseLines(const QString& roomId, gloox::MUCRoom* room)
     // reset the count meanwhile: the room is open).
     PersistenceWriteBatch batch(HVPlatform::instance()->getDataPersistence());
     HVContextServiceImpl::LineBurst burst(HVPlatform::instance()->getContextServiceImpl());
-    for (const HeldLine& held : qAsConst(lines))
+    for (const HVHeldRoomLines::Line& held : lines)
         deliverLine(held.line, held.body, room ? attributedSender(room, held.nick) : roomAddress(roomId, held.nick),
                     held.nick, false, held.history);
 }
@@ -938,11 +823,8 @@ void HVRoomManager::handleMessage(const gloox::Message& msg, gloox::MessageSessi
     } else {
         holdLine(msg, roomId, nick);
     }
-    if (!known && m_backlogOpen) {
-        if (!m_deferredSet.contains(roomId)) {
-            m_deferredSet.insert(roomId);
-            m_deferredJoins.append(roomId);
-        }
+    if (!known && m_backlog.joinsWait()) {
+        m_backlog.deferJoin(roomId);
         return;
     }
     joinForLine(roomId);
@@ -953,74 +835,6 @@ void HVRoomManager::joinForLine(const QString& roomId)
     // A join gloox does not send (the room counts as entered since a stream
     // that ended) brings no occupant list to wait for.
     if (!doJoinRoom(roomId)->awaitsOccupants())
-        releaseLines(roomId);
-}
-
-void HVRoomManager::backlogBegins()
-{
-    m_backlogOpen = true;
-    m_streamBound = true;
-    keptLinesComing(true);
-}
-
-void HVRoomManager::keptLinesComing(bool coming)
-{
-    if (HVContextServiceImpl* context = HVPlatform::instance()->getContextServiceImpl())
-        context->KeptLinesComing(coming);
-}
-
-void HVRoomManager::handleIqID(const gloox::IQ&, int context)
-{
-    // A result or an error alike: the server has sent what came before it.
-    if (context == kBacklogEnd)
-        backlogEnded();
-}
-
-void HVRoomManager::backlogEnded()
-{
-    m_backlogOpen = false;
-    m_streamLost = false;
-    // The catch-up and the joins below start from what the kept lines left.
-    drainLines();
-    keptLinesComing(false);
-    const QStringList rooms = std::exchange(m_deferredJoins, {});
-    m_deferredSet.clear();
-    for (const QString& roomId : rooms) {
-        {
-            // Quit meanwhile: its lines went with it.
-            QMutexLocker lock(&m_roomMutex);
-            if (m_quitRoomIds.contains(roomId)) {
-                m_returning.remove(roomId);
-                continue;
-            }
-        }
-        if (m_returning.remove(roomId))
-            returnTo(roomId);
-        else
-            joinForLine(roomId);
-    }
-}
-
-void HVRoomManager::returnTo(const QString& roomId)
-{
-    HVMUCRoom* room = getRoomPtr(roomId);
-    HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();
-    const bool paged = room && held && held->CatchUpAfterReturn(roomId);
-    // Entered meanwhile (a line of hers went), its join asked already.
-    if (!paged || room->entered()) {
-        joinForLine(roomId);
-        return;
-    }
-    // What came meanwhile is the catch-up's to page, as at a login: the
-    // join asks the room's history for nothing, which would bring the same
-    // lines a second time.
-    {
-        QMutexLocker lock(&m_roomMutex);
-        m_heldRepeats.remove(roomId);
-    }
-    room->setRequestHistory(0, gloox::MUCRoom::HistoryMaxStanzas);
-    room->Join(gloox::Presence::Available);
-    if (!room->awaitsOccupants())
         releaseLines(roomId);
 }
 
@@ -1039,111 +853,19 @@ void HVRoomManager::handleRoomMessage(const gloox::Message& msg, const QString& 
 
 void HVRoomManager::historyEnded(const QString& roomId)
 {
-    QMutexLocker lock(&m_roomMutex);
-    if (!m_heldRepeats.isEmpty())
-        m_heldRepeats.remove(roomId);
+    m_held->historyEnded(roomId);
 }
 
 bool HVRoomManager::repeatsHeldLine(const gloox::Message& msg, const QString& nick)
 {
-    const QString roomId = QString::fromStdString(msg.from().username());
-    QMutexLocker lock(&m_roomMutex);
-    const auto it = m_heldRepeats.find(roomId);
-    return it != m_heldRepeats.end() && it->lines.remove({ nick, QString::fromStdString(msg.body()) });
+    return m_held->takeRepeat(
+        QString::fromStdString(msg.from().username()), nick, QString::fromStdString(msg.body()));
 }
 
 void HVRoomManager::deliverLine(HVMessage line, const QString& body, const QString& sender, const QString& nick,
                                 bool system, bool history)
 {
-    if (!m_backlogOpen && m_lineQueue->idle()) {
-        storeLine(std::move(line), body, sender, nick, system, history);
-        return;
-    }
-    m_lineQueue->post([this, line = std::move(line), body, sender, nick, system, history]() mutable {
-        storeLine(std::move(line), body, sender, nick, system, history);
-    });
-}
-
-void HVRoomManager::drainLines()
-{
-    m_lineQueue->drain();
-}
-
-void HVRoomManager::storeLine(HVMessage message, const QString& body, const QString& sender, const QString& nick,
-                              bool system, bool history)
-{
-    IContextService* ctx = context();
-    if (!ctx)
-        return;
-    IHVCodec* codec = HVPlatform::instance()->getCodecImpl();
-    // The context service itself, which also answers for what is stored.
-    HVContextServiceImpl* held = HVPlatform::instance()->getContextServiceImpl();
-    const auto known = [held](const HVMessage& line) { return held->KnowsMessage(line.getSessionId(), line.getID()); };
-    // A room whose hold overflowed stored lines under the room address,
-    // which the join's history brings again under their posters' ids.
-    HVMessage spilledCopy;
-    if (history && !system && codec) {
-        const QString spilledAs = roomAddress(message.getSessionId(), nick);
-        QMutexLocker lock(&m_roomMutex);
-        if (sender != spilledAs && m_spilledRooms.contains(message.getSessionId())) {
-            spilledCopy.copy(message);
-            spilledCopy.setSenderId(spilledAs);
-        }
-    }
-    message.setSenderId(sender);
-    message.setID(QStringLiteral("%1_%2").arg(sender, HVUtils::createObjGuid()));
-    if (system) {
-        message.setType(1);
-        message.setBody(body);
-    } else if (codec) {
-        codec->Decode(message, body);
-    }
-    message.setSendStatus(HVMessage::Sent);
-    // The history since the newest line in memory, asked in whole seconds,
-    // repeats that second's other lines, which after a restart are only on
-    // disk. Live lines are new: only history costs a look-up.
-    if (history && known(message)) {
-        // Her own line, whose echo a resumed stream brings late: the room
-        // took it.
-        if (sender == ownId(m_account)) {
-            const HVMessage* own = ctx->GetHVMessage(message.getSessionId(), message.getID());
-            if (own && own->getSendStatus() != HVMessage::Sent)
-                ctx->OnUpdateMessage(message);
-        }
-        // Kept for the user while away, but brought first by the room's
-        // history: held uncounted, it counts now as a kept line.
-        if (message.isKept() && ctx->GetHVMessage(message.getSessionId(), message.getID()))
-            ctx->OnAddMessage(message, false);
-        return;
-    }
-    if (!spilledCopy.getSenderId().isEmpty()) {
-        codec->Decode(spilledCopy, body);
-        if (!spilledCopy.getID().isEmpty() && known(spilledCopy))
-            return;
-    }
-    // Under the room address, a line whose poster the room did not name (a
-    // hold that ended without the occupant list: a refused join, a closed
-    // stream). The history names its lines by their posters: where it
-    // brought this one first, it is held under its poster's id already.
-    if (!system && codec && sender == roomAddress(message.getSessionId(), nick)) {
-        HVMessage named;
-        named.copy(message);
-        named.setSenderId(nick);
-        codec->Decode(named, body);
-        if (!named.getID().isEmpty() && named.getID() != message.getID() && known(named)) {
-            // It may count now, as the line that came by another road.
-            if (ctx->GetHVMessage(named.getSessionId(), named.getID()))
-                ctx->OnAddMessage(named, false);
-            return;
-        }
-        // Where it brings this one later, it is the line held here.
-        if (held && !named.getID().isEmpty() && named.getID() != message.getID())
-            held->NoteRoomAddressCopy(message.getSessionId(), named.getID(), message.getID());
-    }
-    if (sender != ownId(m_account))
-        ctx->OnAddMessage(message, true);
-    else
-        ctx->OnUpdateMessage(message);
+    m_lines->deliver(std::move(line), body, sender, nick, system, history, m_backlog.open());
 }
 
 void HVRoomManager::handleMUCError(gloox::MUCRoom* room, gloox::StanzaError error)

@@ -3,6 +3,7 @@
 #include "HVMUCRoomConfigHandler.h"
 #include "HVMUCRoomHandler.h"
 #include "HVMessage.h"
+#include "HVRoomBacklog.h"
 #include "HVSession.h"
 
 #include <gloox/iqhandler.h>
@@ -23,7 +24,9 @@ namespace gloox {
 class MessageSession;
 }
 class HVImAccount;
+class HVHeldRoomLines;
 class HVMUCRoom;
+class HVRoomLineStore;
 
 // Maps room sessions onto multi-user-chat rooms. The operations post their
 // gloox work to the connection thread, where every handler runs.
@@ -106,7 +109,7 @@ protected:
     // the newest line.
     void backlogBegins();
     // Connection thread only: the server is handing over what it kept.
-    bool backlogOpen() const { return m_backlogOpen; }
+    bool backlogOpen() const { return m_backlog.open(); }
     // Whether the server is handing over the lines it kept for the user: the
     // rooms' catch-ups wait for them.
     static void keptLinesComing(bool coming);
@@ -119,7 +122,14 @@ private:
     // Joins the room a line came from, or releases its held lines when no
     // join will bring an occupant list.
     void joinForLine(const QString& roomId);
+    // The answer after the kept lines came: the rooms' catch-ups and the
+    // joins that waited go once the store has every kept line, without
+    // holding up the stream.
     void backlogEnded();
+    void keptLinesStored(quint64 ending);
+    // Goes on with an ending whose lines the store has not finished: waits
+    // for them here.
+    void finishBacklog();
     // Joins a room the user was in when the last stream ended; its catch-up,
     // where it has one, brings what came meanwhile.
     void returnTo(const QString& roomId);
@@ -137,19 +147,10 @@ private:
     bool storedSession(gloox::MUCRoom* room, HVSession* copy);
     void handleRoomMessage(const gloox::Message& msg, const QString& nick, const QString& sender,
                            bool fromRoomHandler);
-    // Stores line (a room message as far as it does not depend on its
-    // sender) as sender's, body decoded; a system line keeps body as text.
-    // A history line (delayed) this client already has, in memory or
-    // stored, is not added again; nor is one stored under the room address
-    // and nick when the room's hold overflowed.
-    // While the server hands over what it kept, the storing runs on a
-    // thread of its own, in the order the lines came.
+    // Stores a room's line (HVRoomLineStore::deliver); while the server
+    // hands over what it kept, on the store's thread.
     void deliverLine(HVMessage line, const QString& body, const QString& sender, const QString& nick, bool system,
                      bool history);
-    void storeLine(HVMessage line, const QString& body, const QString& sender, const QString& nick, bool system,
-                   bool history);
-    // Returns once every line handed over so far is stored.
-    void drainLines();
     // Who a room message is from. A nickname is only a name an occupant
     // chose: an occupant whose own address the room shows is taken by that
     // address's user; one the room hides shows as its room address, never as
@@ -158,9 +159,8 @@ private:
     QString attributedSender(gloox::MUCRoom* room, const QString& nick);
     // Whether the room's occupant list is in: the own presence ends it.
     bool knowsOccupants(gloox::MUCRoom* room);
-    // Before the occupant list, a nickname names nobody for sure: a line
-    // from a room the account has not entered waits for the list its join
-    // brings.
+    // A line from a room the account has not entered waits for the
+    // occupant list its join brings (HVHeldRoomLines).
     void holdLine(const gloox::Message& msg, const QString& roomId, const QString& nick);
     // Whether rooms are paged from a history source here, so joins ask
     // the chat server for no history.
@@ -202,43 +202,16 @@ private:
     // Per room: occupant nickname -> the user of the occupant's own address,
     // empty when the room does not show it.
     QMap<gloox::MUCRoom*, QHash<QString, QString>> m_occupants;
-    struct HeldLine
-    {
-        HVMessage line;
-        QString nick;
-        QString body;
-        bool history = false;
-        qint64 bytes = 0;
-    };
-    // Per room id, in arrival order.
-    QHash<QString, QList<HeldLine>> m_heldLines;
-    qint64 m_heldBytes = 0;
-    // Rooms that had lines go out under the room address, the hold being full.
-    QSet<QString> m_spilledRooms;
-    // Connection thread only: the backlog is open, and the rooms whose
-    // lines wait for it to end before joining, in the order they came.
-    // Also the rooms the user was in when the last stream ended.
-    bool m_backlogOpen = false;
-    // A stream reached its binding: its end may have lost lines in flight;
-    // one did, and no stream's kept lines have ended since.
-    bool m_streamBound = false;
-    bool m_streamLost = false;
-    QStringList m_deferredJoins;
-    QSet<QString> m_deferredSet;
-    QSet<QString> m_returning;
+    // Connection thread only: the kept lines' handover and the joins that
+    // wait for it.
+    HVRoomBacklog m_backlog;
     // Connection thread only: rooms whose join made them, and rooms the user
     // asked to make, until their own presence answers the join.
     QSet<gloox::MUCRoom*> m_madeRooms;
     QSet<gloox::MUCRoom*> m_createAsked;
-    // Per room id whose join asked for history: the second it asks from,
-    // and the held lines (nick, raw body) since, let go before the history
-    // came, which it repeats.
-    struct HeldRepeats
-    {
-        qint64 sinceMs = 0;
-        QSet<QPair<QString, QString>> lines;
-    };
-    QHash<QString, HeldRepeats> m_heldRepeats;
-    class LineQueue;
-    std::unique_ptr<LineQueue> m_lineQueue;
+    std::unique_ptr<HVHeldRoomLines> m_held;
+    std::unique_ptr<HVRoomLineStore> m_lines;
+    // What the store's thread hands back to the connection thread checks
+    // that the manager is still there.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };

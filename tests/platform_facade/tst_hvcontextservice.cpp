@@ -805,10 +805,17 @@ void TestHVContextService::burstSavesEachSessionOnceAtItsEnd()
     // Every line is saved as it comes; the rows wait for the outermost end.
     QCOMPARE(m_persistence->calls().mid(before.size()),
         (QStringList { "message:a0", "message:a1", "message:a2", "message:b0", "message:a3" }));
-    QCOMPARE(m_events->count(16), 5);
+    // Their events wait for the outermost end as well.
+    QCOMPARE(m_events->count(16), 0);
     // The list reads the open room meanwhile.
     m_service->GetSession("s1")->setInc(0);
     m_service->EndLineBurst();
+    QStringList told;
+    for (const auto& entry : m_events->entries()) {
+        if (entry.type == 16)
+            told << entry.id + QLatin1Char(':') + entry.text;
+    }
+    QCOMPARE(told, (QStringList { "s1:a0", "s1:a1", "s1:a2", "s2:b0", "s1:a3" }));
     QCOMPARE(m_persistence->calls().mid(before.size() + 5),
         (QStringList { "session:s1:0", "session:s1", "session:s2:1", "session:s2" }));
 

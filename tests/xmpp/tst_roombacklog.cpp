@@ -3,7 +3,8 @@
 // asking only for the history since its newest line, which must neither
 // repeat them nor miss what a full store refused; the room's catch-up from
 // its history brings what neither road did, and a line it brought first
-// stays one line when the room names no poster for it. Against a real
+// stays one line when the room names no poster for it. The stream reads on
+// while the store is still busy with the kept lines. Against a real
 // prosody with the stand-in's room module, which keeps room lines for
 // members who are offline.
 #include "HVConfiger.h"
@@ -30,7 +31,9 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QWaitCondition>
 #include <QtTest>
 
 #include <algorithm>
@@ -76,12 +79,38 @@ public:
         {
             QMutexLocker lock(&m_mutex);
             ++m_decoded[key];
+            // The first line of the held prefix waits until let go.
+            if (!m_holdPrefix.isEmpty() && key.startsWith(m_holdPrefix)) {
+                m_holdPrefix.clear();
+                m_holding = true;
+                while (m_holding)
+                    m_letGo.wait(&m_mutex);
+            }
         }
         const QString sender = message.getSenderId();
         message.setID(key.startsWith(sender + QLatin1Char('_')) ? key : sender + QStringLiteral("_x_") + key);
         message.setBody(body.mid(bar + 1));
     }
     void DecodePubSub(HVMessage&, QHash<QString, QVariant>) override { }
+
+    // Holds up the decode of the first line whose key starts with prefix.
+    void holdFirst(const QString& prefix)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holdPrefix = prefix;
+    }
+    bool holding() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_holding;
+    }
+    void letGo()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holdPrefix.clear();
+        m_holding = false;
+        m_letGo.wakeAll();
+    }
 
     // How often lines whose key starts with prefix reached the client.
     int decoded(const QString& prefix) const
@@ -95,6 +124,9 @@ public:
 
 private:
     mutable QMutex m_mutex;
+    QWaitCondition m_letGo;
+    QString m_holdPrefix;
+    bool m_holding = false;
     QHash<QString, int> m_decoded;
 };
 
@@ -117,6 +149,7 @@ class TestRoomBacklog : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void theStreamReadsOnWhileKeptLinesAreStored();
     void awayLinesAreStoredAndCountedOnce_data();
     void awayLinesAreStoredAndCountedOnce();
     void fullStoreLeavesTheRestToTheCatchUp();
@@ -247,6 +280,9 @@ void TestRoomBacklog::initTestCase()
         ctx()->OnAddMessage(old, false);
         ctx()->GetSession(room.id)->setInc(0);
     }
+    // The lines the hold cannot take are stored while the kept lines come:
+    // the first of them holds the store up.
+    m_codec->holdFirst(QStringLiteral("bob_backlogspill_"));
     m_service = std::make_unique<HVImAccountServiceImpl>();
     m_service->Initalize(QStringLiteral("alice"), QStringLiteral("pw-a"));
     QTRY_VERIFY_WITH_TIMEOUT(m_service->IsActive(), 15000);
@@ -254,6 +290,8 @@ void TestRoomBacklog::initTestCase()
 
 void TestRoomBacklog::cleanupTestCase()
 {
+    if (m_codec)
+        m_codec->letGo();
     m_service.reset();
     XmppProbe::release(m_bob);
     XmppProbe::release(m_carol);
@@ -273,6 +311,22 @@ void TestRoomBacklog::bobLeaves(const QString& room)
 void TestRoomBacklog::bobPosts(const QString& room, const QString& key, const QString& text)
 {
     m_bob->postToRoom(roomJid(room), key + QLatin1Char('|') + text);
+}
+
+void TestRoomBacklog::theStreamReadsOnWhileKeptLinesAreStored()
+{
+    const auto letGo = qScopeGuard([this] { m_codec->letGo(); });
+    QTRY_VERIFY_WITH_TIMEOUT(m_codec->holding(), 120000);
+    // The server sent the end of the kept lines long before: a line carol
+    // sends now comes after it, and is taken while the store is held up.
+    const QString to = m_prosody.jid("alice");
+    m_carol->post([this, to] {
+        gloox::Tag* note = stanza("message", to, "chat");
+        new gloox::Tag(note, "body", "carol_note|while the rooms are stored");
+        m_carol->client().send(note);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(ctx()->GetHVMessage(QStringLiteral("carol"), QStringLiteral("carol_note")), 30000);
+    QVERIFY(m_codec->holding());
 }
 
 void TestRoomBacklog::awayLinesAreStoredAndCountedOnce_data()
