@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <shared_mutex>
@@ -150,32 +149,73 @@ QString extendJson(const QVariantMap& extend)
     return QString::fromUtf8(out);
 }
 
-// Whether every key in this UTF-8 JSON text, which has no escapes, has the
-// business prefix. Without escapes a string is the text between two quotes
-// and a key is a string followed by a colon; keys of nested objects are
-// checked too, which only settles a table sooner. No byte of a multi-byte
-// character is a quote, a colon or a space.
-bool onlyBusinessKeys(const QByteArray& json)
+// The business group's JSON text as UTF-8 when it may wait: no escapes
+// (which could spell any key), no surrogates, and every key, a string
+// followed by a colon, with the business prefix (keys of nested objects
+// too, which only reads a text sooner). Null when it must be read now. One
+// pass checks and counts, one writes: a start holds thousands.
+QByteArray waitingText(const QString& json)
 {
-    const char* text = json.constData();
+    const QLatin1String prefix(kBusinessPrefix);
+    const ushort* text = json.utf16();
     const int size = json.size();
-    const int prefix = int(std::strlen(kBusinessPrefix));
-    int at = 0;
-    for (;;) {
-        const int open = json.indexOf('"', at);
-        if (open < 0)
-            return true;
-        const int close = json.indexOf('"', open + 1);
-        if (close < 0)
-            return false;
-        int next = close + 1;
-        while (next < size && (text[next] == ' ' || text[next] == '\n' || text[next] == '\r' || text[next] == '\t'))
-            ++next;
-        if (next < size && text[next] == ':'
-            && (close - open - 1 < prefix || std::memcmp(text + open + 1, kBusinessPrefix, prefix) != 0))
-            return false;
-        at = close + 1;
+    int bytes = 0;
+    bool inString = false;
+    bool afterString = false;
+    int stringStart = 0;
+    int stringEnd = 0;
+    for (int i = 0; i < size; ++i) {
+        const ushort u = text[i];
+        if (u >= 0x80) {
+            if (QChar::isSurrogate(u))
+                return QByteArray();
+            bytes += u < 0x800 ? 2 : 3;
+            afterString = false;
+            continue;
+        }
+        ++bytes;
+        if (u == '\\')
+            return QByteArray();
+        if (inString) {
+            if (u == '"') {
+                inString = false;
+                afterString = true;
+                stringEnd = i;
+            }
+            continue;
+        }
+        if (u == '"') {
+            inString = true;
+            afterString = false;
+            stringStart = i + 1;
+            continue;
+        }
+        if (u == ' ' || u == '\n' || u == '\r' || u == '\t')
+            continue;
+        if (u == ':' && afterString && !QStringView(json).mid(stringStart, stringEnd - stringStart).startsWith(prefix))
+            return QByteArray();
+        afterString = false;
     }
+    if (inString)
+        return QByteArray();
+    if (bytes == size)
+        return json.toLatin1();
+    QByteArray utf8(bytes, Qt::Uninitialized);
+    auto* out = reinterpret_cast<uchar*>(utf8.data());
+    for (int i = 0; i < size; ++i) {
+        const ushort u = text[i];
+        if (u < 0x80) {
+            *out++ = uchar(u);
+        } else if (u < 0x800) {
+            *out++ = uchar(0xc0 | (u >> 6));
+            *out++ = uchar(0x80 | (u & 0x3f));
+        } else {
+            *out++ = uchar(0xe0 | (u >> 12));
+            *out++ = uchar(0x80 | ((u >> 6) & 0x3f));
+            *out++ = uchar(0x80 | (u & 0x3f));
+        }
+    }
+    return utf8;
 }
 
 QVariant sharedValue(const QVariant& value)
@@ -190,14 +230,11 @@ void ValueObject::ParamTable::hold(const QString& json)
     settle();
     if (json.isEmpty())
         return;
-    m_pending = json.toUtf8();
-    // Escapes could spell any key: such a text is read now.
-    if (m_pending.contains('\\') || !onlyBusinessKeys(m_pending)) {
+    m_pending = waitingText(json);
+    if (m_pending.isNull()) {
+        m_pending = json.toUtf8();
         settle();
-        return;
     }
-    // The conversion leaves room for three bytes a character.
-    m_pending.squeeze();
 }
 
 bool ValueObject::ParamTable::waitsFor(const QString* key) const

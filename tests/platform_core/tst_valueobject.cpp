@@ -236,11 +236,13 @@ void tst_ValueObject::businessGroupReadLateReadsAsAtOnce_data()
 {
     QTest::addColumn<QString>("extend");
     Record written;
-    written.setExtendParam(QStringLiteral("nick"), QStringLiteral("刹车片 张伟"), QStringLiteral("business"));
+    written.setExtendParam(QStringLiteral("nick"), QStringLiteral("刹车片 张伟 ¥12.5 é"), QStringLiteral("business"));
     written.setExtendParam(QStringLiteral("roommates"), QStringLiteral("a,b"), QStringLiteral("business"));
     written.setExtendParam(QStringLiteral("m_members"), QStringList { "1001", "1002" }, QStringLiteral("business"));
     written.setExtendParam(QStringLiteral("col"), QStringLiteral("text"), QStringLiteral("business"));
     QTest::newRow("as stored") << written.toMap().value(QStringLiteral("extendParam")).toString();
+    QTest::newRow("outside the basic plane")
+        << QString::fromUtf8("{\"business_nick\": \"\xF0\x9F\x9A\x97\", \"business_q\": \"x\"}");
     QTest::newRow("empty object") << QStringLiteral("{}");
     QTest::newRow("empty text") << QString();
     QTest::newRow("cut short") << QStringLiteral("{\"business_nick\": \"x\"");
