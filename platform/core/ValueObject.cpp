@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <shared_mutex>
@@ -149,73 +150,33 @@ QString extendJson(const QVariantMap& extend)
     return QString::fromUtf8(out);
 }
 
-// The business group's JSON text as UTF-8 when it may wait: no escapes
-// (which could spell any key), no surrogates, and every key, a string
-// followed by a colon, with the business prefix (keys of nested objects
-// too, which only reads a text sooner). Null when it must be read now. One
-// pass checks and counts, one writes: a start holds thousands.
-QByteArray waitingText(const QString& json)
+// Whether this UTF-8 JSON text may wait: no escapes (which could spell any
+// key) and every key, a string followed by a colon, with the business
+// prefix (keys of nested objects too, which only reads a text sooner).
+// Without escapes a string is the text between two quotes; no byte of a
+// multi-byte character is a quote, a colon or a space.
+bool mayWait(const QByteArray& json)
 {
-    const QLatin1String prefix(kBusinessPrefix);
-    const ushort* text = json.utf16();
-    const int size = json.size();
-    int bytes = 0;
-    bool inString = false;
-    bool afterString = false;
-    int stringStart = 0;
-    int stringEnd = 0;
-    for (int i = 0; i < size; ++i) {
-        const ushort u = text[i];
-        if (u >= 0x80) {
-            if (QChar::isSurrogate(u))
-                return QByteArray();
-            bytes += u < 0x800 ? 2 : 3;
-            afterString = false;
-            continue;
-        }
-        ++bytes;
-        if (u == '\\')
-            return QByteArray();
-        if (inString) {
-            if (u == '"') {
-                inString = false;
-                afterString = true;
-                stringEnd = i;
-            }
-            continue;
-        }
-        if (u == '"') {
-            inString = true;
-            afterString = false;
-            stringStart = i + 1;
-            continue;
-        }
-        if (u == ' ' || u == '\n' || u == '\r' || u == '\t')
-            continue;
-        if (u == ':' && afterString && !QStringView(json).mid(stringStart, stringEnd - stringStart).startsWith(prefix))
-            return QByteArray();
-        afterString = false;
+    const char* text = json.constData();
+    const char* end = text + json.size();
+    if (std::memchr(text, '\\', json.size()))
+        return false;
+    const std::size_t prefix = std::strlen(kBusinessPrefix);
+    for (const char* at = text;;) {
+        const auto* open = static_cast<const char*>(std::memchr(at, '"', end - at));
+        if (!open)
+            return true;
+        const auto* close = static_cast<const char*>(std::memchr(open + 1, '"', end - open - 1));
+        if (!close)
+            return false;
+        const char* next = close + 1;
+        while (next != end && (*next == ' ' || *next == '\n' || *next == '\r' || *next == '\t'))
+            ++next;
+        if (next != end && *next == ':'
+            && (std::size_t(close - open - 1) < prefix || std::memcmp(open + 1, kBusinessPrefix, prefix) != 0))
+            return false;
+        at = close + 1;
     }
-    if (inString)
-        return QByteArray();
-    if (bytes == size)
-        return json.toLatin1();
-    QByteArray utf8(bytes, Qt::Uninitialized);
-    auto* out = reinterpret_cast<uchar*>(utf8.data());
-    for (int i = 0; i < size; ++i) {
-        const ushort u = text[i];
-        if (u < 0x80) {
-            *out++ = uchar(u);
-        } else if (u < 0x800) {
-            *out++ = uchar(0xc0 | (u >> 6));
-            *out++ = uchar(0x80 | (u & 0x3f));
-        } else {
-            *out++ = uchar(0xe0 | (u >> 12));
-            *out++ = uchar(0x80 | ((u >> 6) & 0x3f));
-            *out++ = uchar(0x80 | (u & 0x3f));
-        }
-    }
-    return utf8;
 }
 
 QVariant sharedValue(const QVariant& value)
@@ -230,11 +191,16 @@ void ValueObject::ParamTable::hold(const QString& json)
     settle();
     if (json.isEmpty())
         return;
-    m_pending = waitingText(json);
-    if (m_pending.isNull()) {
-        m_pending = json.toUtf8();
+    // The bytes a read at once would parse.
+    const QByteArray utf8 = json.toUtf8();
+    if (!mayWait(utf8)) {
+        m_pending = utf8;
         settle();
+        return;
     }
+    // The conversion leaves room for three bytes a character: kept, a copy
+    // of the exact size.
+    m_pending = QByteArray(utf8.constData(), utf8.size());
 }
 
 bool ValueObject::ParamTable::waitsFor(const QString* key) const
