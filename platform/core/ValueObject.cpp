@@ -516,19 +516,20 @@ void ValueObject::loadMap(const QMap<QString, QVariant>& map)
     // (SharedTexts), which thousands of held lines repeat; the business
     // group waits as its text until it is asked for (ParamTable::hold).
     const auto extendIt = map.constFind(QLatin1String(kExtendParamKey));
+    const auto idIt = map.constFind(QStringLiteral("id"));
     {
         std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
         // What an earlier load left waiting goes in under what this one brings.
         m_params->settle();
         m_params->reserve(m_params->size() + map.size());
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            // An id is its row's own: sharing it would only fill the scope.
             if (it != extendIt)
-                m_params->put(SharedTexts::share(it.key()), sharedValue(it.value()));
+                m_params->put(SharedTexts::share(it.key()), it == idIt ? it.value() : sharedValue(it.value()));
         }
         if (extendIt != map.cend())
             m_params->hold(extendIt.value().toString());
     }
-    const auto idIt = map.constFind(QStringLiteral("id"));
     if (idIt != map.cend())
         m_id = idIt.value().toString();
 }
