@@ -16,6 +16,13 @@ QString timeKey()
     return QStringLiteral("msg_time");
 }
 
+// The temporary entry setTempParam("arrival") makes, named once: each held
+// line is given its arrival and asked for it as a start puts it in place.
+QString arrivalKey()
+{
+    return QStringLiteral("temp_arrival");
+}
+
 std::vector<const ValueObject*> asRecords(const QList<HVMessage*>& messages)
 {
     return std::vector<const ValueObject*>(messages.cbegin(), messages.cend());
@@ -67,12 +74,12 @@ unsigned int HVMessage::getSubType() const
 
 void HVMessage::setArrival(quint64 arrival)
 {
-    setTempParam(QStringLiteral("arrival"), arrival);
+    setParam(arrivalKey(), arrival);
 }
 
 quint64 HVMessage::arrival() const
 {
-    return getTempParam(QStringLiteral("arrival")).toULongLong();
+    return getParam(arrivalKey()).toULongLong();
 }
 
 quint64 HVMessage::nextArrival()
