@@ -45,6 +45,11 @@ HVMessage::HVMessage(std::shared_ptr<ParamTable> params, unsigned int type)
     keepBeside(timeKey());
 }
 
+HVMessage HVMessage::forStoredRow()
+{
+    return HVMessage(nullptr, 3);
+}
+
 std::shared_ptr<const HVMessage> HVMessage::snapshotCopy() const
 {
     std::shared_ptr<HVMessage> copy(new HVMessage(std::make_shared<ParamTable>(snapshot()), getValueType()));
