@@ -473,6 +473,7 @@ struct Login
     double serverCpuSeconds = -1;
     double programCpuSeconds = -1; // the program's, from its start
     double connected = -1; // the chat connection's start, from the process start
+    double cpuAtConnection = -1; // the program's processor time (all its threads) until then
     // The program's own (all its threads), from the chat connection's start
     // to the list complete: its work on what the stream brought.
     double programCpuFromConnection = -1;
@@ -542,6 +543,7 @@ public:
             if (connectingTo(m_imPort)) {
                 out->connected = clock.nsecsElapsed() / 1e9;
                 m_programTicksAtConnection = processTicks(m_child.process().processId());
+                out->cpuAtConnection = seconds(m_programTicksAtConnection);
                 connection.stop();
             }
         });
@@ -1072,6 +1074,9 @@ bool heldLogin(int rooms, int lines, Login* without, Login* with)
 int heldMain(int runs, const QList<int>& counts, int lines)
 {
     std::map<int, std::pair<std::vector<double>, std::vector<double>>> figures; // KiB a line, seconds per 10,000
+    // The program's processor time per 10,000 until the connection: on a
+    // busy machine the time waits for processors as well.
+    std::map<int, std::vector<double>> cpuFigures;
     for (int run = 0; run < runs; ++run) {
         for (int rooms : counts) {
             Login without, with;
@@ -1080,6 +1085,9 @@ int heldMain(int runs, const QList<int>& counts, int lines)
             const double kib = (with.peakMiB - without.peakMiB) * 1024 / lines;
             const double per10k = without.connected >= 0 && with.connected >= 0
                 ? (with.connected - without.connected) * 10000 / lines
+                : -1;
+            const double cpuPer10k = without.cpuAtConnection >= 0 && with.cpuAtConnection >= 0
+                ? (with.cpuAtConnection - without.cpuAtConnection) * 10000 / lines
                 : -1;
             note(QStringLiteral("run %1, %2 rooms, a restart holding %3 lines more: peak %4 MiB vs %5 MiB, chat "
                                 "connection %6 s vs %7 s from the process start: %8 KiB and %9 s per 10,000 a line")
@@ -1091,9 +1099,14 @@ int heldMain(int runs, const QList<int>& counts, int lines)
                      .arg(with.connected, 0, 'f', 2)
                      .arg(without.connected, 0, 'f', 2)
                      .arg(kib, 0, 'f', 2)
-                     .arg(per10k, 0, 'f', 3));
+                     .arg(per10k, 0, 'f', 3)
+                + QStringLiteral("; processor until then %1 s vs %2 s: %3 s per 10,000")
+                      .arg(with.cpuAtConnection, 0, 'f', 2)
+                      .arg(without.cpuAtConnection, 0, 'f', 2)
+                      .arg(cpuPer10k, 0, 'f', 3));
             figures[rooms].first.push_back(kib);
             figures[rooms].second.push_back(per10k);
+            cpuFigures[rooms].push_back(cpuPer10k);
         }
     }
     note(QStringLiteral("\nmedians over %1 runs, %2 lines held:").arg(runs).arg(lines));
@@ -1102,6 +1115,13 @@ int heldMain(int runs, const QList<int>& counts, int lines)
         judge(what + QStringLiteral("peak memory a held line"), f.first, QStringLiteral("KiB"), { kHeldLineKiB }, 1);
         judge(what + QStringLiteral("time before the chat connection per 10,000 held lines"), f.second,
             QStringLiteral("s"), { kHeldSecondsPer10k }, 1);
+        const bench::Spread cpu = bench::spreadOf(cpuFigures[rooms]);
+        note(what
+            + QStringLiteral("the program's processor time before the chat connection per 10,000 held lines: %1 s, "
+                             "spread %2-%3 s")
+                  .arg(median(cpuFigures[rooms]), 0, 'f', 3)
+                  .arg(cpu.lo, 0, 'f', 3)
+                  .arg(cpu.hi, 0, 'f', 3));
     }
     return 0;
 }

@@ -619,12 +619,13 @@ QMap<QString, HVMessage> DefaultPersistenceService::LoadMessages(QString session
     // Newest first; nothing is deleted here (other sessions' messages are
     // not ours to compact). Rows of one time come back in the order they
     // were first stored (a row keeps its rowid when saved again), and the
-    // messages are met in that order: the map loses it.
+    // messages are met in that order: the map loses it. Every column is
+    // read, so each row replaces what a new message takes.
     QString sql
         = QStringLiteral("select * from %1 where session_id=? order by msg_time desc, rowid desc").arg(messageTable());
     if (limit > 0)
         sql += QStringLiteral(" limit %1 offset 0").arg(limit);
-    db->queryRows(sql, { sessionId }, rows);
+    db->queryRows(sql, { sessionId }, rows, &HVMessage::forStoredRow);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         it->setArrival(HVMessage::nextArrival());
     return byId(rows);

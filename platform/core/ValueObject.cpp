@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <shared_mutex>
@@ -149,7 +150,76 @@ QString extendJson(const QVariantMap& extend)
     return QString::fromUtf8(out);
 }
 
+// Whether this UTF-8 JSON text may wait: no escapes (which could spell any
+// key) and every key, a string followed by a colon, with the business
+// prefix (keys of nested objects too, which only reads a text sooner).
+// Without escapes a string is the text between two quotes; no byte of a
+// multi-byte character is a quote, a colon or a space.
+bool mayWait(const QByteArray& json)
+{
+    const char* text = json.constData();
+    const char* end = text + json.size();
+    if (std::memchr(text, '\\', json.size()))
+        return false;
+    const std::size_t prefix = std::strlen(kBusinessPrefix);
+    for (const char* at = text;;) {
+        const auto* open = static_cast<const char*>(std::memchr(at, '"', end - at));
+        if (!open)
+            return true;
+        const auto* close = static_cast<const char*>(std::memchr(open + 1, '"', end - open - 1));
+        if (!close)
+            return false;
+        const char* next = close + 1;
+        while (next != end && (*next == ' ' || *next == '\n' || *next == '\r' || *next == '\t'))
+            ++next;
+        if (next != end && *next == ':'
+            && (std::size_t(close - open - 1) < prefix || std::memcmp(open + 1, kBusinessPrefix, prefix) != 0))
+            return false;
+        at = close + 1;
+    }
+}
+
+QVariant sharedValue(const QVariant& value)
+{
+    return value.type() == QVariant::String ? QVariant(SharedTexts::share(value.toString())) : value;
+}
+
 } // namespace
+
+void ValueObject::ParamTable::hold(const QString& json)
+{
+    settle();
+    if (json.isEmpty())
+        return;
+    // The bytes a read at once would parse.
+    const QByteArray utf8 = json.toUtf8();
+    if (!mayWait(utf8)) {
+        m_pending = utf8;
+        settle();
+        return;
+    }
+    // The conversion leaves room for three bytes a character: kept, a copy
+    // of the exact size.
+    m_pending = QByteArray(utf8.constData(), utf8.size());
+}
+
+bool ValueObject::ParamTable::waitsFor(const QString* key) const
+{
+    return !m_pending.isNull() && (!key || key->startsWith(QLatin1String(kBusinessPrefix)));
+}
+
+void ValueObject::ParamTable::settle()
+{
+    if (m_pending.isNull())
+        return;
+    // Keys and short values are shared with the other rows read alike
+    // (SharedTexts), which thousands of held lines repeat.
+    const QJsonObject extend = QJsonDocument::fromJson(m_pending).object();
+    m_pending = QByteArray();
+    reserve(size() + extend.size());
+    for (auto it = extend.constBegin(); it != extend.constEnd(); ++it)
+        put(SharedTexts::share(it.key()), sharedValue(it.value().toVariant()));
+}
 
 void ValueObject::ParamTable::put(const QString& key, const QVariant& value)
 {
@@ -162,12 +232,26 @@ void ValueObject::ParamTable::wipe()
 {
     clear();
     m_beside = QVariant();
+    m_pending = QByteArray();
 }
 
 void ValueObject::ParamTable::keepBeside(const QString& key)
 {
     m_besideKey = key;
     m_beside = value(key);
+}
+
+template <typename Read> auto ValueObject::readSettled(const QString* key, Read read) const
+{
+    std::shared_mutex& lock = lockFor(m_params.get());
+    {
+        std::shared_lock<std::shared_mutex> locker(lock);
+        if (!m_params->waitsFor(key))
+            return read(*m_params);
+    }
+    std::unique_lock<std::shared_mutex> locker(lock);
+    m_params->settle();
+    return read(*m_params);
 }
 
 ValueObject::ValueObject(unsigned int type)
@@ -218,13 +302,14 @@ void ValueObject::assignFrom(const ValueObject& other)
 
 ValueObject::ParamTable ValueObject::snapshot() const
 {
-    std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-    // Not shared with the table: Qt decides whether to write shared data in
-    // place by a relaxed read of its count, so a shared copy read on another
-    // thread races with the next write once that copy is gone.
-    ParamTable copy = *m_params;
-    copy.detach();
-    return copy;
+    return readSettled(nullptr, [](const ParamTable& table) {
+        // Not shared with the table: Qt decides whether to write shared data
+        // in place by a relaxed read of its count, so a shared copy read on
+        // another thread races with the next write once that copy is gone.
+        ParamTable copy = table;
+        copy.detach();
+        return copy;
+    });
 }
 
 std::vector<QVariant> ValueObject::readParams(const std::vector<const ValueObject*>& records, const QString& key)
@@ -252,6 +337,8 @@ std::vector<QVariant> ValueObject::readParams(const std::vector<const ValueObjec
     std::vector<std::uint32_t> next(firstOf.begin(), firstOf.end() - 1);
     for (std::size_t i = 0; i < records.size(); ++i)
         grouped[next[stripes[i]]++] = static_cast<std::uint32_t>(i);
+    // Tables whose business text may hold the key are read last, settled.
+    std::vector<std::uint32_t> waiting;
     // Kept, or the compiler drops the pass that loads the tables' data.
     volatile int touched = 0;
     for (std::size_t stripe = 0; stripe < kLockStripes; ++stripe) {
@@ -272,9 +359,14 @@ std::vector<QVariant> ValueObject::readParams(const std::vector<const ValueObjec
         for (std::uint32_t at = first; at < end; ++at) {
             const std::uint32_t i = grouped[at];
             const ParamTable* table = tables[i];
-            values[i] = table->keepsBeside(key) ? table->beside() : table->value(key);
+            if (table->waitsFor(&key))
+                waiting.push_back(i);
+            else
+                values[i] = table->keepsBeside(key) ? table->beside() : table->value(key);
         }
     }
+    for (const std::uint32_t i : waiting)
+        values[i] = records[i]->getParam(key);
     return values;
 }
 
@@ -344,8 +436,8 @@ QHash<QString, QVariant> ValueObject::getExtendParams(const QString& group) cons
 
 bool ValueObject::containsExtendParam(const QString& key, const QString& group) const
 {
-    std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-    return m_params->contains(groupKey(key, group));
+    const QString entry = groupKey(key, group);
+    return readSettled(&entry, [&](const ParamTable& table) { return table.contains(entry); });
 }
 
 void ValueObject::setTempParam(const QString& key, const QVariant& value)
@@ -368,6 +460,9 @@ void ValueObject::setParam(const QString& key, const QVariant& value)
     if (key.isEmpty())
         return;
     std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
+    // The stored value first, so that this one overrides it.
+    if (m_params->waitsFor(&key))
+        m_params->settle();
     const auto it = m_params->constFind(key);
     if (it == m_params->cend() || it.value() != value)
         m_params->put(key, value);
@@ -375,14 +470,14 @@ void ValueObject::setParam(const QString& key, const QVariant& value)
 
 QVariant ValueObject::getParam(const QString& key) const
 {
-    std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-    return m_params->keepsBeside(key) ? m_params->beside() : m_params->value(key);
+    return readSettled(&key, [&](const ParamTable& table) {
+        return table.keepsBeside(key) ? table.beside() : table.value(key);
+    });
 }
 
 QStringList ValueObject::getKeys() const
 {
-    std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-    return m_params->keys();
+    return readSettled(nullptr, [](const ParamTable& table) { return table.keys(); });
 }
 
 void ValueObject::clearParams()
@@ -394,6 +489,8 @@ void ValueObject::clearParams()
 void ValueObject::keepBeside(const QString& key)
 {
     std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
+    if (m_params->waitsFor(&key))
+        m_params->settle();
     m_params->keepBeside(key);
 }
 
@@ -420,30 +517,24 @@ QMap<QString, QVariant> ValueObject::toMap() const
 
 void ValueObject::loadMap(const QMap<QString, QVariant>& map)
 {
-    // Read straight from the parsed object: no map of its own first. Keys
-    // and short values are shared with the other rows of a read
-    // (SharedTexts), which thousands of held lines repeat.
-    QJsonObject extend;
+    // Keys and short values are shared with the other rows of a read
+    // (SharedTexts), which thousands of held lines repeat; the business
+    // group waits as its text until it is asked for (ParamTable::hold).
     const auto extendIt = map.constFind(QLatin1String(kExtendParamKey));
-    if (extendIt != map.cend()) {
-        const QJsonDocument doc = QJsonDocument::fromJson(extendIt.value().toString().toUtf8());
-        if (!doc.isEmpty())
-            extend = doc.object();
-    }
-    const auto shared = [](const QVariant& value) {
-        return value.type() == QVariant::String ? QVariant(SharedTexts::share(value.toString())) : value;
-    };
+    const auto idIt = map.constFind(QStringLiteral("id"));
     {
         std::unique_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-        m_params->reserve(m_params->size() + map.size() + extend.size());
+        // What an earlier load left waiting goes in under what this one brings.
+        m_params->settle();
+        m_params->reserve(m_params->size() + map.size());
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            if (it.key() != QLatin1String(kExtendParamKey))
-                m_params->put(SharedTexts::share(it.key()), shared(it.value()));
+            // An id is its row's own: sharing it would only fill the scope.
+            if (it != extendIt)
+                m_params->put(SharedTexts::share(it.key()), it == idIt ? it.value() : sharedValue(it.value()));
         }
-        for (auto it = extend.constBegin(); it != extend.constEnd(); ++it)
-            m_params->put(SharedTexts::share(it.key()), shared(it.value().toVariant()));
+        if (extendIt != map.cend())
+            m_params->hold(extendIt.value().toString());
     }
-    const auto idIt = map.constFind(QStringLiteral("id"));
     if (idIt != map.cend())
         m_id = idIt.value().toString();
 }

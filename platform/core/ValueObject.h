@@ -2,6 +2,7 @@
 
 #include "IMapConvertible.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,12 @@ public:
     // a room's lines in order does, then needs no look-up each. Written
     // only through put and wipe, which keep the two in step, under the
     // table's lock.
+    // The business group of a loaded record may wait as its stored JSON
+    // text (hold) until an entry it may hold is asked for (settle): a start
+    // reads thousands of held lines whose business values nothing reads
+    // before they are shown. The table's own readers (the iterators, value,
+    // contains, keys, size) see only settled entries: the record settles
+    // the table under its lock before it reads what the text may hold.
     class ParamTable : private QHash<QString, QVariant>
     {
         using Hash = QHash<QString, QVariant>;
@@ -50,9 +57,18 @@ public:
             m_beside.detach();
         }
 
+        // The business group as stored: kept as text when every key it can
+        // hold has the business prefix, put into the table now otherwise.
+        void hold(const QString& json);
+        // Whether the text waiting may hold this key (any key for a null one).
+        bool waitsFor(const QString* key) const;
+        // Puts the waiting text's entries into the table, over what it holds.
+        void settle();
+
     private:
         QString m_besideKey;
         QVariant m_beside;
+        QByteArray m_pending; // UTF-8: half a text's size in most business values
     };
 
     explicit ValueObject(unsigned int type = 5);
@@ -117,6 +133,9 @@ protected:
 
 private:
     void assignFrom(const ValueObject& other);
+    // Runs read on the table under its lock, the waiting business text put
+    // in first when it may hold key (any key for a null one).
+    template <typename Read> auto readSettled(const QString* key, Read read) const;
 
     std::shared_ptr<ParamTable> m_params;
     QString m_id;

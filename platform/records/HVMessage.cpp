@@ -16,6 +16,13 @@ QString timeKey()
     return QStringLiteral("msg_time");
 }
 
+// The temporary entry setTempParam("arrival") makes, named once: each held
+// line is given its arrival and asked for it as a start puts it in place.
+QString arrivalKey()
+{
+    return QStringLiteral("temp_arrival");
+}
+
 std::vector<const ValueObject*> asRecords(const QList<HVMessage*>& messages)
 {
     return std::vector<const ValueObject*>(messages.cbegin(), messages.cend());
@@ -36,6 +43,11 @@ HVMessage::HVMessage(std::shared_ptr<ParamTable> params, unsigned int type)
     : ValueObject(std::move(params), type)
 {
     keepBeside(timeKey());
+}
+
+HVMessage HVMessage::forStoredRow()
+{
+    return HVMessage(nullptr, 3);
 }
 
 std::shared_ptr<const HVMessage> HVMessage::snapshotCopy() const
@@ -67,12 +79,12 @@ unsigned int HVMessage::getSubType() const
 
 void HVMessage::setArrival(quint64 arrival)
 {
-    setTempParam(QStringLiteral("arrival"), arrival);
+    setParam(arrivalKey(), arrival);
 }
 
 quint64 HVMessage::arrival() const
 {
-    return getTempParam(QStringLiteral("arrival")).toULongLong();
+    return getParam(arrivalKey()).toULongLong();
 }
 
 quint64 HVMessage::nextArrival()

@@ -21,6 +21,10 @@ public:
     };
 
     HVMessage();
+    // A message for a stored row to be read into, every column of which
+    // replaces what a new message takes (shown, sent now): a start reads
+    // thousands.
+    static HVMessage forStoredRow();
 
     void setType(unsigned int type);
     unsigned int getType() const;

@@ -52,6 +52,8 @@ public:
     template <typename T> bool executeQuery(const QString& sql, const QList<QVariant>& values, T* target);
     // Without the lock: for initTables() and callers that hold it.
     template <typename T> bool innerQuery(const QString& sql, const QList<QVariant>& values, QList<T>& rows);
+    template <typename T, typename Blank>
+    bool innerQuery(const QString& sql, const QList<QVariant>& values, QList<T>& rows, Blank blank);
     // Every row whose columns equal the given values (all rows for none).
     template <typename T> bool selectWhere(const QString& table, const QVariantMap& conditions, QList<T>& rows);
 
@@ -61,6 +63,9 @@ public:
     bool save(const QString& table, const QVariant& record);
     // Rows of any statement on this store's tables (set-up first).
     template <typename T> bool queryRows(const QString& sql, const QList<QVariant>& values, QList<T>& rows);
+    // The same, each row read into the record blank() returns.
+    template <typename T, typename Blank>
+    bool queryRows(const QString& sql, const QList<QVariant>& values, QList<T>& rows, Blank blank);
     // Writes the records in one transaction with one prepared replace
     // statement, values bound by column name like save(). False, with nothing
     // written, when a row or the commit fails or the database cannot be opened.
@@ -185,11 +190,17 @@ template <typename T> bool SqliteDB::executeQuery(const QString& sql, const QLis
 
 template <typename T> bool SqliteDB::innerQuery(const QString& sql, const QList<QVariant>& values, QList<T>& rows)
 {
+    return innerQuery(sql, values, rows, [] { return T{}; });
+}
+
+template <typename T, typename Blank>
+bool SqliteDB::innerQuery(const QString& sql, const QList<QVariant>& values, QList<T>& rows, Blank blank)
+{
     // Each row is decoded in its place in the list, not copied into it; the
     // rows share the texts they repeat.
     SharedTexts sharing;
     return run(sql, values, [&](const QVariantMap& map) {
-        rows.append(T{});
+        rows.append(blank());
         mapToObject(map, &rows.last());
     });
 }
@@ -216,6 +227,13 @@ template <typename T> bool SqliteDB::queryRows(const QString& sql, const QList<Q
 {
     ensureInitialised();
     return innerQuery(sql, values, rows);
+}
+
+template <typename T, typename Blank>
+bool SqliteDB::queryRows(const QString& sql, const QList<QVariant>& values, QList<T>& rows, Blank blank)
+{
+    ensureInitialised();
+    return innerQuery(sql, values, rows, blank);
 }
 
 template <typename T> bool SqliteDB::saveList(const QString& table, const QList<T*>& records)

@@ -10,6 +10,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -19,9 +21,34 @@ class Record : public ValueObject
 public:
     using ValueObject::getKeys;
     using ValueObject::getParam;
+    using ValueObject::readParams;
     using ValueObject::setParam;
     using ValueObject::ValueObject;
 };
+
+// The columns of a stored row, the business group beside them as text.
+QVariantMap storedRow(const QString& extendText)
+{
+    return { { QStringLiteral("id"), QStringLiteral("m1") }, { QStringLiteral("showname"), QStringLiteral("column") },
+        { QStringLiteral("msg_time"), 1700000000123ull }, { QStringLiteral("business_col"), QStringLiteral("column") },
+        { QStringLiteral("extendParam"), extendText } };
+}
+
+// What the row's entries are when its text is read at once: the columns,
+// then every entry of the text over them.
+QHash<QString, QVariant> readAtOnce(const QVariantMap& row)
+{
+    QHash<QString, QVariant> entries;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (it.key() != QLatin1String("extendParam"))
+            entries.insert(it.key(), it.value());
+    }
+    const QJsonObject extend
+        = QJsonDocument::fromJson(row.value(QStringLiteral("extendParam")).toString().toUtf8()).object();
+    for (auto it = extend.constBegin(); it != extend.constEnd(); ++it)
+        entries.insert(it.key(), it.value().toVariant());
+    return entries;
+}
 
 } // namespace
 
@@ -39,6 +66,9 @@ private slots:
     void extendParamWrittenAsJsonDocumentWrites();
     void loadMapIgnoresBadExtendParam();
     void loadMapMergesAndSetsEmptyId();
+    void businessGroupReadLateReadsAsAtOnce_data();
+    void businessGroupReadLateReadsAsAtOnce();
+    void businessGroupReadLateOnManyThreads();
     void sharedTableSurvivesConcurrentUse();
     void fileInfoMap_data();
     void fileInfoMap();
@@ -200,6 +230,134 @@ void tst_ValueObject::loadMapMergesAndSetsEmptyId()
     QCOMPARE(r.getID(), QString());
     QCOMPARE(r.getParam(QStringLiteral("keep")).toInt(), 1);
     QCOMPARE(r.getTempParam(QStringLiteral("x")).toInt(), 2);
+}
+
+void tst_ValueObject::businessGroupReadLateReadsAsAtOnce_data()
+{
+    QTest::addColumn<QString>("extend");
+    Record written;
+    written.setExtendParam(QStringLiteral("nick"), QStringLiteral("刹车片 张伟 ¥12.5 é"), QStringLiteral("business"));
+    written.setExtendParam(QStringLiteral("roommates"), QStringLiteral("a,b"), QStringLiteral("business"));
+    written.setExtendParam(QStringLiteral("m_members"), QStringList { "1001", "1002" }, QStringLiteral("business"));
+    written.setExtendParam(QStringLiteral("col"), QStringLiteral("text"), QStringLiteral("business"));
+    QTest::newRow("as stored") << written.toMap().value(QStringLiteral("extendParam")).toString();
+    QTest::newRow("outside the basic plane")
+        << QString::fromUtf8("{\"business_nick\": \"\xF0\x9F\x9A\x97\", \"business_q\": \"x\"}");
+    QTest::newRow("empty object") << QStringLiteral("{}");
+    QTest::newRow("empty text") << QString();
+    QTest::newRow("cut short") << QStringLiteral("{\"business_nick\": \"x\"");
+    QTest::newRow("not json") << QStringLiteral("{not json");
+    QTest::newRow("an array") << QStringLiteral("[\"business_nick\", 1]");
+    QTest::newRow("key spelt with an escape")
+        << QStringLiteral("{\"\\u0062usiness_nick\": \"x\", \"business_q\": \"say \\\"hi\\\"\"}");
+    QTest::newRow("keys outside the group") << QStringLiteral("{\"showname\": \"text\", \"msg_time\": 5, "
+                                                              "\"temp_x\": 1, \"business_nick\": \"x\"}");
+    QTest::newRow("nested object") << QStringLiteral("{\"business_map\": {\"showname\": \"n\", \"k\": [1, 2]}}");
+    QTest::newRow("other values") << QStringLiteral(
+        "{\"business_n\": 3, \"business_b\": true, \"business_z\": null, \"business_d\": 2.5, \"business_e\": \"\"}");
+    QTest::newRow("quote and colon in a value") << QStringLiteral("{\"business_a\": \"x:\", \"business_b\": \":\"}");
+}
+
+void tst_ValueObject::businessGroupReadLateReadsAsAtOnce()
+{
+    // Whatever a loaded record is first asked, every reader then sees the
+    // entries it would have held had its text been read with the columns.
+    QFETCH(QString, extend);
+    const QVariantMap row = storedRow(extend);
+    const QHash<QString, QVariant> expected = readAtOnce(row);
+    QHash<QString, QVariant> business;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (it.key().startsWith(QLatin1String("business_")))
+            business.insert(it.key().mid(9), it.value());
+    }
+    QStringList keys = expected.keys();
+    keys.sort();
+    const auto sortedKeys = [](const Record& r) {
+        QStringList found = r.getKeys();
+        found.sort();
+        return found;
+    };
+    const QString someKey = QStringLiteral("business_nick");
+    const std::vector<std::function<void(Record&)>> firstAsks {
+        [&](Record& r) { QCOMPARE(r.getName(), expected.value(QStringLiteral("showname")).toString()); },
+        [&](Record& r) { QCOMPARE(r.getParam(someKey), expected.value(someKey)); },
+        [&](Record& r) { QCOMPARE(r.containsExtendParam(QStringLiteral("nick"), QStringLiteral("business")),
+                             expected.contains(someKey)); },
+        [&](Record& r) { QCOMPARE(r.getExtendParams(QStringLiteral("business")), business); },
+        [&](Record& r) { QCOMPARE(sortedKeys(r), keys); },
+        [&](Record& r) {
+            Record reloaded;
+            reloaded.loadMap(r.toMap());
+            QCOMPARE(reloaded.getExtendParams(QStringLiteral("business")), business);
+        },
+        [&](Record& r) {
+            Record assigned;
+            assigned = r;
+            QCOMPARE(assigned.getExtendParams(QString()), expected);
+        },
+        [&](Record& r) {
+            const Record other(r);
+            QCOMPARE(Record::readParams({ &r, &other }, someKey), (std::vector<QVariant> { expected.value(someKey),
+                                                                      expected.value(someKey) }));
+        },
+        [&](Record& r) { r.setTempParam(QStringLiteral("arrival"), 1); },
+    };
+    for (std::size_t ask = 0; ask < firstAsks.size(); ++ask) {
+        Record r;
+        r.loadMap(row);
+        firstAsks[ask](r);
+        if (QTest::currentTestFailed())
+            QFAIL(qPrintable(QStringLiteral("first ask %1").arg(ask)));
+        QHash<QString, QVariant> now = r.getExtendParams(QString());
+        now.remove(QStringLiteral("temp_arrival"));
+        QCOMPARE(now, expected);
+        QCOMPARE(r.getID(), QStringLiteral("m1"));
+    }
+
+    // A value written before any is read stands over the stored one; a
+    // second load's text stands over the first's.
+    Record r;
+    r.loadMap(row);
+    r.setExtendParam(QStringLiteral("nick"), QStringLiteral("mine"), QStringLiteral("business"));
+    QCOMPARE(r.getExtendParam(QStringLiteral("nick"), QStringLiteral("business")).toString(), QStringLiteral("mine"));
+    QCOMPARE(r.getExtendParams(QString()).size(), expected.size() + (expected.contains(someKey) ? 0 : 1));
+    r.loadMap(storedRow(QStringLiteral("{\"business_nick\": \"second\"}")));
+    QCOMPARE(r.getExtendParam(QStringLiteral("nick"), QStringLiteral("business")).toString(), QStringLiteral("second"));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (it.key() != someKey && it.key() != QLatin1String("showname") && it.key() != QLatin1String("msg_time")
+            && it.key() != QLatin1String("business_col"))
+            QCOMPARE(r.getParam(it.key()), it.value());
+    }
+}
+
+void tst_ValueObject::businessGroupReadLateOnManyThreads()
+{
+    // Copies share a table: threads that ask a business value of the same
+    // records at once each get it, read from the text once.
+    Record written;
+    written.setExtendParam(QStringLiteral("nick"), QStringLiteral("n"), QStringLiteral("business"));
+    const QVariantMap row = written.toMap();
+    std::vector<Record> records(500);
+    for (Record& r : records)
+        r.loadMap(row);
+    std::atomic<int> wrong { 0 };
+    std::vector<QThread*> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.push_back(QThread::create([&records, &wrong, t] {
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const Record copy(records[(i * 7 + t * 131) % records.size()]);
+                if (copy.getExtendParam(QStringLiteral("nick"), QStringLiteral("business")).toString() != QLatin1String("n")
+                    || copy.getKeys().size() != 1)
+                    ++wrong;
+            }
+        }));
+        readers.back()->start();
+    }
+    for (QThread* reader : readers) {
+        QVERIFY(reader->wait(30000));
+        delete reader;
+    }
+    QCOMPARE(wrong.load(), 0);
 }
 
 void tst_ValueObject::sharedTableSurvivesConcurrentUse()

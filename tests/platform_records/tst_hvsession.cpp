@@ -66,6 +66,8 @@ private slots:
     void messageDefaults();
     void messageMapForm();
     void messageLoadDropsFileInfo();
+    void messageFieldsReadLateReadAsStored_data();
+    void messageFieldsReadLateReadAsStored();
 };
 
 void tst_HVSession::typeIsAlwaysRoom()
@@ -632,6 +634,64 @@ void tst_HVSession::messageLoadDropsFileInfo()
     QCOMPARE(m.getBody(), QStringLiteral("b"));
     QVERIFY(!m.toMap().contains(QStringLiteral("msg_file_info")));
     QVERIFY(!m.getExtendParams(QString()).contains(QStringLiteral("msg_file_info")));
+}
+
+void tst_HVSession::messageFieldsReadLateReadAsStored_data()
+{
+    QTest::addColumn<QString>("extend");
+    HVMessage m;
+    m.setDelay(true);
+    m.setKept(true);
+    m.setRoommates(QStringLiteral("a,b"));
+    m.setReadmates(QStringLiteral("张伟"));
+    m.setExtendParam(QStringLiteral("msg_map"), QVariantMap { { QStringLiteral("createTime"), QStringLiteral("t") } },
+        QStringLiteral("business"));
+    QTest::newRow("as stored") << m.toMap().value(QStringLiteral("extendParam")).toString();
+    QTest::newRow("damaged") << QStringLiteral("{\"business_isKept\": true, \"business_roommates\": \"a");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("a column's name") << QStringLiteral("{\"msg_time\": 5, \"business_isDelay\": true}");
+}
+
+void tst_HVSession::messageFieldsReadLateReadAsStored()
+{
+    // A stored line's business group is read when first asked for: each
+    // road that reads a held line gets what the stored text holds.
+    QFETCH(QString, extend);
+    const QVariantMap row { { QStringLiteral("id"), QStringLiteral("m1") }, { QStringLiteral("msg_time"), 1700000000123ll },
+        { QStringLiteral("isShow"), 1 }, { QStringLiteral("msg_send_status"), 2 },
+        { QStringLiteral("sender_id"), QStringLiteral("u2") }, { QStringLiteral("extendParam"), extend } };
+    QVariantMap stored = row;
+    const QJsonObject business = QJsonDocument::fromJson(extend.toUtf8()).object();
+    for (auto it = business.constBegin(); it != business.constEnd(); ++it)
+        stored.insert(it.key(), it.value().toVariant());
+    const auto check = [&](const HVMessage& m) {
+        QCOMPARE(m.getID(), QStringLiteral("m1"));
+        QCOMPARE(m.getTime(), stored.value(QStringLiteral("msg_time")).toULongLong());
+        QVERIFY(m.getIsShow());
+        QCOMPARE(m.getSendStatus(), 2u);
+        QCOMPARE(m.getSenderId(), QStringLiteral("u2"));
+        QCOMPARE(m.isDelay(), stored.value(QStringLiteral("business_isDelay")).toBool());
+        QCOMPARE(m.isKept(), stored.value(QStringLiteral("business_isKept")).toBool());
+        QCOMPARE(m.roommates(), stored.value(QStringLiteral("business_roommates")).toString());
+        QCOMPARE(m.readmates(), stored.value(QStringLiteral("business_readmates")).toString());
+        QCOMPARE(m.getExtendParam(QStringLiteral("msg_map"), QStringLiteral("business")),
+            stored.value(QStringLiteral("business_msg_map")));
+    };
+
+    HVMessage m;
+    m.loadMap(row);
+    HVSession session;
+    session.setID(QStringLiteral("s1"));
+    session.addMessage(m);
+    const QList<HVMessage*> held = session.getMsgList();
+    QCOMPARE(held.size(), 1);
+    QCOMPARE(HVMessage::timesOf(held), (std::vector<unsigned long long> { m.getTime() }));
+    check(*held.first());
+    check(*m.snapshotCopy());
+    check(m);
+    HVMessage again;
+    again.loadMap(m.toMap());
+    check(again);
 }
 
 QTEST_GUILESS_MAIN(tst_HVSession)
