@@ -498,19 +498,19 @@ QMap<QString, QVariant> ValueObject::toMap() const
 {
     QMap<QString, QVariant> result;
     QVariantMap extend;
-    {
-        // Read in place under the lock: the entries are copied into the map
-        // as a snapshot would copy them, without a copy of the table first
-        // (the store writes every row it saves this way).
-        std::shared_lock<std::shared_mutex> locker(lockFor(m_params.get()));
-        for (auto it = m_params->cbegin(); it != m_params->cend(); ++it) {
+    // Read in place under the lock, the waiting business text put in first:
+    // the entries are copied into the map as a snapshot would copy them,
+    // without a copy of the table first (the store writes every row this way).
+    readSettled(nullptr, [&](const ParamTable& table) {
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
             const QString& key = it.key();
             if (key.startsWith(QLatin1String(kBusinessPrefix)))
                 extend.insert(key, it.value());
             else if (!key.startsWith(QLatin1String(kTempPrefix)))
                 result.insert(key, it.value());
         }
-    }
+        return 0;
+    });
     result.insert(QLatin1String(kExtendParamKey), extendJson(extend));
     return result;
 }
