@@ -918,7 +918,8 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             // brought meanwhile proves nothing of the lines before it.
             CatchUp& state = m_catchUp[id];
             qint64 newest = std::max({ state.streamed, state.streamFrom, m_streamed });
-            if (newest <= 0)
+            const bool heldLine = newest > 0;
+            if (!heldLine)
                 newest = m_streamStart;
             if (newest <= 0)
                 continue;
@@ -926,9 +927,14 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             // Its lines count as the stream's would have: those since it
             // began, and before that, while it was handing over kept lines,
             // those the server kept (taken to be all that came since the
-            // first of them, as a full store's are).
-            const bool keptComing = !keptLinesEnded && m_streamed > 0;
-            const Owed owed { newest, 0, keptComing ? newest : std::max(newest, m_streamStart), now };
+            // first of them, as a full store's are). A stream that ended
+            // before its first kept line lost them all: what came after the
+            // newest line held was kept for her, not what shares its
+            // millisecond (she had that one, or another computer did).
+            qint64 countsFrom = std::max(newest, m_streamStart);
+            if (!keptLinesEnded)
+                countsFrom = m_streamed > 0 || !heldLine ? newest : newest + 1;
+            const Owed owed { newest, 0, countsFrom, now };
             state.owed.append(owed);
             owedNow.append({ id, owed });
             if (countOwed(id, &state) && !counted.contains(id))

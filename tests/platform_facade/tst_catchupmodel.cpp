@@ -7,8 +7,8 @@
 // she was away from every computer inside a mark that counts it, and the
 // badge must count each such line held, once. A failure prints its seed and
 // the shortest sequence found that still fails. CATCHUP_MODEL_SEEDS=N runs N
-// seeds instead of the fixed set; the seeds that once found a fault past it
-// always run.
+// seeds instead of the fixed set, from CATCHUP_MODEL_FROM (1 unless set); the
+// seeds that once found a fault past the fixed set always run.
 #include "FakePlugins.h"
 #include "HVContextServiceImpl.h"
 #include "IRoomHistorySource.h"
@@ -627,12 +627,13 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
     bool more = false;
     const int seeds = qEnvironmentVariableIntValue("CATCHUP_MODEL_SEEDS", &more);
     const int count = more && seeds > 0 ? seeds : 400;
+    const int first = std::max(1, qEnvironmentVariableIntValue("CATCHUP_MODEL_FROM"));
     // Past the fixed set, every seed that once found a fault beyond it.
     QList<int> drawn;
-    for (int seed = 1; seed <= count; ++seed)
+    for (int seed = first; seed < first + count; ++seed)
         drawn << seed;
-    for (int seed : { 1580, 2603 }) {
-        if (seed > count)
+    for (int seed : { 1580, 2603, 3178 }) {
+        if (!drawn.contains(seed))
             drawn << seed;
     }
     for (int seed : qAsConst(drawn)) {
