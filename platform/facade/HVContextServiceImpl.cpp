@@ -13,6 +13,7 @@
 #include "IDataPersitenceService.h"
 #include "IHVCodec.h"
 #include "IImAccountService.h"
+#include "IRoomHistorySource.h"
 #include "ListManager.h"
 #include "LoggerHelper.h"
 
@@ -857,7 +858,31 @@ bool HVContextServiceImpl::countOwed(const QString& sessionId, CatchUp* state)
 void HVContextServiceImpl::noteStreamStart()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QMutexLocker locker(&m_messageLock);
+    // What came between a stream's end and this start is owed by the rooms'
+    // returns, marked so far only up to that end: marked up to here, left
+    // out (what the new stream keeps for her comes, or is owed, with it),
+    // before a quit during the return's catch-up forgets it.
+    QList<QPair<QString, QPair<qint64, qint64>>> away;
+    {
+        QMutexLocker locker(&m_messageLock);
+        markStreamStart(now, &away);
+    }
+    QSet<QString> rooms;
+    IRoomHistorySource* source = roadRooms(&rooms, false);
+    for (const auto& stretch : qAsConst(away)) {
+        if (source)
+            source->LinesLeftOut(stretch.first, stretch.second.first, stretch.second.second);
+    }
+}
+
+void HVContextServiceImpl::markStreamStart(qint64 now, QList<QPair<QString, QPair<qint64, qint64>>>* away)
+{
+    for (auto state = m_catchUp.cbegin(); state != m_catchUp.cend(); ++state) {
+        for (const Owed& owed : state->owed) {
+            if (owed.to == 0 && owed.countsTo < now && m_store->getSession(state.key()))
+                away->append({ state.key(), { owed.countsTo, now } });
+        }
+    }
     m_streamStart = now;
     m_streamed = 0;
     // The server hands over its store with each stream, emptied then: a
@@ -930,16 +955,19 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             // first of them, as a full store's are). A stream that ended
             // before its first kept line lost them all: what came after the
             // newest line held was kept for her, not what shares its
-            // millisecond (she had that one, or another computer did).
+            // millisecond (she had that one, or another computer did), nor
+            // what came before the last stream ended, which that stream
+            // brought or owes.
             qint64 countsFrom = std::max(newest, m_streamStart);
             if (!keptLinesEnded)
-                countsFrom = m_streamed > 0 || !heldLine ? newest : newest + 1;
+                countsFrom = m_streamed > 0 || !heldLine ? newest : std::max(newest + 1, m_streamEnd);
             const Owed owed { newest, 0, countsFrom, now };
             state.owed.append(owed);
             owedNow.append({ id, owed });
             if (countOwed(id, &state) && !counted.contains(id))
                 counted << id;
         }
+        m_streamEnd = now;
     }
     saveCounted(counted);
     // Marked at once: a quit before the next stream, or during its catch-up,

@@ -334,6 +334,10 @@ private:
     bool countOwed(const QString& sessionId, CatchUp* state);
     // The stretches a room's earlier runs left owed, read once a run.
     void loadOwed(IRoomHistorySource* source, const QString& sessionId);
+    // A stream begins at `now`: its bounds taken, and the stretches from
+    // the last ends up to it that rooms owe put in *away, to be marked.
+    // Under the message lock.
+    void markStreamStart(qint64 now, QList<QPair<QString, QPair<qint64, qint64>>>* away);
     struct CatchUp
     {
         qint64 oldestKept = 0;
@@ -373,6 +377,9 @@ private:
     // it lost of every room came after that one. Under the message lock.
     qint64 m_streamStart = 0;
     qint64 m_streamed = 0;
+    // When the last stream of this run ended: what came before, that
+    // stream brought or owes. Under the message lock.
+    qint64 m_streamEnd = 0;
     // The kept lines this run met, of every session, and the newest one's
     // time: once they reach the server's limit, it refused what came after
     // that line. Under the message lock.
