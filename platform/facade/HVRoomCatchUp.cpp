@@ -531,6 +531,12 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     // Owed: where the stretch now starts (-1: it is in, or no page moved it
     // on: what is left stays marked for her scrolling).
     qint64 owedFrom = -1;
+    // A first pass marks what it is to prove before it asks: a program that
+    // ends before its pages are in (its exit deadline past) leaves the
+    // stretch marked. What its pages brought is unmarked once stored.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 pastNewest = now + kLatestPastClock;
+    QList<QPair<qint64, qint64>> fetched;
     if (pass.ask == RoadAsk::Owed) {
         const Owed owed { pass.from, pass.upTo, pass.countsFrom, pass.countsTo };
         if (pass.mark)
@@ -547,9 +553,13 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         else if (!paged.done && paged.last > pass.from)
             owedFrom = paged.last;
     } else if (pass.ask == RoadAsk::Since || pass.ask == RoadAsk::Hole) {
+        if (pass.ask == RoadAsk::Since)
+            source->LinesLeftOut(id, pass.from, pass.upTo > 0 ? pass.upTo : now);
         const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
         answered = paged.answered;
         failed = !answered;
+        if (pass.ask == RoadAsk::Since && answered)
+            fetched.append({ pass.from, paged.done ? (pass.upTo > 0 ? pass.upTo : pastNewest) : paged.last });
         if (pass.ask == RoadAsk::Hole) {
             // What came of the stretch left out leaves its mark.
             const qint64 end = pass.upTo > 0 ? pass.upTo : QDateTime::currentMSecsSinceEpoch() + kLatestPastClock;
@@ -576,6 +586,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                     taken.insert(line.body);
                 const bool overlaps = std::any_of(newest.cbegin(), newest.cend(),
                     [&taken](const RoomHistoryLine& line) { return taken.contains(line.body); });
+                if (pass.ask == RoadAsk::Since)
+                    fetched.append({ overlaps || lines.isEmpty() ? pass.from : newest.constFirst().time, pastNewest });
                 if (!overlaps && !lines.isEmpty()) {
                     // The page's oldest millisecond may go on before it: its
                     // lines come whole with the stretch left out, so they
@@ -609,18 +621,27 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     } else {
         qint64 upTo = pass.upTo;
         qint64 from = pass.from;
+        // Short of a full store (whose refused lines are owed already), what
+        // lies past the oldest kept line is to be proven.
+        qint64 keptFrom = 0;
         if (pass.ask == RoadAsk::Newest) {
             bool keptAny = false;
             {
                 QMutexLocker locker(&m_messageLock);
                 const auto state = m_catchUp.constFind(id);
                 keptAny = state != m_catchUp.cend() && state->oldestKept > 0;
+                if (keptAny && !keptFilledStore())
+                    keptFrom = state->oldestKept;
             }
+            if (keptFrom > 0)
+                source->LinesLeftOut(id, keptFrom, now);
             const int count = keptAny ? kNewestPage : kNewestLine;
             answered = source->NewestLines(id, count, &lines);
             failed = !answered;
             boundAnswer(&lines, count, nullptr);
             reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
+            if (keptFrom > 0 && answered)
+                fetched.append({ reach > 0 ? reach : keptFrom, pastNewest });
             upTo = reach;
             const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();
             // The lines from the oldest kept one up to those came while the
@@ -646,6 +667,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             const Paged paged = pageForward(source, id, from, upTo, &between);
             if (paged.answered) {
                 answered = true;
+                if (keptFrom > 0)
+                    fetched.append({ from, paged.done ? upTo : paged.last });
                 reach = from;
                 // Reached by the oldest kept line: older kept lines come
                 // with the lines between.
@@ -769,6 +792,10 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             }
             persistence->SaveSession(session);
         }
+    }
+    for (const auto& stretch : qAsConst(fetched)) {
+        if (stretch.second > stretch.first)
+            source->LinesFetched(id, stretch.first, stretch.second);
     }
     HVEventMessage event;
     event.setID(id);

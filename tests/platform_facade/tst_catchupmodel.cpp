@@ -632,7 +632,7 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
     QList<int> drawn;
     for (int seed = first; seed < first + count; ++seed)
         drawn << seed;
-    for (int seed : { 1580, 2603, 3178 }) {
+    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441 }) {
         if (!drawn.contains(seed))
             drawn << seed;
     }
