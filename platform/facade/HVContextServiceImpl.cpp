@@ -621,13 +621,16 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road r
             continue;
         const unsigned int before = session ? session->getInc() : 0;
         const HVMessage* held = session ? session->getMessage(message.getID()) : nullptr;
+        const Road lineRoad = road == Road::Gap && session && owes(session->getID(), static_cast<qint64>(message.getTime()))
+            ? Road::Owed
+            : road;
         if (!session || held) {
             // The held line takes the history's time: the server's to the
             // millisecond, where a kept line was dated to its whole second.
             const bool redates = held && held->getTime() != message.getTime();
             m_store->addMessge(message);
             if (session)
-                settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, false, false);
+                settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), lineRoad, false, false);
             if (redates && merged)
                 merged->toStore.append(message.getID());
         } else {
@@ -639,7 +642,7 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road r
             judged.setID(message.getID());
             const bool countable
                 = (!plugins.business || plugins.business->FilterMessage(&judged)) && countsAsUnread(judged, me);
-            settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, true, countable);
+            settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), lineRoad, true, countable);
             if (merged) {
                 merged->toStore.append(message.getID());
                 merged->brought = true;
@@ -649,12 +652,21 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road r
             counted << session;
     }
     locker.unlock();
-    // What is counted is kept with the session.
-    if (plugins.persistence) {
+    // What is counted is kept with the session; a caller that stores the
+    // lines stores the row with them, so neither lands without the other.
+    if (plugins.persistence && !merged) {
         for (HVSession* session : qAsConst(counted))
             plugins.persistence->SaveSession(session);
     }
     return !counted.isEmpty();
+}
+
+bool HVContextServiceImpl::owes(const QString& sessionId, qint64 time) const
+{
+    const auto state = m_catchUp.constFind(sessionId);
+    return state != m_catchUp.cend() && std::any_of(state->owed.cbegin(), state->owed.cend(), [time](const Owed& owed) {
+        return time >= owed.countsFrom && time <= owed.countsTo;
+    });
 }
 
 bool HVContextServiceImpl::historyCounts(qint64 time) const
@@ -925,6 +937,9 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<QPair<QString, Owed>> owedNow;
+    // Rooms that hold nothing the server dated and lost their kept lines
+    // before the first came: where those began nothing here tells.
+    QStringList unbounded;
     QStringList counted;
     {
         QMutexLocker locker(&m_messageLock);
@@ -962,6 +977,8 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             if (!keptLinesEnded)
                 countsFrom = m_streamed > 0 || !heldLine ? newest : std::max(newest + 1, m_streamEnd);
             const Owed owed { newest, 0, countsFrom, now };
+            if (!keptLinesEnded && !heldLine && m_streamed <= 0)
+                unbounded << id;
             state.owed.append(owed);
             owedNow.append({ id, owed });
             if (countOwed(id, &state) && !counted.contains(id))
@@ -975,6 +992,10 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
     QStringList asked;
     for (const auto& owed : qAsConst(owedNow)) {
         asked << owed.first;
+        // Its lines before the stream are marked from the room's start, as
+        // a first full page marks the lines above it: reached by scrolling.
+        if (unbounded.contains(owed.first))
+            source->LinesLeftOut(owed.first, 0, owed.second.from);
         markOwed(source, owed.first, owed.second);
     }
     queueRoads(asked, true);

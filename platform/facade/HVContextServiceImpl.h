@@ -220,6 +220,10 @@ private:
     // Whether a history line of this time came while she was away from
     // every computer. Under the message lock.
     bool historyCounts(qint64 time) const;
+    // Whether the room owes her a line of this time, counted whichever road
+    // brings it: a gap she scrolls to may come before the pass that owes it,
+    // or its mark may say less. Under the message lock.
+    bool owes(const QString& sessionId, qint64 time) const;
     // A kept line met: the store may now be full, and the history waiting
     // past its newest line counts. The sessions whose count changed go to
     // *changed; those with lines past their newest kept one still to ask,
@@ -243,7 +247,8 @@ private:
     };
     // Adds lines of history, each once, counted by the rule (a gap's never);
     // a held line takes the history's time. What is to be stored goes to
-    // *merged when given. True when lines counted. Under no lock.
+    // *merged when given, the session's row then too. True when lines
+    // counted. Under no lock.
     bool mergeHistory(const QList<HVMessage>& messages, Road road = Road::History, Merged* merged = nullptr);
     // What a room's catch-up asks of its history in one pass.
     struct RoadPass;
