@@ -195,6 +195,10 @@ public:
 
 private:
     void raise(unsigned int type, const QString& id, const QString& text);
+    // A line whose time the server gave: another's, or one of the user's
+    // that the server took; not a line that failed to go or a notice made
+    // here, nor one dated past the clock (now: milliseconds).
+    static bool serverDated(const HVMessage& message, qint64 now);
     // The session's row as it now stands, unless the session is gone.
     void saveSessionRow(IDataPersitenceService* persistence, const QString& id);
     // The road a line came by: to this computer as it was sent, kept by the
