@@ -13,6 +13,7 @@
 #include "IDataPersitenceService.h"
 #include "IHVCodec.h"
 #include "IImAccountService.h"
+#include "IRoomHistorySource.h"
 #include "ListManager.h"
 #include "LoggerHelper.h"
 #include "ServerClock.h"
@@ -42,15 +43,6 @@ constexpr int kRoadThreads = 4;
 // storage_archive_item_limit) and refuses what comes after.
 constexpr int kServerKeepsAtMost = 10000;
 
-// A line whose time the server gave: another's, or one of the user's that
-// the server took; not a line that failed to go or a notice made here, nor
-// one dated past the clock.
-bool serverDated(const HVMessage& message, qint64 now)
-{
-    return message.getSendStatus() == HVMessage::Sent
-        && static_cast<qint64>(message.getTime()) <= ServerClock::latest(now);
-}
-
 QString unknownIfEmpty(const QString& text)
 {
     return text.isEmpty() ? QStringLiteral("未知错误") : text;
@@ -71,6 +63,12 @@ bool countsAsUnread(const HVMessage& message, const HVUser* me)
 }
 
 } // namespace
+
+bool HVContextServiceImpl::serverDated(const HVMessage& message, qint64 now)
+{
+    return message.getSendStatus() == HVMessage::Sent
+        && static_cast<qint64>(message.getTime()) <= ServerClock::latest(now);
+}
 
 HVContextServiceImpl::HVContextServiceImpl(PluginSource plugins)
     : m_plugins(std::move(plugins))
@@ -631,13 +629,16 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road r
             continue;
         const unsigned int before = session ? session->getInc() : 0;
         const HVMessage* held = session ? session->getMessage(message.getID()) : nullptr;
+        const Road lineRoad = road == Road::Gap && session && owes(session->getID(), static_cast<qint64>(message.getTime()))
+            ? Road::Owed
+            : road;
         if (!session || held) {
             // The held line takes the history's time: the server's to the
             // millisecond, where a kept line was dated to its whole second.
             const bool redates = held && held->getTime() != message.getTime();
             m_store->addMessge(message);
             if (session)
-                settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, false, false);
+                settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), lineRoad, false, false);
             if (redates && merged)
                 merged->toStore.append(message.getID());
         } else {
@@ -649,7 +650,7 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road r
             judged.setID(message.getID());
             const bool countable
                 = (!plugins.business || plugins.business->FilterMessage(&judged)) && countsAsUnread(judged, me);
-            settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), road, true, countable);
+            settleLine(session, message.getID(), static_cast<qint64>(message.getTime()), lineRoad, true, countable);
             if (merged) {
                 merged->toStore.append(message.getID());
                 merged->brought = true;
@@ -659,12 +660,21 @@ bool HVContextServiceImpl::mergeHistory(const QList<HVMessage>& messages, Road r
             counted << session;
     }
     locker.unlock();
-    // What is counted is kept with the session.
-    if (plugins.persistence) {
+    // What is counted is kept with the session; a caller that stores the
+    // lines stores the row with them, so neither lands without the other.
+    if (plugins.persistence && !merged) {
         for (HVSession* session : qAsConst(counted))
             plugins.persistence->SaveSession(session);
     }
     return !counted.isEmpty();
+}
+
+bool HVContextServiceImpl::owes(const QString& sessionId, qint64 time) const
+{
+    const auto state = m_catchUp.constFind(sessionId);
+    return state != m_catchUp.cend() && std::any_of(state->owed.cbegin(), state->owed.cend(), [time](const Owed& owed) {
+        return time >= owed.countsFrom && time <= owed.countsTo;
+    });
 }
 
 bool HVContextServiceImpl::historyCounts(qint64 time) const
@@ -819,142 +829,6 @@ bool HVContextServiceImpl::holdsAllStored(IDataPersitenceService* persistence, c
     else
         m_partSessions.insert(sessionId);
     return all;
-}
-
-bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
-{
-    {
-        std::lock_guard<std::mutex> road(m_roadLock);
-        if (!m_historySource)
-            return false;
-    }
-    {
-        QMutexLocker locker(&m_messageLock);
-        const auto state = m_catchUp.find(sessionId);
-        if (state == m_catchUp.end())
-            return false;
-        // The stretch its stream's end left is owed. Without one
-        // (nothing the server dated was held then) the room is asked as at
-        // a login; the kept lines of the new stream say nothing of what
-        // came before them.
-        if (!std::exchange(state->dropOwed, false)) {
-            if (!state->asked)
-                return false;
-            state->asked = false;
-        }
-    }
-    CatchUpRoom(sessionId);
-    return true;
-}
-
-bool HVContextServiceImpl::countOwed(const QString& sessionId, CatchUp* state)
-{
-    HVSession* session = m_store->getSession(sessionId);
-    bool counted = false;
-    for (auto line = state->uncounted.begin(); session && line != state->uncounted.end();) {
-        const qint64 time = line.value();
-        if (std::none_of(state->owed.cbegin(), state->owed.cend(),
-                [time](const Owed& owed) { return time >= owed.countsFrom && time <= owed.countsTo; })) {
-            ++line;
-            continue;
-        }
-        session->setInc(session->getInc() + 1);
-        line = state->uncounted.erase(line);
-        counted = true;
-    }
-    return counted;
-}
-
-void HVContextServiceImpl::noteStreamStart()
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QMutexLocker locker(&m_messageLock);
-    m_streamStart = now;
-    m_streamed = 0;
-    // The server hands over its store with each stream, emptied then: a
-    // store the last stream's kept lines filled says nothing of what came
-    // since (what it refused is owed already).
-    m_keptLines = 0;
-    m_newestKept = 0;
-    for (CatchUp& state : m_catchUp)
-        state.pastKeptOwed = false;
-    QSet<QString> rooms;
-    {
-        QMutexLocker whole(&m_wholeLock);
-        for (auto it = m_newestAtLogin.cbegin(); it != m_newestAtLogin.cend(); ++it)
-            rooms.insert(it.key());
-    }
-    for (auto it = m_catchUp.cbegin(); it != m_catchUp.cend(); ++it)
-        rooms.insert(it.key());
-    for (const QString& id : qAsConst(rooms)) {
-        if (!m_store->getSession(id))
-            continue;
-        // Only lines the server dated: one that never went out, a notice
-        // made here or a clock running ahead would skip what came.
-        qint64 newest = 0;
-        for (const HVMessage* message : m_store->getMessageList(id)) {
-            if (message && serverDated(*message, now))
-                newest = std::max(newest, static_cast<qint64>(message->getTime()));
-        }
-        CatchUp& state = m_catchUp[id];
-        state.streamFrom = newest;
-        state.streamed = 0;
-    }
-}
-
-void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
-{
-    QSet<QString> rooms;
-    // Catch-ups wait for the next stream's kept lines, as at a login.
-    IRoomHistorySource* source = roadRooms(&rooms, true);
-    if (!source)
-        return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QList<QPair<QString, Owed>> owedNow;
-    QStringList counted;
-    {
-        QMutexLocker locker(&m_messageLock);
-        // What a full store refused came before this stream: a line dated
-        // after its end went to another computer of hers, or is owed below.
-        for (CatchUp& state : m_catchUp) {
-            for (Owed& owed : state.owed)
-                owed.countsTo = std::min(owed.countsTo, now);
-        }
-        for (const QString& id : qAsConst(rooms)) {
-            if (!m_store->getSession(id))
-                continue;
-            // Proven up to the newest line the stream brought, of the room
-            // or of any (it lost only what came after), or to what was held
-            // as it began; with none of them, to its start. A line a page
-            // brought meanwhile proves nothing of the lines before it.
-            CatchUp& state = m_catchUp[id];
-            qint64 newest = std::max({ state.streamed, state.streamFrom, m_streamed });
-            if (newest <= 0)
-                newest = m_streamStart;
-            if (newest <= 0)
-                continue;
-            state.dropOwed = true;
-            // Its lines count as the stream's would have: those since it
-            // began, and before that, while it was handing over kept lines,
-            // those the server kept (taken to be all that came since the
-            // first of them, as a full store's are).
-            const bool keptComing = !keptLinesEnded && m_streamed > 0;
-            const Owed owed { newest, 0, keptComing ? newest : std::max(newest, m_streamStart), now };
-            state.owed.append(owed);
-            owedNow.append({ id, owed });
-            if (countOwed(id, &state) && !counted.contains(id))
-                counted << id;
-        }
-    }
-    saveCounted(counted);
-    // Marked at once: a quit before the next stream, or during its catch-up,
-    // must not forget them.
-    QStringList asked;
-    for (const auto& owed : qAsConst(owedNow)) {
-        asked << owed.first;
-        markOwed(source, owed.first, owed.second);
-    }
-    queueRoads(asked, true);
 }
 
 bool HVContextServiceImpl::HeldLinesAtLogin(const QString& sessionId)

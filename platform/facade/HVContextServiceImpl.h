@@ -203,6 +203,10 @@ private:
     void raise(unsigned int type, const QString& id, const QString& text);
     // Holds a line's event for the end of the thread's burst, if one is open.
     bool heldForBurst(const QString& sessionId, const QString& messageId);
+    // A line whose time the server gave: another's, or one of the user's
+    // that the server took; not a line that failed to go or a notice made
+    // here, nor one dated past the clock (now: milliseconds).
+    static bool serverDated(const HVMessage& message, qint64 now);
     // The session's row as it now stands, unless the session is gone.
     void saveSessionRow(IDataPersitenceService* persistence, const QString& id);
     // The road a line came by: to this computer as it was sent, kept by the
@@ -228,6 +232,10 @@ private:
     // Whether a history line of this time came while she was away from
     // every computer. Under the message lock.
     bool historyCounts(qint64 time) const;
+    // Whether the room owes her a line of this time, counted whichever road
+    // brings it: a gap she scrolls to may come before the pass that owes it,
+    // or its mark may say less. Under the message lock.
+    bool owes(const QString& sessionId, qint64 time) const;
     // A kept line met: the store may now be full, and the history waiting
     // past its newest line counts. The sessions whose count changed go to
     // *changed; those with lines past their newest kept one still to ask,
@@ -251,7 +259,8 @@ private:
     };
     // Adds lines of history, each once, counted by the rule (a gap's never);
     // a held line takes the history's time. What is to be stored goes to
-    // *merged when given. True when lines counted. Under no lock.
+    // *merged when given, the session's row then too. True when lines
+    // counted. Under no lock.
     bool mergeHistory(const QList<HVMessage>& messages, Road road = Road::History, Merged* merged = nullptr);
     // What a room's catch-up asks of its history in one pass.
     struct RoadPass;
@@ -342,6 +351,10 @@ private:
     bool countOwed(const QString& sessionId, CatchUp* state);
     // The stretches a room's earlier runs left owed, read once a run.
     void loadOwed(IRoomHistorySource* source, const QString& sessionId);
+    // A stream begins at `now`: its bounds taken, and the stretches from
+    // the last ends up to it that rooms owe put in *away, to be marked.
+    // Under the message lock.
+    void markStreamStart(qint64 now, QList<QPair<QString, QPair<qint64, qint64>>>* away);
     struct CatchUp
     {
         qint64 oldestKept = 0;
@@ -381,6 +394,9 @@ private:
     // it lost of every room came after that one. Under the message lock.
     qint64 m_streamStart = 0;
     qint64 m_streamed = 0;
+    // When the last stream of this run ended: what came before, that
+    // stream brought or owes. Under the message lock.
+    qint64 m_streamEnd = 0;
     // The kept lines this run met, of every session, and the newest one's
     // time: once they reach the server's limit, it refused what came after
     // that line. Under the message lock.

@@ -495,6 +495,12 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     // Owed: where the stretch now starts (-1: it is in, or no page moved it
     // on: what is left stays marked for her scrolling).
     qint64 owedFrom = -1;
+    // A first pass marks what it is to prove before it asks: a program that
+    // ends before its pages are in (its exit deadline past) leaves the
+    // stretch marked. What any pass's pages brought is unmarked only once
+    // stored, with the row that counts it.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<QPair<qint64, qint64>> fetched;
     if (pass.ask == RoadAsk::Owed) {
         const Owed owed { pass.from, pass.upTo, pass.countsFrom, pass.countsTo };
         if (pass.mark)
@@ -505,21 +511,25 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         const qint64 end = pass.upTo > 0 ? pass.upTo : ServerClock::latest();
         const qint64 to = paged.done ? end : paged.last;
         if (to > pass.from)
-            source->LinesFetched(id, pass.from, to);
+            fetched.append({ pass.from, to });
         if (failed)
             owedFrom = std::max(pass.from, paged.last);
         else if (!paged.done && paged.last > pass.from)
             owedFrom = paged.last;
     } else if (pass.ask == RoadAsk::Since || pass.ask == RoadAsk::Hole) {
+        if (pass.ask == RoadAsk::Since)
+            source->LinesLeftOut(id, pass.from, pass.upTo > 0 ? pass.upTo : now);
         const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
         answered = paged.answered;
         failed = !answered;
+        if (pass.ask == RoadAsk::Since && answered)
+            fetched.append({ pass.from, paged.done ? (pass.upTo > 0 ? pass.upTo : now) : paged.last });
         if (pass.ask == RoadAsk::Hole) {
             // What came of the stretch left out leaves its mark.
             const qint64 end = pass.upTo > 0 ? pass.upTo : ServerClock::latest();
             const qint64 to = paged.done ? end : paged.last;
             if (to > pass.from)
-                source->LinesFetched(id, pass.from, to);
+                fetched.append({ pass.from, to });
             holeAfter = 0;
             if (paged.failed) {
                 holeAfter = paged.last > pass.from ? paged.last : pass.from;
@@ -540,6 +550,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
                     taken.insert(line.body);
                 const bool overlaps = std::any_of(newest.cbegin(), newest.cend(),
                     [&taken](const RoomHistoryLine& line) { return taken.contains(line.body); });
+                if (pass.ask == RoadAsk::Since)
+                    fetched.append({ overlaps || lines.isEmpty() ? pass.from : newest.constFirst().time, now });
                 if (!overlaps && !lines.isEmpty()) {
                     // The page's oldest millisecond may go on before it: its
                     // lines come whole with the stretch left out, so they
@@ -573,18 +585,27 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     } else {
         qint64 upTo = pass.upTo;
         qint64 from = pass.from;
+        // Short of a full store (whose refused lines are owed already), what
+        // lies past the oldest kept line is to be proven.
+        qint64 keptFrom = 0;
         if (pass.ask == RoadAsk::Newest) {
             bool keptAny = false;
             {
                 QMutexLocker locker(&m_messageLock);
                 const auto state = m_catchUp.constFind(id);
                 keptAny = state != m_catchUp.cend() && state->oldestKept > 0;
+                if (keptAny && !keptFilledStore())
+                    keptFrom = state->oldestKept;
             }
+            if (keptFrom > 0)
+                source->LinesLeftOut(id, keptFrom, now);
             const int count = keptAny ? kNewestPage : kNewestLine;
             answered = source->NewestLines(id, count, &lines);
             failed = !answered;
             RoomHistoryPager::bound(&lines, count);
             reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
+            if (keptFrom > 0 && answered)
+                fetched.append({ reach > 0 ? reach : keptFrom, now });
             upTo = reach;
             const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();
             // The lines from the oldest kept one up to those came while the
@@ -610,6 +631,8 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             const Paged paged = pageForward(source, id, from, upTo, &between);
             if (paged.answered) {
                 answered = true;
+                if (keptFrom > 0)
+                    fetched.append({ from, paged.done ? upTo : paged.last });
                 reach = from;
                 // Reached by the oldest kept line: older kept lines come
                 // with the lines between.
@@ -716,7 +739,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         }
     }
     IDataPersitenceService* persistence = m_plugins().persistence;
-    if (persistence && (!merged.toStore.isEmpty() || owedCounted)) {
+    if (persistence && (!merged.toStore.isEmpty() || counted)) {
         // The room's new lines and its row in one go, under the session lock,
         // which a deletion holds until the store has dropped the room: a room
         // left meanwhile gets no rows, which would come back with it. A kept
@@ -733,6 +756,23 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             }
             persistence->SaveSession(session);
         }
+    }
+    // Up to when the pass began, and short of what a stream that ended
+    // meanwhile owes: lines of its stretch may have reached the history
+    // after the pages were read.
+    qint64 proven = now;
+    {
+        QMutexLocker locker(&m_messageLock);
+        // (What a full store refused counts on until a stream ends.)
+        for (const Owed& owed : qAsConst(m_catchUp[id].owed)) {
+            if (owed.countsTo >= now && owed.countsTo != std::numeric_limits<qint64>::max())
+                proven = std::min(proven, owed.from);
+        }
+    }
+    for (const auto& stretch : qAsConst(fetched)) {
+        const qint64 to = std::min(stretch.second, proven);
+        if (to > stretch.first)
+            source->LinesFetched(id, stretch.first, to);
     }
     HVEventMessage event;
     event.setID(id);

@@ -7,8 +7,9 @@
 // she was away from every computer inside a mark that counts it, and the
 // badge must count each such line held, once. A failure prints its seed and
 // the shortest sequence found that still fails. CATCHUP_MODEL_SEEDS=N runs N
-// seeds instead of the fixed set; the seeds that once found a fault past it
-// always run.
+// seeds instead of the fixed set, each plain and whole, from
+// CATCHUP_MODEL_FROM (1 unless set); the seeds that once found a fault past
+// the fixed set always run.
 #include "FakePlugins.h"
 #include "HVContextServiceImpl.h"
 #include "IRoomHistorySource.h"
@@ -44,6 +45,10 @@ struct Line
     // Came while she was on this computer or away from every one: unread
     // until she reads it. Another computer's took it otherwise.
     bool counts = false;
+    // Another computer of hers took it in an absence whose store filled or
+    // whose stream dropped amid the kept lines: nothing the client is given
+    // tells it from a line kept for her and lost, so it may count.
+    bool either = false;
 };
 
 // A stretch of a room marked as not fetched, and whether it counts.
@@ -60,6 +65,11 @@ class ModelHistory final : public IRoomHistorySource
 {
 public:
     std::atomic<int> failing { 0 };
+    // The program ends at the ask after this many more (-1: it does not):
+    // that ask and every later one fail, and nothing it writes after, marks
+    // or rows, lands.
+    std::atomic<int> asksLeft { -1 };
+    std::atomic<bool> dead { false };
 
     void add(const Line& line)
     {
@@ -70,6 +80,12 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         return m_lines;
+    }
+    void mayCount(const QSet<QString>& ids)
+    {
+        QMutexLocker lock(&m_mutex);
+        for (Line& line : m_lines)
+            line.either = line.either || ids.contains(line.id);
     }
 
     bool NewestLines(const QString& room, int count, QList<RoomHistoryLine>* into) override
@@ -89,12 +105,22 @@ public:
         *into += of(room, after).mid(0, count);
         return true;
     }
-    void LinesLeftOut(const QString& room, qint64 after, qint64 before) override { mark(room, { after, before, false }); }
-    void LinesOwed(const QString& room, qint64 after, qint64 before) override { mark(room, { after, before, true }); }
+    void LinesLeftOut(const QString& room, qint64 after, qint64 before) override
+    {
+        if (!dead)
+            mark(room, { after, before, false });
+    }
+    void LinesOwed(const QString& room, qint64 after, qint64 before) override
+    {
+        if (!dead)
+            mark(room, { after, before, true });
+    }
     // What lies strictly between the two is fetched: each mark keeps its
     // parts outside, the two ends included.
     void LinesFetched(const QString& room, qint64 after, qint64 before) override
     {
+        if (dead)
+            return;
         QMutexLocker lock(&m_mutex);
         QList<Mark> left;
         for (const Mark& gap : qAsConst(m_marks[room])) {
@@ -138,6 +164,12 @@ public:
 private:
     bool fail()
     {
+        if (asksLeft.load() == 0)
+            dead = true;
+        else if (asksLeft.load() > 0)
+            --asksLeft;
+        if (dead)
+            return true;
         if (failing.load() <= 0)
             return false;
         --failing;
@@ -209,10 +241,41 @@ private:
 class ModelStore final : public FakePersistence
 {
 public:
-    void SaveSession(HVSession* session) override
+    explicit ModelStore(const std::atomic<bool>& dead)
+        : m_dead(dead)
+    {
+    }
+    // A batch lands whole when it ends, or not at all when the program
+    // ended first; a row it held does not replace one saved after it.
+    void BeginWriteBatch() override
     {
         std::lock_guard<std::mutex> locker(m_rows);
-        storedSessions.insert(session->getID(), sessionRow(*session));
+        ++m_batches[QThread::currentThreadId()].depth;
+    }
+    void EndWriteBatch() override
+    {
+        std::lock_guard<std::mutex> locker(m_rows);
+        Batch& batch = m_batches[QThread::currentThreadId()];
+        if (--batch.depth > 0)
+            return;
+        if (!m_dead) {
+            for (const auto& row : qAsConst(batch.sessions))
+                keepSession(row.first, row.second);
+            for (const HVMessage& row : qAsConst(batch.messages))
+                storedMessages[row.getSessionId()].insert(row.getID(), row);
+        }
+        m_batches.remove(QThread::currentThreadId());
+    }
+    void SaveSession(HVSession* session) override
+    {
+        if (m_dead)
+            return;
+        std::lock_guard<std::mutex> locker(m_rows);
+        const auto batch = m_batches.find(QThread::currentThreadId());
+        if (batch != m_batches.end())
+            batch->sessions << qMakePair(sessionRow(*session), ++m_serial);
+        else
+            keepSession(sessionRow(*session), ++m_serial);
     }
     QMap<QString, HVSession> LoadSessions() override
     {
@@ -224,8 +287,14 @@ public:
     }
     void SaveMessage(HVMessage* message) override
     {
+        if (m_dead)
+            return;
         std::lock_guard<std::mutex> locker(m_rows);
-        storedMessages[message->getSessionId()].insert(message->getID(), messageRow(*message));
+        const auto batch = m_batches.find(QThread::currentThreadId());
+        if (batch != m_batches.end())
+            batch->messages << messageRow(*message);
+        else
+            storedMessages[message->getSessionId()].insert(message->getID(), messageRow(*message));
     }
     QMap<QString, HVMessage> LoadMessages(QString sessionId, int limit) override
     {
@@ -241,10 +310,26 @@ public:
     bool HasMessage(const QString& sessionId, const QString& id) override
     {
         std::lock_guard<std::mutex> locker(m_rows);
-        return storedMessages.value(sessionId).contains(id);
+        if (storedMessages.value(sessionId).contains(id))
+            return true;
+        for (const Batch& batch : qAsConst(m_batches)) {
+            if (std::any_of(batch.messages.cbegin(), batch.messages.cend(), [&](const HVMessage& row) {
+                    return row.getSessionId() == sessionId && row.getID() == id;
+                }))
+                return true;
+        }
+        return false;
     }
 
 private:
+    void keepSession(const HVSession& row, quint64 serial)
+    {
+        quint64& newest = m_sessionSerials[row.getID()];
+        if (serial < newest)
+            return;
+        newest = serial;
+        storedSessions.insert(row.getID(), row);
+    }
     static HVSession sessionRow(const HVSession& session)
     {
         HVSession row;
@@ -259,7 +344,17 @@ private:
         row.setID(message.getID());
         return row;
     }
+    struct Batch
+    {
+        int depth = 0;
+        QList<QPair<HVSession, quint64>> sessions;
+        QList<HVMessage> messages;
+    };
+    quint64 m_serial = 0;
+    QHash<QString, quint64> m_sessionSerials;
+    const std::atomic<bool>& m_dead;
     std::mutex m_rows;
+    QHash<Qt::HANDLE, Batch> m_batches;
 };
 
 // What befalls her, and its values, drawn before the sequence runs.
@@ -269,7 +364,8 @@ struct Step
     {
         Post, // `count` lines to room `a`, one millisecond each or a burst
         PostAndDrop, // the same while she is on; the stream drops after `b`
-        Login, // her computer connects; its stream drops after `b` kept lines (-1: none)
+        Login, // her computer connects; its stream drops after `b` kept lines (-1: none), or
+               // the program ends (its exit deadline past) after `die` asks of the history
         Drop,
         Quit, // the program ends; the next login starts it again
         OtherComputer, // on (a) or off
@@ -280,6 +376,7 @@ struct Step
     int b = 0;
     int count = 0;
     bool burst = false;
+    int die = -1;
 
     QString text() const
     {
@@ -289,6 +386,8 @@ struct Step
         case PostAndDrop:
             return QStringLiteral("post %1 %2, drop after %3").arg(roomName(a)).arg(count).arg(b);
         case Login:
+            if (die >= 0)
+                return QStringLiteral("login, program ends after %1 asks").arg(die);
             return b < 0 ? QStringLiteral("login") : QStringLiteral("login, drop after %1 kept").arg(b);
         case Drop:
             return QStringLiteral("drop");
@@ -305,9 +404,15 @@ struct Step
     }
 };
 
-QList<Step> drawSteps(quint32 seed)
+// Whole: a sequence may also end the program during a login's catch-up,
+// and reaches the cases the client once could not tell apart (a full store
+// or a dropped stream with her other computer on in the same absence, a drop
+// before the first kept line of a room that holds nothing). Drawn from a
+// second generator, so a seed's plain sequence stays what it was.
+QList<Step> drawSteps(quint32 seed, bool whole)
 {
     std::mt19937 random(seed);
+    std::mt19937 more(seed ^ 0x5bd1e995u);
     const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<quint32>(n)); };
     QList<Step> steps;
     for (int i = 0; i < kEvents; ++i) {
@@ -318,6 +423,8 @@ QList<Step> drawSteps(quint32 seed)
         step.b = step.kind == Step::Login ? (below(3) == 0 ? below(30) : -1) : below(step.count + 1);
         if (step.kind == Step::OtherComputer)
             step.a = below(2);
+        if (whole && step.kind == Step::Login && more() % 3 == 0)
+            step.die = static_cast<int>(more() % 4);
         steps << step;
     }
     return steps;
@@ -327,6 +434,10 @@ QList<Step> drawSteps(quint32 seed)
 class Run
 {
 public:
+    explicit Run(bool whole)
+        : m_whole(whole)
+    {
+    }
     ~Run() { quit(); }
 
     void apply(const Step& step)
@@ -340,7 +451,7 @@ public:
                     streamEnded();
                 }
             },
-            [&] { login(step.b); },
+            [&] { step.die >= 0 ? loginAndEnd(step.die) : login(step.b); },
             [&] {
                 if (m_online)
                     streamEnded();
@@ -368,6 +479,7 @@ public:
         for (int room = 0; room < kRooms; ++room) {
             const QString id = roomName(room);
             unsigned counted = 0;
+            unsigned mayCount = 0;
             // What lies above a room's oldest line held here she reaches by
             // opening it, whose first full page marks it: only what she has
             // not read must be held or marked.
@@ -380,16 +492,18 @@ public:
                 if (line.room != id)
                     continue;
                 const bool held = m_service->GetHVMessage(id, line.id) || m_store.HasMessage(id, line.id);
-                if (held && line.counts)
+                if (held && line.either)
+                    ++mayCount;
+                else if (held && line.counts)
                     ++counted;
                 if (!held && !m_history.marked(id, line.time, false) && (line.counts || line.time > oldestHeld))
                     faults << QStringLiteral("%1 neither held nor marked").arg(line.id);
-                else if (!held && line.counts && !m_history.marked(id, line.time, true))
+                else if (!held && line.counts && !line.either && !m_history.marked(id, line.time, true))
                     faults << QStringLiteral("%1 unread, marked as read").arg(line.id);
             }
             const HVSession* session = m_service->GetSession(id);
             const unsigned badge = session ? session->getInc() : 0;
-            if (badge != counted)
+            if (badge < counted || badge > counted + mayCount)
                 faults << QStringLiteral("%1 counts %2, holds %3 unread").arg(id).arg(badge).arg(counted);
         }
         return faults;
@@ -434,14 +548,24 @@ private:
     {
         for (int n = 0; n < count; ++n) {
             // The client takes a full store's kept lines as all that came
-            // from its first to its newest: a store that fills while another
-            // computer of hers took lines between is a case it does not
-            // tell apart, and no sequence makes it.
-            if (!m_online && (m_otherOn ? m_kept.size() >= kStoreLimit : m_kept.size() + 1 >= kStoreLimit && m_otherTookWhileAway))
+            // from its first to its newest, and pages only past them: a
+            // store that fills once another computer of hers took lines
+            // between is a case it does not tell apart, and no sequence makes
+            // it. Whole, the store may fill before and after such lines.
+            if (!m_whole && !m_online
+                && (m_otherOn ? m_kept.size() >= kStoreLimit : m_kept.size() + 1 >= kStoreLimit && m_otherTookWhileAway))
+                return;
+            if (m_whole && !m_online && !m_otherOn && m_kept.size() + 1 >= kStoreLimit && m_otherTookAmidKept)
                 return;
             m_otherTookWhileAway = m_otherTookWhileAway || (!m_online && m_otherOn);
+            m_otherTookAmidKept = m_otherTookAmidKept || (!m_online && m_otherOn && !m_kept.isEmpty());
             Line line { roomName(room), QStringLiteral("%1-%2").arg(roomName(room)).arg(m_posted++),
                 nextTime(burst && n > 0), m_online || !m_otherOn };
+            if (!m_online && m_otherOn)
+                m_otherTook.insert(line.id);
+            if (!m_online)
+                m_away << line;
+            m_storeFilled = m_storeFilled || (!m_online && !m_otherOn && m_kept.size() >= kStoreLimit);
             m_history.add(line);
             if (m_online) {
                 if (n < reaching)
@@ -501,16 +625,32 @@ private:
         // The client takes the kept lines a stream was handing over as all
         // that came since the first of them: a drop among them while another
         // computer took lines in that time is a case it does not tell apart.
-        if (m_otherTookWhileAway)
+        if (m_otherTookWhileAway && !m_whole)
             dropAfter = -1;
         const QList<Line> kept = std::exchange(m_kept, {});
         m_otherTookWhileAway = false;
+        m_otherTookAmidKept = false;
+        if (m_storeFilled || kept.size() >= kStoreLimit || dropAfter >= 0)
+            m_history.mayCount(m_otherTook);
+        m_otherTook.clear();
+        m_storeFilled = false;
         // Nor does it know where kept lines lost before the first of them
         // came begin, in a room it holds nothing of.
-        if (dropAfter == 0 && std::any_of(kept.cbegin(), kept.cend(), [this](const Line& line) {
+        if (dropAfter == 0 && !m_whole && std::any_of(kept.cbegin(), kept.cend(), [this](const Line& line) {
                 return m_service->GetHVMessageList(line.room).isEmpty();
             }))
             dropAfter = 1;
+        // Whole, they are marked (reached by scrolling) and may count, with
+        // what the store refused meanwhile.
+        if (dropAfter == 0) {
+            QSet<QString> unbounded;
+            for (const Line& line : qAsConst(m_away)) {
+                if (m_service->GetHVMessageList(line.room).isEmpty())
+                    unbounded.insert(line.id);
+            }
+            m_history.mayCount(unbounded);
+        }
+        m_away.clear();
         {
             HVContextServiceImpl::LineBurst burst(m_service.get());
             for (int n = 0; n < kept.size() && (dropAfter < 0 || n < dropAfter); ++n)
@@ -536,6 +676,26 @@ private:
         m_service->StreamEnded(keptLinesEnded);
         m_online = false;
         m_last = std::max(m_last, QDateTime::currentMSecsSinceEpoch());
+    }
+
+    // She logs in and the program ends at the history's ask after `asks`
+    // more: what it wrote before stays, nothing after lands. The server
+    // sees her stream drop.
+    void loginAndEnd(int asks)
+    {
+        if (m_online)
+            return;
+        m_history.asksLeft = asks;
+        login(-1);
+        m_service->WaitForCatchUps();
+        m_history.dead = true;
+        clockPastLines();
+        m_online = false;
+        m_last = std::max(m_last, QDateTime::currentMSecsSinceEpoch());
+        m_service->SetRoomHistorySource(nullptr);
+        m_service.reset();
+        m_history.dead = false;
+        m_history.asksLeft = -1;
     }
 
     // She quits once the catch-ups under way are done: a login's stretch
@@ -577,8 +737,9 @@ private:
         m_history.LinesFetched(room, newest.from - 1, newest.to + 1);
     }
 
+    const bool m_whole;
     ModelHistory m_history;
-    ModelStore m_store;
+    ModelStore m_store { m_history.dead };
     FakeBusiness m_business;
     FakeCodec m_codec;
     std::unique_ptr<HVContextServiceImpl> m_service;
@@ -588,25 +749,32 @@ private:
     bool m_online = false;
     bool m_otherOn = false;
     bool m_otherTookWhileAway = false;
+    // What another computer took while this one was away, and whether the
+    // store filled meanwhile.
+    QSet<QString> m_otherTook;
+    // Every line posted while this computer was away.
+    QList<Line> m_away;
+    bool m_otherTookAmidKept = false;
+    bool m_storeFilled = false;
     bool m_firstStream = true;
     bool m_entered = false;
 };
 
-QStringList runSteps(const QList<Step>& steps)
+QStringList runSteps(const QList<Step>& steps, bool whole)
 {
-    Run run;
+    Run run(whole);
     for (const Step& step : steps)
         run.apply(step);
     return run.settle();
 }
 
 // Drops steps one at a time while the sequence still fails.
-QList<Step> shortestFailing(QList<Step> steps)
+QList<Step> shortestFailing(QList<Step> steps, bool whole)
 {
     for (int i = steps.size() - 1; i >= 0; --i) {
         QList<Step> shorter = steps;
         shorter.removeAt(i);
-        if (!runSteps(shorter).isEmpty())
+        if (!runSteps(shorter, whole).isEmpty())
             steps = shorter;
     }
     return steps;
@@ -627,27 +795,40 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
     bool more = false;
     const int seeds = qEnvironmentVariableIntValue("CATCHUP_MODEL_SEEDS", &more);
     const int count = more && seeds > 0 ? seeds : 400;
-    // Past the fixed set, every seed that once found a fault beyond it.
-    QList<int> drawn;
-    for (int seed = 1; seed <= count; ++seed)
-        drawn << seed;
-    for (int seed : { 1580, 2603 }) {
-        if (seed > count)
-            drawn << seed;
+    const int first = std::max(1, qEnvironmentVariableIntValue("CATCHUP_MODEL_FROM"));
+    // Each seed's plain sequence, and when asked for more, its whole one
+    // too (whole sequences of the fixed set still meet rare races that are
+    // not mended); past the fixed set, every seed that once found a fault
+    // beyond it, drawn as it was then.
+    QList<QPair<int, bool>> drawn;
+    for (int seed = first; seed < first + count; ++seed) {
+        drawn << qMakePair(seed, false);
+        if (more)
+            drawn << qMakePair(seed, true);
     }
-    for (int seed : qAsConst(drawn)) {
-        const QList<Step> steps = drawSteps(static_cast<quint32>(seed));
-        const QStringList faults = runSteps(steps);
+    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441 }) {
+        if (!drawn.contains(qMakePair(seed, false)))
+            drawn << qMakePair(seed, false);
+    }
+    for (int seed : { 634, 4939 }) {
+        if (!drawn.contains(qMakePair(seed, true)))
+            drawn << qMakePair(seed, true);
+    }
+    for (const auto& run : qAsConst(drawn)) {
+        const bool whole = run.second;
+        const QList<Step> steps = drawSteps(static_cast<quint32>(run.first), whole);
+        const QStringList faults = runSteps(steps, whole);
         if (faults.isEmpty())
             continue;
-        const QList<Step> shortest = shortestFailing(steps);
+        const QList<Step> shortest = shortestFailing(steps, whole);
         QStringList told;
         for (const Step& step : shortest)
             told << step.text();
-        QFAIL(qPrintable(QStringLiteral("seed %1: %2\nshortest: %3\nwhich breaks: %4")
-                             .arg(seed)
+        QFAIL(qPrintable(QStringLiteral("seed %1%2: %3\nshortest: %4\nwhich breaks: %5")
+                             .arg(run.first)
+                             .arg(whole ? QStringLiteral(" whole") : QString())
                              .arg(faults.mid(0, 5).join(QStringLiteral("; ")), told.join(QStringLiteral(", ")),
-                                 runSteps(shortest).mid(0, 5).join(QStringLiteral("; ")))));
+                                 runSteps(shortest, whole).mid(0, 5).join(QStringLiteral("; ")))));
     }
 }
 

@@ -102,6 +102,19 @@ public:
     void LinesLeftOut(const QString&, qint64 after, qint64 before) override
     {
         log(QStringLiteral("left out %1 %2").arg(after).arg(before));
+        QMutexLocker lock(&m_mutex);
+        QList<QPair<qint64, qint64>> apart;
+        for (const auto& mark : qAsConst(m_leftOut)) {
+            if (mark.second < after || mark.first > before) {
+                apart << mark;
+            } else {
+                after = std::min(after, mark.first);
+                before = std::max(before, mark.second);
+            }
+        }
+        apart << qMakePair(after, before);
+        std::sort(apart.begin(), apart.end());
+        m_leftOut = apart;
     }
     void LinesOwed(const QString&, qint64 after, qint64 before) override
     {
@@ -115,11 +128,45 @@ public:
     void LinesFetched(const QString&, qint64 after, qint64 before) override
     {
         log(QStringLiteral("fetched %1 %2").arg(after).arg(before));
+        QMutexLocker lock(&m_mutex);
+        QList<QPair<qint64, qint64>> left;
+        for (const auto& mark : qAsConst(m_leftOut)) {
+            if (mark.second <= after || mark.first >= before) {
+                left << mark;
+                continue;
+            }
+            if (mark.first < after)
+                left << qMakePair(mark.first, after);
+            if (before < mark.second)
+                left << qMakePair(before, mark.second);
+        }
+        m_leftOut = left;
     }
     QStringList asked() const
     {
         QMutexLocker lock(&m_mutex);
         return m_asked;
+    }
+    // Only the pages asked, in order.
+    QStringList pagesAsked() const
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList pages;
+        for (const QString& ask : m_asked) {
+            if (ask.startsWith(QLatin1String("after ")) || ask.startsWith(QLatin1String("newest ")))
+                pages << ask;
+        }
+        return pages;
+    }
+    // The stretches still marked left out, a page having covered none of
+    // them since, oldest first.
+    QStringList leftOut() const
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList marks;
+        for (const auto& mark : m_leftOut)
+            marks << QStringLiteral("left out %1 %2").arg(mark.first).arg(mark.second);
+        return marks;
     }
 
 private:
@@ -150,6 +197,7 @@ private:
     bool m_newestFails = true;
     int m_written = -1;
     QList<QPair<qint64, qint64>> m_owed;
+    QList<QPair<qint64, qint64>> m_leftOut;
 };
 
 // A service that answers whatever it is asked with every line it has:
@@ -1020,9 +1068,10 @@ void TestHVContextService::catchUpPagesForwardToItsBound()
     int last = 99;
     for (int page = 1; page < 10; ++page, last += 99)
         asked << QStringLiteral("after %1").arg(history.timeOf(last) - 1);
-    asked << QStringLiteral("newest 20")
-          << QStringLiteral("left out %1 %2").arg(history.timeOf(last)).arg(history.timeOf(1080));
-    QCOMPARE(history.asked(), asked);
+    asked << QStringLiteral("newest 20");
+    QCOMPARE(history.pagesAsked(), asked);
+    QCOMPARE(history.leftOut(),
+        QStringList { QStringLiteral("left out %1 %2").arg(history.timeOf(last)).arg(history.timeOf(1080)) });
     // The newest page's oldest millisecond may have been cut by the page:
     // it goes with the stretch left out, to come whole when that is read.
     QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + last + 1 + 19);
@@ -1039,7 +1088,7 @@ void TestHVContextService::catchUpPagesForwardToItsBound()
     // Asked once a run.
     m_service->CatchUpRoom("room");
     m_service->SetRoomHistorySource(nullptr);
-    QCOMPARE(history.asked().size(), asked.size());
+    QCOMPARE(history.pagesAsked().size(), asked.size());
     QCOMPARE(m_events->count(27), 1);
 }
 
@@ -1217,7 +1266,7 @@ void TestHVContextService::catchUpPagesFromTheNewestLineTheServerDated()
     m_service->CatchUpRoom("room");
     QTRY_COMPARE(m_events->count(27), 1);
     m_service->SetRoomHistorySource(nullptr);
-    QCOMPARE(history.asked().value(0), QStringLiteral("after %1").arg(kHeld - 1));
+    QCOMPARE(history.pagesAsked().value(0), QStringLiteral("after %1").arg(kHeld - 1));
     QCOMPARE(m_service->GetHVMessageList("room").size(), 2 + 59);
     QVERIFY(m_service->GetHVMessage("room", "h0"));
     QVERIFY(m_service->GetHVMessage("room", "h58"));
@@ -1244,7 +1293,7 @@ void TestHVContextService::aFailedPageLeavesAGapAskedAgainWithTheRoom()
     m_service->CatchUpRoom("room");
     QTRY_COMPARE(m_events->count(27), 1);
     QTRY_COMPARE(m_service->GetHVMessageList("room").size(), newestFails ? 1 + 100 : 1 + 100 + 19);
-    const QStringList leftOut = history.asked().filter(QStringLiteral("left out"));
+    const QStringList leftOut = history.leftOut();
     QCOMPARE(leftOut.size(), 1);
     const QString from = QStringLiteral("left out %1 ").arg(history.timeOf(99));
     QVERIFY2(leftOut.first().startsWith(from), qPrintable(leftOut.first()));
@@ -1257,10 +1306,8 @@ void TestHVContextService::aFailedPageLeavesAGapAskedAgainWithTheRoom()
     QTRY_COMPARE(m_service->GetHVMessageList("room").size(), 1 + 300);
     for (int n = 0; n < 300; ++n)
         QVERIFY(m_service->GetHVMessage("room", QStringLiteral("h%1").arg(n)));
-    const QStringList fetched = history.asked().filter(QStringLiteral("fetched"));
-    QCOMPARE(fetched.size(), 1);
-    QVERIFY2(fetched.first().startsWith(QStringLiteral("fetched %1 ").arg(history.timeOf(99))),
-        qPrintable(fetched.first()));
+    QCOMPARE(history.asked().filter(QStringLiteral("fetched %1 ").arg(history.timeOf(99))).size(), 1);
+    QCOMPARE(history.leftOut(), QStringList());
     QCOMPARE(m_service->GetSession("room")->getInc(), 0u);
 
     // In: nothing is asked again.
@@ -1297,7 +1344,7 @@ void TestHVContextService::aMillisecondOfMoreLinesThanAPageComesWhole()
     m_service->CatchUpRoom("room");
     QTRY_COMPARE(m_events->count(27), 1);
     m_service->SetRoomHistorySource(nullptr);
-    const QStringList leftOut = history.asked().filter(QStringLiteral("left out"));
+    const QStringList leftOut = history.leftOut();
     if (whole) {
         QCOMPARE(m_service->GetHVMessageList("room").size(), 1 + width + 150);
         QVERIFY(leftOut.isEmpty());
@@ -1430,7 +1477,7 @@ void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
     m_service->SetRoomHistorySource(&history);
     m_service->CatchUpRoom("room");
     QTRY_COMPARE(m_service->GetHVMessageList("room").size(), (returning ? 1 : 0) + kept + refused);
-    QTRY_VERIFY(!history.asked().filter(QStringLiteral("fetched ")).isEmpty());
+    QTRY_VERIFY(!history.asked().filter(QStringLiteral("fetched %1 ").arg(history.timeOf(kept - 1))).isEmpty());
     m_service->SetRoomHistorySource(nullptr);
     const QStringList asked = history.asked();
     const QString past = QStringLiteral("after %1").arg(history.timeOf(kept - 1) - 1);
@@ -1443,7 +1490,7 @@ void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
         QVERIFY2(after < history.timeOf(0) || after >= history.timeOf(kept - 1) - 1, qPrintable(ask));
     }
     QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(kept + refused));
-    QVERIFY(asked.filter(QStringLiteral("left out")).isEmpty());
+    QCOMPARE(history.leftOut(), QStringList());
 }
 
 // The server's store dates a kept line to the whole second; the line taken
