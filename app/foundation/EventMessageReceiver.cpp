@@ -16,9 +16,12 @@
 #include "SessionData.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -29,6 +32,8 @@ constexpr uint kEventMessageUpdated = 17;
 constexpr uint kEventMembersChanged = 20;
 constexpr uint kEventNoticeAdded = 23;
 constexpr unsigned int kNoticeMessageType = 12;
+// A pass of the event loop spends at most about this on queued events.
+constexpr qint64 kSliceNs = 8 * 1000 * 1000;
 
 IContextService* context()
 {
@@ -83,7 +88,55 @@ bool EventMessageReceiver::isSessionSoundMuted(ValueObject* session)
     return session && session->getExtendParam(QStringLiteral("isPmsoundMute"), QStringLiteral("business")).toBool();
 }
 
+bool EventMessageReceiver::event(QEvent* event)
+{
+    if (event->type() != QEvent::MetaCall)
+        return QObject::event(event);
+    m_queuedCall = true;
+    const bool handled = QObject::event(event);
+    m_queuedCall = false;
+    return handled;
+}
+
 void EventMessageReceiver::on_message_event(uint type, HVEventMessage msg)
+{
+    // Cleared at once: an event raised synchronously while this one is
+    // handled is not a queued one.
+    const bool queued = std::exchange(m_queuedCall, false);
+    if (!queued) {
+        handle(type, msg);
+        return;
+    }
+    if (m_pending.isEmpty() && sliceLeft()) {
+        handle(type, msg);
+        return;
+    }
+    m_pending.append({ type, msg });
+}
+
+bool EventMessageReceiver::sliceLeft()
+{
+    if (!m_sliceOpen) {
+        m_sliceOpen = true;
+        m_slice.start();
+        // Posted now, delivered in the next pass.
+        QTimer::singleShot(0, this, &EventMessageReceiver::nextSlice);
+    }
+    return m_slice.nsecsElapsed() < kSliceNs;
+}
+
+void EventMessageReceiver::nextSlice()
+{
+    // A queued call too: what its events raise at once is handled at once.
+    m_queuedCall = false;
+    m_sliceOpen = false;
+    while (!m_pending.isEmpty() && sliceLeft()) {
+        const Pending next = m_pending.takeFirst();
+        handle(next.type, next.msg);
+    }
+}
+
+void EventMessageReceiver::handle(uint type, const HVEventMessage& msg)
 {
     const QString id = msg.getID();
     const QString info = msg.getInfoString();

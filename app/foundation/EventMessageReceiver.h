@@ -2,7 +2,9 @@
 
 #include "HVEventMessage.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QVector>
 
 class HVSession;
 class ValueObject;
@@ -31,12 +33,35 @@ signals:
     void eventReceived(uint type, HVEventMessage msg);
 
 public slots:
+    // Raised on this thread: handled at once. Queued from the platform's
+    // threads: handled in their order, a slice of time each pass of the
+    // event loop, so that a burst (hundreds of rooms caught up at login)
+    // does not hold the loop from paints and input until its last event.
     void on_message_event(uint type, HVEventMessage msg);
+
+protected:
+    bool event(QEvent* event) override;
 
 private:
     friend class HVSingletonHolder<EventMessageReceiver>;
     EventMessageReceiver() = default;
     static EventMessageReceiver* createInstance();
+
+    struct Pending
+    {
+        uint type;
+        HVEventMessage msg;
+    };
+    void handle(uint type, const HVEventMessage& msg);
+    // True while this pass's slice lasts; the first event of a pass opens
+    // one, and the next pass goes on with what waits.
+    bool sliceLeft();
+    void nextSlice();
+
+    bool m_queuedCall = false; // a queued call is being delivered
+    bool m_sliceOpen = false;
+    QElapsedTimer m_slice;
+    QVector<Pending> m_pending;
 
     // False when the event is to be dropped.
     bool onMessageAdded(const QString& sessionId, const QString& messageId);

@@ -122,6 +122,7 @@ private slots:
     void unknownSessionOrMessageDropped();
     void imConnectedCreatesServiceRoomForUsersOnly();
     void ownEventsReachEveryListener();
+    void queuedBurstKeepsOrderAndRaisedEventsStayImmediate();
 
     void noticeNeverReemitted();
     void sameDistinctLeavesNewestRow();
@@ -517,6 +518,50 @@ void TestEventHub::ownEventsReachEveryListener()
     QCOMPARE(seenCount(1001), 1);
     QCOMPARE(m_seen.last().info, QStringLiteral("info"));
     QCOMPARE(second, (QList<QPair<uint, QString>> { { 1001u, QStringLiteral("session_x") } }));
+}
+
+void TestEventHub::queuedBurstKeepsOrderAndRaisedEventsStayImmediate()
+{
+    // A burst from the platform's thread may be handled over several passes
+    // of the loop: every event still comes, once, in the order raised. An
+    // event a listener raises on this thread meanwhile is handled before its
+    // raise returns, not queued behind the burst.
+    constexpr uint kBurst = 1901;
+    constexpr uint kRaised = 1902;
+    constexpr int kEvents = 3000;
+    HVContextEvent* events = HVPlatform::instance()->getContextServiceImpl()->eventHub();
+    QStringList raisedSeenAtOnce;
+    QObject listener;
+    connect(EventMessageReceiver::instance(), &EventMessageReceiver::eventReceived, &listener,
+        [&](uint type, HVEventMessage msg) {
+            if (type != kBurst || !msg.getID().endsWith(QLatin1Char('0')))
+                return;
+            HVEventMessage raised;
+            raised.setID(QStringLiteral("raised-") + msg.getID());
+            const int before = seenCount(kRaised);
+            events->Notify(kRaised, raised);
+            if (seenCount(kRaised) == before + 1)
+                raisedSeenAtOnce << raised.getID();
+        });
+    onPlatformThread([&] {
+        for (int i = 0; i < kEvents; ++i) {
+            HVEventMessage msg;
+            msg.setID(QStringLiteral("burst-%1").arg(i));
+            events->Notify(kBurst, msg);
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(seenCount(kBurst), kEvents, 30000);
+    QStringList order;
+    for (const Seen& seen : qAsConst(m_seen)) {
+        if (seen.type == kBurst)
+            order << seen.id;
+    }
+    QStringList expected;
+    for (int i = 0; i < kEvents; ++i)
+        expected << QStringLiteral("burst-%1").arg(i);
+    QCOMPARE(order, expected);
+    QCOMPARE(raisedSeenAtOnce.size(), kEvents / 10);
+    QCOMPARE(seenCount(kRaised), kEvents / 10);
 }
 
 // ---- Push hub -------------------------------------------------------------------

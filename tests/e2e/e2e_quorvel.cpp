@@ -21,7 +21,8 @@
 // "error <text>".
 // "row-count <n>" (rows shown whose session id starts with the prefix
 // asked for), "stall <ms>" (the longest the event loop was busy since the
-// main window showed), "history-requests <n>" (the history pages asked so
+// main window showed; with QUORVEL_STALL_TRACE naming a file, what it
+// handled meanwhile is added to that file, see StallTrace.h), "history-requests <n>" (the history pages asked so
 // far of the rooms whose ids start with the prefix asked for), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
 // conversation list scrolled through and back, see Scroller), "chat-top <1|0>"
 // (whether the open conversation shows its first line held, after half a
@@ -79,6 +80,7 @@
 #include "ProgramHooks.h"
 #include "ProgramStrings.h"
 #include "ProgramWindows.h"
+#include "StallTrace.h"
 #include "QIconMenuButton.h"
 #include "UserItemWidget.h"
 #include "frmlogin.h"
@@ -255,8 +257,11 @@ private:
             rowCount(rest);
         else if (command == QLatin1String("scroll"))
             scroll();
-        else if (command == QLatin1String("stall"))
+        else if (command == QLatin1String("stall")) {
+            if (m_stallTrace)
+                m_stallTrace->write();
             say(QStringLiteral("stall %1").arg(m_longestStall / 1e6, 0, 'f', 1));
+        }
         else if (command == QLatin1String("history-requests"))
             say(QStringLiteral("history-requests %1").arg(RoomHistoryService::instance()->requests(rest)));
         else if (command == QLatin1String("preview"))
@@ -397,9 +402,12 @@ private:
     {
         m_stallClock.start();
         m_lastTick = 0;
+        m_stallTrace = StallTrace::fromEnvironment(m_stallClock);
         m_stallMeter.setTimerType(Qt::PreciseTimer);
         connect(&m_stallMeter, &QTimer::timeout, this, [this] {
             const qint64 now = m_stallClock.nsecsElapsed();
+            if (now - m_lastTick > m_longestStall && m_stallTrace)
+                m_stallTrace->longest(m_lastTick, now);
             m_longestStall = std::max(m_longestStall, now - m_lastTick);
             m_lastTick = now;
         });
@@ -837,6 +845,7 @@ private:
     QElapsedTimer m_stallClock;
     qint64 m_lastTick = 0; // nanoseconds on m_stallClock
     qint64 m_longestStall = 0;
+    StallTrace* m_stallTrace = nullptr; // when the environment asks for one
     QByteArray m_buffer;
     QPointer<QWidget> m_lastBox;
     QString m_open;

@@ -5,12 +5,25 @@
 #include "IListItemWidgetData.h"
 
 #include <QAbstractItemDelegate>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVarLengthArray>
 #include <QVector>
 
 #include <algorithm>
+#include <utility>
+
+namespace {
+
+// What one pass of the event loop spends showing row widgets it has no
+// widget at hand for: each show asks the X server where the pointer is and
+// waits for its answer, which a busy server or machine makes long. The rest
+// come in the next passes, in between the paints and the other events.
+constexpr qint64 kShowBudgetNs = 8 * 1000 * 1000;
+
+} // namespace
 
 CHVList::CHVList(QWidget* parent)
     : QListWidget(parent)
@@ -367,18 +380,37 @@ void CHVList::attachRowsInSight()
             ++it;
         }
     }
+    // One budget for the pass, however many layouts and scrolls it holds.
+    if (!m_showSliceOpen) {
+        m_showSliceOpen = true;
+        m_showSlice.start();
+        QTimer::singleShot(0, this, [this] { m_showSliceOpen = false; });
+    }
+    bool deferred = false;
     for (int i = first; i <= last; ++i) {
         auto* row = CHVListItem::from(item(i));
         if (!row || !row->m_widgetOnDemand || row->isHidden())
             continue;
-        if (CHVContentWidget* widget = m_rowWidgets.value(row))
+        if (CHVContentWidget* widget = m_rowWidgets.value(row)) {
             placeRowWidget(widget, row);
-        else
-            attachRowWidget(row, leaving.isEmpty() ? nullptr : leaving.takeLast());
+        } else if (!leaving.isEmpty()) {
+            // Shown already: it only moves.
+            attachRowWidget(row, leaving.takeLast());
+        } else if (m_showSlice.nsecsElapsed() < kShowBudgetNs) {
+            attachRowWidget(row);
+        } else {
+            deferred = true;
+        }
     }
     for (CHVContentWidget* widget : qAsConst(leaving))
         keepSpare(widget);
     m_attaching = false;
+    if (deferred && !std::exchange(m_attachQueued, true)) {
+        QTimer::singleShot(0, this, [this] {
+            m_attachQueued = false;
+            attachRowsInSight();
+        });
+    }
 }
 
 void CHVList::placeRowWidget(QWidget* widget, const QListWidgetItem* row)

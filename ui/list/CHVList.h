@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QVector>
 
@@ -141,6 +142,11 @@ private:
     // rows come in or move, or ranks change without a sort.
     bool m_inRankOrder = false;
     bool m_attaching = false;
+    // Rows in sight wait for their widgets till the next pass.
+    bool m_attachQueued = false;
+    // What this pass of the event loop has spent showing row widgets.
+    bool m_showSliceOpen = false;
+    QElapsedTimer m_showSlice;
     RowWidgetFactory m_rowWidgetFactory;
     // The widgets of rows made on demand are the list's own children, placed
     // by it: an index widget taken back from the view is deleted by it.
