@@ -18,7 +18,13 @@ function(quorvel_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE quorvel_test_support Qt5::Test ${T_LIBS})
   add_test(NAME ${name} COMMAND ${name})
-  if(NOT T_TIMEOUT)
+  # A test given a limit of its own is one of the long ones: with that as its
+  # cost, CTest starts it among the first instead of leaving it for the tail
+  # (a run leaves times for the next only in its own build folder).
+  set(cost 0)
+  if(T_TIMEOUT)
+    set(cost ${T_TIMEOUT})
+  else()
     set(T_TIMEOUT 300)
   endif()
   # A runtime folder of the test's own: the one-login lock files live there,
@@ -51,6 +57,7 @@ function(quorvel_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${T_LABELS}"
     TIMEOUT ${T_TIMEOUT}
+    COST ${cost}
     ENVIRONMENT "${env}")
 endfunction()
 
@@ -329,9 +336,9 @@ endfunction()
 # the rest. Each target's sources are compiled in batches of a few, which read
 # those headers once; helpers in anonymous namespaces therefore need names
 # distinct within their target. A batch hides a missing include that an earlier
-# source of the batch happens to provide: scripts/check-sources compiles every
-# source on its own (QUORVEL_UNITY=OFF). Libraries only: a test program is
-# mostly one source.
+# source of the batch happens to provide: scripts/check-sources compiles each
+# batched source on its own. Libraries only: a test program is mostly one
+# source.
 option(QUORVEL_UNITY "Compile the sources of each library in batches" ON)
 set(QUORVEL_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 
