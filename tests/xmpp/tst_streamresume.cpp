@@ -128,6 +128,15 @@ private:
     void aliceIsIn();
     // Closes alice's socket under the stream, as a network that goes away does.
     void cutAlice();
+    // What a resumed or refused stream is judged against, read before the cut.
+    struct Before {
+        int left; // times the room saw her leave
+        int joins;
+        int asks; // of the room's history
+        int lost; // connections lost
+        int back; // connections back
+    };
+    Before before() const;
 
     const QString m_room = QStringLiteral("resumed");
     TestHome m_home;
@@ -246,6 +255,12 @@ void TestStreamResume::aliceIsIn()
     QTRY_VERIFY_WITH_TIMEOUT(m_events.count(27) > caughtUp, kWait);
 }
 
+TestStreamResume::Before TestStreamResume::before() const
+{
+    return { m_presences.count(QLatin1Char('-') + m_room + QStringLiteral("/alice")), joinsOf(roomJid()),
+        m_history.asked(), m_events.count(9), m_events.count(8) };
+}
+
 void TestStreamResume::cutAlice()
 {
     cutStream(m_service->account());
@@ -257,11 +272,7 @@ void TestStreamResume::aDroppedStreamIsResumedWithWhatCameMeanwhile()
     if (QTest::currentTestFailed())
         return;
     const QString alice = m_room + QStringLiteral("/alice");
-    const int left = m_presences.count(QLatin1Char('-') + alice);
-    const int joins = joinsOf(roomJid());
-    const int asks = m_history.asked();
-    const int lost = m_events.count(9);
-    const int back = m_events.count(8);
+    const auto [left, joins, asks, lost, back] = before();
 
     cutAlice();
     QTRY_COMPARE_WITH_TIMEOUT(m_events.count(9), lost + 1, kWait);
@@ -359,11 +370,7 @@ void TestStreamResume::aRefusedResumptionCatchesUpAsAReturn()
     if (QTest::currentTestFailed())
         return;
     const QString alice = m_room + QStringLiteral("/alice");
-    const int left = m_presences.count(QLatin1Char('-') + alice);
-    const int joins = joinsOf(roomJid());
-    const int asks = m_history.asked();
-    const int lost = m_events.count(9);
-    const int back = m_events.count(8);
+    const auto [left, joins, asks, lost, back] = before();
     const unsigned counted = ctx()->GetSession(m_room)->getInc();
     m_service->account()->setReconnectDelay(backAfterMs);
     const auto restore = qScopeGuard([this] { m_service->account()->setReconnectDelay(1500); });
