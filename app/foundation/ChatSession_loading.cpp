@@ -282,6 +282,15 @@ QMutex& gapLock()
     return lock;
 }
 
+// Where this run's trim cut each room's stored lines (the oldest line kept),
+// under the gap lock. A catch-up's pass may store its lines before the trim
+// and tell them fetched after it: below the cut they are no longer held.
+QHash<QString, qint64>& trimmedAt()
+{
+    static QHash<QString, qint64> cuts;
+    return cuts;
+}
+
 // Kept as "from-to" pairs, oldest first, joined by ","; "-u" after a pair
 // whose lines count as unread.
 QList<ChatSession::HistoryGap> readGaps(const HVSession* session)
@@ -571,13 +580,22 @@ void ChatSession::loadHistory(HVSession* session, int count)
         // Rewritten oldest first: rows of one time are read back in the
         // order they were written.
         const QList<HVMessage*> newest = sorted.mid(sorted.size() - kMessagesKept);
+        const qint64 cut = static_cast<qint64>(newest.constFirst()->getTime());
         // Delete and rewrite together: a failure leaves the stored
         // messages as they were.
         auto* store = dynamic_cast<DefaultPersistenceService*>(HVPlatform::instance()->getDataPersistence());
-        // What lies above the oldest line kept is a gap like any other:
-        // fetched a page at a time as she scrolls, in the next run.
-        if (store && store->replaceSessionMessages(id, newest))
-            markHistoryGap(id, 0, static_cast<qint64>(newest.constFirst()->getTime()));
+        if (store) {
+            // Known before the rows go: a catch-up's pass that stored lines
+            // below the cut may tell them fetched at any moment.
+            {
+                QMutexLocker locker(&gapLock());
+                trimmedAt()[id] = std::max(cut, trimmedAt().value(id));
+            }
+            // What lies above the oldest line kept is a gap like any other:
+            // fetched a page at a time as she scrolls, in the next run.
+            if (store->replaceSessionMessages(id, newest))
+                markHistoryGap(id, 0, cut);
+        }
     }
 }
 
@@ -646,6 +664,11 @@ void ChatSession::unmarkHistoryGap(const QString& sessionId, qint64 after, qint6
         return;
     {
         QMutexLocker locker(&gapLock());
+        // Lines fetched below this run's trim may have lost their rows to
+        // it: they stay marked, and a fill passes over those still held.
+        after = std::max(after, trimmedAt().value(sessionId, after));
+        if (after >= before)
+            return;
         QList<HistoryGap> kept;
         for (const HistoryGap& gap : readGaps(session)) {
             // Its lines at `after` and `before` are held: what lies outside

@@ -143,6 +143,8 @@ public:
     // thread (those waiting for the kept lines excepted): for a caller that
     // then reads what they brought as a whole.
     void WaitForCatchUps();
+    // Whether a catch-up of the room is under way or waits for a thread.
+    bool CatchingUp(const QString& sessionId);
     // How many lines the chat server keeps for a user while she is away
     // from every computer; it refuses the rest. Its own setting, the
     // server's default unless told. The kept lines are counted anew from

@@ -294,6 +294,12 @@ void HVContextServiceImpl::WaitForCatchUps()
     m_roadPool->waitForDone();
 }
 
+bool HVContextServiceImpl::CatchingUp(const QString& sessionId)
+{
+    std::lock_guard<std::mutex> road(m_roadLock);
+    return m_roadRooms.contains(sessionId);
+}
+
 int HVContextServiceImpl::claimRunners()
 {
     // While the kept lines come, the rooms wait in the queue.

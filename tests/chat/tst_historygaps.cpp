@@ -215,6 +215,7 @@ private slots:
     void anOpenRoomShowsWhatItsCatchUpBrings();
     void aLiveLineDuringAFillKeepsTheReadingPlace();
     void aGapToTheEndOfTimeIsAskedFromItsEnd();
+    void aTrimmedRoomIsReachableToItsFirstLineAfterARestart_data();
     void aTrimmedRoomIsReachableToItsFirstLineAfterARestart();
     void aFirstFullPageMarksTheLinesAboveIt_data();
     void aFirstFullPageMarksTheLinesAboveIt();
@@ -572,9 +573,19 @@ void TestHistoryGaps::aGapToTheEndOfTimeIsAskedFromItsEnd()
 // Opening a room of more than 500 stored lines keeps its newest 100 in the
 // store; what lies above them is marked, and scrolling up after a restart
 // reaches the room's first line, every line once, in order.
+void TestHistoryGaps::aTrimmedRoomIsReachableToItsFirstLineAfterARestart_data()
+{
+    QTest::addColumn<bool>("caughtUpMeanwhile");
+    QTest::newRow("alone") << false;
+    // A catch-up's pass stored every line before the trim and tells them
+    // fetched after it.
+    QTest::newRow("a catch-up told after the trim") << true;
+}
+
 void TestHistoryGaps::aTrimmedRoomIsReachableToItsFirstLineAfterARestart()
 {
-    const Archive archive { "jzt_1_gap_trimmed", 620, -1, -1 };
+    QFETCH(bool, caughtUpMeanwhile);
+    const Archive archive { QStringLiteral("jzt_1_gap_trimmed%1").arg(caughtUpMeanwhile), 620, -1, -1 };
     const QString id = archive.room;
     serve(archive);
     HVSession* room = addRoom(id);
@@ -582,6 +593,8 @@ void TestHistoryGaps::aTrimmedRoomIsReachableToItsFirstLineAfterARestart()
     // Opened: its newest page is asked, and the store trimmed.
     ChatSession::loadHistory(room, 100);
     QCOMPARE(storedLines(m_store, id), archive.ids(520, 619));
+    if (caughtUpMeanwhile)
+        RoomHistoryService::instance()->LinesFetched(id, 0, archive.timeOf(619));
 
     // A later run reads the row and the lines from the store.
     m_store->LoadMessages(id, 1);

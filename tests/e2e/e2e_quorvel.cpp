@@ -23,7 +23,8 @@
 // asked for), "stall <ms>" (the longest the event loop was busy since the
 // main window showed; with QUORVEL_STALL_TRACE naming a file, what it
 // handled meanwhile is added to that file, see StallTrace.h), "history-requests <n>" (the history pages asked so
-// far of the rooms whose ids start with the prefix asked for), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
+// far of the rooms whose ids start with the prefix asked for), "catching-up <session id> <1|0>"
+// (whether a catch-up of the room is under way or waits), "scrolled <frames> <longest gap ms> <ms> <steps>" (the
 // conversation list scrolled through and back, see Scroller), "chat-top <1|0>"
 // (whether the open conversation shows its first line held, after half a
 // screen up, and no page of a gap's lines asked).
@@ -35,7 +36,7 @@
 // once the user's new nickname is the service's and the program's.
 // Lines in: "login <account> <password>", "login-account", "auto-login" (ticks the login
 // window's auto-login box, for the next login), "rows [counted]", "row-count [prefix]",
-// "stall", "history-requests [prefix]", "scroll", "chat-up", "chat-top", "preview <session id>", "time <session id>", "news",
+// "stall", "history-requests [prefix]", "catching-up <session id>", "scroll", "chat-up", "chat-top", "preview <session id>", "time <session id>", "news",
 // "news-open" (clicks the news entry, then as "news"), "total",
 // "click <session id>", "status <text>",
 // "service" (the customer-service row), "send <text>", "type <text>" (into
@@ -72,6 +73,7 @@
 #include "HVSession.h"
 #include "IContextService.h"
 #include "HVClient.h"
+#include "HVContextServiceImpl.h"
 #include "HVImAccount.h"
 #include "HVImAccountServiceImpl.h"
 #include "IImAccountService.h"
@@ -264,6 +266,10 @@ private:
         }
         else if (command == QLatin1String("history-requests"))
             say(QStringLiteral("history-requests %1").arg(RoomHistoryService::instance()->requests(rest)));
+        else if (command == QLatin1String("catching-up")) {
+            auto* context = dynamic_cast<HVContextServiceImpl*>(HVPlatform::instance()->getContextService());
+            say(QStringLiteral("catching-up %1 %2").arg(rest).arg(context && context->CatchingUp(rest) ? 1 : 0));
+        }
         else if (command == QLatin1String("preview"))
             preview(rest);
         else if (command == QLatin1String("time"))

@@ -118,6 +118,16 @@ public:
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
         m_child.start(arguments, environment);
     }
+    // Left running by a failed row: asked to exit, so that it signs off and
+    // the server holds no session of hers for the next row; killed only
+    // when it does not.
+    ~Program()
+    {
+        if (m_child.process().state() == QProcess::NotRunning)
+            return;
+        command(QStringLiteral("exit"));
+        m_child.process().waitForFinished(kStepMs);
+    }
 
     ChildProcess& child() { return m_child; }
     QString home() const { return m_home.path(); }
@@ -234,6 +244,12 @@ public:
     // Scrolls the open conversation half a screen up; whether it shows its
     // first line held.
     bool chatTop() { return askLine(QStringLiteral("chat-top"), QStringLiteral("chat-top ")) == QLatin1String("1"); }
+    // Whether a catch-up of the room is under way or waits.
+    bool catchingUp(const QString& sessionId)
+    {
+        return askLine(QStringLiteral("catching-up ") + sessionId, QStringLiteral("catching-up %1 ").arg(sessionId))
+            != QLatin1String("0");
+    }
     // What the open conversation's input holds; null without an answer.
     QString input(const QString& sessionId)
     {
@@ -1519,6 +1535,10 @@ void TstE2eFlow::aTrimmedRoomIsReachedToItsFirstLineAfterARestart()
                      },
                      kProgramStartMs),
             qPrintable(whereTheyPart(stored, keys) + QLatin1Char('\n') + wang->report()));
+        // Every line is stored before the catch-up is done with them (kept
+        // lines are stored again with the history's millisecond): opened
+        // meanwhile, the room is trimmed under the catch-up's feet.
+        QVERIFY2(QTest::qWaitFor([&] { return !wang->catchingUp(room); }, kProgramStartMs), qPrintable(wang->report()));
         wang->command(QStringLiteral("click ") + room);
         QTRY_VERIFY_WITH_TIMEOUT(wang->has(QStringLiteral("open ") + room), kStepMs);
         QStringList kept;
