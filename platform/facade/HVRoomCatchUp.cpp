@@ -142,6 +142,7 @@ struct HVContextServiceImpl::RoadPass
     // Owed: which of its lines count, and whether it is yet to be marked.
     qint64 countsFrom = 0;
     qint64 countsTo = 0;
+    qint64 keptFrom = 0;
     bool mark = false;
 };
 
@@ -150,6 +151,8 @@ void HVContextServiceImpl::markOwed(IRoomHistorySource* source, const QString& s
     const qint64 end = owed.to > 0 ? owed.to : QDateTime::currentMSecsSinceEpoch();
     const qint64 from = std::max(owed.from, owed.countsFrom);
     const qint64 to = std::min(end, owed.countsTo);
+    if (owed.keptFrom > 0 && owed.keptFrom < owed.from)
+        source->LinesLeftOut(sessionId, owed.keptFrom, owed.from);
     if (from > owed.from)
         source->LinesLeftOut(sessionId, owed.from, from);
     if (to >= from)
@@ -164,7 +167,8 @@ HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(CatchUp* state)
     // From the room's newest kept line; a room it kept none of, from the
     // store's newest.
     const qint64 from = state->newestKept > 0 ? state->newestKept : m_newestKept;
-    const Owed owed { from, 0, m_newestKept, std::numeric_limits<qint64>::max() };
+    const qint64 keptFrom = state->oldestKept > 0 && state->oldestKept < from ? state->oldestKept : 0;
+    const Owed owed { from, 0, m_newestKept, std::numeric_limits<qint64>::max(), keptFrom };
     state->owed.append(owed);
     return owed;
 }
@@ -395,8 +399,8 @@ bool HVContextServiceImpl::keptFilledStore() const
 
 qint64 HVContextServiceImpl::keptLinesEnd(const CatchUp& state) const
 {
-    // A full store kept every line from its first on: the pages need not
-    // go through what it kept, only past its newest line. Short of its
+    // A full store's kept lines are not paged through, only past its
+    // newest line: the stretch they span is marked instead. Short of its
     // limit, lines between kept ones went to another computer: asked too.
     return m_keptLines >= m_keptLimit && state.newestKept > 0 ? state.newestKept : state.oldestKept;
 }
@@ -427,8 +431,9 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
         if (newestHeld > 0) {
             pass->ask = RoadAsk::Since;
             pass->from = newestHeld;
-            // A full store kept every line from its oldest on: paged up to
-            // there, then past its newest (owed below), not through them.
+            // A full store's kept lines are not paged through: up to the
+            // oldest, then past the newest (owed below), the stretch they
+            // span marked, as another computer may have taken lines there.
             if (keptFilledStore() && state.oldestKept > newestHeld)
                 pass->upTo = state.oldestKept;
         } else {
@@ -439,13 +444,14 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // What a full store refused lies past the room's newest kept line: all
     // of it fetched and counted from the store's newest line on, however
     // long, marked first (as the kept lines end, unless the store filled
-    // after that).
+    // after that), with the stretch of the room's kept lines.
     if (keptFilledStore() && !state.pastKeptOwed) {
         const Owed owed = owePastKept(&state);
         pass->ask = RoadAsk::Owed;
         pass->from = owed.from;
         pass->countsFrom = owed.countsFrom;
         pass->countsTo = owed.countsTo;
+        pass->keptFrom = owed.keptFrom;
         pass->mark = true;
         return true;
     }
@@ -508,7 +514,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<QPair<qint64, qint64>> fetched;
     if (pass.ask == RoadAsk::Owed) {
-        const Owed owed { pass.from, pass.upTo, pass.countsFrom, pass.countsTo };
+        const Owed owed { pass.from, pass.upTo, pass.countsFrom, pass.countsTo, pass.keptFrom };
         if (pass.mark)
             markOwed(source, id, owed);
         const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);
