@@ -145,6 +145,7 @@ public:
     void WaitForCatchUps();
     // Whether a catch-up of the room is under way or waits for a thread.
     bool CatchingUp(const QString& sessionId);
+    void AfterCatchUp(const QString& sessionId, std::function<void()> then) override;
     // How many lines the chat server keeps for a user while she is away
     // from every computer; it refuses the rest. Its own setting, the
     // server's default unless told. The kept lines are counted anew from
@@ -422,6 +423,8 @@ private:
     QSet<QString> m_roadRooms;
     QSet<QString> m_roadAgain;
     QSet<QString> m_roadSettled;
+    // What waits for a room's catch-up to end, in the order asked.
+    QHash<QString, QList<std::function<void()>>> m_roadAfter;
     // Every room whose catch-up was asked this run: caught up from a history.
     QSet<QString> m_roadKnown;
     std::deque<QString> m_roadQueue;

@@ -304,6 +304,18 @@ bool HVContextServiceImpl::CatchingUp(const QString& sessionId)
     return m_roadRooms.contains(sessionId);
 }
 
+void HVContextServiceImpl::AfterCatchUp(const QString& sessionId, std::function<void()> then)
+{
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        if (m_roadRooms.contains(sessionId)) {
+            m_roadAfter[sessionId].append(std::move(then));
+            return;
+        }
+    }
+    then();
+}
+
 int HVContextServiceImpl::claimRunners()
 {
     // While the kept lines come, the rooms wait in the queue.
@@ -382,13 +394,19 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
             else if (runPass(source, pass))
                 continue;
         }
-        std::lock_guard<std::mutex> road(m_roadLock);
-        if (!source || !m_roadAgain.contains(sessionId)) {
+        QList<std::function<void()>> after;
+        {
+            std::lock_guard<std::mutex> road(m_roadLock);
+            if (source && m_roadAgain.contains(sessionId))
+                continue;
             m_roadRooms.remove(sessionId);
             if (settled)
                 m_roadSettled.insert(sessionId);
-            return;
+            after = m_roadAfter.take(sessionId);
         }
+        for (const auto& then : qAsConst(after))
+            then();
+        return;
     }
 }
 
