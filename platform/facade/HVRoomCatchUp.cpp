@@ -151,10 +151,10 @@ void HVContextServiceImpl::markOwed(IRoomHistorySource* source, const QString& s
     const qint64 end = owed.to > 0 ? owed.to : QDateTime::currentMSecsSinceEpoch();
     const qint64 from = std::max(owed.from, owed.countsFrom);
     const qint64 to = std::min(end, owed.countsTo);
-    if (owed.keptFrom > 0 && owed.keptFrom < owed.from)
-        source->LinesLeftOut(sessionId, owed.keptFrom, owed.from);
-    if (from > owed.from)
-        source->LinesLeftOut(sessionId, owed.from, from);
+    // With the kept lines' stretch before it, in one mark.
+    const qint64 leftFrom = owed.keptFrom > 0 && owed.keptFrom < owed.from ? owed.keptFrom : owed.from;
+    if (from > leftFrom)
+        source->LinesLeftOut(sessionId, leftFrom, from);
     if (to >= from)
         source->LinesOwed(sessionId, from, to);
     if (end > to && to >= from)

@@ -1496,10 +1496,22 @@ void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
         m_service->OnAddSession(session("room"));
     FakeHistory history(kHeld + 1000, 1500);
     m_service->SetKeptLineLimit(kept);
+    // Those with lines another computer took go as a login does: the room's
+    // catch-up waits for the end of the kept lines.
+    const bool login = taken > 0;
+    if (login) {
+        m_service->SetRoomHistorySource(&history);
+        m_service->KeptLinesComing(true);
+        m_service->CatchUpRoom("room");
+    }
     deliver(history, 0, takenFrom, true);
     deliver(history, takenFrom + taken, newestKept + 1, true);
-    m_service->SetRoomHistorySource(&history);
-    m_service->CatchUpRoom("room");
+    if (login) {
+        m_service->KeptLinesComing(false);
+    } else {
+        m_service->SetRoomHistorySource(&history);
+        m_service->CatchUpRoom("room");
+    }
     QTRY_COMPARE(m_service->GetHVMessageList("room").size(), (returning ? 1 : 0) + kept + refused);
     QTRY_VERIFY(!history.asked().filter(QStringLiteral("fetched %1 ").arg(history.timeOf(newestKept))).isEmpty());
     m_service->SetRoomHistorySource(nullptr);
@@ -1518,11 +1530,14 @@ void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
         const qint64 after = ask.section(QLatin1Char(' '), 1).toLongLong();
         QVERIFY2(after < history.timeOf(0) || after >= history.timeOf(newestKept) - 1, qPrintable(ask));
     }
-    // The kept lines' stretch, marked before anything was asked, and only
-    // that.
+    // The kept lines' stretch, marked before it is asked past, at a login
+    // before anything is, and only that.
     const QString keptStretch = QStringLiteral("left out %1 %2").arg(history.timeOf(0)).arg(history.timeOf(newestKept));
     QVERIFY2(asked.indexOf(keptStretch) >= 0 && asked.indexOf(keptStretch) < asked.indexOf(past),
         qPrintable(asked.join(QLatin1Char('\n'))));
+    if (login)
+        QVERIFY2(history.pagesAsked().isEmpty() || asked.indexOf(keptStretch) < asked.indexOf(history.pagesAsked().first()),
+            qPrintable(asked.join(QLatin1Char('\n'))));
     QCOMPARE(history.leftOut(), QStringList { keptStretch });
     QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(kept + refused));
 }
