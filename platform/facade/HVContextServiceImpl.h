@@ -346,7 +346,7 @@ private:
     static void markOwed(IRoomHistorySource* source, const QString& sessionId, const Owed& owed);
     // A full store refused what came past the room's newest kept line:
     // owed. Under the message lock.
-    Owed owePastKept(CatchUp* state);
+    Owed owePastKept(const QString& sessionId, CatchUp* state);
     // The history source and the rooms caught up from it; holdCatchUps:
     // those to run wait for the next kept lines' end.
     IRoomHistorySource* roadRooms(QSet<QString>* rooms, bool holdCatchUps);

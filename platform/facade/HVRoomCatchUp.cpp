@@ -5,13 +5,15 @@
 // holds for a room is in the store or inside a gap mark, none is held twice,
 // and the badge counts once each line she has seen on no computer. Where the
 // client cannot prove a stretch complete (a login, a stream that ends before
-// its kept lines did, a quit during a catch-up, the offline store's limit, a
-// trim, a failed page) the stretch is marked first, with the history source,
-// which keeps the mark across a restart; only a page that covers the stretch
-// removes it. The mark says what its lines count as: owed (kept for her, in
-// flight to this computer, refused by her full offline store) counts them
-// unread whichever road brings them, scrolling too; left out does not (what
-// another computer of hers took).
+// its kept lines did, a quit during a catch-up, the offline store's limit:
+// what it refused and the stretch its kept lines span, between which another
+// computer of hers may have taken lines, a trim, a failed page) the stretch
+// is marked first, with the history source, which keeps the mark across a
+// restart; only a page that covers the stretch removes it. The mark says
+// what its lines count as: owed (kept for her, in flight to this computer,
+// refused by her full offline store) counts them unread whichever road
+// brings them, scrolling too; left out does not (what another computer of
+// hers took).
 #include "HVContextServiceImpl.h"
 
 #include "HVContext.h"
@@ -161,13 +163,22 @@ void HVContextServiceImpl::markOwed(IRoomHistorySource* source, const QString& s
         source->LinesLeftOut(sessionId, to, end);
 }
 
-HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(CatchUp* state)
+HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(const QString& sessionId, CatchUp* state)
 {
     state->pastKeptOwed = true;
     // From the room's newest kept line; a room it kept none of, from the
     // store's newest.
     const qint64 from = state->newestKept > 0 ? state->newestKept : m_newestKept;
-    const qint64 keptFrom = state->oldestKept > 0 && state->oldestKept < from ? state->oldestKept : 0;
+    qint64 keptFrom = state->oldestKept > 0 && state->oldestKept < from ? state->oldestKept : 0;
+    // Before its first page, from the newest line held at login, where that
+    // page begins: a program that ends before it leaves the lines another
+    // computer took before the kept ones marked too.
+    if (keptFrom > 0 && !state->asked) {
+        QMutexLocker whole(&m_wholeLock);
+        const qint64 newestHeld = m_newestAtLogin.value(sessionId);
+        if (newestHeld > 0 && newestHeld < keptFrom)
+            keptFrom = newestHeld;
+    }
     const Owed owed { from, 0, m_newestKept, std::numeric_limits<qint64>::max(), keptFrom };
     state->owed.append(owed);
     return owed;
@@ -200,7 +211,7 @@ void HVContextServiceImpl::markPastKept()
         for (const QString& id : qAsConst(rooms)) {
             CatchUp& state = m_catchUp[id];
             if (!state.pastKeptOwed && m_store->getSession(id))
-                owed.append({ id, owePastKept(&state) });
+                owed.append({ id, owePastKept(id, &state) });
         }
     }
     for (const auto& stretch : qAsConst(owed))
@@ -464,7 +475,7 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // long, marked first (as the kept lines end, unless the store filled
     // after that), with the stretch of the room's kept lines.
     if (keptFilledStore() && !state.pastKeptOwed) {
-        const Owed owed = owePastKept(&state);
+        const Owed owed = owePastKept(sessionId, &state);
         pass->ask = RoadAsk::Owed;
         pass->from = owed.from;
         pass->countsFrom = owed.countsFrom;

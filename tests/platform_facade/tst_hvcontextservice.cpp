@@ -1531,12 +1531,17 @@ void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
         QVERIFY2(after < history.timeOf(0) || after >= history.timeOf(newestKept) - 1, qPrintable(ask));
     }
     // The kept lines' stretch, marked before it is asked past, at a login
-    // before anything is, and only that.
+    // before anything is (a returning home's from its newest line held,
+    // which its first page takes off up to the oldest kept line); in the
+    // end only that.
     const QString keptStretch = QStringLiteral("left out %1 %2").arg(history.timeOf(0)).arg(history.timeOf(newestKept));
-    QVERIFY2(asked.indexOf(keptStretch) >= 0 && asked.indexOf(keptStretch) < asked.indexOf(past),
+    const QString keptMark = login && returning
+        ? QStringLiteral("left out %1 %2").arg(kHeld).arg(history.timeOf(newestKept))
+        : keptStretch;
+    QVERIFY2(asked.indexOf(keptMark) >= 0 && asked.indexOf(keptMark) < asked.indexOf(past),
         qPrintable(asked.join(QLatin1Char('\n'))));
     if (login)
-        QVERIFY2(history.pagesAsked().isEmpty() || asked.indexOf(keptStretch) < asked.indexOf(history.pagesAsked().first()),
+        QVERIFY2(history.pagesAsked().isEmpty() || asked.indexOf(keptMark) < asked.indexOf(history.pagesAsked().first()),
             qPrintable(asked.join(QLatin1Char('\n'))));
     QCOMPARE(history.leftOut(), QStringList { keptStretch });
     QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(kept + refused));
