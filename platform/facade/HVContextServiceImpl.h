@@ -335,10 +335,11 @@ private:
         qint64 to = 0;
         qint64 countsFrom = 0;
         qint64 countsTo = 0;
-        // Past a full store: where the room's kept lines begin (0: none
-        // before `from`). Another computer of hers may have taken lines
-        // between them, which nothing tells apart: that stretch is marked
-        // left out with the owed one, for a page to bring.
+        // Past a full store: where the stretch the room's kept lines span
+        // begins (0: none before `from`), or the newest line it held at
+        // login, where its first page begins. Another computer of hers may
+        // have taken lines there, which nothing tells apart: the stretch is
+        // marked left out with the owed one, for a page to bring.
         qint64 keptFrom = 0;
     };
     // Marks the stretch with the source: its counted part as owed, the rest

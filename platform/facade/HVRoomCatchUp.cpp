@@ -144,6 +144,7 @@ struct HVContextServiceImpl::RoadPass
     // Owed: which of its lines count, and whether it is yet to be marked.
     qint64 countsFrom = 0;
     qint64 countsTo = 0;
+    // Owed past a full store: the stretch marked with it (Owed::keptFrom).
     qint64 keptFrom = 0;
     bool mark = false;
 };

@@ -1545,6 +1545,19 @@ void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
             qPrintable(asked.join(QLatin1Char('\n'))));
     QCOMPARE(history.leftOut(), QStringList { keptStretch });
     QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(kept + refused));
+    // Scrolled to, the mark's page brings what the other computer took: read
+    // there, it does not count here.
+    QList<HVMessage> scrolled;
+    for (int n = takenFrom; n < takenFrom + taken; ++n) {
+        HVMessage line = message("room", QStringLiteral("h%1").arg(n));
+        line.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+        line.setSendStatus(HVMessage::Sent);
+        line.setDelay(true);
+        scrolled << line;
+    }
+    m_service->OnBatchAddGapMessage(scrolled);
+    QCOMPARE(m_service->GetHVMessageList("room").size(), (returning ? 1 : 0) + kept + refused + taken);
+    QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(kept + refused));
 }
 
 // The server's store dates a kept line to the whole second; the line taken
