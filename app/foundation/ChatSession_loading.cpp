@@ -291,6 +291,36 @@ QHash<QString, qint64>& trimmedAt()
     return cuts;
 }
 
+// A room of more stored lines than the threshold keeps its newest in the
+// store; what lies above the oldest line kept is a gap like any other,
+// fetched a page at a time as she scrolls, in the next run.
+void trimStoredLines(const QString& id)
+{
+    HVSession* session = ChatSession::findSession(id);
+    if (!session)
+        return;
+    const QList<HVMessage*> sorted = ChatSession::getSortedMessages(session);
+    if (sorted.size() <= kTrimThreshold)
+        return;
+    // Rewritten oldest first: rows of one time are read back in the order
+    // they were written.
+    const QList<HVMessage*> newest = sorted.mid(sorted.size() - kMessagesKept);
+    const qint64 cut = static_cast<qint64>(newest.constFirst()->getTime());
+    // Delete and rewrite together: a failure leaves the stored messages as
+    // they were.
+    auto* store = dynamic_cast<DefaultPersistenceService*>(HVPlatform::instance()->getDataPersistence());
+    if (!store)
+        return;
+    // Known before the rows go: a catch-up's pass that stored lines below
+    // the cut may tell them fetched at any moment.
+    {
+        QMutexLocker locker(&gapLock());
+        trimmedAt()[id] = std::max(cut, trimmedAt().value(id));
+    }
+    if (store->replaceSessionMessages(id, newest))
+        ChatSession::markHistoryGap(id, 0, cut);
+}
+
 // Kept as "from-to" pairs, oldest first, joined by ","; "-u" after a pair
 // whose lines count as unread.
 QList<ChatSession::HistoryGap> readGaps(const HVSession* session)
@@ -575,28 +605,9 @@ void ChatSession::loadHistory(HVSession* session, int count)
         context()->OnUpdateSession(*stored, 21);
     if (!reply.isSuccess())
         return;
-    const QList<HVMessage*> sorted = getSortedMessages(session);
-    if (sorted.size() > kTrimThreshold) {
-        // Rewritten oldest first: rows of one time are read back in the
-        // order they were written.
-        const QList<HVMessage*> newest = sorted.mid(sorted.size() - kMessagesKept);
-        const qint64 cut = static_cast<qint64>(newest.constFirst()->getTime());
-        // Delete and rewrite together: a failure leaves the stored
-        // messages as they were.
-        auto* store = dynamic_cast<DefaultPersistenceService*>(HVPlatform::instance()->getDataPersistence());
-        if (store) {
-            // Known before the rows go: a catch-up's pass that stored lines
-            // below the cut may tell them fetched at any moment.
-            {
-                QMutexLocker locker(&gapLock());
-                trimmedAt()[id] = std::max(cut, trimmedAt().value(id));
-            }
-            // What lies above the oldest line kept is a gap like any other:
-            // fetched a page at a time as she scrolls, in the next run.
-            if (store->replaceSessionMessages(id, newest))
-                markHistoryGap(id, 0, cut);
-        }
-    }
+    // Once the room's catch-up has ended: a pass that stored its lines
+    // after the rewrite would leave rows below the cut.
+    context()->AfterCatchUp(id, [id] { trimStoredLines(id); });
 }
 
 void ChatSession::loadHistoryAscending(HVSession* session, QDate day, bool persist)

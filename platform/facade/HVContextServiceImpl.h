@@ -145,6 +145,7 @@ public:
     void WaitForCatchUps();
     // Whether a catch-up of the room is under way or waits for a thread.
     bool CatchingUp(const QString& sessionId);
+    void AfterCatchUp(const QString& sessionId, std::function<void()> then) override;
     // How many lines the chat server keeps for a user while she is away
     // from every computer; it refuses the rest. Its own setting, the
     // server's default unless told. The kept lines are counted anew from
@@ -334,13 +335,19 @@ private:
         qint64 to = 0;
         qint64 countsFrom = 0;
         qint64 countsTo = 0;
+        // Past a full store: where the stretch the room's kept lines span
+        // begins (0: none before `from`), or the newest line it held at
+        // login, where its first page begins. Another computer of hers may
+        // have taken lines there, which nothing tells apart: the stretch is
+        // marked left out with the owed one, for a page to bring.
+        qint64 keptFrom = 0;
     };
     // Marks the stretch with the source: its counted part as owed, the rest
     // as left out. Under no lock.
     static void markOwed(IRoomHistorySource* source, const QString& sessionId, const Owed& owed);
     // A full store refused what came past the room's newest kept line:
     // owed. Under the message lock.
-    Owed owePastKept(CatchUp* state);
+    Owed owePastKept(const QString& sessionId, CatchUp* state);
     // The history source and the rooms caught up from it; holdCatchUps:
     // those to run wait for the next kept lines' end.
     IRoomHistorySource* roadRooms(QSet<QString>* rooms, bool holdCatchUps);
@@ -417,6 +424,8 @@ private:
     QSet<QString> m_roadRooms;
     QSet<QString> m_roadAgain;
     QSet<QString> m_roadSettled;
+    // What waits for a room's catch-up to end, in the order asked.
+    QHash<QString, QList<std::function<void()>>> m_roadAfter;
     // Every room whose catch-up was asked this run: caught up from a history.
     QSet<QString> m_roadKnown;
     std::deque<QString> m_roadQueue;

@@ -5,13 +5,15 @@
 // holds for a room is in the store or inside a gap mark, none is held twice,
 // and the badge counts once each line she has seen on no computer. Where the
 // client cannot prove a stretch complete (a login, a stream that ends before
-// its kept lines did, a quit during a catch-up, the offline store's limit, a
-// trim, a failed page) the stretch is marked first, with the history source,
-// which keeps the mark across a restart; only a page that covers the stretch
-// removes it. The mark says what its lines count as: owed (kept for her, in
-// flight to this computer, refused by her full offline store) counts them
-// unread whichever road brings them, scrolling too; left out does not (what
-// another computer of hers took).
+// its kept lines did, a quit during a catch-up, the offline store's limit:
+// what it refused and the stretch its kept lines span, between which another
+// computer of hers may have taken lines, a trim, a failed page) the stretch
+// is marked first, with the history source, which keeps the mark across a
+// restart; only a page that covers the stretch removes it. The mark says
+// what its lines count as: owed (kept for her, in flight to this computer,
+// refused by her full offline store) counts them unread whichever road
+// brings them, scrolling too; left out does not (what another computer of
+// hers took).
 #include "HVContextServiceImpl.h"
 
 #include "HVContext.h"
@@ -142,6 +144,8 @@ struct HVContextServiceImpl::RoadPass
     // Owed: which of its lines count, and whether it is yet to be marked.
     qint64 countsFrom = 0;
     qint64 countsTo = 0;
+    // Owed past a full store: the stretch marked with it (Owed::keptFrom).
+    qint64 keptFrom = 0;
     bool mark = false;
 };
 
@@ -150,21 +154,33 @@ void HVContextServiceImpl::markOwed(IRoomHistorySource* source, const QString& s
     const qint64 end = owed.to > 0 ? owed.to : QDateTime::currentMSecsSinceEpoch();
     const qint64 from = std::max(owed.from, owed.countsFrom);
     const qint64 to = std::min(end, owed.countsTo);
-    if (from > owed.from)
-        source->LinesLeftOut(sessionId, owed.from, from);
+    // With the kept lines' stretch before it, in one mark.
+    const qint64 leftFrom = owed.keptFrom > 0 && owed.keptFrom < owed.from ? owed.keptFrom : owed.from;
+    if (from > leftFrom)
+        source->LinesLeftOut(sessionId, leftFrom, from);
     if (to >= from)
         source->LinesOwed(sessionId, from, to);
     if (end > to && to >= from)
         source->LinesLeftOut(sessionId, to, end);
 }
 
-HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(CatchUp* state)
+HVContextServiceImpl::Owed HVContextServiceImpl::owePastKept(const QString& sessionId, CatchUp* state)
 {
     state->pastKeptOwed = true;
     // From the room's newest kept line; a room it kept none of, from the
     // store's newest.
     const qint64 from = state->newestKept > 0 ? state->newestKept : m_newestKept;
-    const Owed owed { from, 0, m_newestKept, std::numeric_limits<qint64>::max() };
+    qint64 keptFrom = state->oldestKept > 0 && state->oldestKept < from ? state->oldestKept : 0;
+    // Before its first page, from the newest line held at login, where that
+    // page begins: a program that ends before it leaves the lines another
+    // computer took before the kept ones marked too.
+    if (keptFrom > 0 && !state->asked) {
+        QMutexLocker whole(&m_wholeLock);
+        const qint64 newestHeld = m_newestAtLogin.value(sessionId);
+        if (newestHeld > 0 && newestHeld < keptFrom)
+            keptFrom = newestHeld;
+    }
+    const Owed owed { from, 0, m_newestKept, std::numeric_limits<qint64>::max(), keptFrom };
     state->owed.append(owed);
     return owed;
 }
@@ -196,7 +212,7 @@ void HVContextServiceImpl::markPastKept()
         for (const QString& id : qAsConst(rooms)) {
             CatchUp& state = m_catchUp[id];
             if (!state.pastKeptOwed && m_store->getSession(id))
-                owed.append({ id, owePastKept(&state) });
+                owed.append({ id, owePastKept(id, &state) });
         }
     }
     for (const auto& stretch : qAsConst(owed))
@@ -300,6 +316,18 @@ bool HVContextServiceImpl::CatchingUp(const QString& sessionId)
     return m_roadRooms.contains(sessionId);
 }
 
+void HVContextServiceImpl::AfterCatchUp(const QString& sessionId, std::function<void()> then)
+{
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        if (m_roadRooms.contains(sessionId)) {
+            m_roadAfter[sessionId].append(std::move(then));
+            return;
+        }
+    }
+    then();
+}
+
 int HVContextServiceImpl::claimRunners()
 {
     // While the kept lines come, the rooms wait in the queue.
@@ -378,13 +406,19 @@ void HVContextServiceImpl::runRoad(const QString& sessionId)
             else if (runPass(source, pass))
                 continue;
         }
-        std::lock_guard<std::mutex> road(m_roadLock);
-        if (!source || !m_roadAgain.contains(sessionId)) {
+        QList<std::function<void()>> after;
+        {
+            std::lock_guard<std::mutex> road(m_roadLock);
+            if (source && m_roadAgain.contains(sessionId))
+                continue;
             m_roadRooms.remove(sessionId);
             if (settled)
                 m_roadSettled.insert(sessionId);
-            return;
+            after = m_roadAfter.take(sessionId);
         }
+        for (const auto& then : qAsConst(after))
+            then();
+        return;
     }
 }
 
@@ -395,8 +429,8 @@ bool HVContextServiceImpl::keptFilledStore() const
 
 qint64 HVContextServiceImpl::keptLinesEnd(const CatchUp& state) const
 {
-    // A full store kept every line from its first on: the pages need not
-    // go through what it kept, only past its newest line. Short of its
+    // A full store's kept lines are not paged through, only past its
+    // newest line: the stretch they span is marked instead. Short of its
     // limit, lines between kept ones went to another computer: asked too.
     return m_keptLines >= m_keptLimit && state.newestKept > 0 ? state.newestKept : state.oldestKept;
 }
@@ -427,8 +461,9 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
         if (newestHeld > 0) {
             pass->ask = RoadAsk::Since;
             pass->from = newestHeld;
-            // A full store kept every line from its oldest on: paged up to
-            // there, then past its newest (owed below), not through them.
+            // A full store's kept lines are not paged through: up to the
+            // oldest, then past the newest (owed below), the stretch they
+            // span marked, as another computer may have taken lines there.
             if (keptFilledStore() && state.oldestKept > newestHeld)
                 pass->upTo = state.oldestKept;
         } else {
@@ -439,13 +474,14 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     // What a full store refused lies past the room's newest kept line: all
     // of it fetched and counted from the store's newest line on, however
     // long, marked first (as the kept lines end, unless the store filled
-    // after that).
+    // after that), with the stretch of the room's kept lines.
     if (keptFilledStore() && !state.pastKeptOwed) {
-        const Owed owed = owePastKept(&state);
+        const Owed owed = owePastKept(sessionId, &state);
         pass->ask = RoadAsk::Owed;
         pass->from = owed.from;
         pass->countsFrom = owed.countsFrom;
         pass->countsTo = owed.countsTo;
+        pass->keptFrom = owed.keptFrom;
         pass->mark = true;
         return true;
     }
@@ -508,7 +544,7 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<QPair<qint64, qint64>> fetched;
     if (pass.ask == RoadAsk::Owed) {
-        const Owed owed { pass.from, pass.upTo, pass.countsFrom, pass.countsTo };
+        const Owed owed { pass.from, pass.upTo, pass.countsFrom, pass.countsTo, pass.keptFrom };
         if (pass.mark)
             markOwed(source, id, owed);
         const Paged paged = pageForward(source, id, pass.from, pass.upTo, &lines);

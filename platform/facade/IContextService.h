@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class HVLoginInfo;
 class HVMessage;
 class HVOrganize;
@@ -122,6 +124,15 @@ public:
     {
         for (const QString& id : sessionIds)
             CatchUpRoom(id);
+    }
+    // Runs `then` once no catch-up of the room is under way or waits for a
+    // thread: at once on the calling thread when none is, else on the
+    // catch-up's thread as it ends. For a caller that rewrites the room's
+    // stored lines, which a pass storing its own meanwhile would undo.
+    virtual void AfterCatchUp(const QString& sessionId, std::function<void()> then)
+    {
+        Q_UNUSED(sessionId)
+        then();
     }
     virtual QList<HVMessage*> GetHVMessageList(const QString& sessionId)
     {

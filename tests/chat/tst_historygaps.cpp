@@ -576,22 +576,61 @@ void TestHistoryGaps::aGapToTheEndOfTimeIsAskedFromItsEnd()
 void TestHistoryGaps::aTrimmedRoomIsReachableToItsFirstLineAfterARestart_data()
 {
     QTest::addColumn<bool>("caughtUpMeanwhile");
-    QTest::newRow("alone") << false;
+    QTest::addColumn<bool>("openedWhileCatchingUp");
+    QTest::newRow("alone") << false << false;
     // A catch-up's pass stored every line before the trim and tells them
     // fetched after it.
-    QTest::newRow("a catch-up told after the trim") << true;
+    QTest::newRow("a catch-up told after the trim") << true << false;
+    // Opened while its catch-up pages a stretch an earlier run left owed:
+    // the trim waits for the catch-up's end, or the pass would store its
+    // lines below the cut.
+    QTest::newRow("opened while its catch-up runs") << false << true;
 }
 
 void TestHistoryGaps::aTrimmedRoomIsReachableToItsFirstLineAfterARestart()
 {
     QFETCH(bool, caughtUpMeanwhile);
-    const Archive archive { QStringLiteral("jzt_1_gap_trimmed%1").arg(caughtUpMeanwhile), 620, -1, -1 };
+    QFETCH(bool, openedWhileCatchingUp);
+    const Archive archive {
+        QStringLiteral("jzt_1_gap_trimmed%1%2").arg(caughtUpMeanwhile).arg(openedWhileCatchingUp), 620, -1, -1
+    };
     const QString id = archive.room;
     serve(archive);
-    HVSession* room = addRoom(id);
-    ChatSession::mergeHistoryMessages(room, archive.records(0, archive.lines - 1), true, false);
+    HVSession* room = nullptr;
+    std::atomic_bool paging { false };
+    std::atomic_bool release { false };
+    const auto stop = qScopeGuard([&release] {
+        release = true;
+        ctx()->SetRoomHistorySource(nullptr);
+    });
+    if (openedWhileCatchingUp) {
+        room = holdRoom(id, archive, 9, 20, true);
+        // The catch-up's pages forward wait; the room's own newest page
+        // does not.
+        m_server.setHandler([&](const FakeRestServer::Recorded& call) {
+            const QVariantMap param = call.map().value(QStringLiteral("param")).toMap();
+            if (param.value(QStringLiteral("orderMode")).toString() != QLatin1String("desc")) {
+                paging = true;
+                QDeadlineTimer deadline(20000);
+                while (!release.load() && !deadline.hasExpired())
+                    QThread::msleep(1);
+            }
+            return archive.answer(call);
+        });
+        ctx()->SetRoomHistorySource(RoomHistoryService::instance());
+        ctx()->CatchUpRoom(id);
+        QTRY_VERIFY_WITH_TIMEOUT(paging.load(), 20000);
+    } else {
+        room = addRoom(id);
+        ChatSession::mergeHistoryMessages(room, archive.records(0, archive.lines - 1), true, false);
+    }
     // Opened: its newest page is asked, and the store trimmed.
     ChatSession::loadHistory(room, 100);
+    if (openedWhileCatchingUp) {
+        QCOMPARE(storedLines(m_store, id).size(), 610);
+        release = true;
+        HVPlatform::instance()->getContextServiceImpl()->WaitForCatchUps();
+    }
     QCOMPARE(storedLines(m_store, id), archive.ids(520, 619));
     if (caughtUpMeanwhile)
         RoomHistoryService::instance()->LinesFetched(id, 0, archive.timeOf(619));

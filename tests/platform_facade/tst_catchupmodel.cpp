@@ -45,9 +45,10 @@ struct Line
     // Came while she was on this computer or away from every one: unread
     // until she reads it. Another computer's took it otherwise.
     bool counts = false;
-    // Another computer of hers took it in an absence whose store filled or
-    // whose stream dropped amid the kept lines: nothing the client is given
-    // tells it from a line kept for her and lost, so it may count.
+    // Another computer of hers took it past the newest kept line of an
+    // absence whose store filled, or in one whose stream dropped amid the
+    // kept lines: nothing the client is given tells it from a line kept for
+    // her and lost, so it may count.
     bool either = false;
 };
 
@@ -547,18 +548,14 @@ private:
     void post(int room, int count, bool burst, int reaching)
     {
         for (int n = 0; n < count; ++n) {
-            // The client takes a full store's kept lines as all that came
-            // from its first to its newest, and pages only past them: a
-            // store that fills once another computer of hers took lines
-            // between is a case it does not tell apart, and no sequence makes
-            // it. Whole, the store may fill before and after such lines.
+            // Plain, a store never fills in an absence in which another
+            // computer of hers took lines, nor does that computer take any
+            // once it is full; whole, it may do both, before, between and
+            // after the kept lines.
             if (!m_whole && !m_online
                 && (m_otherOn ? m_kept.size() >= kStoreLimit : m_kept.size() + 1 >= kStoreLimit && m_otherTookWhileAway))
                 return;
-            if (m_whole && !m_online && !m_otherOn && m_kept.size() + 1 >= kStoreLimit && m_otherTookAmidKept)
-                return;
             m_otherTookWhileAway = m_otherTookWhileAway || (!m_online && m_otherOn);
-            m_otherTookAmidKept = m_otherTookAmidKept || (!m_online && m_otherOn && !m_kept.isEmpty());
             Line line { roomName(room), QStringLiteral("%1-%2").arg(roomName(room)).arg(m_posted++),
                 nextTime(burst && n > 0), m_online || !m_otherOn };
             if (!m_online && m_otherOn)
@@ -629,9 +626,20 @@ private:
             dropAfter = -1;
         const QList<Line> kept = std::exchange(m_kept, {});
         m_otherTookWhileAway = false;
-        m_otherTookAmidKept = false;
-        if (m_storeFilled || kept.size() >= kStoreLimit || dropAfter >= 0)
+        if (dropAfter >= 0) {
             m_history.mayCount(m_otherTook);
+        } else if (m_storeFilled || kept.size() >= kStoreLimit) {
+            // Past a full store's newest kept line, what her other computer
+            // took is not told apart from what the store refused; before
+            // it, a line the store did not keep went to that computer, and
+            // does not count.
+            QSet<QString> past;
+            for (const Line& line : qAsConst(m_away)) {
+                if (m_otherTook.contains(line.id) && line.time >= kept.constLast().time)
+                    past.insert(line.id);
+            }
+            m_history.mayCount(past);
+        }
         m_otherTook.clear();
         m_storeFilled = false;
         // Nor does it know where kept lines lost before the first of them
@@ -754,7 +762,6 @@ private:
     QSet<QString> m_otherTook;
     // Every line posted while this computer was away.
     QList<Line> m_away;
-    bool m_otherTookAmidKept = false;
     bool m_storeFilled = false;
     bool m_firstStream = true;
     bool m_entered = false;
@@ -810,7 +817,7 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
         if (!drawn.contains(qMakePair(seed, false)))
             drawn << qMakePair(seed, false);
     }
-    for (int seed : { 634, 4939 }) {
+    for (int seed : { 634, 2603, 4939 }) {
         if (!drawn.contains(qMakePair(seed, true)))
             drawn << qMakePair(seed, true);
     }

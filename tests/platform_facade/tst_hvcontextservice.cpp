@@ -160,6 +160,13 @@ public:
     }
     // The stretches still marked left out, a page having covered none of
     // them since, oldest first.
+    // Whether a stretch still marked left out holds the time.
+    bool leftOutHolds(qint64 time) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::any_of(m_leftOut.cbegin(), m_leftOut.cend(),
+            [time](const QPair<qint64, qint64>& mark) { return mark.first <= time && time <= mark.second; });
+    }
     QStringList leftOut() const
     {
         QMutexLocker lock(&m_mutex);
@@ -1097,8 +1104,9 @@ void TestHVContextService::catchUpPagesForwardToItsBound()
 // ask for the lines between once their burst is in, which came while she
 // was away too: counted, each once. When the server kept that line too, it
 // kept every line between: none is asked. Kept lines that come first ask
-// for a page of the newest. The kept lines fill the store: what lies past
-// its newest line is marked owed, then asked from there.
+// for a page of the newest. The kept lines fill the store: their stretch is
+// marked left out and what lies past its newest line owed, then asked from
+// there.
 void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween_data()
 {
     QTest::addColumn<int>("keptTo");
@@ -1106,8 +1114,10 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween_dat
     QTest::addColumn<QStringList>("asked");
     const QString newest = QStringLiteral("newest 1");
     const QString page = QStringLiteral("newest 20");
-    const QStringList past { QStringLiteral("owed from the newest kept"), QStringLiteral("after from the newest kept"),
-        QStringLiteral("fetched from the newest kept") };
+    // The kept lines' stretch is marked with what lies past it: another
+    // computer of hers may have taken lines between them.
+    const QStringList past { QStringLiteral("left out the kept lines"), QStringLiteral("owed from the newest kept"),
+        QStringLiteral("after from the newest kept"), QStringLiteral("fetched from the newest kept") };
     QTest::newRow("store full before the newest line") << 120 << false << QStringList { newest } + past;
     QTest::newRow("every line kept") << 150 << false << QStringList { newest } + past;
     QTest::newRow("kept first, store full before the newest page") << 120 << true << QStringList { page } + past;
@@ -1135,8 +1145,10 @@ void TestHVContextService::keptLineOlderThanTheCatchUpAsksForTheLinesBetween()
             m_service->OnAddMessage(kept, false);
         }
     };
-    // The store kept every line from its first on: asked past its newest.
+    // Asked past its newest kept line, not through the kept ones.
     const qint64 newestKept = history.timeOf(keptTo - 1);
+    asked.replaceInStrings(QStringLiteral("left out the kept lines"),
+        QStringLiteral("left out %1 %2").arg(history.timeOf(100)).arg(newestKept));
     asked.replaceInStrings(QStringLiteral("after from the newest kept"), QStringLiteral("after %1").arg(newestKept - 1));
     asked.replaceInStrings(QStringLiteral("from the newest kept"), QString::number(newestKept));
     // A mark's end and a fetch's are the clock's: not compared.
@@ -1449,48 +1461,103 @@ void TestHVContextService::aRoomLeftWhileItsCatchUpSavesGetsNoRows()
 // those after them: the room asks past its newest kept line, not through
 // what it kept, marks that stretch owed first, and counts every line that
 // came however many, on a new home as on one that held the room before.
+// Her other computer may have taken lines between the kept ones, which
+// nothing she is given tells apart: the stretch they span stays marked,
+// for a page to bring what it lacks, and what another computer took does
+// not count.
 void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine_data()
 {
     // Of the room's 1,500 lines, the store kept the first this many.
     QTest::addColumn<int>("kept");
+    // Lines her other computer took, from the kept lines' fourth on.
+    QTest::addColumn<int>("taken");
     QTest::addColumn<bool>("returning");
     for (const bool returning : { false, true }) {
         const char* home = returning ? "a returning home" : "a new home";
-        QTest::addRow("%s", home) << 1200 << returning;
+        QTest::addRow("%s", home) << 1200 << 0 << returning;
         // More than the catch-up's pages bring at once.
-        QTest::addRow("%s, more refused than a catch-up's bound", home) << 100 << returning;
+        QTest::addRow("%s, more refused than a catch-up's bound", home) << 100 << 0 << returning;
+        QTest::addRow("%s, another computer took lines between the kept ones", home) << 1200 << 50 << returning;
+        QTest::addRow("%s, another computer took lines amid few kept ones", home) << 100 << 5 << returning;
     }
 }
 
 void TestHVContextService::aFullStoreIsPagedPastItsNewestKeptLine()
 {
     QFETCH(int, kept);
+    QFETCH(int, taken);
     QFETCH(bool, returning);
-    const int refused = 1500 - kept;
+    const int refused = 1500 - kept - taken;
+    const int takenFrom = kept / 4;
+    const int newestKept = kept + taken - 1;
     if (returning)
         holdRoomAtLogin();
     else
         m_service->OnAddSession(session("room"));
-    FakeHistory history(kHeld + 1000, kept + refused);
+    FakeHistory history(kHeld + 1000, 1500);
     m_service->SetKeptLineLimit(kept);
-    deliver(history, 0, kept, true);
-    m_service->SetRoomHistorySource(&history);
-    m_service->CatchUpRoom("room");
+    // Those with lines another computer took go as a login does: the room's
+    // catch-up waits for the end of the kept lines.
+    const bool login = taken > 0;
+    if (login) {
+        m_service->SetRoomHistorySource(&history);
+        m_service->KeptLinesComing(true);
+        m_service->CatchUpRoom("room");
+    }
+    deliver(history, 0, takenFrom, true);
+    deliver(history, takenFrom + taken, newestKept + 1, true);
+    if (login) {
+        m_service->KeptLinesComing(false);
+    } else {
+        m_service->SetRoomHistorySource(&history);
+        m_service->CatchUpRoom("room");
+    }
     QTRY_COMPARE(m_service->GetHVMessageList("room").size(), (returning ? 1 : 0) + kept + refused);
-    QTRY_VERIFY(!history.asked().filter(QStringLiteral("fetched %1 ").arg(history.timeOf(kept - 1))).isEmpty());
+    QTRY_VERIFY(!history.asked().filter(QStringLiteral("fetched %1 ").arg(history.timeOf(newestKept))).isEmpty());
     m_service->SetRoomHistorySource(nullptr);
+    // What the other computer took is not fetched, but marked for a page.
+    for (int n = takenFrom; n < takenFrom + taken; ++n) {
+        QVERIFY(!m_service->GetHVMessage("room", QStringLiteral("h%1").arg(n)));
+        QVERIFY2(history.leftOutHolds(history.timeOf(n)), qPrintable(history.leftOut().join(QLatin1Char('\n'))));
+    }
     const QStringList asked = history.asked();
-    const QString past = QStringLiteral("after %1").arg(history.timeOf(kept - 1) - 1);
+    const QString past = QStringLiteral("after %1").arg(history.timeOf(newestKept) - 1);
     QVERIFY2(asked.contains(past), qPrintable(asked.join(QLatin1Char('\n'))));
     // Marked before it is asked; nothing else asked through the kept lines.
-    const int marked = asked.indexOf(QRegularExpression(QStringLiteral("owed %1 .*").arg(history.timeOf(kept - 1))));
+    const int marked = asked.indexOf(QRegularExpression(QStringLiteral("owed %1 .*").arg(history.timeOf(newestKept))));
     QVERIFY2(marked >= 0 && marked < asked.indexOf(past), qPrintable(asked.join(QLatin1Char('\n'))));
     for (const QString& ask : asked.filter(QStringLiteral("after "))) {
         const qint64 after = ask.section(QLatin1Char(' '), 1).toLongLong();
-        QVERIFY2(after < history.timeOf(0) || after >= history.timeOf(kept - 1) - 1, qPrintable(ask));
+        QVERIFY2(after < history.timeOf(0) || after >= history.timeOf(newestKept) - 1, qPrintable(ask));
     }
+    // The kept lines' stretch, marked before it is asked past, at a login
+    // before anything is (a returning home's from its newest line held,
+    // which its first page takes off up to the oldest kept line); in the
+    // end only that.
+    const QString keptStretch = QStringLiteral("left out %1 %2").arg(history.timeOf(0)).arg(history.timeOf(newestKept));
+    const QString keptMark = login && returning
+        ? QStringLiteral("left out %1 %2").arg(kHeld).arg(history.timeOf(newestKept))
+        : keptStretch;
+    QVERIFY2(asked.indexOf(keptMark) >= 0 && asked.indexOf(keptMark) < asked.indexOf(past),
+        qPrintable(asked.join(QLatin1Char('\n'))));
+    if (login)
+        QVERIFY2(history.pagesAsked().isEmpty() || asked.indexOf(keptMark) < asked.indexOf(history.pagesAsked().first()),
+            qPrintable(asked.join(QLatin1Char('\n'))));
+    QCOMPARE(history.leftOut(), QStringList { keptStretch });
     QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(kept + refused));
-    QCOMPARE(history.leftOut(), QStringList());
+    // Scrolled to, the mark's page brings what the other computer took: read
+    // there, it does not count here.
+    QList<HVMessage> scrolled;
+    for (int n = takenFrom; n < takenFrom + taken; ++n) {
+        HVMessage line = message("room", QStringLiteral("h%1").arg(n));
+        line.setTime(static_cast<unsigned long long>(history.timeOf(n)));
+        line.setSendStatus(HVMessage::Sent);
+        line.setDelay(true);
+        scrolled << line;
+    }
+    m_service->OnBatchAddGapMessage(scrolled);
+    QCOMPARE(m_service->GetHVMessageList("room").size(), (returning ? 1 : 0) + kept + refused + taken);
+    QCOMPARE(m_service->GetSession("room")->getInc(), unsigned(kept + refused));
 }
 
 // The server's store dates a kept line to the whole second; the line taken
