@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,29 @@ inline qint64 processTicks(qint64 pid)
     const QByteArray line = stat.readAll();
     const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
     return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : 0;
+}
+
+// Processor ticks each of a process's threads has used so far, summed by
+// the threads' names (the pooled ones share one).
+inline QMap<QString, qint64> threadTicks(qint64 pid)
+{
+    QMap<QString, qint64> ticks;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12)
+            ticks[QString::fromUtf8(line.mid(open + 1, close - open - 1))]
+                += fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    }
+    return ticks;
 }
 
 inline double seconds(qint64 ticks)

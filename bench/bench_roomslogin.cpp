@@ -477,6 +477,7 @@ struct Login
     // The program's own (all its threads), from the chat connection's start
     // to the list complete: its work on what the stream brought.
     double programCpuFromConnection = -1;
+    QString programCpuByThread; // that time by the program's threads' names, the busiest first
     // The chat server's alone, from the process start to the end of its
     // work for the login (its answers to the joins out: at 500 rooms they
     // come after the list is complete), and when that was.
@@ -543,6 +544,7 @@ public:
             if (connectingTo(m_imPort)) {
                 out->connected = clock.nsecsElapsed() / 1e9;
                 m_programTicksAtConnection = processTicks(m_child.process().processId());
+                m_threadTicksAtConnection = threadTicks(m_child.process().processId());
                 out->cpuAtConnection = seconds(m_programTicksAtConnection);
                 connection.stop();
             }
@@ -685,8 +687,10 @@ private:
                 out->serverCpuSeconds = (busyTicks(m_standinPid) - m_serverTicks) / double(sysconf(_SC_CLK_TCK));
                 const qint64 programTicks = processTicks(m_child.process().processId());
                 out->programCpuSeconds = seconds(programTicks);
-                if (out->connected >= 0)
+                if (out->connected >= 0) {
                     out->programCpuFromConnection = seconds(programTicks - m_programTicksAtConnection);
+                    out->programCpuByThread = byThread(threadTicks(m_child.process().processId()));
+                }
             }
             if (out->listComplete >= 0 && clock.elapsed() - changedAt >= kSettledMs
                 && clock.elapsed() - prosodyChangedAt >= kServerIdleMs) {
@@ -741,6 +745,22 @@ private:
         return true;
     }
 
+    // The ticks since the connection by thread name, busiest first, those
+    // under a twentieth of a second left out.
+    QString byThread(const QMap<QString, qint64>& now) const
+    {
+        QList<QPair<qint64, QString>> used;
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            used.append({ it.value() - m_threadTicksAtConnection.value(it.key()), it.key() });
+        std::sort(used.begin(), used.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QStringList parts;
+        for (const auto& thread : qAsConst(used)) {
+            if (seconds(thread.first) >= 0.05)
+                parts << QStringLiteral("%1 %2").arg(thread.second).arg(seconds(thread.first), 0, 'f', 2);
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+
     qint64 m_standinPid = 0;
     qint64 m_prosodyPid = 0;
     quint16 m_imPort = 0;
@@ -748,6 +768,7 @@ private:
     qint64 m_serverTicks = 0;
     qint64 m_prosodyTicks = 0;
     qint64 m_programTicksAtConnection = 0;
+    QMap<QString, qint64> m_threadTicksAtConnection;
     QTemporaryDir m_runtime;
     QProcessEnvironment m_environment;
     ChildProcess m_child;
@@ -1210,7 +1231,7 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
             const double cpuPer10k = back.programCpuFromConnection >= 0 ? back.programCpuFromConnection * 10000 / kept : -1;
             note(QStringLiteral("run %1, %2 rooms, returning user: list complete %3 s with nothing new, %4 s after %5 "
                                 "lines while away (%6 rooms new), %7 s from the chat connection's start; %8 kept lines, "
-                                "the program's processor %9 s from the chat connection to list complete; the chat "
+                                "the program's processor %9 s from the chat connection to list complete (%13); the chat "
                                 "server's processor %10 s, done %11 s from the chat connection's start; %12")
                      .arg(run + 1)
                      .arg(rooms)
@@ -1223,7 +1244,8 @@ int backlogMain(int runs, const QList<int>& counts, int backlog, int idleSeconds
                      .arg(back.programCpuFromConnection, 0, 'f', 2)
                      .arg(back.prosodyCpuSeconds, 0, 'f', 2)
                      .arg(back.connected >= 0 ? back.prosodyDone - back.connected : -1, 0, 'f', 2)
-                     .arg(bareNote(bare, bareFirst)));
+                     .arg(bareNote(bare, bareFirst))
+                     .arg(back.programCpuByThread));
             Returning& r = returning[rooms];
             r.nothingNew.push_back(again.listComplete);
             r.complete.push_back(complete);
