@@ -279,6 +279,15 @@ private:
     // The next pass due for the room, taken as asked; false for none. The
     // pass names the room whenever the room is held.
     bool nextPass(const QString& sessionId, RoadPass* pass);
+    // A room's first pass this run: what it asks, from where (Newest: its
+    // oldest kept line, when what lies past it is to be proven). Under the
+    // message lock.
+    struct CatchUp;
+    void firstPass(const CatchUp& state, HVSession* session, qint64 newestHeld, RoadPass* pass) const;
+    // The stretch the room's first pass marks before it asks, for a room
+    // whose first pass was not taken this run; false for none. Under the
+    // message lock.
+    bool firstPassStretch(const QString& sessionId, qint64 now, QPair<qint64, qint64>* stretch);
     // Threads for the queued rooms, as many as may run; claimed under the
     // road lock, started outside it.
     int claimRunners();
@@ -286,7 +295,6 @@ private:
     // Where the lines a room's kept lines do not hold begin: its oldest
     // kept line, or its newest once the kept lines filled the store. Under
     // the message lock.
-    struct CatchUp;
     qint64 keptLinesEnd(const CatchUp& state) const;
     // Whether the kept lines filled the server's store. Under the message
     // lock.
@@ -369,6 +377,8 @@ private:
         QString reachId;
         bool reachKept = false;
         qint64 gapAskedFrom = 0;
+        // Its first pass was taken this run, and marked what it proves.
+        bool firstPassTaken = false;
         // How far the lines between were asked from the oldest kept line
         // while the store was short of full: pages that go through what it
         // kept end at their bound before the lines it refused.

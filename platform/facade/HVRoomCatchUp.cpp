@@ -416,24 +416,8 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     pass->id = sessionId;
     if (!state.asked) {
         state.asked = true;
-        // A room an earlier run left owing a stretch and holding nothing
-        // since is paged from there, as one held up to there.
-        if (newestHeld <= 0 && !state.owed.isEmpty() && !session->hasMessages())
-            newestHeld = std::min_element(state.owed.cbegin(), state.owed.cend(), [](const Owed& a, const Owed& b) {
-                return a.from < b.from;
-            })->from;
-        // What came after the newest line this home held at login, whatever
-        // came meanwhile.
-        if (newestHeld > 0) {
-            pass->ask = RoadAsk::Since;
-            pass->from = newestHeld;
-            // A full store kept every line from its oldest on: paged up to
-            // there, then past its newest (owed below), not through them.
-            if (keptFilledStore() && state.oldestKept > newestHeld)
-                pass->upTo = state.oldestKept;
-        } else {
-            pass->ask = RoadAsk::Newest;
-        }
+        state.firstPassTaken = true;
+        firstPass(state, session, newestHeld, pass);
         return true;
     }
     // What a full store refused lies past the room's newest kept line: all
@@ -483,6 +467,51 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
         return true;
     }
     return false;
+}
+
+void HVContextServiceImpl::firstPass(const CatchUp& state, HVSession* session, qint64 newestHeld, RoadPass* pass) const
+{
+    // A room an earlier run left owing a stretch and holding nothing since
+    // is paged from there, as one held up to there.
+    if (newestHeld <= 0 && !state.owed.isEmpty() && !session->hasMessages())
+        newestHeld = std::min_element(state.owed.cbegin(), state.owed.cend(), [](const Owed& a, const Owed& b) {
+            return a.from < b.from;
+        })->from;
+    // What came after the newest line this home held at login, whatever
+    // came meanwhile.
+    if (newestHeld > 0) {
+        pass->ask = RoadAsk::Since;
+        pass->from = newestHeld;
+        // A full store kept every line from its oldest on: paged up to
+        // there, then past its newest (owed below), not through them.
+        if (keptFilledStore() && state.oldestKept > newestHeld)
+            pass->upTo = state.oldestKept;
+    } else {
+        pass->ask = RoadAsk::Newest;
+        // Short of a full store (whose refused lines are owed already), what
+        // lies past the oldest kept line is to be proven.
+        if (state.oldestKept > 0 && !keptFilledStore())
+            pass->from = state.oldestKept;
+    }
+}
+
+bool HVContextServiceImpl::firstPassStretch(const QString& sessionId, qint64 now, QPair<qint64, qint64>* stretch)
+{
+    HVSession* session = m_store->getSession(sessionId);
+    const auto state = m_catchUp.constFind(sessionId);
+    if (!session || (state != m_catchUp.cend() && state->firstPassTaken))
+        return false;
+    qint64 newestHeld = 0;
+    {
+        QMutexLocker whole(&m_wholeLock);
+        newestHeld = m_newestAtLogin.value(sessionId);
+    }
+    RoadPass pass;
+    firstPass(state != m_catchUp.cend() ? *state : CatchUp(), session, newestHeld, &pass);
+    if (pass.from <= 0)
+        return false;
+    *stretch = { pass.from, pass.upTo > 0 ? pass.upTo : now };
+    return true;
 }
 
 bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& pass)

@@ -132,8 +132,16 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
     // before the first came: where those began nothing here tells.
     QStringList unbounded;
     QStringList counted;
+    // Rooms whose first pass was not taken: held till the next stream, it
+    // is marked now, as it would have been before asking.
+    QList<QPair<QString, QPair<qint64, qint64>>> unproven;
     {
         QMutexLocker locker(&m_messageLock);
+        for (const QString& id : qAsConst(rooms)) {
+            QPair<qint64, qint64> stretch;
+            if (firstPassStretch(id, now, &stretch))
+                unproven.append({ id, stretch });
+        }
         // What a full store refused came before this stream: a line dated
         // after its end went to another computer of hers, or is owed below.
         for (CatchUp& state : m_catchUp) {
@@ -189,5 +197,8 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             source->LinesLeftOut(owed.first, 0, owed.second.from);
         markOwed(source, owed.first, owed.second);
     }
+    // Owed stays owed where a stretch left out meets it.
+    for (const auto& stretch : qAsConst(unproven))
+        source->LinesLeftOut(stretch.first, stretch.second.first, stretch.second.second);
     queueRoads(asked, true);
 }

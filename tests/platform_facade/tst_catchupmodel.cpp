@@ -806,7 +806,7 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
         if (more)
             drawn << qMakePair(seed, true);
     }
-    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441 }) {
+    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441, 8340 }) {
         if (!drawn.contains(qMakePair(seed, false)))
             drawn << qMakePair(seed, false);
     }

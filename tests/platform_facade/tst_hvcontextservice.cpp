@@ -327,6 +327,8 @@ private slots:
     void aDroppedStreamLosesNoLine_data();
     void aDroppedStreamLosesNoLine();
     void anOwedStretchIsFetchedAndCountedInALaterRun();
+    void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch_data();
+    void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch();
 
 private:
     // A room this home held at login with one line the server dated, at
@@ -1637,6 +1639,45 @@ void TestHVContextService::aDroppedStreamLosesNoLine()
     // A lost line is stored once too.
     if (lost > 0)
         QCOMPARE(m_persistence->count(QStringLiteral("message:h%1").arg(before)), 1);
+}
+
+// The stream drops amid the login's kept lines, before any catch-up ran, and
+// she quits before the next one: the lines between the kept ones, which
+// another computer of hers took, are inside a mark, as the room's first
+// pass would have marked them before asking.
+void TestHVContextService::aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch_data()
+{
+    QTest::addColumn<bool>("heldAtLogin");
+    QTest::newRow("a room new here") << false;
+    QTest::newRow("a room held at login") << true;
+}
+
+void TestHVContextService::aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch()
+{
+    QFETCH(bool, heldAtLogin);
+    if (heldAtLogin)
+        holdRoomAtLogin();
+    else
+        m_service->OnAddSession(session("room"));
+    FakeHistory history(kHeld + 1000, 3);
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRoom("room");
+    // h1 went to her other computer.
+    deliver(history, 0, 1, true);
+    deliver(history, 2, 3, true);
+    m_service->StreamEnded(false);
+    m_service->SetRoomHistorySource(nullptr);
+
+    const qint64 taken = history.timeOf(1);
+    bool marked = false;
+    for (const QString& mark : history.asked()) {
+        const QStringList parts = mark.split(QLatin1Char(' '));
+        const bool stretch = mark.startsWith(QLatin1String("left out ")) || mark.startsWith(QLatin1String("owed "));
+        if (stretch && parts.value(parts.size() - 2).toLongLong() < taken && parts.constLast().toLongLong() > taken)
+            marked = true;
+    }
+    QVERIFY2(marked, qPrintable(history.asked().join(QLatin1Char('\n'))));
 }
 
 // A run before was cut short (quit, restart) while its catch-up paged a
