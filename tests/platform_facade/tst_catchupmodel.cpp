@@ -155,6 +155,19 @@ public:
             return gap.from <= time && time <= gap.to && (gap.unread || !unread);
         });
     }
+    // A scroll filled the mark whole: it goes, and only it, as the view
+    // takes off only the gap it filled (a neighbour sharing its end
+    // millisecond still holds lines of that millisecond it did not fetch).
+    void filled(const QString& room, const Mark& gap)
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<Mark>& marks = m_marks[room];
+        marks.erase(std::remove_if(marks.begin(), marks.end(),
+                        [&gap](const Mark& mark) {
+                            return mark.from == gap.from && mark.to == gap.to && mark.unread == gap.unread;
+                        }),
+            marks.end());
+    }
     QList<Mark> marksOf(const QString& room)
     {
         QMutexLocker lock(&m_mutex);
@@ -713,7 +726,7 @@ private:
     }
 
     // The newest mark's lines come as a page of them: those not held are
-    // stored, counted as the mark says, and the mark goes.
+    // stored, counted as the mark says, and that mark goes.
     void scroll(const QString& room)
     {
         if (!m_service || m_history.failing > 0)
@@ -734,7 +747,7 @@ private:
         m_service->OnBatchAddGapMessage(fresh, newest.unread);
         for (HVMessage& line : fresh)
             m_store.SaveMessage(&line);
-        m_history.LinesFetched(room, newest.from - 1, newest.to + 1);
+        m_history.filled(room, newest);
     }
 
     const bool m_whole;
@@ -806,7 +819,7 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
         if (more)
             drawn << qMakePair(seed, true);
     }
-    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441, 8340 }) {
+    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441, 8340, 3337 }) {
         if (!drawn.contains(qMakePair(seed, false)))
             drawn << qMakePair(seed, false);
     }
