@@ -706,6 +706,27 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         messages << message;
     }
     lines.clear();
+    // The stream ended while the pages were read: what they hold from after
+    // its end was kept for her, to come with the next stream's kept lines,
+    // or taken by another computer of hers, which the return asks. Held now
+    // by the history's rule it would not count, and a restart before those
+    // lines come would forget that it was to count when they do.
+    bool streamDown = false;
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        streamDown = m_keptComing;
+    }
+    qint64 streamEnd = 0;
+    if (streamDown) {
+        QMutexLocker locker(&m_messageLock);
+        streamEnd = m_streamEnd;
+    }
+    if (streamEnd > 0)
+        messages.erase(std::remove_if(messages.begin(), messages.end(),
+                           [streamEnd](const HVMessage& line) {
+                               return static_cast<qint64>(line.getTime()) > streamEnd;
+                           }),
+            messages.end());
 
     // A line of a stretch owed to her counts whichever pass brings it: held
     // uncounted, no later page would count it after a restart.

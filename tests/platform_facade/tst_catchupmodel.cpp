@@ -819,11 +819,11 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
         if (more)
             drawn << qMakePair(seed, true);
     }
-    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441, 8340, 3337 }) {
+    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441, 8340, 3337, 632 }) {
         if (!drawn.contains(qMakePair(seed, false)))
             drawn << qMakePair(seed, false);
     }
-    for (int seed : { 634, 4939 }) {
+    for (int seed : { 634, 4939, 632 }) {
         if (!drawn.contains(qMakePair(seed, true)))
             drawn << qMakePair(seed, true);
     }

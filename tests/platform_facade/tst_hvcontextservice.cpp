@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 using PresenceSteps = QList<QPair<bool, QString>>;
 
@@ -88,9 +90,13 @@ public:
         *into += lines.mid(std::max(0, int(lines.size()) - count));
         return true;
     }
+    // Runs once, at the next page asked, before it is answered.
+    std::function<void()> onNextPage;
     bool LinesAfter(const QString&, qint64 after, int count, QList<RoomHistoryLine>* into) override
     {
         log(QStringLiteral("after %1").arg(after));
+        if (const std::function<void()> hook = std::exchange(onNextPage, nullptr))
+            hook();
         if (fails())
             return false;
         for (const RoomHistoryLine& line : written()) {
@@ -329,8 +335,11 @@ private slots:
     void anOwedStretchIsFetchedAndCountedInALaterRun();
     void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch_data();
     void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch();
+    void aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextRun();
 
 private:
+    // A fresh service over the same plug-ins, as a program started again.
+    void startService();
     // A room this home held at login with one line the server dated, at
     // kHeld, and the lines given besides.
     void holdRoomAtLogin(const QList<HVMessage>& more = {});
@@ -353,6 +362,11 @@ void TestHVContextService::init()
     m_codec = std::make_unique<FakeCodec>();
     m_im = std::make_unique<FakeImService>();
     m_imStarted = false;
+    startService();
+}
+
+void TestHVContextService::startService()
+{
     m_service = std::make_unique<HVContextServiceImpl>([this] {
         HVContextServiceImpl::Plugins p;
         p.business = m_business.get();
@@ -1678,6 +1692,34 @@ void TestHVContextService::aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch()
             marked = true;
     }
     QVERIFY2(marked, qPrintable(history.asked().join(QLatin1Char('\n'))));
+}
+
+// Her stream drops while a page is read, and the page holds a line posted
+// after the drop, which the server keeps for her. She quits before the next
+// stream; at the next start that stream brings the line kept: it counts.
+void TestHVContextService::aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextRun()
+{
+    holdRoomAtLogin();
+    m_persistence->onSaveMessage = [this](HVMessage* saved) {
+        HVMessage row;
+        row.copy(*saved);
+        row.setID(saved->getID());
+        m_persistence->storedMessages[saved->getSessionId()].insert(row.getID(), row);
+    };
+    FakeHistory history(QDateTime::currentMSecsSinceEpoch() + 60 * 1000, 1);
+    history.onNextPage = [this] { m_service->StreamEnded(); };
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
+
+    startService();
+    m_service->OnFinishedLogin(1, QString());
+    m_service->KeptLinesComing(true);
+    deliver(history, 0, 1, true);
+    m_service->KeptLinesComing(false);
+    QVERIFY(m_service->GetHVMessage("room", "h0"));
+    QCOMPARE(m_service->GetSession("room")->getInc(), 1u);
 }
 
 // A run before was cut short (quit, restart) while its catch-up paged a
