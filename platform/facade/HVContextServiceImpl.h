@@ -355,6 +355,11 @@ private:
     // As the kept lines end: each room a full store refused lines of owes
     // them, marked at once, before any catch-up or quit.
     void markPastKept();
+    // As the kept lines end: each room they brought lines of, its first
+    // pass not yet taken, has that pass's stretch marked before any
+    // catch-up asks. Stored, its kept lines would move where the next run
+    // pages from past the stretch, should this one end before that pass.
+    void markKeptRooms();
     // Lines held uncounted inside a stretch the room owes count now: held,
     // no later page would count them after a restart. True when any did.
     // Under the message lock.

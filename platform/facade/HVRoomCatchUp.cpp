@@ -203,6 +203,27 @@ void HVContextServiceImpl::markPastKept()
         markOwed(source, stretch.first, stretch.second);
 }
 
+void HVContextServiceImpl::markKeptRooms()
+{
+    QSet<QString> rooms;
+    IRoomHistorySource* source = roadRooms(&rooms, false);
+    if (!source)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<QPair<QString, QPair<qint64, qint64>>> unproven;
+    {
+        QMutexLocker locker(&m_messageLock);
+        for (const QString& id : qAsConst(rooms)) {
+            const auto state = m_catchUp.constFind(id);
+            QPair<qint64, qint64> stretch;
+            if (state != m_catchUp.cend() && state->oldestKept > 0 && firstPassStretch(id, now, &stretch))
+                unproven.append({ id, stretch });
+        }
+    }
+    for (const auto& stretch : qAsConst(unproven))
+        source->LinesLeftOut(stretch.first, stretch.second.first, stretch.second.second);
+}
+
 void HVContextServiceImpl::loadOwed(IRoomHistorySource* source, const QString& sessionId)
 {
     {
@@ -338,10 +359,12 @@ void HVContextServiceImpl::runRoads()
 
 void HVContextServiceImpl::KeptLinesComing(bool coming)
 {
-    if (coming)
+    if (coming) {
         noteStreamStart();
-    else
+    } else {
         markPastKept();
+        markKeptRooms();
+    }
     int started = 0;
     {
         std::lock_guard<std::mutex> road(m_roadLock);

@@ -95,7 +95,12 @@ public:
     bool LinesAfter(const QString&, qint64 after, int count, QList<RoomHistoryLine>* into) override
     {
         log(QStringLiteral("after %1").arg(after));
-        if (const std::function<void()> hook = std::exchange(onNextPage, nullptr))
+        std::function<void()> hook;
+        {
+            QMutexLocker lock(&m_mutex);
+            hook = std::exchange(onNextPage, nullptr);
+        }
+        if (hook)
             hook();
         if (fails())
             return false;
@@ -336,6 +341,7 @@ private slots:
     void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch_data();
     void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch();
     void aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextRun();
+    void everyRoomsStretchIsMarkedBeforeAnyRoomAsks();
 
 private:
     // A fresh service over the same plug-ins, as a program started again.
@@ -1720,6 +1726,51 @@ void TestHVContextService::aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextR
     m_service->KeptLinesComing(false);
     QVERIFY(m_service->GetHVMessage("room", "h0"));
     QCOMPARE(m_service->GetSession("room")->getInc(), 1u);
+}
+
+// The program may end at any room's first page (its exit deadline past):
+// by then each room whose kept lines are stored has the stretch its first
+// pass proves marked, though more rooms wait than threads run them. The
+// next run pages from the newest kept line; what came before it, taken by
+// another computer of hers, is reached only through the mark.
+void TestHVContextService::everyRoomsStretchIsMarkedBeforeAnyRoomAsks()
+{
+    constexpr int kRooms = 9;
+    QStringList rooms;
+    for (int n = 0; n < kRooms; ++n) {
+        const QString id = QStringLiteral("room%1").arg(n);
+        HVMessage old = message(id, QStringLiteral("old%1").arg(n));
+        old.setTime(static_cast<unsigned long long>(kHeld));
+        old.setSendStatus(HVMessage::Sent);
+        m_persistence->storedSessions.insert(id, session(id));
+        m_persistence->storedMessages[id].insert(old.getID(), old);
+        rooms << id;
+    }
+    m_service->OnFinishedLogin(1, QString());
+    FakeHistory history(kHeld + 1000, 2);
+    QStringList atFirstPage;
+    history.onNextPage = [&history, &atFirstPage] { atFirstPage = history.asked(); };
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRooms(rooms);
+    {
+        // The first line of each room went to her other computer.
+        HVContextServiceImpl::LineBurst burst(m_service.get());
+        for (const QString& id : qAsConst(rooms)) {
+            HVMessage kept = message(id, QStringLiteral("h1"));
+            kept.setTime(static_cast<unsigned long long>(history.timeOf(1)));
+            kept.setSendStatus(HVMessage::Sent);
+            kept.setDelay(true);
+            kept.setKept(true);
+            m_service->OnAddMessage(kept, false);
+        }
+    }
+    m_service->KeptLinesComing(false);
+    m_service->WaitForCatchUps();
+    m_service->SetRoomHistorySource(nullptr);
+    QVERIFY(!atFirstPage.isEmpty());
+    QVERIFY2(atFirstPage.filter(QStringLiteral("left out %1 ").arg(kHeld)).size() >= kRooms,
+        qPrintable(atFirstPage.join(QLatin1Char('\n'))));
 }
 
 // A run before was cut short (quit, restart) while its catch-up paged a
