@@ -745,10 +745,9 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         streamEnd = m_streamEnd;
     }
     if (streamEnd > 0)
-        messages.erase(std::remove_if(messages.begin(), messages.end(),
-                           [streamEnd](const HVMessage& line) {
-                               return static_cast<qint64>(line.getTime()) > streamEnd;
-                           }),
+        messages.erase(
+            std::remove_if(messages.begin(), messages.end(),
+                [streamEnd](const HVMessage& line) { return static_cast<qint64>(line.getTime()) > streamEnd; }),
             messages.end());
 
     // A line of a stretch owed to her counts whichever pass brings it: held
