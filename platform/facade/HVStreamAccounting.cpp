@@ -10,6 +10,7 @@
 #include "IRoomHistorySource.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -38,6 +39,17 @@ bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
     }
     CatchUpRoom(sessionId);
     return true;
+}
+
+qint64 HVContextServiceImpl::judgedTo(QList<QPair<qint64, qint64>> leftOut, qint64 newest)
+{
+    std::sort(leftOut.begin(), leftOut.end());
+    qint64 reach = newest;
+    for (const auto& stretch : qAsConst(leftOut)) {
+        if (stretch.first <= reach && stretch.second > reach)
+            reach = stretch.second;
+    }
+    return reach;
 }
 
 bool HVContextServiceImpl::countOwed(const QString& sessionId, CatchUp* state)
@@ -127,6 +139,19 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
     if (!source)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A stream that ends before its first kept line, with none ended before
+    // it this run: what an earlier run marked left out past a room's newest
+    // line was judged then, its lines taken by another computer of hers.
+    QHash<QString, QList<QPair<qint64, qint64>>> judged;
+    bool firstOfRun = false;
+    {
+        QMutexLocker locker(&m_messageLock);
+        firstOfRun = !keptLinesEnded && m_streamEnd <= 0 && m_streamed <= 0;
+    }
+    if (firstOfRun) {
+        for (const QString& id : qAsConst(rooms))
+            judged.insert(id, source->LeftOutStretches(id));
+    }
     QList<QPair<QString, Owed>> owedNow;
     // Rooms that hold nothing the server dated and lost their kept lines
     // before the first came: where those began nothing here tells.
@@ -175,6 +200,8 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             qint64 countsFrom = std::max(newest, m_streamStart);
             if (!keptLinesEnded)
                 countsFrom = m_streamed > 0 || !heldLine ? newest : std::max(newest + 1, m_streamEnd);
+            if (!keptLinesEnded && heldLine && m_streamed <= 0)
+                countsFrom = std::max(countsFrom, judgedTo(judged.value(id), newest) + 1);
             const Owed owed { newest, 0, countsFrom, now };
             if (!keptLinesEnded && !heldLine && m_streamed <= 0)
                 unbounded << id;

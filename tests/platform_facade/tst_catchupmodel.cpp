@@ -146,6 +146,16 @@ public:
         }
         return owed;
     }
+    QList<QPair<qint64, qint64>> LeftOutStretches(const QString& room) override
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QPair<qint64, qint64>> left;
+        for (const Mark& gap : qAsConst(m_marks[room])) {
+            if (!gap.unread)
+                left << qMakePair(gap.from, gap.to);
+        }
+        return left;
+    }
     // Whether a mark holds the time; only counting ones when unread.
     bool marked(const QString& room, qint64 time, bool unread)
     {
@@ -823,7 +833,7 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
         if (!drawn.contains(qMakePair(seed, false)))
             drawn << qMakePair(seed, false);
     }
-    for (int seed : { 634, 4939, 632, 57 }) {
+    for (int seed : { 634, 4939, 632, 57, 9297 }) {
         if (!drawn.contains(qMakePair(seed, true)))
             drawn << qMakePair(seed, true);
     }

@@ -136,6 +136,11 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_owed;
     }
+    QList<QPair<qint64, qint64>> LeftOutStretches(const QString&) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_leftOut;
+    }
     void LinesFetched(const QString&, qint64 after, qint64 before) override
     {
         log(QStringLiteral("fetched %1 %2").arg(after).arg(before));
@@ -342,6 +347,7 @@ private slots:
     void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch();
     void aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextRun();
     void everyRoomsStretchIsMarkedBeforeAnyRoomAsks();
+    void aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged();
 
 private:
     // A fresh service over the same plug-ins, as a program started again.
@@ -1771,6 +1777,29 @@ void TestHVContextService::everyRoomsStretchIsMarkedBeforeAnyRoomAsks()
     QVERIFY(!atFirstPage.isEmpty());
     QVERIFY2(atFirstPage.filter(QStringLiteral("left out %1 ").arg(kHeld)).size() >= kRooms,
         qPrintable(atFirstPage.join(QLatin1Char('\n'))));
+}
+
+// An earlier run's login marked what came after the room's newest line
+// left out, its kept lines in (another computer of hers took those lines),
+// and ended before its pages were in. This run's first stream drops before
+// its first kept line: what came after that mark was kept for her and
+// counts, what the mark holds does not.
+void TestHVContextService::aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged()
+{
+    holdRoomAtLogin();
+    FakeHistory history(kHeld + 1000, 4);
+    history.LinesLeftOut("room", kHeld, history.timeOf(2));
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRoom("room");
+    m_service->StreamEnded(false);
+    m_service->KeptLinesComing(true);
+    m_service->KeptLinesComing(false);
+    QVERIFY(m_service->CatchUpAfterReturn("room"));
+    QTRY_COMPARE(m_service->GetHVMessageList("room").size(), 1 + 4);
+    m_service->WaitForCatchUps();
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(m_service->GetSession("room")->getInc(), 1u);
 }
 
 // A run before was cut short (quit, restart) while its catch-up paged a
