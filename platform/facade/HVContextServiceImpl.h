@@ -364,9 +364,9 @@ private:
     // no later page would count them after a restart. True when any did.
     // Under the message lock.
     bool countOwed(const QString& sessionId, CatchUp* state);
-    // How far on from the newest line held the stretches left out reach,
+    // How far on from the newest line held the marked stretches reach,
     // each starting within the reach of those before it.
-    static qint64 judgedTo(QList<QPair<qint64, qint64>> leftOut, qint64 newest);
+    static qint64 judgedTo(QList<QPair<qint64, qint64>> marked, qint64 newest);
     // The stretches a room's earlier runs left owed, read once a run.
     void loadOwed(IRoomHistorySource* source, const QString& sessionId);
     // A stream begins at `now`: its bounds taken, and the stretches from

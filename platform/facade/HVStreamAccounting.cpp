@@ -41,11 +41,11 @@ bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
     return true;
 }
 
-qint64 HVContextServiceImpl::judgedTo(QList<QPair<qint64, qint64>> leftOut, qint64 newest)
+qint64 HVContextServiceImpl::judgedTo(QList<QPair<qint64, qint64>> marked, qint64 newest)
 {
-    std::sort(leftOut.begin(), leftOut.end());
+    std::sort(marked.begin(), marked.end());
     qint64 reach = newest;
-    for (const auto& stretch : qAsConst(leftOut)) {
+    for (const auto& stretch : qAsConst(marked)) {
         if (stretch.first <= reach && stretch.second > reach)
             reach = stretch.second;
     }
@@ -140,8 +140,9 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     // A stream that ends before its first kept line, with none ended before
-    // it this run: what an earlier run marked left out past a room's newest
-    // line was judged then, its lines taken by another computer of hers.
+    // it this run: what an earlier run marked past a room's newest line was
+    // judged then, left out (taken by another computer of hers) or owed
+    // (counted by its own mark).
     QHash<QString, QList<QPair<qint64, qint64>>> judged;
     bool firstOfRun = false;
     {
@@ -150,7 +151,7 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
     }
     if (firstOfRun) {
         for (const QString& id : qAsConst(rooms))
-            judged.insert(id, source->LeftOutStretches(id));
+            judged.insert(id, source->LeftOutStretches(id) + source->OwedStretches(id));
     }
     QList<QPair<QString, Owed>> owedNow;
     // Rooms that hold nothing the server dated and lost their kept lines

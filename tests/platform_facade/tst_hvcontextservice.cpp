@@ -347,6 +347,7 @@ private slots:
     void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch();
     void aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextRun();
     void everyRoomsStretchIsMarkedBeforeAnyRoomAsks();
+    void aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged_data();
     void aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged();
 
 private:
@@ -1783,12 +1784,25 @@ void TestHVContextService::everyRoomsStretchIsMarkedBeforeAnyRoomAsks()
 // left out, its kept lines in (another computer of hers took those lines),
 // and ended before its pages were in. This run's first stream drops before
 // its first kept line: what came after that mark was kept for her and
-// counts, what the mark holds does not.
+// counts, what the mark holds does not; a stretch owed before it counts by
+// its own mark.
+void TestHVContextService::aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged_data()
+{
+    QTest::addColumn<bool>("owedFirst");
+    QTest::addColumn<unsigned>("unread");
+    QTest::newRow("left out") << false << 1u;
+    QTest::newRow("owed, then left out") << true << 2u;
+}
+
 void TestHVContextService::aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged()
 {
+    QFETCH(bool, owedFirst);
+    QFETCH(unsigned, unread);
     holdRoomAtLogin();
     FakeHistory history(kHeld + 1000, 4);
-    history.LinesLeftOut("room", kHeld, history.timeOf(2));
+    if (owedFirst)
+        history.owe(kHeld, history.timeOf(0));
+    history.LinesLeftOut("room", owedFirst ? history.timeOf(0) : kHeld, history.timeOf(2));
     m_service->SetRoomHistorySource(&history);
     m_service->KeptLinesComing(true);
     m_service->CatchUpRoom("room");
@@ -1799,7 +1813,7 @@ void TestHVContextService::aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierR
     QTRY_COMPARE(m_service->GetHVMessageList("room").size(), 1 + 4);
     m_service->WaitForCatchUps();
     m_service->SetRoomHistorySource(nullptr);
-    QCOMPARE(m_service->GetSession("room")->getInc(), 1u);
+    QCOMPARE(m_service->GetSession("room")->getInc(), unread);
 }
 
 // A run before was cut short (quit, restart) while its catch-up paged a
