@@ -662,8 +662,18 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             failed = !answered;
             RoomHistoryPager::bound(&lines, count);
             reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
-            if (keptFrom > 0 && answered)
-                fetched.append({ reach > 0 ? reach : keptFrom, now });
+            if (keptFrom > 0 && answered) {
+                // A full page's oldest millisecond may go on before it: the
+                // page proves the room only from its next millisecond on.
+                qint64 provenFrom = reach > 0 ? reach : keptFrom;
+                if (reach > 0 && lines.size() >= count) {
+                    const auto next = std::find_if(lines.cbegin(), lines.cend(),
+                        [reach](const RoomHistoryLine& line) { return line.time != reach; });
+                    provenFrom = next != lines.cend() ? next->time : 0;
+                }
+                if (provenFrom > 0)
+                    fetched.append({ provenFrom, now });
+            }
             upTo = reach;
             const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();
             // The lines from the oldest kept one up to those came while the

@@ -833,7 +833,7 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
         if (!drawn.contains(qMakePair(seed, false)))
             drawn << qMakePair(seed, false);
     }
-    for (int seed : { 634, 4939, 632, 57, 9297, 7691 }) {
+    for (int seed : { 634, 4939, 632, 57, 9297, 7691, 12284 }) {
         if (!drawn.contains(qMakePair(seed, true)))
             drawn << qMakePair(seed, true);
     }

@@ -347,6 +347,7 @@ private slots:
     void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch();
     void aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextRun();
     void everyRoomsStretchIsMarkedBeforeAnyRoomAsks();
+    void aNewestPageCutInsideItsOldestMillisecondLeavesTheRestMarked();
     void aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged_data();
     void aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged();
 
@@ -1733,6 +1734,37 @@ void TestHVContextService::aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextR
     m_service->KeptLinesComing(false);
     QVERIFY(m_service->GetHVMessage("room", "h0"));
     QCOMPARE(m_service->GetSession("room")->getInc(), 1u);
+}
+
+// A room new here whose one kept line is the oldest of a millisecond of
+// more lines than its newest page holds (another computer of hers took the
+// rest): the lines of that millisecond the page does not hold stay marked.
+void TestHVContextService::aNewestPageCutInsideItsOldestMillisecondLeavesTheRestMarked()
+{
+    m_service->OnAddSession(session("room"));
+    FakeHistory history(kHeld + 1000, 25);
+    history.burst(0, 24);
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRoom("room");
+    deliver(history, 0, 1, true);
+    m_service->KeptLinesComing(false);
+    QTRY_VERIFY(m_events->count(27) >= 1);
+    m_service->WaitForCatchUps();
+    m_service->SetRoomHistorySource(nullptr);
+
+    const qint64 burst = history.timeOf(0);
+    for (int n = 1; n < 25; ++n) {
+        if (m_service->GetHVMessage("room", QStringLiteral("h%1").arg(n)))
+            continue;
+        const QStringList marks = history.leftOut();
+        QVERIFY2(std::any_of(marks.cbegin(), marks.cend(),
+                     [burst](const QString& mark) {
+                         const QStringList parts = mark.split(QLatin1Char(' '));
+                         return parts.value(2).toLongLong() <= burst && parts.value(3).toLongLong() >= burst;
+                     }),
+            qPrintable(QStringLiteral("h%1: %2").arg(n).arg(history.asked().join(QLatin1Char('\n')))));
+    }
 }
 
 // The program may end at any room's first page (its exit deadline past):
