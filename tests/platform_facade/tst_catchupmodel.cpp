@@ -708,6 +708,10 @@ private:
     {
         if (m_online)
             return;
+        // The asks counted are this login's: a pass of the last stream that
+        // was under way as it dropped has asked by now.
+        if (m_service)
+            m_service->WaitForCatchUps();
         m_history.asksLeft = asks;
         login(-1);
         m_service->WaitForCatchUps();
@@ -833,7 +837,7 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
         if (!drawn.contains(qMakePair(seed, false)))
             drawn << qMakePair(seed, false);
     }
-    for (int seed : { 634, 4939, 632, 57, 9297, 7691, 12284 }) {
+    for (int seed : { 634, 4939, 632, 57, 9297, 7691, 12284, 7231, 17024 }) {
         if (!drawn.contains(qMakePair(seed, true)))
             drawn << qMakePair(seed, true);
     }
