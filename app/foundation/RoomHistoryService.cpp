@@ -108,12 +108,22 @@ void RoomHistoryService::LinesOwed(const QString& roomId, qint64 after, qint64 b
 
 QList<QPair<qint64, qint64>> RoomHistoryService::OwedStretches(const QString& roomId)
 {
-    QList<QPair<qint64, qint64>> owed;
+    return stretches(roomId, true);
+}
+
+QList<QPair<qint64, qint64>> RoomHistoryService::LeftOutStretches(const QString& roomId)
+{
+    return stretches(roomId, false);
+}
+
+QList<QPair<qint64, qint64>> RoomHistoryService::stretches(const QString& roomId, bool unread)
+{
+    QList<QPair<qint64, qint64>> marked;
     if (HVSession* session = ChatSession::findSession(roomId)) {
         for (const ChatSession::HistoryGap& gap : ChatSession(session).historyGaps()) {
-            if (gap.unread)
-                owed << qMakePair(gap.from, gap.to);
+            if (gap.unread == unread)
+                marked << qMakePair(gap.from, gap.to);
         }
     }
-    return owed;
+    return marked;
 }

@@ -29,6 +29,7 @@ public:
     void LinesFetched(const QString& roomId, qint64 after, qint64 before) override;
     void LinesOwed(const QString& roomId, qint64 after, qint64 before) override;
     QList<QPair<qint64, qint64>> OwedStretches(const QString& roomId) override;
+    QList<QPair<qint64, qint64>> LeftOutStretches(const QString& roomId) override;
 
     // Pages asked of the service so far for the rooms whose ids start so,
     // for the benchmarks.
@@ -49,6 +50,8 @@ private:
     bool ask(const QString& roomId, Order order, QList<RoomHistoryLine>* into,
         const std::function<void(ApiResponse<MsgRecordsBody>*)>& call);
     void countRequest(const QString& roomId);
+    // The room's marked stretches of one rule, owed or left out.
+    static QList<QPair<qint64, qint64>> stretches(const QString& roomId, bool unread);
 
     mutable QMutex m_mutex;
     QHash<QString, int> m_requests;

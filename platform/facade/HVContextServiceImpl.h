@@ -280,6 +280,15 @@ private:
     // The next pass due for the room, taken as asked; false for none. The
     // pass names the room whenever the room is held.
     bool nextPass(const QString& sessionId, RoadPass* pass);
+    // A room's first pass this run: what it asks, from where (Newest: its
+    // oldest kept line, when what lies past it is to be proven). Under the
+    // message lock.
+    struct CatchUp;
+    void firstPass(const CatchUp& state, HVSession* session, qint64 newestHeld, RoadPass* pass) const;
+    // The stretch the room's first pass marks before it asks, for a room
+    // whose first pass was not taken this run; false for none. Under the
+    // message lock.
+    bool firstPassStretch(const QString& sessionId, qint64 now, QPair<qint64, qint64>* stretch);
     // Threads for the queued rooms, as many as may run; claimed under the
     // road lock, started outside it.
     int claimRunners();
@@ -287,7 +296,6 @@ private:
     // Where the lines a room's kept lines do not hold begin: its oldest
     // kept line, or its newest once the kept lines filled the store. Under
     // the message lock.
-    struct CatchUp;
     qint64 keptLinesEnd(const CatchUp& state) const;
     // Whether the kept lines filled the server's store. Under the message
     // lock.
@@ -354,10 +362,18 @@ private:
     // As the kept lines end: each room a full store refused lines of owes
     // them, marked at once, before any catch-up or quit.
     void markPastKept();
+    // As the kept lines end: each room they brought lines of, its first
+    // pass not yet taken, has that pass's stretch marked before any
+    // catch-up asks. Stored, its kept lines would move where the next run
+    // pages from past the stretch, should this one end before that pass.
+    void markKeptRooms();
     // Lines held uncounted inside a stretch the room owes count now: held,
     // no later page would count them after a restart. True when any did.
     // Under the message lock.
     bool countOwed(const QString& sessionId, CatchUp* state);
+    // How far on from the newest line held the marked stretches reach,
+    // each starting within the reach of those before it.
+    static qint64 judgedTo(QList<QPair<qint64, qint64>> marked, qint64 newest);
     // The stretches a room's earlier runs left owed, read once a run.
     void loadOwed(IRoomHistorySource* source, const QString& sessionId);
     // A stream begins at `now`: its bounds taken, and the stretches from
@@ -376,6 +392,8 @@ private:
         QString reachId;
         bool reachKept = false;
         qint64 gapAskedFrom = 0;
+        // Its first pass was taken this run, and marked what it proves.
+        bool firstPassTaken = false;
         // How far the lines between were asked from the oldest kept line
         // while the store was short of full: pages that go through what it
         // kept end at their bound before the lines it refused.

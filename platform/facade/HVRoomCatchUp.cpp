@@ -219,6 +219,27 @@ void HVContextServiceImpl::markPastKept()
         markOwed(source, stretch.first, stretch.second);
 }
 
+void HVContextServiceImpl::markKeptRooms()
+{
+    QSet<QString> rooms;
+    IRoomHistorySource* source = roadRooms(&rooms, false);
+    if (!source)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QList<QPair<QString, QPair<qint64, qint64>>> unproven;
+    {
+        QMutexLocker locker(&m_messageLock);
+        for (const QString& id : qAsConst(rooms)) {
+            const auto state = m_catchUp.constFind(id);
+            QPair<qint64, qint64> stretch;
+            if (state != m_catchUp.cend() && state->oldestKept > 0 && firstPassStretch(id, now, &stretch))
+                unproven.append({ id, stretch });
+        }
+    }
+    for (const auto& stretch : qAsConst(unproven))
+        source->LinesLeftOut(stretch.first, stretch.second.first, stretch.second.second);
+}
+
 void HVContextServiceImpl::loadOwed(IRoomHistorySource* source, const QString& sessionId)
 {
     {
@@ -366,10 +387,12 @@ void HVContextServiceImpl::runRoads()
 
 void HVContextServiceImpl::KeptLinesComing(bool coming)
 {
-    if (coming)
+    if (coming) {
         noteStreamStart();
-    else
+    } else {
         markPastKept();
+        markKeptRooms();
+    }
     int started = 0;
     {
         std::lock_guard<std::mutex> road(m_roadLock);
@@ -450,25 +473,8 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
     pass->id = sessionId;
     if (!state.asked) {
         state.asked = true;
-        // A room an earlier run left owing a stretch and holding nothing
-        // since is paged from there, as one held up to there.
-        if (newestHeld <= 0 && !state.owed.isEmpty() && !session->hasMessages())
-            newestHeld = std::min_element(state.owed.cbegin(), state.owed.cend(), [](const Owed& a, const Owed& b) {
-                return a.from < b.from;
-            })->from;
-        // What came after the newest line this home held at login, whatever
-        // came meanwhile.
-        if (newestHeld > 0) {
-            pass->ask = RoadAsk::Since;
-            pass->from = newestHeld;
-            // A full store's kept lines are not paged through: up to the
-            // oldest, then past the newest (owed below), the stretch they
-            // span marked, as another computer may have taken lines there.
-            if (keptFilledStore() && state.oldestKept > newestHeld)
-                pass->upTo = state.oldestKept;
-        } else {
-            pass->ask = RoadAsk::Newest;
-        }
+        state.firstPassTaken = true;
+        firstPass(state, session, newestHeld, pass);
         return true;
     }
     // What a full store refused lies past the room's newest kept line: all
@@ -519,6 +525,52 @@ bool HVContextServiceImpl::nextPass(const QString& sessionId, RoadPass* pass)
         return true;
     }
     return false;
+}
+
+void HVContextServiceImpl::firstPass(const CatchUp& state, HVSession* session, qint64 newestHeld, RoadPass* pass) const
+{
+    // A room an earlier run left owing a stretch and holding nothing since
+    // is paged from there, as one held up to there.
+    if (newestHeld <= 0 && !state.owed.isEmpty() && !session->hasMessages())
+        newestHeld = std::min_element(state.owed.cbegin(), state.owed.cend(), [](const Owed& a, const Owed& b) {
+            return a.from < b.from;
+        })->from;
+    // What came after the newest line this home held at login, whatever
+    // came meanwhile.
+    if (newestHeld > 0) {
+        pass->ask = RoadAsk::Since;
+        pass->from = newestHeld;
+        // A full store's kept lines are not paged through: up to the
+        // oldest, then past the newest (owed below), the stretch they
+        // span marked, as another computer may have taken lines there.
+        if (keptFilledStore() && state.oldestKept > newestHeld)
+            pass->upTo = state.oldestKept;
+    } else {
+        pass->ask = RoadAsk::Newest;
+        // Short of a full store (whose refused lines are owed already), what
+        // lies past the oldest kept line is to be proven.
+        if (state.oldestKept > 0 && !keptFilledStore())
+            pass->from = state.oldestKept;
+    }
+}
+
+bool HVContextServiceImpl::firstPassStretch(const QString& sessionId, qint64 now, QPair<qint64, qint64>* stretch)
+{
+    HVSession* session = m_store->getSession(sessionId);
+    const auto state = m_catchUp.constFind(sessionId);
+    if (!session || (state != m_catchUp.cend() && state->firstPassTaken))
+        return false;
+    qint64 newestHeld = 0;
+    {
+        QMutexLocker whole(&m_wholeLock);
+        newestHeld = m_newestAtLogin.value(sessionId);
+    }
+    RoadPass pass;
+    firstPass(state != m_catchUp.cend() ? *state : CatchUp(), session, newestHeld, &pass);
+    if (pass.from <= 0)
+        return false;
+    *stretch = { pass.from, pass.upTo > 0 ? pass.upTo : now };
+    return true;
 }
 
 bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& pass)
@@ -646,8 +698,18 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
             failed = !answered;
             RoomHistoryPager::bound(&lines, count);
             reach = answered && !lines.isEmpty() ? lines.constFirst().time : 0;
-            if (keptFrom > 0 && answered)
-                fetched.append({ reach > 0 ? reach : keptFrom, now });
+            if (keptFrom > 0 && answered) {
+                // A full page's oldest millisecond may go on before it: the
+                // page proves the room only from its next millisecond on.
+                qint64 provenFrom = reach > 0 ? reach : keptFrom;
+                if (reach > 0 && lines.size() >= count) {
+                    const auto next = std::find_if(lines.cbegin(), lines.cend(),
+                        [reach](const RoomHistoryLine& line) { return line.time != reach; });
+                    provenFrom = next != lines.cend() ? next->time : 0;
+                }
+                if (provenFrom > 0)
+                    fetched.append({ provenFrom, now });
+            }
             upTo = reach;
             const QString reachId = reach > 0 ? decodedId(id, lines.constFirst()) : QString();
             // The lines from the oldest kept one up to those came while the
@@ -713,6 +775,26 @@ bool HVContextServiceImpl::runPass(IRoomHistorySource* source, const RoadPass& p
         messages << message;
     }
     lines.clear();
+    // The stream ended while the pages were read: what they hold from after
+    // its end was kept for her, to come with the next stream's kept lines,
+    // or taken by another computer of hers, which the return asks. Held now
+    // by the history's rule it would not count, and a restart before those
+    // lines come would forget that it was to count when they do.
+    bool streamDown = false;
+    {
+        std::lock_guard<std::mutex> road(m_roadLock);
+        streamDown = m_keptComing;
+    }
+    qint64 streamEnd = 0;
+    if (streamDown) {
+        QMutexLocker locker(&m_messageLock);
+        streamEnd = m_streamEnd;
+    }
+    if (streamEnd > 0)
+        messages.erase(
+            std::remove_if(messages.begin(), messages.end(),
+                [streamEnd](const HVMessage& line) { return static_cast<qint64>(line.getTime()) > streamEnd; }),
+            messages.end());
 
     // A line of a stretch owed to her counts whichever pass brings it: held
     // uncounted, no later page would count it after a restart.

@@ -10,6 +10,7 @@
 #include "IRoomHistorySource.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -38,6 +39,17 @@ bool HVContextServiceImpl::CatchUpAfterReturn(const QString& sessionId)
     }
     CatchUpRoom(sessionId);
     return true;
+}
+
+qint64 HVContextServiceImpl::judgedTo(QList<QPair<qint64, qint64>> marked, qint64 newest)
+{
+    std::sort(marked.begin(), marked.end());
+    qint64 reach = newest;
+    for (const auto& stretch : qAsConst(marked)) {
+        if (stretch.first <= reach && stretch.second > reach)
+            reach = stretch.second;
+    }
+    return reach;
 }
 
 bool HVContextServiceImpl::countOwed(const QString& sessionId, CatchUp* state)
@@ -127,13 +139,35 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
     if (!source)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // A stream that ends before its first kept line, with none ended before
+    // it this run: what an earlier run marked past a room's newest line was
+    // judged then, left out (taken by another computer of hers) or owed
+    // (counted by its own mark).
+    QHash<QString, QList<QPair<qint64, qint64>>> judged;
+    bool firstOfRun = false;
+    {
+        QMutexLocker locker(&m_messageLock);
+        firstOfRun = !keptLinesEnded && m_streamEnd <= 0 && m_streamed <= 0;
+    }
+    if (firstOfRun) {
+        for (const QString& id : qAsConst(rooms))
+            judged.insert(id, source->LeftOutStretches(id) + source->OwedStretches(id));
+    }
     QList<QPair<QString, Owed>> owedNow;
     // Rooms that hold nothing the server dated and lost their kept lines
     // before the first came: where those began nothing here tells.
     QStringList unbounded;
     QStringList counted;
+    // Rooms whose first pass was not taken: held till the next stream, it
+    // is marked now, as it would have been before asking.
+    QList<QPair<QString, QPair<qint64, qint64>>> unproven;
     {
         QMutexLocker locker(&m_messageLock);
+        for (const QString& id : qAsConst(rooms)) {
+            QPair<qint64, qint64> stretch;
+            if (firstPassStretch(id, now, &stretch))
+                unproven.append({ id, stretch });
+        }
         // What a full store refused came before this stream: a line dated
         // after its end went to another computer of hers, or is owed below.
         for (CatchUp& state : m_catchUp) {
@@ -167,6 +201,8 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             qint64 countsFrom = std::max(newest, m_streamStart);
             if (!keptLinesEnded)
                 countsFrom = m_streamed > 0 || !heldLine ? newest : std::max(newest + 1, m_streamEnd);
+            if (!keptLinesEnded && heldLine && m_streamed <= 0)
+                countsFrom = std::max(countsFrom, judgedTo(judged.value(id), newest) + 1);
             const Owed owed { newest, 0, countsFrom, now };
             if (!keptLinesEnded && !heldLine && m_streamed <= 0)
                 unbounded << id;
@@ -189,5 +225,8 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
             source->LinesLeftOut(owed.first, 0, owed.second.from);
         markOwed(source, owed.first, owed.second);
     }
+    // Owed stays owed where a stretch left out meets it.
+    for (const auto& stretch : qAsConst(unproven))
+        source->LinesLeftOut(stretch.first, stretch.second.first, stretch.second.second);
     queueRoads(asked, true);
 }

@@ -51,6 +51,13 @@ public:
         Q_UNUSED(roomId)
         return {};
     }
+    // The stretches told left out and not fetched since, oldest first:
+    // what they hold was judged not to count when they were marked.
+    virtual QList<QPair<qint64, qint64>> LeftOutStretches(const QString& roomId)
+    {
+        Q_UNUSED(roomId)
+        return {};
+    }
     // A stretch told left out before has come after all: the room's lines
     // written after `after` and before `before` are held here.
     virtual void LinesFetched(const QString& roomId, qint64 after, qint64 before)

@@ -147,6 +147,16 @@ public:
         }
         return owed;
     }
+    QList<QPair<qint64, qint64>> LeftOutStretches(const QString& room) override
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QPair<qint64, qint64>> left;
+        for (const Mark& gap : qAsConst(m_marks[room])) {
+            if (!gap.unread)
+                left << qMakePair(gap.from, gap.to);
+        }
+        return left;
+    }
     // Whether a mark holds the time; only counting ones when unread.
     bool marked(const QString& room, qint64 time, bool unread)
     {
@@ -155,6 +165,19 @@ public:
         return std::any_of(marks.cbegin(), marks.cend(), [&](const Mark& gap) {
             return gap.from <= time && time <= gap.to && (gap.unread || !unread);
         });
+    }
+    // A scroll filled the mark whole: it goes, and only it, as the view
+    // takes off only the gap it filled (a neighbour sharing its end
+    // millisecond still holds lines of that millisecond it did not fetch).
+    void filled(const QString& room, const Mark& gap)
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<Mark>& marks = m_marks[room];
+        marks.erase(std::remove_if(marks.begin(), marks.end(),
+                        [&gap](const Mark& mark) {
+                            return mark.from == gap.from && mark.to == gap.to && mark.unread == gap.unread;
+                        }),
+            marks.end());
     }
     QList<Mark> marksOf(const QString& room)
     {
@@ -693,6 +716,10 @@ private:
     {
         if (m_online)
             return;
+        // The asks counted are this login's: a pass of the last stream that
+        // was under way as it dropped has asked by now.
+        if (m_service)
+            m_service->WaitForCatchUps();
         m_history.asksLeft = asks;
         login(-1);
         m_service->WaitForCatchUps();
@@ -721,7 +748,7 @@ private:
     }
 
     // The newest mark's lines come as a page of them: those not held are
-    // stored, counted as the mark says, and the mark goes.
+    // stored, counted as the mark says, and that mark goes.
     void scroll(const QString& room)
     {
         if (!m_service || m_history.failing > 0)
@@ -742,7 +769,7 @@ private:
         m_service->OnBatchAddGapMessage(fresh, newest.unread);
         for (HVMessage& line : fresh)
             m_store.SaveMessage(&line);
-        m_history.LinesFetched(room, newest.from - 1, newest.to + 1);
+        m_history.filled(room, newest);
     }
 
     const bool m_whole;
@@ -813,11 +840,11 @@ void TestCatchUpModel::everySettledSequenceKeepsTheRule()
         if (more)
             drawn << qMakePair(seed, true);
     }
-    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441 }) {
+    for (int seed : { 1580, 2603, 3178, 5679, 6817, 7441, 8340, 3337, 632 }) {
         if (!drawn.contains(qMakePair(seed, false)))
             drawn << qMakePair(seed, false);
     }
-    for (int seed : { 634, 2603, 4939 }) {
+    for (int seed : { 634, 2603, 4939, 632, 57, 9297, 7691, 12284, 7231, 17024 }) {
         if (!drawn.contains(qMakePair(seed, true)))
             drawn << qMakePair(seed, true);
     }

@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 using PresenceSteps = QList<QPair<bool, QString>>;
 
@@ -88,9 +90,18 @@ public:
         *into += lines.mid(std::max(0, int(lines.size()) - count));
         return true;
     }
+    // Runs once, at the next page asked, before it is answered.
+    std::function<void()> onNextPage;
     bool LinesAfter(const QString&, qint64 after, int count, QList<RoomHistoryLine>* into) override
     {
         log(QStringLiteral("after %1").arg(after));
+        std::function<void()> hook;
+        {
+            QMutexLocker lock(&m_mutex);
+            hook = std::exchange(onNextPage, nullptr);
+        }
+        if (hook)
+            hook();
         if (fails())
             return false;
         for (const RoomHistoryLine& line : written()) {
@@ -124,6 +135,11 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         return m_owed;
+    }
+    QList<QPair<qint64, qint64>> LeftOutStretches(const QString&) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_leftOut;
     }
     void LinesFetched(const QString&, qint64 after, qint64 before) override
     {
@@ -334,8 +350,17 @@ private slots:
     void aDroppedStreamLosesNoLine_data();
     void aDroppedStreamLosesNoLine();
     void anOwedStretchIsFetchedAndCountedInALaterRun();
+    void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch_data();
+    void aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch();
+    void aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextRun();
+    void everyRoomsStretchIsMarkedBeforeAnyRoomAsks();
+    void aNewestPageCutInsideItsOldestMillisecondLeavesTheRestMarked();
+    void aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged_data();
+    void aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged();
 
 private:
+    // A fresh service over the same plug-ins, as a program started again.
+    void startService();
     // A room this home held at login with one line the server dated, at
     // kHeld, and the lines given besides.
     void holdRoomAtLogin(const QList<HVMessage>& more = {});
@@ -358,6 +383,11 @@ void TestHVContextService::init()
     m_codec = std::make_unique<FakeCodec>();
     m_im = std::make_unique<FakeImService>();
     m_imStarted = false;
+    startService();
+}
+
+void TestHVContextService::startService()
+{
     m_service = std::make_unique<HVContextServiceImpl>([this] {
         HVContextServiceImpl::Plugins p;
         p.business = m_business.get();
@@ -1704,6 +1734,185 @@ void TestHVContextService::aDroppedStreamLosesNoLine()
     // A lost line is stored once too.
     if (lost > 0)
         QCOMPARE(m_persistence->count(QStringLiteral("message:h%1").arg(before)), 1);
+}
+
+// The stream drops amid the login's kept lines, before any catch-up ran, and
+// she quits before the next one: the lines between the kept ones, which
+// another computer of hers took, are inside a mark, as the room's first
+// pass would have marked them before asking.
+void TestHVContextService::aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch_data()
+{
+    QTest::addColumn<bool>("heldAtLogin");
+    QTest::newRow("a room new here") << false;
+    QTest::newRow("a room held at login") << true;
+}
+
+void TestHVContextService::aStreamThatEndsBeforeTheCatchUpRanMarksItsStretch()
+{
+    QFETCH(bool, heldAtLogin);
+    if (heldAtLogin)
+        holdRoomAtLogin();
+    else
+        m_service->OnAddSession(session("room"));
+    FakeHistory history(kHeld + 1000, 3);
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRoom("room");
+    // h1 went to her other computer.
+    deliver(history, 0, 1, true);
+    deliver(history, 2, 3, true);
+    m_service->StreamEnded(false);
+    m_service->SetRoomHistorySource(nullptr);
+
+    const qint64 taken = history.timeOf(1);
+    bool marked = false;
+    for (const QString& mark : history.asked()) {
+        const QStringList parts = mark.split(QLatin1Char(' '));
+        const bool stretch = mark.startsWith(QLatin1String("left out ")) || mark.startsWith(QLatin1String("owed "));
+        if (stretch && parts.value(parts.size() - 2).toLongLong() < taken && parts.constLast().toLongLong() > taken)
+            marked = true;
+    }
+    QVERIFY2(marked, qPrintable(history.asked().join(QLatin1Char('\n'))));
+}
+
+// Her stream drops while a page is read, and the page holds a line posted
+// after the drop, which the server keeps for her. She quits before the next
+// stream; at the next start that stream brings the line kept: it counts.
+void TestHVContextService::aLineKeptWhileAPageWasReadCountsWhenItComesInTheNextRun()
+{
+    holdRoomAtLogin();
+    m_persistence->onSaveMessage = [this](HVMessage* saved) {
+        HVMessage row;
+        row.copy(*saved);
+        row.setID(saved->getID());
+        m_persistence->storedMessages[saved->getSessionId()].insert(row.getID(), row);
+    };
+    FakeHistory history(QDateTime::currentMSecsSinceEpoch() + 60 * 1000, 1);
+    history.onNextPage = [this] { m_service->StreamEnded(); };
+    m_service->SetRoomHistorySource(&history);
+    m_service->CatchUpRoom("room");
+    QTRY_COMPARE(m_events->count(27), 1);
+    m_service->SetRoomHistorySource(nullptr);
+
+    startService();
+    m_service->OnFinishedLogin(1, QString());
+    m_service->KeptLinesComing(true);
+    deliver(history, 0, 1, true);
+    m_service->KeptLinesComing(false);
+    QVERIFY(m_service->GetHVMessage("room", "h0"));
+    QCOMPARE(m_service->GetSession("room")->getInc(), 1u);
+}
+
+// A room new here whose one kept line is the oldest of a millisecond of
+// more lines than its newest page holds (another computer of hers took the
+// rest): the lines of that millisecond the page does not hold stay marked.
+void TestHVContextService::aNewestPageCutInsideItsOldestMillisecondLeavesTheRestMarked()
+{
+    m_service->OnAddSession(session("room"));
+    FakeHistory history(kHeld + 1000, 25);
+    history.burst(0, 24);
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRoom("room");
+    deliver(history, 0, 1, true);
+    m_service->KeptLinesComing(false);
+    QTRY_VERIFY(m_events->count(27) >= 1);
+    m_service->WaitForCatchUps();
+    m_service->SetRoomHistorySource(nullptr);
+
+    const qint64 burst = history.timeOf(0);
+    for (int n = 1; n < 25; ++n) {
+        if (m_service->GetHVMessage("room", QStringLiteral("h%1").arg(n)))
+            continue;
+        const QStringList marks = history.leftOut();
+        QVERIFY2(std::any_of(marks.cbegin(), marks.cend(),
+                     [burst](const QString& mark) {
+                         const QStringList parts = mark.split(QLatin1Char(' '));
+                         return parts.value(2).toLongLong() <= burst && parts.value(3).toLongLong() >= burst;
+                     }),
+            qPrintable(QStringLiteral("h%1: %2").arg(n).arg(history.asked().join(QLatin1Char('\n')))));
+    }
+}
+
+// The program may end at any room's first page (its exit deadline past):
+// by then each room whose kept lines are stored has the stretch its first
+// pass proves marked, though more rooms wait than threads run them. The
+// next run pages from the newest kept line; what came before it, taken by
+// another computer of hers, is reached only through the mark.
+void TestHVContextService::everyRoomsStretchIsMarkedBeforeAnyRoomAsks()
+{
+    constexpr int kRooms = 9;
+    QStringList rooms;
+    for (int n = 0; n < kRooms; ++n) {
+        const QString id = QStringLiteral("room%1").arg(n);
+        HVMessage old = message(id, QStringLiteral("old%1").arg(n));
+        old.setTime(static_cast<unsigned long long>(kHeld));
+        old.setSendStatus(HVMessage::Sent);
+        m_persistence->storedSessions.insert(id, session(id));
+        m_persistence->storedMessages[id].insert(old.getID(), old);
+        rooms << id;
+    }
+    m_service->OnFinishedLogin(1, QString());
+    FakeHistory history(kHeld + 1000, 2);
+    QStringList atFirstPage;
+    history.onNextPage = [&history, &atFirstPage] { atFirstPage = history.asked(); };
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRooms(rooms);
+    {
+        // The first line of each room went to her other computer.
+        HVContextServiceImpl::LineBurst burst(m_service.get());
+        for (const QString& id : qAsConst(rooms)) {
+            HVMessage kept = message(id, QStringLiteral("h1"));
+            kept.setTime(static_cast<unsigned long long>(history.timeOf(1)));
+            kept.setSendStatus(HVMessage::Sent);
+            kept.setDelay(true);
+            kept.setKept(true);
+            m_service->OnAddMessage(kept, false);
+        }
+    }
+    m_service->KeptLinesComing(false);
+    m_service->WaitForCatchUps();
+    m_service->SetRoomHistorySource(nullptr);
+    QVERIFY(!atFirstPage.isEmpty());
+    QVERIFY2(atFirstPage.filter(QStringLiteral("left out %1 ").arg(kHeld)).size() >= kRooms,
+        qPrintable(atFirstPage.join(QLatin1Char('\n'))));
+}
+
+// An earlier run's login marked what came after the room's newest line
+// left out, its kept lines in (another computer of hers took those lines),
+// and ended before its pages were in. This run's first stream drops before
+// its first kept line: what came after that mark was kept for her and
+// counts, what the mark holds does not; a stretch owed before it counts by
+// its own mark.
+void TestHVContextService::aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged_data()
+{
+    QTest::addColumn<bool>("owedFirst");
+    QTest::addColumn<unsigned>("unread");
+    QTest::newRow("left out") << false << 1u;
+    QTest::newRow("owed, then left out") << true << 2u;
+}
+
+void TestHVContextService::aStreamEndingBeforeItsKeptLinesCountsNoLineAnEarlierRunJudged()
+{
+    QFETCH(bool, owedFirst);
+    QFETCH(unsigned, unread);
+    holdRoomAtLogin();
+    FakeHistory history(kHeld + 1000, 4);
+    if (owedFirst)
+        history.owe(kHeld, history.timeOf(0));
+    history.LinesLeftOut("room", owedFirst ? history.timeOf(0) : kHeld, history.timeOf(2));
+    m_service->SetRoomHistorySource(&history);
+    m_service->KeptLinesComing(true);
+    m_service->CatchUpRoom("room");
+    m_service->StreamEnded(false);
+    m_service->KeptLinesComing(true);
+    m_service->KeptLinesComing(false);
+    QVERIFY(m_service->CatchUpAfterReturn("room"));
+    QTRY_COMPARE(m_service->GetHVMessageList("room").size(), 1 + 4);
+    m_service->WaitForCatchUps();
+    m_service->SetRoomHistorySource(nullptr);
+    QCOMPARE(m_service->GetSession("room")->getInc(), unread);
 }
 
 // A run before was cut short (quit, restart) while its catch-up paged a
