@@ -989,7 +989,7 @@ int busyHomeMain(int runs, const QList<int>& counts, const QString& perf)
                 { reference }, times);
         };
         figure(QStringLiteral("history requests"), requests, QStringLiteral("requests"), needed, 1);
-        figure(QStringLiteral("longest GUI-thread stall"), stall, QStringLiteral("ms"), 100, 1);
+        figure(QStringLiteral("longest GUI-thread stall"), stall, QStringLiteral("ms"), 50, 1);
         // The older client was measured at 500 rooms only.
         if (rooms == kOlderClientRooms) {
             figure(QStringLiteral("program memory"), memory, QStringLiteral("MiB"), kOlderClientMiB, 1.3);
