@@ -18,6 +18,7 @@ constexpr uint kBurstEvents[] = { 7, 8, 16, 18, 27 };
 constexpr uint kFirstAppEvent = 1001;
 constexpr int kQuietMs = 500;
 constexpr int kLatestMs = 10000;
+constexpr int kBetweenPagesMs = 20;
 
 } // namespace
 
@@ -89,11 +90,21 @@ void PageStart::release()
     m_held = false;
     m_quiet.stop();
     m_latest.stop();
-    const QVector<Waiting> waiting = std::exchange(m_waiting, {});
-    for (const Waiting& page : waiting) {
+    startNext();
+}
+
+void PageStart::startNext()
+{
+    // One page a turn, a little apart: each view's making is a good part
+    // of a pass, the engine's start-up with the first.
+    while (!m_held && !m_waiting.isEmpty()) {
+        const Waiting page = m_waiting.takeFirst();
         if (!page.frame)
             continue;
         page.frame->removeEventFilter(this);
         QTimer::singleShot(0, page.frame.data(), page.start);
+        if (!m_waiting.isEmpty())
+            QTimer::singleShot(kBetweenPagesMs, this, &PageStart::startNext);
+        return;
     }
 }

@@ -32,6 +32,7 @@ public:
 private:
     PageStart();
     void release();
+    void startNext();
     void onPlatformEvent(uint type);
 
     struct Waiting
