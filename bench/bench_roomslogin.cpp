@@ -527,6 +527,10 @@ public:
     void setAutoLogin(AutoLogin mode) { m_autoLogin = mode; }
     // Run on until the chat connection is seen, not only the list full.
     void setAwaitConnection(bool await) { m_awaitConnection = await; }
+    // Whether the chat connection's start is timed: each look costs about
+    // 10 ms of processor on a machine with a few thousand sockets, so
+    // looking every millisecond keeps one busy beside the program.
+    void setTimeConnection(bool time) { m_timeConnection = time; }
 
     // Logged in, timed from the process start; scrolled through when asked.
     // With unread (the expected count of each room), the list is also waited
@@ -549,7 +553,8 @@ public:
                 connection.stop();
             }
         });
-        connection.start(1);
+        if (m_timeConnection)
+            connection.start(1);
         m_child.start({}, m_environment);
         m_child.process().waitForStarted();
         Recorder recorder;
@@ -774,6 +779,7 @@ private:
     ChildProcess m_child;
     AutoLogin m_autoLogin = AutoLogin::Off;
     bool m_awaitConnection = false;
+    bool m_timeConnection = true;
 };
 
 double median(std::vector<double> values)
@@ -960,13 +966,19 @@ bool busyHomeLogin(int rooms, const QString& perf, BusyHome* out)
     const auto any = [](int) { return Unread { 0, kBusyLines }; };
     QTemporaryDir other;
     Login taken;
-    if (!Program(standin, other.path()).run(standin.password(kUser), rooms, false, {}, &taken, any, 1)
+    // Nothing here reads the connection's start: the stall is not to pay
+    // for the looks.
+    Program otherComputer(standin, other.path());
+    otherComputer.setTimeConnection(false);
+    if (!otherComputer.run(standin.password(kUser), rooms, false, {}, &taken, any, 1)
         || !settle(standin.process().processId()))
         return stopped(false);
     QTemporaryDir home;
     // Read elsewhere before this home existed: nothing here is unread.
     const auto none = [](int) { return Unread { 0, 0 }; };
-    if (!Program(standin, home.path()).run(standin.password(kUser), rooms, false, perf, &out->login, none, 1))
+    Program program(standin, home.path());
+    program.setTimeConnection(false);
+    if (!program.run(standin.password(kUser), rooms, false, perf, &out->login, none, 1))
         return stopped(false);
     out->storeMB = storeBytes(home.path()) / 1e6;
     return stopped(true);
@@ -1010,7 +1022,7 @@ int busyHomeMain(int runs, const QList<int>& counts, const QString& perf)
                 { reference }, times);
         };
         figure(QStringLiteral("history requests"), requests, QStringLiteral("requests"), needed, 1);
-        figure(QStringLiteral("longest GUI-thread stall"), stall, QStringLiteral("ms"), 100, 1);
+        figure(QStringLiteral("longest GUI-thread stall"), stall, QStringLiteral("ms"), 50, 1);
         // The older client was measured at 500 rooms only.
         if (rooms == kOlderClientRooms) {
             figure(QStringLiteral("program memory"), memory, QStringLiteral("MiB"), kOlderClientMiB, 1.3);

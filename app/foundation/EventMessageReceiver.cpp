@@ -103,6 +103,14 @@ void EventMessageReceiver::on_message_event(uint type, HVEventMessage msg)
     // Cleared at once: an event raised synchronously while this one is
     // handled is not a queued one.
     const bool queued = std::exchange(m_queuedCall, false);
+    // A raised event may pass queued ones that wait for a slice, and may:
+    // every event kind raised on both sides (lines, their updates, a row's
+    // or members' change, a removed session) names a session or a line
+    // whose stored state each listener reads when it comes, so either order
+    // ends the same, and connection and login events come from their own
+    // threads only. Held back, her own line would show only once a login's
+    // burst is through, and callers that act on what their raise did (a new
+    // session's row) would find it not done.
     if (!queued) {
         handle(type, msg);
         return;

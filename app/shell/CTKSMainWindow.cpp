@@ -27,6 +27,7 @@
 #include "SessionData.h"
 #include "VipInfoExtBody.h"
 #include "HVMineBrowser.h"
+#include "PageStart.h"
 #include "HVUnifiedToolsFrame.h"
 #include "JsOperations.h"
 
@@ -100,6 +101,8 @@ CTKSMainWindow* CTKSMainWindow::instance()
 {
     MaskImages::load();
     if (!g_instance) {
+        // Its pages begin once its conversation list has filled.
+        PageStart::instance()->hold();
         g_instance = new CTKSMainWindow;
         g_pMainWindow = g_instance;
         g_instance->initWindow();

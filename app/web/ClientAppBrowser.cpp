@@ -1,12 +1,12 @@
 #include "ClientAppBrowser.h"
 
 #include "ClientHandler.h"
+#include "PageStart.h"
 #include "WebEngine.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QMenu>
-#include <QTimer>
 #include <QWebEngineView>
 
 namespace {
@@ -76,7 +76,7 @@ void ClientAppBrowser::CreateBrowser(QWidget* parent)
     m_handler->setParentWindow(parent);
     // The browser comes up asynchronously, as the engine's did: addresses
     // asked for meanwhile wait in the frame.
-    QTimer::singleShot(0, parent, [this, parent] { createView(parent); });
+    PageStart::instance()->whenAllowed(parent, [this, parent] { createView(parent); });
 }
 
 void ClientAppBrowser::createView(QWidget* parent)

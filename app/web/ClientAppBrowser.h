@@ -21,8 +21,9 @@ public:
     ClientAppBrowser(const ClientAppBrowser&) = delete;
     ClientAppBrowser& operator=(const ClientAppBrowser&) = delete;
 
-    // Makes the view inside parent on the event loop's next turn; the
-    // handler then reports the browser's creation.
+    // Makes the view inside parent on the event loop's next turn, or when
+    // PageStart lets pages begin; the handler then reports the browser's
+    // creation.
     void CreateBrowser(QWidget* parent);
     // The first address ever loaded becomes the home address. Without a
     // browser only that is recorded.

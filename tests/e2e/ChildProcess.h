@@ -17,6 +17,8 @@ public:
 
     void start(const QStringList& arguments,
         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    // See OwnedProcess::setOwnSession; before start.
+    void setOwnSession(bool own) { m_process.setOwnSession(own); }
     // Asks it to end, then ends it.
     void stop();
     void write(const QString& line);

@@ -11,6 +11,9 @@
 StandinCommunity::StandinCommunity(const QString& program)
     : m_process(program)
 {
+    // It stands for the community's servers, on other machines: it does not
+    // take its processors from the programs measured against it.
+    m_process.setOwnSession(true);
 }
 
 bool StandinCommunity::start(int timeoutMs)

@@ -416,6 +416,8 @@ private:
                 m_stallTrace->longest(m_lastTick, now);
             m_longestStall = std::max(m_longestStall, now - m_lastTick);
             m_lastTick = now;
+            if (m_stallTrace)
+                m_stallTrace->tick();
         });
         m_stallMeter.start(5);
     }

@@ -1,9 +1,11 @@
 // The page host and its page classes against local pages in a real engine.
 #include "CPhpDialog.h"
+#include "EventMessageReceiver.h"
 #include "HVAdsBrowser.h"
 #include "HVBrowserFrame.h"
 #include "JsLiteral.h"
 #include "JsOperations.h"
+#include "PageStart.h"
 #include "PlayerBrowser.h"
 #include "TestHome.h"
 #include "UserSelectBrowser.h"
@@ -58,6 +60,8 @@ private slots:
     void paramsOrParam_data();
     void paramsOrParam();
     void pendingUrlKeepsLast();
+    void heldPagesStartWhenShownOrOnceTheBurstIsQuiet_data();
+    void heldPagesStartWhenShownOrOnceTheBurstIsQuiet();
     void sameUrlLoadsOnlyWhenForced();
     void encodedUrlRememberedAndReloaded();
     void literalSurvivesThePage_data();
@@ -223,6 +227,65 @@ void TestBrowserFrame::pendingUrlKeepsLast()
     QCOMPARE(log.params(index).value(QStringLiteral("name")).toString(), QStringLiteral("page2"));
     roundTrip(&frame, log, QStringLiteral("marker"));
     QCOMPARE(log.types().count(QStringLiteral("pageup")), 1);
+}
+
+void TestBrowserFrame::heldPagesStartWhenShownOrOnceTheBurstIsQuiet_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("deleteOther");
+    QTest::newRow("not held: next turn") << false << false << false;
+    QTest::newRow("held: shown") << true << true << false;
+    QTest::newRow("held: the burst quiet") << true << false << false;
+    QTest::newRow("held: a frame gone meanwhile") << true << false << true;
+}
+
+// While a new main window's list fills, its pages wait: one that is shown
+// starts at once, the others once the burst of platform events has begun
+// and gone quiet; a frame deleted meanwhile is skipped.
+void TestBrowserFrame::heldPagesStartWhenShownOrOnceTheBurstIsQuiet()
+{
+    QFETCH(bool, held);
+    QFETCH(bool, shown);
+    QFETCH(bool, deleteOther);
+    constexpr uint kImConnected = 7;
+    PageStart* gate = PageStart::instance();
+    QVERIFY(!gate->isHeld());
+    if (held)
+        gate->hold();
+    const auto releaseAfter = qScopeGuard([gate] {
+        EventMessageReceiver::instance()->sendEvent(kImConnected, HVEventMessage());
+        QTRY_VERIFY(!gate->isHeld());
+    });
+    auto other = std::make_unique<HVBrowserFrame>();
+    other->loadUrl(m_page2, false);
+    HVBrowserFrame frame;
+    CommandLog log(&frame);
+    frame.loadUrl(m_page1, false);
+    frame.resize(300, 200);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(frame.webPage() != nullptr, !held);
+    if (shown) {
+        frame.show();
+        QTRY_VERIFY(frame.webPage());
+        QVERIFY(gate->isHeld());
+        QVERIFY(!other->webPage());
+    }
+    if (deleteOther)
+        other.reset();
+    if (held) {
+        // Platform events before the burst hold the rest on.
+        EventMessageReceiver::instance()->sendEvent(3, HVEventMessage());
+        QCoreApplication::processEvents();
+        QCOMPARE(frame.webPage() != nullptr, shown);
+        QVERIFY(gate->isHeld());
+        EventMessageReceiver::instance()->sendEvent(kImConnected, HVEventMessage());
+        QTRY_VERIFY(!gate->isHeld());
+    }
+    QVERIFY(log.waitFor(QStringLiteral("pageup")) >= 0);
+    if (other)
+        QTRY_VERIFY(other->webPage());
 }
 
 void TestBrowserFrame::sameUrlLoadsOnlyWhenForced()
