@@ -1644,10 +1644,12 @@ void TstE2eFlow::aLoginCutWhileItsKeptLinesStreamLosesNone_data()
         ? qgetenv("QUORVEL_E2E_CUT_SEED").toUInt()
         : static_cast<quint32>(QDateTime::currentMSecsSinceEpoch());
     QRandomGenerator random(seed);
-    // Stored lines of the 9,000 at the cut, within each band.
+    // Stored lines of the 9,000 at the cut, within each band. The late one
+    // leaves 2,000 lines to come: on a loaded machine one read of the stream
+    // brings well over a thousand, and a cut after the last is no cut.
     const int early = 300 + static_cast<int>(random.bounded(2200));
     const int middle = 3500 + static_cast<int>(random.bounded(2000));
-    const int late = 6000 + static_cast<int>(random.bounded(1800));
+    const int late = 6000 + static_cast<int>(random.bounded(1000));
     qInfo("cut moments %d, %d, %d (QUORVEL_E2E_CUT_SEED=%u)", early, middle, late, seed);
     QTest::newRow("early") << early;
     QTest::newRow("middle") << middle;

@@ -50,6 +50,7 @@
 
 #include <gloox/client.h>
 #include <gloox/connectionlistener.h>
+#include <gloox/connectiontcpclient.h>
 #include <gloox/disco.h>
 #include <gloox/discohandler.h>
 #include <gloox/error.h>
@@ -65,6 +66,8 @@
 #include <csignal>
 #include <memory>
 #include <thread>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -82,9 +85,12 @@ class XmppProbe final : public gloox::ConnectionListener,
                         public gloox::DiscoHandler
 {
 public:
-    XmppProbe(const QString& jid, const QString& password, quint16 port, const QString& caFile)
+    // Resumable: its stream asks for resumption, so the server holds its
+    // session when the connection ends unclosed.
+    XmppProbe(const QString& jid, const QString& password, quint16 port, const QString& caFile, bool resumable = false)
         : m_client(gloox::JID((jid + QStringLiteral("/probe")).toStdString()), password.toStdString())
     {
+        m_client.setStreamManagement(resumable, resumable);
         m_client.setServer("127.0.0.1");
         m_client.setPort(port);
         m_client.registerConnectionListener(this);
@@ -118,6 +124,16 @@ public:
     }
 
     bool connected() const { return m_connected; }
+    bool ended() const { return m_ended; }
+
+    // Ends the connection under the stream, as a killed program does.
+    void dropConnection()
+    {
+        post([this] {
+            if (auto* tcp = dynamic_cast<gloox::ConnectionTCPClient*>(m_client.connectionImpl()))
+                ::shutdown(tcp->socket(), SHUT_RDWR);
+        });
+    }
 
     // Enter a room under a nickname (asking for its history).
     void join(const QString& room, const QString& nick)
@@ -264,6 +280,7 @@ private slots:
     void handOverCardOpensItsLines();
     void readReceiptsBecomeReadLists();
     void handOverRoomAndJoinRequests();
+    void roomMessageWaitsForAnOfflineMember_data();
     void roomMessageWaitsForAnOfflineMember();
     void roomsCannotBeClaimed_data();
     void roomsCannotBeClaimed();
@@ -288,7 +305,7 @@ private:
     bool restLogin(const Account& account, LoginRespBody* body = nullptr);
     QString smsCodeFor(const QString& phone, int seen);
     // A raw XMPP client logged in as the seeded user.
-    std::unique_ptr<XmppProbe> probe(const QString& userName);
+    std::unique_ptr<XmppProbe> probe(const QString& userName, bool resumable = false);
     QString id(const QString& userName) const { return m_ids.value(userName); }
 
     TestHome m_home;
@@ -326,14 +343,14 @@ void TestStandin::initTestCase()
     }
 }
 
-std::unique_ptr<XmppProbe> TestStandin::probe(const QString& userName)
+std::unique_ptr<XmppProbe> TestStandin::probe(const QString& userName, bool resumable)
 {
     LoginRespBody body;
     if (!restLogin(m_accounts.value(userName), &body))
         return nullptr;
     // The password the client sends after a login.
     const QString password = QStringLiteral("_2|QUORVEL.TEST####PC####") + body.imToken;
-    return std::make_unique<XmppProbe>(body.user.jid, password, m_imPort, m_caFile);
+    return std::make_unique<XmppProbe>(body.user.jid, password, m_imPort, m_caFile, resumable);
 }
 
 std::unique_ptr<ChildProcess> TestStandin::client(const QStringList& arguments, QTemporaryDir& home)
@@ -1148,10 +1165,30 @@ void TestStandin::handOverRoomAndJoinRequests()
     QCOMPARE(member.body.exist, 1);
 }
 
+void TestStandin::roomMessageWaitsForAnOfflineMember_data()
+{
+    QTest::addColumn<bool>("leftUnclosed");
+    QTest::newRow("not connected") << false;
+    // His session waits to be resumed, without a connection: a new login
+    // replaces it, and the line must not go with it.
+    QTest::newRow("connection left unclosed") << true;
+}
+
 void TestStandin::roomMessageWaitsForAnOfflineMember()
 {
+    QFETCH(bool, leftUnclosed);
     const QString room = QStringLiteral("jzt_1_standin_partners");
-    const QString line = QStringLiteral("while you were away");
+    const QString line = QStringLiteral("while you were away: ") + QTest::currentDataTag();
+    if (leftUnclosed) {
+        auto gone = probe(QStringLiteral("liuyang"), true);
+        QVERIFY(gone);
+        QTRY_VERIFY_WITH_TIMEOUT(gone->connected(), kChatMs);
+        // Answered, so the server has read the stream's request to resume.
+        gone->listRooms();
+        QTRY_VERIFY_WITH_TIMEOUT(gone->hasStarting(QStringLiteral("rooms ")), kChatMs);
+        gone->dropConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(gone->ended(), kChatMs);
+    }
     auto zhang = probe(QStringLiteral("zhangwei"));
     QTRY_VERIFY_WITH_TIMEOUT(zhang->connected(), kChatMs);
     zhang->join(room, id("zhangwei"));

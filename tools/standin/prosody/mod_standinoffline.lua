@@ -174,3 +174,13 @@ broadcast = function(origin)
 	end
 	return true;
 end;
+
+-- Room lines for a user whose only sessions wait to be resumed are kept here
+-- (they would be lost with such a session): a resumed one is sent them, as no
+-- login's presence asks for them again.
+module:hook("smacks-hibernation-end", function(event)
+	local session = event.resumed;
+	if session and not session.destroyed and session.username then
+		broadcast(session);
+	end
+end);

@@ -59,6 +59,21 @@ local function store_offline(who, stanza)
 	end
 end
 
+-- A session whose connection ended unclosed waits, without a connection, to
+-- be resumed; what went to it is lost when it is replaced or expires (its
+-- queue drops room lines, and keeps only its newest 500), so the member counts
+-- as offline while only such sessions are left.
+local function connected_sessions(who)
+	local connected = {};
+	local user = prosody.bare_sessions[who];
+	for _, session in pairs(user and user.sessions or {}) do
+		if session.full_jid and not session.hibernating then
+			connected[#connected + 1] = session;
+		end
+	end
+	return connected;
+end
+
 local function sender_of(room, stanza)
 	local occupant = room:get_occupant_by_nick(stanza.attr.from);
 	if occupant and occupant.bare_jid then return occupant.bare_jid; end
@@ -85,14 +100,12 @@ module:hook("muc-broadcast-message", function(event)
 		end
 	end
 	for who, affiliation in room:each_affiliation() do
-		local user = prosody.bare_sessions[who];
-		if affiliation ~= "outcast" and not present[who] and user then
-			for _, session in pairs(user.sessions) do
-				if session.full_jid then
-					local copy = st.clone(stanza);
-					copy.attr.to = session.full_jid;
-					module:send(copy);
-				end
+		local connected = connected_sessions(who);
+		if affiliation ~= "outcast" and not present[who] and #connected > 0 then
+			for _, session in ipairs(connected) do
+				local copy = st.clone(stanza);
+				copy.attr.to = session.full_jid;
+				module:send(copy);
 			end
 		elseif affiliation ~= "outcast" and not present[who] then
 			store_offline(who, stanza);
