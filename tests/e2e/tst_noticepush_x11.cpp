@@ -160,6 +160,8 @@ void TstNoticePush::everyCategoryIsListedWithItsBadge()
     QVERIFY(news);
     QVERIFY(newsButton->isChecked());
     QCOMPARE(newsButton->GetMsgNum(), 0);
+    // Shown, its page starts on a later turn of the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(news->webPage(), kStepMs);
     const auto shownText = [news] {
         // Outlives a late answer.
         auto text = std::make_shared<QPair<bool, QString>>();
