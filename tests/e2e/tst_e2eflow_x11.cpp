@@ -520,6 +520,9 @@ private:
     // Logged in and online, on the message page; in home when given.
     std::unique_ptr<Program> startProgram(const QString& userName, const QString& home = QString());
     bool endProgram(Program& program);
+    // 刘洋 logged in in this process, by the login window as a user does;
+    // the main road does it first, a row run alone here.
+    bool logInColleague();
     // 张伟 on a client of his own, online; null (with its report given) when
     // it did not come online.
     std::unique_ptr<ChildProcess> startContact(const QString& home);
@@ -563,27 +566,33 @@ void TstE2eFlow::cleanupTestCase()
     qInstallMessageHandler(g_previousHandler);
 }
 
+bool TstE2eFlow::logInColleague()
+{
+    frmlogin login;
+    QSignalSpy loaded(&login, &frmlogin::loginsLoaded);
+    login.show();
+    if (!(loaded.count() > 0 || loaded.wait(kStepMs)) || !QTest::qWaitForWindowExposed(&login))
+        return false;
+    // A user the programs of the later cases leave alone.
+    login.comboBoxAccount->setEditText(QStringLiteral("liuyang"));
+    login.lineEditPass->setText(m_standin.password(QStringLiteral("liuyang")));
+    QTest::mouseClick(login.pushButtonLogin, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return login.result() == QDialog::Accepted; }, kStartMs)) {
+        qWarning().noquote() << login.labelErrorTip->text() << login.pushButtonLogin->text();
+        return false;
+    }
+    CTKSMainWindow* window = CTKSMainWindow::instance();
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
+}
+
 void TstE2eFlow::mainRoad()
 {
     // The login window with a seeded account.
-    {
-        frmlogin login;
-        QSignalSpy loaded(&login, &frmlogin::loginsLoaded);
-        login.show();
-        QVERIFY(loaded.count() > 0 || loaded.wait(kStepMs));
-        QVERIFY(QTest::qWaitForWindowExposed(&login));
-        // A user the programs of the later cases leave alone.
-        login.comboBoxAccount->setEditText(QStringLiteral("liuyang"));
-        login.lineEditPass->setText(m_standin.password(QStringLiteral("liuyang")));
-        QTest::mouseClick(login.pushButtonLogin, Qt::LeftButton);
-        QTRY_VERIFY2_WITH_TIMEOUT(login.result() == QDialog::Accepted,
-            qPrintable(login.labelErrorTip->text() + QLatin1Char(' ') + login.pushButtonLogin->text()), kStartMs);
-    }
+    QVERIFY(logInColleague());
 
     // The main window opens on the message page.
     CTKSMainWindow* window = CTKSMainWindow::instance();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     CMsgChatPage* page = window->pageMsgPage();
     QVERIFY(page);
     QCOMPARE(window->stackedWidgetMainOption()->currentWidget(), page);
@@ -989,6 +998,8 @@ void TstE2eFlow::handOverReachesTheColleague()
     const QString organRoom = QStringLiteral("organ_0_102_101_1003_1001"); // 张伟 and 王芳
     const QString handedRoom = QStringLiteral("organ_0_102_101_1004_1001"); // 张伟 and 刘洋
     // 刘洋 is the colleague: the main road logged him in in this process.
+    if (!CTKSMainWindow::existingInstance())
+        QVERIFY(logInColleague());
     CTKSMainWindow* colleague = CTKSMainWindow::instance();
     QVERIFY(colleague && colleague->pageMsgPage());
     auto wang = startProgram(QStringLiteral("wangfang"));
