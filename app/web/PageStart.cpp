@@ -1,5 +1,6 @@
 #include "PageStart.h"
 
+#include "AppEventType.h"
 #include "EventMessageReceiver.h"
 
 #include <QEvent>
@@ -14,8 +15,6 @@ namespace {
 // What says the list's burst has begun: the chat connection, or a room's
 // line, session or catch-up.
 constexpr uint kBurstEvents[] = { 7, 8, 16, 18, 27 };
-// The platform's events below this are its own; above, the program's.
-constexpr uint kFirstAppEvent = 1001;
 constexpr int kQuietMs = 500;
 constexpr int kLatestMs = 10000;
 constexpr int kBetweenPagesMs = 20;
@@ -77,7 +76,8 @@ bool PageStart::eventFilter(QObject* watched, QEvent* event)
 
 void PageStart::onPlatformEvent(uint type)
 {
-    if (!m_held || type >= kFirstAppEvent)
+    // The program's own events do not fill the list.
+    if (!m_held || type >= AppEventShowMessagePage)
         return;
     if (std::find(std::begin(kBurstEvents), std::end(kBurstEvents), type) != std::end(kBurstEvents))
         m_burst = true;

@@ -289,6 +289,10 @@ private:
     // whose first pass was not taken this run; false for none. Under the
     // message lock.
     bool firstPassStretch(const QString& sessionId, qint64 now, QPair<qint64, qint64>* stretch);
+    // Those stretches for the rooms, of the rooms with kept lines only when
+    // asked. Under the message lock.
+    QList<QPair<QString, QPair<qint64, qint64>>> firstPassStretches(
+        const QSet<QString>& rooms, qint64 now, bool keptRoomsOnly);
     // Threads for the queued rooms, as many as may run; claimed under the
     // road lock, started outside it.
     int claimRunners();

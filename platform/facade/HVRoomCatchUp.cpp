@@ -225,19 +225,30 @@ void HVContextServiceImpl::markKeptRooms()
     IRoomHistorySource* source = roadRooms(&rooms, false);
     if (!source)
         return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
     QList<QPair<QString, QPair<qint64, qint64>>> unproven;
     {
         QMutexLocker locker(&m_messageLock);
-        for (const QString& id : qAsConst(rooms)) {
-            const auto state = m_catchUp.constFind(id);
-            QPair<qint64, qint64> stretch;
-            if (state != m_catchUp.cend() && state->oldestKept > 0 && firstPassStretch(id, now, &stretch))
-                unproven.append({ id, stretch });
-        }
+        unproven = firstPassStretches(rooms, QDateTime::currentMSecsSinceEpoch(), true);
     }
     for (const auto& stretch : qAsConst(unproven))
         source->LinesLeftOut(stretch.first, stretch.second.first, stretch.second.second);
+}
+
+QList<QPair<QString, QPair<qint64, qint64>>> HVContextServiceImpl::firstPassStretches(
+    const QSet<QString>& rooms, qint64 now, bool keptRoomsOnly)
+{
+    QList<QPair<QString, QPair<qint64, qint64>>> unproven;
+    for (const QString& id : rooms) {
+        if (keptRoomsOnly) {
+            const auto state = m_catchUp.constFind(id);
+            if (state == m_catchUp.cend() || state->oldestKept <= 0)
+                continue;
+        }
+        QPair<qint64, qint64> stretch;
+        if (firstPassStretch(id, now, &stretch))
+            unproven.append({ id, stretch });
+    }
+    return unproven;
 }
 
 void HVContextServiceImpl::loadOwed(IRoomHistorySource* source, const QString& sessionId)

@@ -163,11 +163,7 @@ void HVContextServiceImpl::StreamEnded(bool keptLinesEnded)
     QList<QPair<QString, QPair<qint64, qint64>>> unproven;
     {
         QMutexLocker locker(&m_messageLock);
-        for (const QString& id : qAsConst(rooms)) {
-            QPair<qint64, qint64> stretch;
-            if (firstPassStretch(id, now, &stretch))
-                unproven.append({ id, stretch });
-        }
+        unproven = firstPassStretches(rooms, now, false);
         // What a full store refused came before this stream: a line dated
         // after its end went to another computer of hers, or is owed below.
         for (CatchUp& state : m_catchUp) {
